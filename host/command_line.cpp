@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "core/http_types.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -77,11 +79,23 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         const QString value = parser.value(backend).trimmed();
         const QUrl url(value, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
+        // The address as it is said back: without its user information (a password typed into it).
+        const QString shown = url.isValid() && !url.userInfo().isEmpty() ? url.toDisplayString(QUrl::RemoveUserInfo) : value;
         if (!url.isValid() || url.host().isEmpty() ||
             (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
             out.action = CommandLine::Action::fail;
             out.message = QStringLiteral("%1: indirizzo del server non valido: \"%2\" (serve un indirizzo http:// o https://)")
-                              .arg(programName(), value) +
+                              .arg(programName(), shown) +
+                          hint;
+            return out;
+        }
+        // Plain http only to this computer, as every request goes (a sign-in
+        // elsewhere would say no more than "Errore di connessione").
+        if (!http::isSecureOrLoopback(url)) {
+            out.action = CommandLine::Action::fail;
+            out.message = QStringLiteral("%1: l'indirizzo del server \"%2\" è in chiaro (http://): http:// vale solo per questo "
+                                         "computer (localhost, 127.0.0.1); per un server in rete serve https://")
+                              .arg(programName(), shown) +
                           hint;
             return out;
         }

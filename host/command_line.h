@@ -6,7 +6,9 @@
 //
 // Links (movarafit://…, https links of the web application) and files
 // (library backups) are positional; the backend address may come as an
-// option as well as from MOVARA_BACKEND_URL (the option wins). Qt's own
+// option as well as from MOVARA_BACKEND_URL (the option wins): https, or
+// plain http only to this computer (the requests go nowhere else in clear
+// text), refused with the reason otherwise. Qt's own
 // options (-platform, -style, …) are taken by the application object before
 // the rest is read. An option the program does not know is an error with a
 // clear message, never skipped in silence.

@@ -403,15 +403,19 @@ void GymApp::tryOpenDocument(QString path, int tries) {
     });
 }
 
+void GymApp::installLinkActions(DeepLinkService& links) {
+    links.onOneTimeLogin = [this](const QString& token, bool verified) { openOneTimeLink(token, verified); };
+    links.onOpenPost = [this](const QString& id) { deferredGo(QStringLiteral("/post/") + id); };
+    links.onOpenSharedPlan = [this](const QString& token) { deferredGo(QStringLiteral("/plan/") + token); };
+    links.onOpenTrainerInvite = [this](const QString& code) { deferredGo(QStringLiteral("/t/") + code); };
+}
+
 void GymApp::setUpServices() {
     // The live connection follows the session from now on.
     m_container.read(websocketServiceProvider);
 
     DeepLinkService& links = DeepLinkService::instance();
-    links.onOneTimeLogin = [this](const QString& token, bool verified) { openOneTimeLink(token, verified); };
-    links.onOpenPost = [this](const QString& id) { deferredGo(QStringLiteral("/post/") + id); };
-    links.onOpenSharedPlan = [this](const QString& token) { deferredGo(QStringLiteral("/plan/") + token); };
-    links.onOpenTrainerInvite = [this](const QString& code) { deferredGo(QStringLiteral("/t/") + code); };
+    installLinkActions(links);
     platform::runDetached(links.init());
 
     const AuthState session = m_container.read(authProvider);

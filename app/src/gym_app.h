@@ -20,6 +20,7 @@
 
 class QStackedLayout;
 class AppLifecycleObserver;
+class DeepLinkService;
 
 namespace core {
 class ProviderContainer;
@@ -56,6 +57,11 @@ public:
     // asked first (a link never replaces the session silently); while the
     // stored session is still being read, it waits for that to end.
     void openOneTimeLink(const QString& token, bool verified);
+    // Gives the links' actions of the service to this app: a one-time
+    // sign-in link asks, a post, shared plan or invite link goes to its page
+    // (each page holds the signed-in role's rights). The program's own service
+    // gets them at start; tests give theirs.
+    void installLinkActions(DeepLinkService& links);
 
     static constexpr int kNavigationTries = 20;
     static constexpr int kDocumentTries = 40;

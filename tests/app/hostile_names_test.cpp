@@ -23,10 +23,13 @@
 #include "widgets/app_switch.h"
 #include "widgets/community/source_preview_card.h"
 
+#include <QDir>
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 
 namespace hostile_names_test {
@@ -92,14 +95,35 @@ int labelsWithTheName(const QWidget* root) {
     return holding;
 }
 
-// The tooltip a widget shows when the pointer rests on it.
-QString restOn(QWidget* w) {
+// The window as a picture <name>.png in $MOVARA_SCREENSHOT_DIR with the
+// tooltip shown now drawn where it shows (Qt's tooltip label is a window of
+// its own, which a grab of the window leaves out).
+void keepWithToolTip(QWidget* window, const QString& name) {
+    const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window) return;
+    QCoreApplication::processEvents();
+    QPixmap picture = window->grab();
+    if (QLabel* tip = testsupport::shownToolTipLabel()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(window->mapFromGlobal(tip->mapToGlobal(QPoint(0, 0))), tip->grab());
+    }
+    QDir().mkpath(dir);
+    picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The tooltip a widget shows when the pointer rests on it (kept as a
+// picture over the window when one is named and pictures are asked for).
+QString restOn(QWidget* w, const QString& picture = QString()) {
     QToolTip::hideText();
     const QPoint at = w->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
     QCoreApplication::sendEvent(w, &help);
     waitUntil([] { return QToolTip::isVisible(); });
     const QString shown = testsupport::shownToolTip();
+    if (!picture.isEmpty()) {
+        const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+        keepWithToolTip(w->window(), QStringLiteral("%1-%2x%3-%4").arg(picture).arg(w->window()->width()).arg(w->window()->height()).arg(look));
+    }
     QToolTip::hideText();
     return shown;
 }
@@ -118,7 +142,7 @@ TEST_F(CommunityNamesTest, TheClientReadsHostileAuthorsAndPlanTitlesLiterally) {
     reveal(fullBody);
     SourcePreviewCard* plan = fullBody->findChild<SourcePreviewCard*>(QStringLiteral("sourcePreviewCard"));
     ASSERT_TRUE(plan);
-    EXPECT_TRUE(restOn(plan).contains(kHostileName)) << restOn(plan).toStdString();
+    EXPECT_TRUE(restOn(plan, QStringLiteral("tooltip-hostile-plan-title")).contains(kHostileName)) << restOn(plan).toStdString();
 
     PostCard* squat = card(QStringLiteral("p-102"));
     ASSERT_TRUE(squat);

@@ -7,7 +7,12 @@
 
 namespace {
 
+// "Geist" is drawn with the system's Inter; a folder without Inter leaves
+// the default family, even after a call that had found it (whatever ran
+// before in this process).
 TEST(AppFontsTest, GeistResolvesToInter) {
+    AppFonts::install();
+    EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
     const QByteArray saved = qgetenv("MOVARA_FONT_DIR");
     qputenv("MOVARA_FONT_DIR", testsupport::freshDir(QStringLiteral("no-fonts")).toUtf8());
     {
@@ -15,6 +20,7 @@ TEST(AppFontsTest, GeistResolvesToInter) {
         EXPECT_EQ(AppFonts::install(), 0);
         EXPECT_EQ(log.linesContaining(QStringLiteral("[FONTS]")).size(), 1);
         EXPECT_TRUE(AppFonts::resolvedFamily().isEmpty());
+        EXPECT_TRUE(QFont::substitutes(QString::fromLatin1(AppFonts::family)).isEmpty());
     }
     if (saved.isEmpty()) {
         qunsetenv("MOVARA_FONT_DIR");

@@ -125,11 +125,18 @@ TEST(RoundedOutlineStamps, ANewLookOrSizeIsDrawnAnewAndTheOldestPicturesGo) {
     EXPECT_EQ(stamps.kept(), 8);
 }
 
+// The banded pictures are shared by the whole program: each test starts
+// with none kept, whatever was painted before it (or in a pass before).
+class RoundedOutlineBanded : public ::testing::Test {
+protected:
+    void SetUp() override { rounded_outline::forgetBandedPictures(); }
+};
+
 // A tall box (a card around a long list) painted in bands: its top and
 // bottom copied from a short drawing of it, its middle row repeated. What
 // lands is what drawing the whole box draws, wherever the box starts within
 // a pixel; where copies could not land on whole pixels it is drawn whole.
-TEST(RoundedOutlineBanded, ATallBoxLandsAsItsWholeDrawingAndKeepsOnePicture) {
+TEST_F(RoundedOutlineBanded, ATallBoxLandsAsItsWholeDrawingAndKeepsOnePicture) {
     const QColor fill(255, 255, 255, 8), line(255, 255, 255, 40);
     const struct {
         const char* name;
@@ -187,7 +194,7 @@ TEST(RoundedOutlineBanded, ATallBoxLandsAsItsWholeDrawingAndKeepsOnePicture) {
 
 // paint() of a box taller than its corners goes through the bands and lands as
 // the stroke-like ring over the fill would; a list's rows share one picture.
-TEST(RoundedOutlineBanded, OutlinedRowsOfOneSizeShareOnePicture) {
+TEST_F(RoundedOutlineBanded, OutlinedRowsOfOneSizeShareOnePicture) {
     const QColor fill(0, 0, 0, 8), line(0, 0, 0, 40);
     const struct {
         const char* name;

@@ -25,6 +25,12 @@ TEST(Log, SecretsAreRedactedInEveryLine) {
         {QStringLiteral(R"(onboarding {"onboarding_url": "https://connect.example/setup/e/AB"})"), QStringLiteral("connect.example/setup/e/AB")},
         {QStringLiteral("[Booking] opening https://checkout.stripe.com/c/pay/cs_test_b2#fid"), QStringLiteral("cs_test_b2")},
         {QStringLiteral("[Pay] link https://pay.example.com/pay/inv_77"), QStringLiteral("inv_77")},
+        // The user information of any address (a password written into the backend's address).
+        {QStringLiteral("[MAIN] backend http://desk:Pw0rd!@10.0.0.5:8000"), QStringLiteral("Pw0rd!")},
+        {QStringLiteral("[MAIN] backend https://anna:s3cr3t@api.example.com/base"), QStringLiteral("s3cr3t")},
+        {QStringLiteral("[DeepLink] received: https://anna:hunter4@movara.fit/post/1"), QStringLiteral("hunter4")},
+        {QStringLiteral("[WS] connected to wss://admin:Xy9%40z@h.example/ws"), QStringLiteral("Xy9%40z")},
+        {QStringLiteral("[VIDEO] Playing: https://tok_only@cdn.example/v.mp4 (video_id=3)"), QStringLiteral("tok_only")},
     };
     testsupport::LogCapture capture;
     for (const auto& c : cases) {
@@ -41,6 +47,11 @@ TEST(Log, SecretsAreRedactedInEveryLine) {
               QStringLiteral("[Booking] checkout session: status=open id=cs_1"));
     EXPECT_EQ(core::redactSecrets(QStringLiteral(R"(post {"image_url": "https://cdn.example/a.jpg"})")),
               QStringLiteral(R"(post {"image_url": "https://cdn.example/a.jpg"})")) << "a picture's address is no capability";
+    // An address keeps its host, port and path; an e-mail address or an "@" in a path is no user information.
+    EXPECT_EQ(core::redactSecrets(QStringLiteral("[MAIN] backend http://desk:Pw0rd!@10.0.0.5:8000/api")),
+              QStringLiteral("[MAIN] backend http://***@10.0.0.5:8000/api"));
+    for (const char* kept : {"[Mail] sent to anna@example.com", "[Router] at https://movara.fit/u/@anna", "[Chat] mailto:anna@example.com"})
+        EXPECT_EQ(core::redactSecrets(QString::fromLatin1(kept)), QString::fromLatin1(kept));
 }
 
 #include "core/log_categories.h"

@@ -4,6 +4,7 @@
 #include "core/ordered_json.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace ordered_json_test {
@@ -39,6 +40,53 @@ TEST(OrderedJson, TheKeysOfAnObjectComeInTheOrderOfTheText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(json::keysInOrder(c.text, c.path), c.keys);
+    }
+}
+
+// The reader answers the keys the document finds a value under, each once,
+// and follows the path where the document does: a key written with the bytes
+// of a byte order mark first (listed by the document without the mark, found
+// under no name), an escaped U+FEFF (an ordinary character), a text that
+// starts with the mark, other invisible characters.
+TEST(OrderedJson, TheKeysAreTheOnesTheDocumentFinds) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    const struct {
+        const char* what;
+        QByteArray text;
+        QStringList path;
+        QStringList keys;
+    } cases[] = {
+        {"a key that starts with the mark", "{\"k\": {\"" + bom + "a\": 1, \"b\": 2}}", {"k"}, {"b"}},
+        {"the mark alone as a key, beside the empty key", "{\"k\": {\"" + bom + "\": 1, \"\": 2}}", {"k"}, {""}},
+        {"the mark before a key also written plainly", "{\"k\": {\"a\": 1, \"" + bom + "a\": 2, \"c\": 3}}", {"k"}, {"a", "c"}},
+        {"an escaped U+FEFF", R"({"k": {"\ufeffa": 1, "a": 2}})", {"k"}, {QString(QChar(0xFEFF)) + "a", "a"}},
+        {"a parent written with the mark after the plain one", "{\"k\": {\"x\": 1}, \"" + bom + "k\": {\"y\": 2}}", {"k"}, {"x"}},
+        {"a parent written only with the mark", "{\"" + bom + "k\": {\"y\": 2}}", {"k"}, {}},
+        {"the mark inside a key", "{\"k\": {\"x" + bom + "a\": 1}}", {"k"}, {QString("x") + QChar(0xFEFF) + "a"}},
+        // With an escape in it the document reads the key whole, the mark kept.
+        {"the mark first, an escape later", "{\"k\": {\"" + bom + "a\\u0062\": 1, \"" + bom + "\\m\": 2}}", {"k"},
+         {QString(QChar(0xFEFF)) + "ab", QString(QChar(0xFEFF)) + "m"}},
+        {"the mark before the text", bom + R"({"k": {"b": 1, "a": 2}})", {"k"}, {"b", "a"}},
+        {"the mark before the top object's keys", bom + R"({"b": 1, "a": 2})", {}, {"b", "a"}},
+        {"a zero-width space and a NUL escape", R"({"k": {"\u200ba": 1, "\u0000": 2, "a": 3}})", {"k"},
+         {QString(QChar(0x200B)) + "a", QString(QChar(0)), "a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList read = json::keysInOrder(c.text, c.path);
+        EXPECT_EQ(read, c.keys);
+        // The same keys the document finds, and the same object.
+        const QJsonDocument doc = QJsonDocument::fromJson(c.text);
+        ASSERT_TRUE(doc.isObject());
+        QJsonValue target = doc.object();
+        for (const QString& key : c.path) target = target.toObject().value(key);
+        QStringList found;
+        for (const QString& key : target.toObject().keys())
+            if (target.toObject().contains(key) && !found.contains(key)) found << key;
+        QStringList sorted = read;
+        sorted.sort();
+        found.sort();
+        EXPECT_EQ(sorted, found);
     }
 }
 

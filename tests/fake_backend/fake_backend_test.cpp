@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTime>
 #include <QWebSocket>
@@ -148,12 +149,15 @@ TEST_F(FakeBackendTest, RecordsRequestsOfEveryFraming) {
         SCOPED_TRACE(c.name);
         backend.clearRequests();
         RawClient client(backend.port());
-        client.socket.write("PATCH " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Custom-Thing: Some Value\r\n" +
-                            c.headers + "\r\n");
+        const qint64 before = backend.bytesReceived();
+        QByteArray sent = "PATCH " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Custom-Thing: Some Value\r\n" + c.headers + "\r\n";
+        client.socket.write(sent);
         for (const QByteArray& piece : c.pieces) {
-            // The request is not complete before its last piece.
-            EXPECT_FALSE(waitUntil([&] { return !backend.requests().isEmpty(); }, 50));
+            // The request is not complete before its last piece: what came so far is in, and nothing was recorded.
+            ASSERT_TRUE(waitUntil([&] { return backend.bytesReceived() - before == sent.size(); }));
+            EXPECT_TRUE(backend.requests().isEmpty());
             client.socket.write(piece);
+            sent += piece;
         }
         const auto response = client.next();
         ASSERT_TRUE(response);
@@ -381,8 +385,23 @@ TEST_F(FakeBackendTest, StalledStopsReadingTheBody) {
                         "\r\n\r\n");
     client.socket.write(QByteArray(16 * 1024 * 1024, 'x'));
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/upload"));
-    // The sender's buffer never drains: nobody reads the other end.
-    EXPECT_FALSE(waitUntil([&] { return client.socket.bytesToWrite() == 0; }, 500));
+    // The backend answers another connection twice meanwhile: its loop turned
+    // with the body waiting to be read, and it took at most the one byte its
+    // socket keeps; the sender's buffer never drains (its 16 MiB are more
+    // than both ends' kernel buffers hold).
+    RawClient other(backend.port());
+    const QByteArray health = "GET /health HTTP/1.1\r\nHost: h\r\n\r\n";
+    other.socket.write(health);
+    ASSERT_TRUE(other.next());
+    const qint64 taken = backend.bytesReceived();
+    for (int i = 0; i < 2; ++i) {
+        other.socket.write(health);
+        ASSERT_TRUE(other.next());
+    }
+    EXPECT_GE(backend.bytesReceived() - taken, 2 * health.size());
+    EXPECT_LE(backend.bytesReceived() - taken, 2 * health.size() + 1) << "the stalled body was read on";
+    EXPECT_LT(backend.bytesReceived(), 16 * 1024 * 1024);
+    EXPECT_GT(client.socket.bytesToWrite(), 0);
     EXPECT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(client.buffer + client.socket.readAll(), QByteArray());
 }
@@ -875,7 +894,13 @@ TEST(BlackholeListenerTest, ConnectNeverCompletes) {
     EXPECT_TRUE(hole.baseUrl().startsWith("http://127.0.0.1:"));
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, hole.port());
-    EXPECT_FALSE(waitUntil([&] { return socket.state() != QAbstractSocket::ConnectingState; }, 300));
+    // A connect started after it to a listener that answers completes (the
+    // loopback answers at once): the hole's would have been answered by now.
+    QTcpServer answering;
+    ASSERT_TRUE(answering.listen(QHostAddress::LocalHost));
+    QTcpSocket control;
+    control.connectToHost(QHostAddress::LocalHost, answering.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return control.state() == QAbstractSocket::ConnectedState; }));
     EXPECT_EQ(socket.state(), QAbstractSocket::ConnectingState);
     socket.abort();
 }

@@ -36,6 +36,12 @@ TEST(CommandLine, OptionsLinksAndFilesAreReadAndUnknownOptionsAreRefused) {
         {line({"--backend"}), Action::fail, {}, {}, "backend"},
         {line({"--backend", "ftp://files.example.test"}), Action::fail, {}, {}, "indirizzo del server non valido"},
         {line({"--backend", "non un indirizzo"}), Action::fail, {}, {}, "indirizzo del server non valido"},
+        // Plain http only to this computer, as the requests themselves go.
+        {line({"--backend", "http://localhost:8000"}), Action::run, "http://localhost:8000", {}, {}},
+        {line({"--backend", "http://[::1]:8000"}), Action::run, "http://[::1]:8000", {}, {}},
+        {line({"--backend", "http://192.168.1.20:8000"}), Action::fail, {}, {}, "in chiaro"},
+        {line({"--backend", "http://api.example.test"}), Action::fail, {}, {}, "serve https://"},
+        {line({"--backend", "http://127.0.0.1.example.test"}), Action::fail, {}, {}, "in chiaro"},
     };
     for (const auto& c : cases) {
         const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
@@ -50,6 +56,13 @@ TEST(CommandLine, OptionsLinksAndFilesAreReadAndUnknownOptionsAreRefused) {
     EXPECT_EQ(parseCommandLine(line({"--version"})).message,
               QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                   QLatin1Char('\n'));
+}
+
+TEST(CommandLine, ARefusedAddressIsRepeatedWithoutItsPassword) {
+    const CommandLine parsed = parseCommandLine(line({"--backend", "http://desk:Pw0rd@192.168.1.20:8000"}));
+    EXPECT_EQ(parsed.action, CommandLine::Action::fail);
+    EXPECT_TRUE(parsed.message.contains(QStringLiteral("192.168.1.20:8000"))) << parsed.message.toStdString();
+    EXPECT_FALSE(parsed.message.contains(QStringLiteral("Pw0rd"))) << parsed.message.toStdString();
 }
 
 TEST(CommandLine, HelpAndVersionAreSeenBeforeAnyDisplayIsOpened) {

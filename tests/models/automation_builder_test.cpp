@@ -230,6 +230,21 @@ TEST(AutomationMessage, SendHourStartsAndOfferBadges) {
     EXPECT_EQ(automations::sendHourText(QTime(7, 5)), QStringLiteral("07:05"));
     EXPECT_EQ(automations::offerBadge(rec(R"({"discount_type":"percent","discount_value":20.9})")), QStringLiteral("20%"));
     EXPECT_EQ(automations::offerBadge(rec(R"({"discount_type":"fixed","discount_value":30})")), QString::fromUtf8("30 €"));
+    // Amounts no whole number holds, or outside what a discount can be: said, never wrapped.
+    const struct {
+        const char* json;
+        const char* badge;
+    } odd[] = {
+        {R"({"discount_type":"fixed","discount_value":1e300})", "Sconto non valido"},
+        {R"({"discount_type":"fixed","discount_value":-1e300})", "Sconto non valido"},
+        {R"({"discount_type":"fixed","discount_value":-5})", "Sconto non valido"},
+        {R"({"discount_type":"fixed","discount_value":29.5})", "30 €"},
+        {R"({"discount_type":"percent","discount_value":1e300})", "Sconto non valido"},
+        {R"({"discount_type":"percent","discount_value":-1e300})", "Sconto non valido"},
+        {R"({"discount_type":"percent","discount_value":100})", "100%"},
+        {R"({"discount_type":"fixed"})", "0 €"},
+    };
+    for (const auto& o : odd) EXPECT_EQ(automations::offerBadge(rec(o.json)), QString::fromUtf8(o.badge)) << o.json;
     EXPECT_EQ(automations::variableLabel("{gym_name}"), QStringLiteral("Nome Palestra"));
     EXPECT_EQ(automations::variableLabel("{event_title}"), QStringLiteral("{event_title}"));
 }

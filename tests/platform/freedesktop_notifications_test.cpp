@@ -8,6 +8,8 @@
 #include "support/test_util.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <gtest/gtest.h>
 
 using testsupport::run;
@@ -34,6 +36,16 @@ protected:
         service.reset();
         center.reset();
         server.reset();
+    }
+
+    // A call to the service on the program's connection, answered: whatever
+    // the program sent the service before it has been handled (the bus keeps
+    // the order of one sender's messages).
+    bool serviceCaughtUp() {
+        QDBusMessage ping = QDBusMessage::createMethodCall(uniqueName("Notifications"), QString::fromLatin1(platform::FreedesktopNotifications::kPath),
+                                                           QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation"));
+        const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(ping);
+        return waitUntil([&] { return pending.isFinished(); }) && pending.reply().type() == QDBusMessage::ReplyMessage;
     }
 
     core::VirtualClock clock;
@@ -147,7 +159,10 @@ TEST_F(FreedesktopNotificationsTest, AClickReachesTheTapHandlerWithItsPayload) {
 TEST_F(FreedesktopNotificationsTest, TheRestFinishWaitsOnTheClock) {
     run(service->scheduleRestComplete(clock.now().addSecs(60), "Squat"));
     clock.advance(59999);
-    waitUntil([] { return false; }, 50);
+    // Its timer has not fired (due in 1 ms), and the service got nothing.
+    EXPECT_EQ(clock.nextDueIn(), 1);
+    ASSERT_TRUE(serviceCaughtUp());
+    EXPECT_TRUE(server->notifyCalls.isEmpty());
     EXPECT_TRUE(server->live.isEmpty());
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return server->live.size() == 1; }));
@@ -157,10 +172,13 @@ TEST_F(FreedesktopNotificationsTest, TheRestFinishWaitsOnTheClock) {
     run(service->cancelScheduledRestComplete());
     ASSERT_TRUE(waitUntil([&] { return server->live.isEmpty(); }));
     // Cancelled before it is due: it never shows.
+    const qsizetype shown = server->notifyCalls.size();
     run(service->scheduleRestComplete(clock.now().addSecs(30), "Stacco"));
     run(service->cancelScheduledRestComplete());
+    EXPECT_EQ(clock.pendingTimers(), 0) << "its timer went with it";
     clock.advance(60000);
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(serviceCaughtUp());
+    EXPECT_EQ(server->notifyCalls.size(), shown);
     EXPECT_TRUE(server->live.isEmpty());
 }
 

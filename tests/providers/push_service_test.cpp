@@ -274,6 +274,34 @@ TEST_F(PushServiceTest, TapsWithoutATypeFollowTheirLinkOnlyWhenItIsOurs) {
     }
 }
 
+TEST_F(PushServiceTest, ATapWithoutATypeOpensTheSignedInRolesOwnPages) {
+    // A post link opens in the role's own Community, anything else over the role's home: never in the
+    // client's pages for another role, and no post is kept for a role without a Community page.
+    const QString post = "https://" + DeepLinkService::webHost() + "/community/posts/p-5";
+    const struct Case {
+        const char* user;
+        const char* home;
+        const char* community;  // nullptr: the role has no community page to open
+    } cases[] = {{"demo.client", "/home", "/community"},
+                 {"demo.owner", "/owner", "/owner/community"},
+                 {"demo.trainer", "/trainer", "/trainer/community"},
+                 {"demo.staff", "/staff", nullptr}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.user);
+        signIn(QString::fromLatin1(k.user));
+        for (const QString& link : {QString(), post}) {
+            resetIntents(c());
+            navigations.clear();
+            const int bell = c().read(pendingOpenNotifications);
+            tap(link.isEmpty() ? QMap<QString, QString>{} : QMap<QString, QString>{{"link", link}});
+            const bool toPost = !link.isEmpty() && k.community;
+            EXPECT_EQ(navigations, QStringList{QString::fromLatin1(toPost ? k.community : k.home)}) << link.toStdString();
+            EXPECT_EQ(c().read(pendingOpenPostId), toPost ? std::optional<QString>(QStringLiteral("p-5")) : std::nullopt);
+            EXPECT_EQ(c().read(pendingOpenNotifications), bell + (toPost ? 0 : 1)) << link.toStdString();
+        }
+    }
+}
+
 TEST_F(PushServiceTest, ForegroundPushesShowUnlessTheirChatIsOpenOrNobodyIsSignedIn) {
     signIn(QStringLiteral("demo.client"));
     const QObject chatView;

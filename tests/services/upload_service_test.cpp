@@ -391,7 +391,10 @@ TEST_F(UploadServiceTest, AStalledPutTimesOutIntoTheFallback) {
                            p);
         ASSERT_TRUE(testsupport::waitUntil([&] { return watch.phases.contains(http::Phase::receiving); }));
         clock.advance(29'999);
-        EXPECT_FALSE(testsupport::waitUntil([&] { return p.done; }, 100));
+        // Whatever that moment set going has run: the PUT still waits for its answer.
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_FALSE(p.done);
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kUploadMultipartPath), 0);
         clock.advance(1);
         ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
         EXPECT_EQ(storagePuts().size(), 1);

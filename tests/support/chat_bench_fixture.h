@@ -79,7 +79,7 @@ struct Fixture : testsupport::DemoClientRun {
             if (!framePath.isEmpty()) window.grab().save(framePath);
             delete view;
             // The refresh started by each opening finds the view gone.
-            testsupport::waitUntil([] { return false; }, 30);
+            testsupport::waitUntilQuiet();
             state.ResumeTiming();
         }
     }

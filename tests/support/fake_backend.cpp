@@ -296,6 +296,7 @@ struct FakeBackend::Impl {
     };
     QList<HeldAnswer> heldAnswers;  // written by releaseHeld, in order
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections;
+    qint64 bytesTaken = 0;  // read from the HTTP connections (bytesReceived)
     QList<QPointer<QTcpSocket>> upgrading;  // handed to the websocket server, handshake not done yet
     QList<QWebSocket*> webSockets;
     QList<RecordedRequest> handshakes;
@@ -363,7 +364,9 @@ void FakeBackend::Impl::onReadyRead(const std::shared_ptr<Connection>& c) {
         const QByteArray peeked = socket->peek(qMin<qint64>(socket->bytesAvailable(), kMaxHeaderBytes + 4));
         if (!peeked.contains("\r\n\r\n") && peeked.size() <= kMaxHeaderBytes) return;  // headers not all in yet
     }
-    c->buffer += socket->readAll();
+    const QByteArray data = socket->readAll();
+    bytesTaken += data.size();
+    c->buffer += data;
     if (c->halted) {
         c->buffer.clear();  // silenced: read and forget
         return;
@@ -947,6 +950,13 @@ int FakeBackend::requestsLeftWaiting() const {
     int n = heldCount();
     for (const auto& c : d->connections)
         if ((c->silenced || c->stalled) && c->socket && c->socket->state() == QAbstractSocket::ConnectedState) ++n;
+    return n;
+}
+
+qint64 FakeBackend::bytesReceived() const {
+    qint64 n = d->bytesTaken;
+    for (const auto& c : std::as_const(d->connections))
+        if (c->socket) n += c->socket->bytesAvailable();
     return n;
 }
 

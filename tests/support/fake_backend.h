@@ -196,6 +196,10 @@ public:
     // what testsupport::waitUntilQuiet does not wait for.
     int requestsLeftWaiting() const;
     static int requestsLeftWaitingEverywhere();
+    // The bytes its HTTP connections took off the wire so far (read, or in
+    // their sockets' buffers): a test that writes raw bytes waits until they
+    // are in before it checks what the backend made of them.
+    qint64 bytesReceived() const;
 
     // Runs the event loop until `n` requests to method + path arrived and
     // the program's own calls to it know their request is out (their send

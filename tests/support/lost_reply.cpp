@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -9,9 +10,14 @@ namespace testsupport {
 
 QString purchaseModalTitle(const QWidget* window) {
     if (!window) return {};
-    for (const QWidget* w : window->findChildren<QWidget*>())
-        if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-            return w->property("modalTitle").toString();
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || (w->objectName() != QLatin1String("purchaseResultModal") && w->objectName() != QLatin1String("purchaseSuccessModal")))
+            continue;
+        // The title as its dialog shows it: the dialog, with its message and
+        // buttons, is on show, not only the modal that will hold it.
+        for (const QLabel* title : w->findChildren<QLabel*>(QStringLiteral("appDialogTitle")))
+            if (title->isVisible()) return title->text();
+    }
     return {};
 }
 

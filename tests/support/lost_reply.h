@@ -25,7 +25,8 @@ class FakeBackend;
 namespace testsupport {
 
 // The title of the purchase's result or success modal shown in the window
-// ("Esito non confermato", "Pagamento autorizzato", …); empty when none shows.
+// ("Esito non confermato", "Pagamento autorizzato", …), read from its dialog
+// on show (its message and buttons show with it); empty when none shows.
 QString purchaseModalTitle(const QWidget* window);
 
 class LostReply {

@@ -4,6 +4,7 @@
 // such as "<b>x</b><img src=…>" is shown literally only when this gives the
 // name back.
 
+#include <QApplication>
 #include <QLabel>
 #include <QString>
 #include <QTextDocumentFragment>
@@ -24,7 +25,17 @@ inline QString shownText(const QString& text, Qt::TextFormat format) {
 
 inline QString shownText(const QLabel* label) { return label ? shownText(label->text(), label->textFormat()) : QString(); }
 
-// The tooltip shown now (Qt guesses its format from the text).
-inline QString shownToolTip() { return QToolTip::isVisible() ? shownText(QToolTip::text(), Qt::AutoText) : QString(); }
+// The label Qt draws the shown tooltip on (its own QTipLabel, a window of
+// its own), or none while no tooltip shows.
+inline QLabel* shownToolTipLabel() {
+    if (!QToolTip::isVisible()) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) return static_cast<QLabel*>(w);
+    return nullptr;
+}
+
+// What the shown tooltip reads: its label's text as that label draws it
+// (its text format decides), not the text that was handed to Qt.
+inline QString shownToolTip() { return shownText(shownToolTipLabel()); }
 
 }  // namespace testsupport

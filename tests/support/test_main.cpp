@@ -5,13 +5,17 @@
 
 #include "support/test_util.h"
 
+#include "config/app_fonts.h"
 #include "core/log.h"
 
 #include "app_binding.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,6 +91,36 @@ private:
     pid_t m_pid = -1;
 };
 
+// What the process keeps between tests and a test may change without
+// meaning to leave it: each test starts with the application's font and the
+// substitutions of the program's family as the process had them, and with
+// the pointer parked in the screen's far corner, so that no test finds the
+// font another one set (the program's Inter instead of the default) or a
+// pointer already where it moves it (a move to where the pointer is sends
+// no event). Any order, any number of times.
+class ProcessStateBetweenTests : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        m_font = QApplication::font();
+        m_substitutes = QFont::substitutes(QString::fromLatin1(AppFonts::family));
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) QCursor::setPos(screen, screen->geometry().bottomRight());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        const QString family = QString::fromLatin1(AppFonts::family);
+        if (QFont::substitutes(family) != m_substitutes) {
+            QFont::removeSubstitutions(family);
+            if (!m_substitutes.isEmpty()) QFont::insertSubstitutions(family, m_substitutes);
+        }
+        if (QApplication::font() != m_font) QApplication::setFont(m_font);
+    }
+
+private:
+    QFont m_font;
+    QStringList m_substitutes;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,5 +160,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("MovaraTests"));
     if (qEnvironmentVariableIsEmpty("MOVARA_TEST_VERBOSE")) core::setLogToStderr(false);
     testsupport::setTestRoot(home.path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateBetweenTests);
     return RUN_ALL_TESTS();
 }

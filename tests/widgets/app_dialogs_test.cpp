@@ -184,6 +184,46 @@ TEST_F(AppDialogsTest, EmptyActionsHaveNoActionRow) {
     EXPECT_EQ(*pending.value, std::nullopt);
 }
 
+// A dialog or a sheet is on show whole from the moment it shows: what it is
+// built with once it is presented (a dialog's buttons, a sheet's content,
+// both made with its route) shows with it, and its first placement already
+// counts it; nothing waits for a later turn of the loop.
+TEST_F(AppDialogsTest, ADialogOrSheetShowsWhatItHoldsInTheTurnItOpensAndIsPlacedWithIt) {
+    enum class Kind { dialog, bottomSheet, centredSheet };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* frame;
+        QStringList parts;
+    } rows[] = {{"a dialog", Kind::dialog, "appDialogBox", {"yes", "appDialogActions", "appDialogActionsSeparator"}},
+                {"a bottom sheet", Kind::bottomSheet, "appBottomSheet", {"sheetContent"}},
+                {"a centred sheet", Kind::centredSheet, "appCenteredSheet", {"sheetContent", "appSheetScroll"}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        testsupport::Pending<std::optional<bool>> pending;
+        if (r.kind == Kind::dialog) {
+            testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Eliminare?"), block(200, 60), yesNo(true)), pending);
+        } else {
+            AppSheetOptions o;
+            o.forceCenter = r.kind == Kind::centredSheet;
+            testsupport::start(showAppBottomSheet<bool>(
+                                   window.get(), [](const DialogRoute<bool>&) { return block(300, 200, QStringLiteral("sheetContent")); },
+                                   Qt::darkGray, o),
+                               pending);
+        }
+        // No event handled since it opened.
+        auto* frame = find<QWidget>(QString::fromLatin1(r.frame));
+        ASSERT_NE(frame, nullptr);
+        for (const QString& part : r.parts) EXPECT_NE(find<QWidget>(part), nullptr) << part.toStdString();
+        const QRect first = frame->geometry();
+        settle();
+        EXPECT_EQ(frame->geometry(), first) << "placed with what it holds at once";
+        ASSERT_TRUE(OverlayRoute::pop(frame));
+        finish();
+        ASSERT_TRUE(pending.done);
+    }
+}
+
 TEST_F(AppDialogsTest, WideActionRowScrollsAndShowsItsRightEnd) {
     AppDialogOptions<QString> o;
     for (int i = 0; i < 6; ++i) {

@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -119,6 +120,64 @@ TEST_F(PlainTextTest, ToastsDialogTitlesErrorsAndTooltipsShowTheNameAsTyped) {
     ui::showPlainToolTip(file->mapToGlobal(QPoint(2, 2)), QStringLiteral("Riga 1\n") + kHostileName, file);
     ASSERT_TRUE(testsupport::waitUntil([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(testsupport::shownToolTip(), QStringLiteral("Riga 1\n") + kHostileName);
+}
+
+// What a tooltip draws: Qt's own tooltip label (a window of its own) reads
+// the text as typed, plain, wide enough for it, whichever way it was asked
+// for; an empty text shows no tooltip.
+TEST_F(PlainTextTest, EveryTooltipIsDrawnAsTyped) {
+    auto* file = new QLabel(QStringLiteral("certificato.pdf"));
+    showInWindow(file);
+    auto* list = new QListWidget();
+    list->addItem(QStringLiteral("riga"));
+    list->setFixedSize(200, 80);
+    window->layout()->addWidget(list);
+    list->show();
+    settle();
+    const QPoint rowAt = list->visualItemRect(list->item(0)).center();
+    struct Way {
+        const char* name;
+        std::function<void(const QString&)> show;
+    };
+    const Way ways[] = {
+        {"a widget's own tooltip", [&](const QString& text) {
+             file->setToolTip(text);
+             QHelpEvent help(QEvent::ToolTip, file->rect().center(), file->mapToGlobal(file->rect().center()));
+             QCoreApplication::sendEvent(file, &help);
+         }},
+        {"showPlainToolTip", [&](const QString& text) { ui::showPlainToolTip(file->mapToGlobal(QPoint(2, 2)), text, file); }},
+        {"an item view's tooltip role", [&](const QString& text) {
+             list->item(0)->setToolTip(ui::plainToolTip(text));
+             QHelpEvent help(QEvent::ToolTip, rowAt, list->viewport()->mapToGlobal(rowAt));
+             QCoreApplication::sendEvent(list->viewport(), &help);
+         }},
+    };
+    const QString texts[] = {QStringLiteral("Nuovo esercizio"), QStringLiteral("Serie < 3 e <b>grassetto</b>"), kHostileName};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            way.show(text);
+            ASSERT_TRUE(testsupport::waitUntil([] { return testsupport::shownToolTipLabel() != nullptr; }));
+            QLabel* label = testsupport::shownToolTipLabel();
+            EXPECT_EQ(testsupport::shownToolTip(), text);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->text(), text);
+            // The whole text fits the label (on more lines when Qt wraps it).
+            const QRect box = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 10000),
+                                                                   label->wordWrap() ? int(Qt::TextWordWrap) : 0, text);
+            EXPECT_LE(needed.width(), box.width());
+            EXPECT_LE(needed.height(), box.height());
+        }
+        // An empty text shows no tooltip (Qt shows one, when it does, within the event).
+        QToolTip::hideText();
+        ASSERT_TRUE(testsupport::waitUntil([] { return testsupport::shownToolTipLabel() == nullptr; }));
+        way.show(QString());
+        settle();
+        EXPECT_EQ(testsupport::shownToolTipLabel(), nullptr);
+        EXPECT_FALSE(QToolTip::isVisible());
+    }
 }
 
 // A picture at 200 × 200 px: a label that loads it is at least that tall.

@@ -5,7 +5,7 @@
 
 #include "widgets/shaped_text.h"
 
-#include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,10 +13,14 @@
 
 namespace {
 
-QFont shapedFont(int pixels, int weight = 400) {
-    QFont f = QApplication::font();
+// The program draws its text with Inter (config/app_fonts); the family is
+// named here, not taken from the application's font, which other tests set.
+const QString kShapedInter = QStringLiteral("Inter");
+
+QFont shapedFont(int pixels, const QString& family = kShapedInter) {
+    QFont f(family);
     f.setPixelSize(pixels);
-    f.setWeight(QFont::Weight(weight));
+    f.setWeight(QFont::Normal);
     return f;
 }
 
@@ -80,19 +84,25 @@ TEST(ShapedText, LinesBreakWhereQTextLayoutBreaksAtEveryWidth) {
         {"punctuation and numbers", QStringLiteral("Serie 3×10 (70%) — poi 2×8 al 75%/80%, recupero 90\" e 120\"."), {}, {}, 13},
         {"a heading's weight", QStringLiteral("Settimana 3: carichi progressivi e scarico finale"), QStringLiteral("Settimana 3:"), {}, 16},
     };
-    for (const Case& c : cases) {
-        const QFont font = shapedFont(c.pixels);
-        const QList<QTextLayout::FormatRange> formats = shapedBoldAndItalic(c.text, c.bold, c.italic);
-        const ShapedText shaped(c.text, font, formats);
-        EXPECT_FALSE(shaped.laidOutPerWidth()) << c.why;
-        for (int width = 60; width <= 420; width += 9) {
-            const QList<ShapedQtLine> expected = shapedQtLines(c.text, font, formats, width);
-            const ShapedText::Lines lines = shaped.linesAt(width);
-            ASSERT_EQ(lines.lines.size(), expected.size()) << c.why << " at " << width;
-            for (int i = 0; i < expected.size(); ++i) {
-                EXPECT_EQ(lines.lines.at(i).from, expected.at(i).from) << c.why << " at " << width << ", line " << i;
-                EXPECT_EQ(lines.lines.at(i).next, expected.at(i).next) << c.why << " at " << width << ", line " << i;
-                EXPECT_LE(lines.lines.at(i).width, width + 0.01) << c.why << " at " << width << ", line " << i;
+    // The program's Inter (its "k" and italics draw past their advance, which
+    // QTextLayout counts at a line's end) and the system's own sans serif.
+    ASSERT_TRUE(QFontDatabase::hasFamily(kShapedInter)) << "the fonts-inter package";
+    for (const QString& family : {kShapedInter, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()}) {
+        SCOPED_TRACE(family.toStdString());
+        for (const Case& c : cases) {
+            const QFont font = shapedFont(c.pixels, family);
+            const QList<QTextLayout::FormatRange> formats = shapedBoldAndItalic(c.text, c.bold, c.italic);
+            const ShapedText shaped(c.text, font, formats);
+            EXPECT_FALSE(shaped.laidOutPerWidth()) << c.why;
+            for (int width = 60; width <= 420; width += 3) {
+                const QList<ShapedQtLine> expected = shapedQtLines(c.text, font, formats, width);
+                const ShapedText::Lines lines = shaped.linesAt(width);
+                ASSERT_EQ(lines.lines.size(), expected.size()) << c.why << " at " << width;
+                for (int i = 0; i < expected.size(); ++i) {
+                    EXPECT_EQ(lines.lines.at(i).from, expected.at(i).from) << c.why << " at " << width << ", line " << i;
+                    EXPECT_EQ(lines.lines.at(i).next, expected.at(i).next) << c.why << " at " << width << ", line " << i;
+                    EXPECT_LE(lines.lines.at(i).width, width + 0.01) << c.why << " at " << width << ", line " << i;
+                }
             }
         }
     }

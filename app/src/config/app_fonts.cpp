@@ -87,6 +87,9 @@ int AppFonts::install() {
         if (family.isEmpty() && !families.isEmpty()) family = families.first();
     }
     if (family.isEmpty()) {
+        // The default family, whatever an earlier call had set up.
+        QFont::removeSubstitutions(QString::fromLatin1(AppFonts::family));
+        installedFamily().clear();
         core::logLine(QStringLiteral("[FONTS] Inter not found in %1; using the default family").arg(dir.path()));
         return registered;
     }

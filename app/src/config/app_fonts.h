@@ -15,8 +15,9 @@ public:
     // Makes "Geist" resolve to Inter: the system's Inter when the font
     // database has it, else (or with MOVARA_FONT_DIR set) the Inter files
     // registered from the font folder.
-    // Missing files log "[FONTS] …" and leave the default family. Never
-    // throws. Returns the number of files registered.
+    // Missing files log "[FONTS] …" and leave the default family, whatever
+    // an earlier call had set up. Never throws. Returns the number of files
+    // registered.
     static int install();
 
     // Where the system's fonts come from fontconfig: reads its configuration
@@ -28,7 +29,8 @@ public:
     static void prepareInBackground();
 
     static QString fontDir();
-    // The family that "Geist" resolves to after install(), empty before.
+    // The family that "Geist" resolves to after install(), empty before
+    // (and after a call that found no Inter).
     static QString resolvedFamily();
 
     // Loads the application font's weights and lays out and draws a sample

@@ -179,6 +179,8 @@ void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<v
 
 int bandedPicturesDrawn() { return picturesDrawn; }
 
+void forgetBandedPictures() { keptBands().clear(); }
+
 void Stamps::paint(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& line,
                    double width) {
     if (box.isEmpty()) return;

@@ -56,6 +56,9 @@ void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<v
 
 // How many banded pictures have been drawn so far (for tests).
 int bandedPicturesDrawn();
+// Drops every kept banded picture: the next box of each look is drawn anew
+// (for tests, which count the pictures drawn whatever was painted before).
+void forgetBandedPictures();
 
 // paint() for a list of boxes of one or a few sizes (rows, cards): the box is
 // drawn once into a kept picture per size, place within the pixel, colours,

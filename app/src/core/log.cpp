@@ -38,7 +38,8 @@ bool mayHoldSecret(const QString& text) {
                                         "api_key", "secret",  "checkout", "_url",     "_link",    "/pay/"};
     for (const char* word : words)
         if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
-    return false;
+    // An address with user information ("scheme://name:password@host").
+    return text.contains(QLatin1Char('@')) && text.contains(QLatin1String("://"));
 }
 
 }  // namespace
@@ -66,7 +67,12 @@ QString redactSecrets(const QString& text) {
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression formField(
         QString::fromUtf8(R"((^|&)(password=)[^&\s]*)"), QRegularExpression::CaseInsensitiveOption);
+    // The user information of any address: what comes between "://" and
+    // the last "@" before the address's first "/", "?" or "#".
+    static const QRegularExpression userInfo(QString::fromUtf8(R"(\b([a-z][a-z0-9+.-]*://)[^\s/?#"'<>]+@)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QString out = text;
+    out.replace(userInfo, QStringLiteral("\\1***@"));
     out.replace(bearer, QStringLiteral("\\1 ***"));
     out.replace(query, QStringLiteral("\\1***"));
     out.replace(jsonField, QStringLiteral("\\1\"***\""));

@@ -23,7 +23,9 @@ void logLine(const QString& line);
 // The same in a category of the caller's choice (a warning goes out as one).
 void logLine(const QLoggingCategory& category, const QString& line, bool warning = false);
 
-// Masks secrets: bearer credentials, token/password query values and JSON fields.
+// Masks secrets: bearer credentials, token/password query values and JSON
+// fields, payment and session pages, and the user information of any
+// address ("http://name:password@host" is written "http://***@host").
 QString redactSecrets(const QString& text);
 
 // Registers an extra sink (tests capture lines this way). Returns a handle for removeLogSink.

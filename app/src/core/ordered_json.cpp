@@ -92,6 +92,10 @@ struct KeyReader {
             skipSpace();
             ++at;  // ':'
             skipSpace();
+            if (!reachable(key)) {
+                skipValue();
+                continue;
+            }
             if (stopAt && decoded(key) == *stopAt) {
                 // The last of repeated keys is the one QJsonDocument keeps: look on.
                 const qsizetype valueAt = at;
@@ -99,7 +103,7 @@ struct KeyReader {
                 const qsizetype after = at;
                 QList<QByteArray> rest = keysFrom(after);
                 bool repeated = false;
-                for (const QByteArray& k : rest) repeated = repeated || decoded(k) == *stopAt;
+                for (const QByteArray& k : rest) repeated = repeated || (reachable(k) && decoded(k) == *stopAt);
                 if (!repeated) {
                     at = valueAt;
                     out.append(key);
@@ -130,8 +134,20 @@ struct KeyReader {
         }
         return out;
     }
+    // A key written with a byte order mark first (U+FEFF as the bytes
+    // EF BB BF, not as "\ufeff") and no escape anywhere: the document keeps
+    // such a key as its bytes and reads it without the mark, so it lists it
+    // under a name it finds nothing under; no path leads through it and it
+    // is not among the keys answered. With an escape in it the document reads
+    // the key whole, mark included, as `decoded` does.
+    static bool reachable(const QByteArray& rawKey) {
+        return !rawKey.startsWith("\"\xEF\xBB\xBF") || rawKey.contains('\\');
+    }
+    // Read as a key, as the document reads it (a text value of an array is
+    // read otherwise: a leading U+FEFF there is dropped).
     static QString decoded(const QByteArray& rawKey) {
-        return QJsonDocument::fromJson('[' + rawKey + ']').array().at(0).toString();
+        const QJsonObject alone = QJsonDocument::fromJson('{' + rawKey + ":0}").object();
+        return alone.isEmpty() ? QString() : alone.constBegin().key();
     }
 };
 
@@ -146,6 +162,8 @@ QStringList keysInOrder(const QByteArray& text, const QStringList& path) {
     for (const QString& key : path) target = target.toObject().value(key);
     if (!target.isObject()) return {};
     KeyReader reader{text};
+    // The document passes over a byte order mark before the text.
+    if (text.size() > 3 && text.startsWith("\xEF\xBB\xBF")) reader.at = 3;
     reader.skipSpace();
     for (const QString& key : path) {
         reader.keys(&key);

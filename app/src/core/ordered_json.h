@@ -20,8 +20,11 @@ QByteArray arrayText(const QList<QByteArray>& items);
 
 // The keys of the object reached from the top object of `text` through the
 // object keys of `path`, in the order the text gives them (a repeated key
-// where it comes last, as QJsonDocument keeps its last value). Empty when
-// the text is not valid JSON or the path does not lead to an object.
+// where it comes last, as QJsonDocument keeps its last value): the keys the
+// document finds a value under, each once (a key written with the bytes of a
+// byte order mark first and no escape is left out, as the document finds
+// nothing under it). Empty when the text is not valid JSON or the path does
+// not lead to an object.
 QStringList keysInOrder(const QByteArray& text, const QStringList& path);
 
 }  // namespace json

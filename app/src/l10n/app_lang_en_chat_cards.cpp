@@ -50,6 +50,8 @@ constexpr EnglishRow kEnglishRowsChatCards[] = {
     {"Copia fallita", "Copy failed"},
     {"Impossibile leggere il tuo piano: riprova", "Couldn't read your plan: try again"},
     {"Copia non riuscita: il tuo piano è rimasto com'era", "Copy failed: your plan was left as it was"},
+    {"Copia non riuscita: i pasti del tuo piano sono rimasti com'erano, ma i tuoi target giornalieri sono ora di {k} kcal",
+     "Copy failed: the meals of your plan were left as they were, but your daily targets are now {k} kcal"},
     {"Dieta copiata: {a} pasti ({s} già presenti)", "Diet copied: {a} meals ({s} already there)"},
     {"Dieta copiata: {a} pasti nel tuo piano", "Diet copied: {a} meals in your plan"},
 

@@ -14,6 +14,7 @@ constexpr EnglishRow kEnglishRowsChatMedia[] = {
     {"Documento troppo grande (max 10 MB)", "Document too large (max 10 MB)"},
     {"Impossibile aprire il documento scelto", "Couldn't open the chosen document"},
     {"Errore invio media", "Media not sent"},
+    {"Il file non è salvato sul computer: chiudendo il programma andrà perso.", "The file is not saved on this computer: it will be lost when the program closes."},
     {"Nessuna connessione: media non inviato", "No connection: media not sent"},
     {"Invio non riuscito", "Not sent"},
     {"Il file non è più disponibile: sceglilo di nuovo", "The file is no longer available: choose it again"},

@@ -74,6 +74,7 @@ constexpr EnglishRow kEnglishRowsCourseCalendar[] = {
     {"in lista d'attesa", "on the waiting list"},
     {"attiva", "active"},
     {"Questo corso non è tuo — solo lettura.", "This course is not yours — read only."},
+    {"Puoi vedere i corsi ma non modificarli — solo lettura.", "You can see the courses but not change them — read only."},
     {"Corso libero — nessuna prenotazione richiesta", "Open course — no booking needed"},
     {"Impossibile caricare partecipanti: {e}", "Could not load participants: {e}"},
     {"Nessun partecipante ha ancora prenotato.", "Nobody has booked yet."},

@@ -29,6 +29,8 @@ constexpr EnglishRow kEnglishRowsPlans[] = {
     {"Salva", "Save"},
     {"Salva come mia dieta", "Save as my diet"},
     {"Salva nei miei workout", "Save to my workouts"},
+    {"I workout condivisi si salvano da un account cliente o trainer.", "Shared workouts are saved from a client or trainer account."},
+    {"Le diete condivise si salvano da un account cliente.", "Shared diets are saved from a client account."},
     {"Salvare la dieta?", "Save the diet?"},
     {"Salvataggio...", "Saving..."},
     {"Salvato", "Saved"},

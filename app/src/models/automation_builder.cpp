@@ -350,9 +350,15 @@ QString sendHourText(const QTime& time) {
 
 QString offerBadge(const QJsonObject& offer) {
     const double value = offer.value("discount_value").toDouble();
-    if (offer.value("discount_type").toString() == QLatin1String("percent"))
-        return QString::number(qint64(std::trunc(value))) + QStringLiteral("%");
-    return number_text::wholePrice(qRound64(value));
+    if (offer.value("discount_type").toString() == QLatin1String("percent")) {
+        // A share of the price: 0 to 100, truncated.
+        if (!(value >= 0 && value <= 100)) return QStringLiteral("Sconto non valido");
+        return QString::number(json::clampToInt(value, 0, 100)) + QStringLiteral("%");
+    }
+    // Whole euros; an amount no whole number holds is not shown as one.
+    const std::optional<qint64> euros = json::roundedInt64(value);
+    if (!euros || *euros < 0) return QStringLiteral("Sconto non valido");
+    return number_text::wholePrice(*euros);
 }
 
 QString triggerLogLabel(const QString& key) {

@@ -85,6 +85,13 @@ struct StaffPermissions {
     StaffLevel level(const QString& areaKey) const { return levels.level(areaKey); }
     bool canView(const QString& areaKey) const { return level(areaKey) != StaffLevel::none; }
     bool canEdit(const QString& areaKey) const { return level(areaKey) == StaffLevel::edit; }
+    // Whether the pages of an area open for the member: the area at view or
+    // edit; while the rights cannot be read, the community only (what the
+    // desk's sidebar shows then). A page reached by a link or a notification
+    // asks this as its sidebar entry does.
+    bool opensArea(const QString& areaKey) const {
+        return unavailable ? areaKey == QLatin1String("community") : canView(areaKey);
+    }
 
     bool operator==(const StaffPermissions&) const = default;
 };

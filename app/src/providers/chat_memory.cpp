@@ -1,5 +1,6 @@
 #include "providers/chat_memory.h"
 
+#include "models/chat_thread.h"
 #include "providers/account_reset.h"
 #include "services/chat_upload_files.h"
 
@@ -15,6 +16,12 @@ void ChatMemory::keepDraft(const QString& conversationId, const QString& text) {
 void ChatMemory::cacheMessages(const QString& conversationId, const QList<QJsonObject>& messages) {
     if (conversationId.isEmpty()) return;
     m_messages.insert(conversationId, messages);
+}
+
+bool ChatMemory::replaceCachedPoll(const QString& conversationId, const QString& messageId, const QJsonObject& poll) {
+    const auto it = m_messages.find(conversationId);
+    if (it == m_messages.end()) return false;
+    return chat_thread::replacePoll(*it, messageId, poll);
 }
 
 void ChatMemory::clearMessageCache() {

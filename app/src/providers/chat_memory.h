@@ -48,6 +48,15 @@ public:
     // Empties the message cache and forgets the inbox's list.
     void clearMessageCache();
 
+    // --- poll votes on their way (poll message id -> the newest vote's number) ---
+    // A vote counts from its start; only the newest vote on a poll may take
+    // the poll back when it fails, wherever it was made.
+    quint64 startPollVote(const QString& messageId) { return ++m_pollVotes[messageId]; }
+    bool newestPollVote(const QString& messageId, quint64 vote) const { return m_pollVotes.value(messageId) == vote; }
+    // Puts a poll into the cached list of a conversation (nothing when it is
+    // not there); true when it changed.
+    bool replaceCachedPoll(const QString& conversationId, const QString& messageId, const QJsonObject& poll);
+
     // --- the inbox's last server list ---
     const std::optional<QJsonArray>& conversations() const { return m_conversations; }
     // Takes the list fetched by the inbox load started as `load`; a load
@@ -75,12 +84,26 @@ public:
         const auto it = m_uploads.constFind(pendingId);
         return it == m_uploads.constEnd() ? std::nullopt : std::optional<Upload>(*it);
     }
-    void forgetUpload(const QString& pendingId) { m_uploads.remove(pendingId); }
+    void forgetUpload(const QString& pendingId) {
+        m_uploads.remove(pendingId);
+        m_runOnly.remove(pendingId);
+    }
     int uploadCount() const { return int(m_uploads.size()); }
     void clearUploads() {
         m_uploads.clear();
         m_running.clear();
+        m_runOnly.clear();
     }
+    // Uploads kept for this run only: their bytes and row are not on disk
+    // (the conversation had no id yet, or the file could not be written), so
+    // a restart loses them; said when they fail.
+    void setUploadRunOnly(const QString& pendingId, bool runOnly) {
+        if (runOnly)
+            m_runOnly.insert(pendingId);
+        else
+            m_runOnly.remove(pendingId);
+    }
+    bool uploadRunOnly(const QString& pendingId) const { return m_runOnly.contains(pendingId); }
     // Uploads under way in this run (a stored row marked sending that is not
     // among them was cut short by a restart).
     void setUploadRunning(const QString& pendingId, bool running) {
@@ -95,9 +118,11 @@ public:
 private:
     QHash<QString, Upload> m_uploads;
     QSet<QString> m_running;
+    QSet<QString> m_runOnly;
     std::unique_ptr<ChatUploadEvents> m_events = std::make_unique<ChatUploadEvents>();
     QHash<QString, QString> m_drafts;
     QHash<QString, QList<QJsonObject>> m_messages;
+    QHash<QString, quint64> m_pollVotes;
     std::optional<QJsonArray> m_conversations;
     std::optional<QString> m_signature;
     quint64 m_lastLoadStarted = 0;

@@ -13,6 +13,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/refresh_providers.h"
 #include "providers/session_providers.h"
+#include "providers/session_toggles.h"
 #include "providers/swr.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
@@ -26,7 +27,10 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -129,9 +133,6 @@ CommunityFeedState CommunityFeedNotifier::build(core::Ref& ref) {
     m_lastSuccessMs.reset();
     if (m_inFlight) m_inFlight->done.complete(std::nullopt);
     m_inFlight.reset();
-    m_likes.clear();
-    m_saves.clear();
-    m_participations.clear();
 
     QPointer<CommunityFeedNotifier> self(this);
     ref.listen(manualRefreshTickProvider, [self](int) {
@@ -230,7 +231,10 @@ QCoro::Task<void> CommunityFeedNotifier::firstPageLoad(bool forceReload, quint64
         const std::optional<QString> noCursor, noHashtag, noRanking;
         const QJsonObject reply = co_await service->getCommunityFeed(scope, noCursor, noHashtag, noRanking, false);
         if (!self || !self->alive(generation)) co_return;
-        posts::InFlightIds ids{m_likes.busyKeys(), m_saves.busyKeys(), m_participations.busyKeys()};
+        core::ProviderContainer& container = ref().container();
+        posts::InFlightIds ids{session_toggles::of(container, session_toggles::Kind::postLike)->busyKeys(),
+                               session_toggles::of(container, session_toggles::Kind::postSave)->busyKeys(),
+                               session_toggles::of(container, session_toggles::Kind::eventParticipation)->busyKeys()};
         CommunityFeedState next;
         next.posts = posts::reapplyInFlight(feedPostsOf(reply), state().posts, ids);
         next.pageCursor = cursorOf(reply.value(L1("next_cursor")));
@@ -358,6 +362,11 @@ void CommunityFeedNotifier::onRealtimeRow(const platform::RealtimeChange& change
 
 // --- single posts -------------------------------------------------------------------
 
+QSet<QString> CommunityFeedNotifier::likesInFlight() const {
+    if (!attached()) return {};
+    return session_toggles::of(ref().container(), session_toggles::Kind::postLike)->busyKeys();
+}
+
 qsizetype CommunityFeedNotifier::indexOf(const QString& postId) const {
     if (postId.isEmpty()) return -1;
     const QList<QJsonObject>& list = state().posts;
@@ -395,25 +404,29 @@ QCoro::Task<void> CommunityFeedNotifier::toggleLike(QString postId, std::optiona
     QPointer<CommunityFeedNotifier> self(this);
     if (!attached()) co_return;
     const qsizetype at = indexOf(postId);
-    if (at < 0 && !knownLiked && !m_likes.busy(postId)) co_return;
+    if (at < 0 && !knownLiked && !session_toggles::of(ref().container(), session_toggles::Kind::postLike)->busy(postId)) co_return;
     Haptics::medium();
     optimistic::Shown shown;
     shown.on = at >= 0 ? posts::flag(state().posts.at(at), L1("is_liked_by_me")) : knownLiked.value_or(false);
     shown.count = at >= 0 ? posts::count(state().posts.at(at), L1("like_count")) : knownCount.value_or(0);
     const std::shared_ptr<OfflineMutations> offline = ref().read(offlineMutationsProvider);
     core::Clock* clock = &ref().clock();
+    // The session's toggle: the newest tap is sent also after this feed was
+    // disposed, and what it shows reaches every view of the post.
+    const QPointer<core::ProviderContainer> container(&ref().container());
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId](bool liked, int count) {
-        if (!self || !self->attached()) return;
-        const qsizetype i = self->indexOf(postId);
-        if (i >= 0) {
-            QList<QJsonObject> list = self->state().posts;
-            list[i] = withValue(withValue(list.at(i), "is_liked_by_me", liked), "like_count", count);
-            self->replacePosts(std::move(list));
+    hooks.show = [self, container, postId](bool liked, int count) {
+        if (self && self->attached()) {
+            const qsizetype i = self->indexOf(postId);
+            if (i >= 0) {
+                QList<QJsonObject> list = self->state().posts;
+                list[i] = withValue(withValue(list.at(i), "is_liked_by_me", liked), "like_count", count);
+                self->replacePosts(std::move(list));
+            }
         }
-        self->publishPatch(likePatch(postId, liked, count));
+        if (container && !container->isDisposed()) publishPostStatsPatch(*container, likePatch(postId, liked, count));
     };
-    hooks.send = [self, offline, clock, postId](bool liked) -> QCoro::Task<void> {
+    hooks.send = [container, offline, clock, postId](bool liked) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
             co_await offline->toggleLike(liked, postId);
@@ -422,7 +435,7 @@ QCoro::Task<void> CommunityFeedNotifier::toggleLike(QString postId, std::optiona
         }
         if (failure && replyStatusOf(failure) == 429) {
             // One more try of our own, after the one inside toggleLike.
-            const bool waited = co_await clock->sleepFor(kLikeRetryDelayMs, self);
+            const bool waited = co_await clock->sleepFor(kLikeRetryDelayMs, container.data());
             if (waited) {
                 failure = {};
                 try {
@@ -434,7 +447,9 @@ QCoro::Task<void> CommunityFeedNotifier::toggleLike(QString postId, std::optiona
         }
         if (failure) std::rethrow_exception(failure);
     };
-    const optimistic::TapOutcome outcome = co_await m_likes.tap(postId, shown, std::move(hooks));
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(ref().container(), session_toggles::Kind::postLike, postId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (self && outcome.error) std::rethrow_exception(outcome.error);
 }
 
@@ -465,7 +480,9 @@ QCoro::Task<bool> CommunityFeedNotifier::toggleSave(QString postId, std::optiona
         }
     };
     hooks.send = [service, postId](bool saved) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, saved); };
-    const optimistic::TapOutcome outcome = co_await m_saves.tap(postId, shown, std::move(hooks));
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(ref().container(), session_toggles::Kind::postSave, postId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     co_return outcome.held;
 }
 
@@ -488,31 +505,16 @@ QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QS
     QPointer<CommunityFeedNotifier> self(this);
     if (postId.isEmpty() || !attached()) co_return std::nullopt;
     const qsizetype at = indexOf(postId);
-    // The feed's copy when it has the post, else the post given.
+    // The feed's copy when it has the post, else the post given. The feed's
+    // copy follows through the post's patch.
     const QJsonObject post = at >= 0 ? state().posts.at(at) : known.value_or(QJsonObject());
-    const bool taking = m_participations.wanted(postId).value_or(posts::flag(post, L1("is_participating")));
-    const int count = posts::count(post, L1("participant_count"));
-    const QJsonValue maxValue = post.value(L1("max_participants"));
-    if (!taking && maxValue.isDouble() && count >= posts::count(post, L1("max_participants"))) co_return std::nullopt;
-    optimistic::Shown shown{taking, count};
-    const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
-    optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId, show](bool p, int c) {
-        if (show) show(p, std::max(0, c));
-        if (!self || !self->attached()) return;
-        const qsizetype i = self->indexOf(postId);
-        if (i < 0) return;
-        QList<QJsonObject> list = self->state().posts;
-        list[i] = withValue(withValue(list.at(i), "is_participating", p), "participant_count", c);
-        self->replacePosts(std::move(list));
-    };
-    hooks.send = [service, postId](bool p) -> QCoro::Task<void> { co_await service->toggleEventParticipation(postId, p); };
     const bool says = bool(refused);
-    hooks.refused = std::move(refused);
-    const optimistic::TapOutcome outcome = co_await m_participations.tap(postId, shown, std::move(hooks));
-    if (outcome.joined) co_return std::nullopt;
-    if (outcome.held) co_return outcome.on;
-    if (!says && self && isEmailNotVerifiedError(outcome.error)) std::rethrow_exception(outcome.error);
+    QCoro::Task<std::optional<optimistic::TapOutcome>> tapping =
+        tapEventParticipation(ref().container(), withValue(post, "id", postId), std::move(show), std::move(refused));
+    const std::optional<optimistic::TapOutcome> outcome = co_await std::move(tapping);
+    if (!outcome || outcome->joined) co_return std::nullopt;
+    if (outcome->held) co_return outcome->on;
+    if (!says && self && isEmailNotVerifiedError(outcome->error)) std::rethrow_exception(outcome->error);
     co_return std::nullopt;
 }
 
@@ -644,6 +646,50 @@ const core::Provider<std::shared_ptr<PostViewTracker>> postViewTrackerProvider(
 
 void publishPostStatsPatch(core::ProviderContainer& container, const QJsonObject& patch) {
     container.notifier(postStatsPatchProvider).set(patch);
+}
+
+QCoro::Task<std::optional<optimistic::TapOutcome>> tapEventParticipation(core::ProviderContainer& container, QJsonObject post,
+                                                                         std::function<void(bool, int)> show,
+                                                                         std::function<void(std::exception_ptr)> refused) {
+    const QString postId = posts::postId(post);
+    if (postId.isEmpty()) co_return std::nullopt;
+    const std::shared_ptr<optimistic::OptimisticToggles> participations =
+        session_toggles::of(container, session_toggles::Kind::eventParticipation);
+    // What the person sees: the value wanted while a change is on its way.
+    const bool taking = participations->wanted(postId).value_or(posts::flag(post, L1("is_participating")));
+    const int count = posts::count(post, L1("participant_count"));
+    const QJsonValue maxValue = post.value(L1("max_participants"));
+    if (!taking && maxValue.isDouble() && count >= posts::count(post, L1("max_participants"))) co_return std::nullopt;
+    const std::shared_ptr<ClientService> service = container.read(clientServiceProvider);
+    const QPointer<core::ProviderContainer> alive(&container);
+    const auto paint = [alive, postId, show](bool p, int c) {
+        const int shown = std::max(0, c);
+        if (show) show(p, shown);
+        if (alive && !alive->isDisposed())
+            publishPostStatsPatch(*alive, QJsonObject{{"id", postId}, {"is_participating", p}, {"participant_count", shown}});
+    };
+    // The backend's answer to the last request these hooks sent, with the
+    // value it asked for (a newer tap's hooks may send the later ones).
+    auto answered = std::make_shared<std::optional<std::pair<bool, QJsonObject>>>();
+    optimistic::ToggleHooks hooks;
+    hooks.show = paint;
+    hooks.send = [service, postId, answered](bool p) -> QCoro::Task<void> {
+        answered->reset();
+        QCoro::Task<QJsonObject> sending = service->toggleEventParticipation(postId, p);
+        const QJsonObject answer = co_await std::move(sending);
+        *answered = std::make_pair(p, answer);
+    };
+    hooks.refused = std::move(refused);
+    const optimistic::Shown shown{taking, count};
+    QCoro::Task<optimistic::TapOutcome> tapping = participations->tap(postId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
+    // The backend's own count, once the value it took is the one kept.
+    if (!outcome.joined && outcome.held && *answered && (*answered)->first == outcome.on) {
+        const QJsonValue server = (*answered)->second.value(L1("participant_count"));
+        if (server.isDouble() && server.toDouble() == std::trunc(server.toDouble()))
+            paint(outcome.on, json::clampToInt(server.toDouble(), 0, kCommentCountMost));
+    }
+    co_return outcome;
 }
 
 namespace {

@@ -131,7 +131,7 @@ public:
     void markPostUnpinned(const QString& postId);
 
     // What is in flight (tests and the benchmark look at it).
-    QSet<QString> likesInFlight() const { return m_likes.busyKeys(); }
+    QSet<QString> likesInFlight() const;
 
 private:
     QCoro::Task<std::optional<bool>> toggleParticipationIn(QString postId, std::optional<QJsonObject> known,
@@ -161,9 +161,6 @@ private:
     std::unique_ptr<platform::RealtimeChannel> m_channel;
     std::optional<qint64> m_lastSuccessMs;  // monotonic
     std::shared_ptr<Load> m_inFlight;
-    optimistic::OptimisticToggles m_likes;
-    optimistic::OptimisticToggles m_saves;
-    optimistic::OptimisticToggles m_participations;
 };
 
 // One notifier per scope text; disposed when nothing listens to it.
@@ -177,3 +174,17 @@ extern const core::Provider<std::shared_ptr<PostViewTracker>> postViewTrackerPro
 
 // Publishes a patch on postStatsPatchProvider (the publisher's own feeds merge it too).
 void publishPostStatsPatch(core::ProviderContainer& container, const QJsonObject& patch);
+
+// Joins or leaves the event of `post` through the session's toggle
+// (providers/session_toggles): shown at once, one request per event at a
+// time, the newest tap sent once the first answered, also after the view
+// that tapped went. Every change it shows (the tap, the newest tap, a
+// rollback, the backend's own count once it answered) is published as the
+// post's patch {"id", "is_participating", "participant_count"}, so every
+// view of the event shows one state; `show` (optional) paints the caller's
+// copy as well. A full event the person is not in is not joined (none).
+// `refused` (optional) says a rollback. The outcome of the tap; none when
+// nothing was tapped (no id, full).
+QCoro::Task<std::optional<optimistic::TapOutcome>> tapEventParticipation(core::ProviderContainer& container, QJsonObject post,
+                                                                         std::function<void(bool on, int count)> show = {},
+                                                                         std::function<void(std::exception_ptr)> refused = {});

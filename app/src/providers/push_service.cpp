@@ -301,18 +301,27 @@ void FcmService::_handleMessageOpenedApp(const platform::PushMessage& message) {
         _deepLink(type, data);
         return;
     }
+    // The signed-in role's own pages: a post opens in its Community, anything else over its home
+    // (a desk member never lands in the client's pages).
+    std::optional<QString> role;
+    try {
+        const AuthState session = m_container.read(authProvider);
+        if (session.user) role = session.user->role;
+    } catch (...) {
+    }
+    const PushRoutes routes = pushRoutesFor(role);
     const QString link = pushText(data, "link");
     if (!link.isEmpty()) {
-        if (const std::optional<QString> post = communityPostIn(link)) {
+        if (const std::optional<QString> post = communityPostIn(link); post && routes.community) {
             m_container.notifier(pendingOpenPostId).set(*post);
-            if (navigate) navigate(QStringLiteral("/community"));
+            if (navigate) navigate(*routes.community);
             return;
         }
-        if (QUrl(link, QUrl::StrictMode).isValid() && openLinkIfSafe(link)) return;
+        if (!communityPostIn(link) && QUrl(link, QUrl::StrictMode).isValid() && openLinkIfSafe(link)) return;
     }
     core::logLine(QStringLiteral("[FCM] No type/link in payload — opening notifications sheet"));
     raise(m_container, pendingOpenNotifications);
-    if (navigate) navigate(QStringLiteral("/home"));
+    if (navigate) navigate(routes.home);
 }
 
 void FcmService::_deepLink(const QString& type, const QJsonObject& data) {

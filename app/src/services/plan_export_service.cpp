@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "config/app_links.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/modules.h"
 #include "utils/calendar_names.h"
@@ -391,7 +392,7 @@ QString dietNumber(const QJsonValue& v) {
     if (v.isDouble()) {
         const double d = v.toDouble();
         if (!std::isfinite(d)) return QStringLiteral("-");
-        return QString::number(qint64(std::round(d)));
+        return QString::number(json::clampToInt64(std::round(d)));
     }
     return plainText(v);
 }

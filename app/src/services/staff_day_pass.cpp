@@ -231,7 +231,7 @@ QList<DaySummaryRow> daySummaryRows(const WizardState& s) {
     rows.append({QStringLiteral("Prezzo"), price == 0 ? QStringLiteral("Gratuito") : euro(price), QStringLiteral("price")});
     if (price > 0 && s.dayConfig && s.dayConfig->contains(QLatin1StringView("iva_rate_effective"))) {
         const double rate = s.dayConfig->value(QLatin1StringView("iva_rate_effective")).toDouble(0);
-        rows.append({QStringLiteral("IVA"), QString::number(qRound64(rate)) + QStringLiteral("% (inclusa)"), QStringLiteral("vat")});
+        rows.append({QStringLiteral("IVA"), QString::number(json::clampToInt(std::round(rate), 0, 100)) + QStringLiteral("% (inclusa)"), QStringLiteral("vat")});
     }
     QString account = QStringLiteral("Nessuno");
     if (s.dayLinkAccount && s.selectedAccount)
@@ -279,7 +279,7 @@ DayPassResultText dayPassResultText(const QJsonObject& reply, const QString& ful
     }
     t.headline = name + QString::fromUtf8(" entra oggi con «") + json::textOf(reply.value(QLatin1StringView("option_name"))) +
                  QString::fromUtf8("»") + pricePart + QLatin1Char('.');
-    const qint64 before = qint64(reply.value(QLatin1StringView("visits_before")).toDouble(0));
+    const qint64 before = json::clampToInt64(reply.value(QLatin1StringView("visits_before")).toDouble(0), 0);
     t.visits = before < 1 ? QStringLiteral("Prima volta qui.")
                           : QString::fromUtf8("Era già venuto/a ") + QString::number(before) +
                                 (before == 1 ? QStringLiteral(" volta.") : QStringLiteral(" volte."));

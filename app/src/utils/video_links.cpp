@@ -1,6 +1,7 @@
 #include "utils/video_links.h"
 
 #include "config/api_config.h"
+#include "core/json.h"
 #include "platform/hosted_db.h"
 
 #include <QJsonValue>
@@ -17,7 +18,8 @@ QString videoLinkText(const QJsonValue& value) {
     if (value.isString()) return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (d == double(qint64(d))) return QString::number(qint64(d));
+        // A whole number a double holds exactly is written without decimals.
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) return QString::number(json::clampToInt64(d));
         return QString::number(d);
     }
     if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");

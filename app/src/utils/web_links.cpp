@@ -4,6 +4,10 @@
 
 namespace web_links {
 
+bool hasUserInfo(const QUrl& url) {
+    return !url.userInfo().isEmpty() || url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
+}
+
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);
@@ -11,14 +15,14 @@ bool isLoopbackHost(const QString& host) {
 }
 
 bool isSafeWebLink(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (!url.isValid() || url.host().isEmpty() || hasUserInfo(url)) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
     return scheme == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 bool isMessagingLink(const QUrl& url) {
-    if (!url.isValid()) return false;
+    if (!url.isValid() || hasUserInfo(url)) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return !url.host().isEmpty();
     if (scheme == QLatin1String("sms")) return !url.path().trimmed().isEmpty() || url.hasQuery();

@@ -124,6 +124,13 @@ void AppDialogBox::setActions(const QList<QWidget*>& actions) {
     });
     m_actionsScroll->setFixedHeight(m_actionsRow->sizeHint().height());
     m_column->addWidget(m_actionsScroll);
+    // Set on a dialog already on show (openDialog makes them with its route):
+    // shown now, not a turn of the event loop later, so that the dialog is
+    // never on show without its buttons and is placed with them at once.
+    if (isVisible()) {
+        m_lowerLine->show();
+        m_actionsScroll->show();
+    }
 }
 
 // Content that grows (a status line appearing) makes the dialog taller, up to

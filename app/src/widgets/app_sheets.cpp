@@ -48,6 +48,10 @@ public:
             m_layout->addWidget(content);
         }
         m_content = content;
+        // Built after the surface went on show (the content needs the route):
+        // shown now, not a turn of the event loop later, so that the sheet
+        // never shows empty and its first placement has the content's size.
+        if (isVisible()) m_layout->itemAt(m_layout->count() - 1)->widget()->show();
         watchInnerScrolls();
     }
     // A content that scrolls its rows itself (a header over a scroll area)

@@ -326,6 +326,25 @@ void showAppToast(QWidget* context, const QString& message, ToastOptions options
     showAppToastIn(OverlayHost::of(context), message, std::move(options));
 }
 
+ToastPlace::ToastPlace(QWidget* view) : m_view(view), m_window(view ? view->window() : nullptr) {}
+
+QWidget* ToastPlace::widget() const {
+    if (m_view) return m_view;
+    if (m_window) return m_window;
+    return globalNavigatorKey().currentWidget();
+}
+
+void ToastPlace::show(const QString& message, ToastOptions options) const {
+    QWidget* on = widget();
+    if (!on) return;
+    // A toast about a view that went would go with it at once.
+    if (!m_view) {
+        options.within = nullptr;
+        options.about = nullptr;
+    }
+    showAppToastIn(OverlayHost::of(on), message, std::move(options));
+}
+
 void showAppToastGlobal(const QString& message, bool isError) {
     QWidget* navigator = globalNavigatorKey().currentWidget();
     if (!navigator) return;

@@ -52,6 +52,23 @@ void showAppToastGlobal(const QString& message, bool isError = false);
 // The toast on screen now (nullptr when none).
 QWidget* currentAppToast();
 
+// Where a late message goes: the outcome of a request may arrive after the
+// view that sent it went. Made from the view while it is there; then the
+// view, else the window it was in, else the program's window (as
+// showAppToastGlobal); nothing when none is left.
+class ToastPlace {
+public:
+    explicit ToastPlace(QWidget* view = nullptr);
+    // The view, else its window, else the program's window; null when none is left.
+    QWidget* widget() const;
+    bool viewShown() const { return !m_view.isNull(); }
+    void show(const QString& message, ToastOptions options = {}) const;
+
+private:
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_window;
+};
+
 namespace toast_timing {
 inline constexpr int enterMs = 320;
 inline constexpr int exitMs = 260;

@@ -17,6 +17,10 @@ ExternalUrlOpener& openerSlot() {
 void setExternalUrlOpenerForTesting(ExternalUrlOpener opener) { openerSlot() = std::move(opener); }
 
 bool openExternally(const QUrl& url) {
+    if (web_links::hasUserInfo(url)) {
+        core::logLine(QStringLiteral("[Links] Refused to open an address with user information"));
+        return false;
+    }
     if (openerSlot()) return openerSlot()(url);
     return QDesktopServices::openUrl(url);
 }

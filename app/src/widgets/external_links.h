@@ -12,9 +12,12 @@
 using ExternalUrlOpener = std::function<bool(const QUrl&)>;
 void setExternalUrlOpenerForTesting(ExternalUrlOpener opener);
 
-// The link as it is, through the system (or the test's opener).
+// The link as it is, through the system (or the test's opener); an address
+// with user information ("https://name:password@host") never: a log line
+// and false. Every opener of the program goes through here.
 bool openExternally(const QUrl& url);
 // A web page (a card checkout, a payment page): only an https address, or
-// http on this machine's loopback host (web_links::isSafeWebLink); any
-// other address is refused with a log line and false.
+// http on this machine's loopback host, without user information
+// (web_links::isSafeWebLink); any other address is refused with a log line
+// and false.
 bool openWebLink(const QString& address);

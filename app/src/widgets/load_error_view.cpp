@@ -8,11 +8,18 @@
 #include "widgets/layout.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 LoadErrorView::LoadErrorView(const QString& message, Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("loadErrorView"));
+    if (m_options.inRow) {
+        buildRow(message);
+        applyLook();
+        connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] { applyLook(); });
+        return;
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(24), px(16), px(24), px(16));
     column->setSpacing(0);
@@ -51,6 +58,40 @@ LoadErrorView::LoadErrorView(const QString& message, Options options, QWidget* p
     connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] { applyLook(); });
 }
 
+void LoadErrorView::buildRow(const QString& message) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(10));
+    if (m_options.icon) {
+        m_icon = new AppGlyphIcon(*m_options.icon, 18, ClientColors::textTertiary(), this);
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    }
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(px(2));
+    if (!m_options.heading.isEmpty()) {
+        m_heading = new QLabel(m_options.heading, this);
+        m_heading->setObjectName(QStringLiteral("loadErrorHeading"));
+        m_heading->setWordWrap(true);
+        texts->addWidget(m_heading);
+    }
+    m_message = new QLabel(this);
+    m_message->setTextFormat(Qt::PlainText);  // often the server's own words
+    m_message->setText(message);
+    m_message->setObjectName(m_options.messageName.isEmpty() ? QStringLiteral("loadErrorMessage") : m_options.messageName);
+    m_message->setWordWrap(true);
+    m_message->setVisible(!message.isEmpty());
+    texts->addWidget(m_message);
+    row->addLayout(texts, 1);
+    if (m_options.retryShown) {
+        m_retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { Q_EMIT retryRequested(); },
+                                      AppActionVariant::primary, this);
+        m_retry->setObjectName(m_options.retryName.isEmpty() ? QStringLiteral("loadErrorRetry") : m_options.retryName);
+        if (m_options.retryIcon) m_retry->setIcon(*m_options.retryIcon);
+        row->addWidget(m_retry, 0, Qt::AlignVCenter);
+    }
+}
+
 QString LoadErrorView::message() const { return m_message->text(); }
 
 void LoadErrorView::setMessage(const QString& message) {
@@ -65,8 +106,12 @@ void LoadErrorView::applyLook() {
         icon->setColor(m_options.dangerIcon ? ClientColors::danger() : ClientColors::textTertiary());
     if (m_heading) ui::TextStyle::of(16, 700, ClientColors::textPrimary()).apply(m_heading);
     // Under a heading the message is its detail: smaller and quieter.
+    // In a row the message is the line itself.
     const QColor ink = m_options.dangerMessage ? ClientColors::danger()
                        : m_heading             ? ClientColors::textTertiary()
+                       : m_options.inRow       ? ClientColors::textPrimary()
                                                : ClientColors::textSecondary();
-    ui::TextStyle::of(m_heading ? 12.5 : 14, 500, ink).apply(m_message);
+    const double size = m_options.inRow ? (m_heading ? 12.5 : 13.5) : (m_heading ? 12.5 : 14);
+    ui::TextStyle::of(size, m_options.inRow && !m_heading ? 600 : 500, ink).apply(m_message);
+    if (m_heading && m_options.inRow) ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()).apply(m_heading);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What a view shows when its data could not be read: an optional icon and
 // heading, the message ("Impossibile caricare …", or the error's own text)
-// and "Riprova", centred in the space it is given. The button emits
+// and "Riprova", centred in the space it is given; or, as a row (`inRow`),
+// the icon, the message and "Riprova" side by side, for a banner above
+// content that stays or a part of a sheet. The button emits
 // `retryRequested`; the view does nothing else by itself. Its colours follow
 // the light and the dark look (set again on every look change).
 
@@ -23,6 +25,7 @@ struct LoadErrorViewOptions {
     QString retryName;
     std::optional<AppGlyph> retryIcon;  // beside "Riprova"
     bool retryShown = true;        // false: a message only (nothing to try again)
+    bool inRow = false;            // a row (small icon, message, "Riprova" at its end), no margins of its own
 };
 
 class LoadErrorView : public QWidget {
@@ -43,6 +46,7 @@ Q_SIGNALS:
     void retryRequested();
 
 private:
+    void buildRow(const QString& message);
     void applyLook();
 
     Options m_options;

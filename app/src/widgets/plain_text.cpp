@@ -88,7 +88,8 @@ protected:
         switch (event->type()) {
         case QEvent::Polish:
             // A label left on Qt's guess becomes plain text before it is first
-            // shown; one that set Qt::RichText keeps it.
+            // shown (Qt's own tooltip label among them: it is polished before
+            // its first text); one that set Qt::RichText keeps it.
             if (auto* label = qobject_cast<QLabel*>(watched)) {
                 if (label->textFormat() == Qt::AutoText) label->setTextFormat(Qt::PlainText);
                 else if (label->textFormat() == Qt::RichText) protectLabelPictures(label, true);
@@ -135,7 +136,10 @@ QString richPiece(const QString& text) {
 }
 
 QString plainToolTip(const QString& text) {
-    if (text.isEmpty()) return text;
+    // With the guard, Qt's tooltip label is itself plain text (it is polished
+    // before its first text): the text goes as it is. Without it, Qt guesses
+    // the format from the text: an escaped paragraph then draws as typed.
+    if (text.isEmpty() || plainTextFlag()) return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 

@@ -37,8 +37,9 @@ bool plainTextInstalled();
 void setRichText(QLabel* label, const QString& html);
 // An outside text as a piece of a rich text: escaped, line breaks kept.
 QString richPiece(const QString& text);
-// A tooltip text that Qt shows literally (Qt takes a tooltip that looks
-// like markup for rich text).
+// A tooltip text that Qt shows literally: the text itself once the guard is
+// installed (Qt's tooltip label is then plain text), else an escaped
+// paragraph (Qt takes a tooltip that looks like markup for rich text).
 QString plainToolTip(const QString& text);
 // QToolTip::showText with the text shown literally.
 void showPlainToolTip(const QPoint& globalPos, const QString& text, QWidget* widget, const QRect& rect = QRect());

@@ -1,6 +1,8 @@
 #include "widgets/shaped_text.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextCharFormat>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <algorithm>
@@ -61,6 +63,7 @@ ShapedText::ShapedText(const QString& text, const QFont& font, const QList<QText
     m_kept = shapedLayout(m_text, m_font, m_formats, std::nullopt);
     if (m_bidi) return;
     m_x.assign(size_t(m_text.size()) + 1, std::numeric_limits<double>::quiet_NaN());
+    m_overhang.assign(size_t(m_text.size()) + 1, std::numeric_limits<double>::quiet_NaN());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text);
     for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary()) m_breaks.push_back(int(p));
 }
@@ -79,6 +82,22 @@ double ShapedText::xAt(int hardLine, int position) const {
     double& x = m_x[size_t(position)];
     if (std::isnan(x)) x = m_kept->lineAt(hardLine).cursorToX(position);
     return x;
+}
+
+double ShapedText::overhangAt(int end) const {
+    double& ink = m_overhang[size_t(end)];
+    if (!std::isnan(ink)) return ink;
+    ink = 0;
+    const int last = end - 1;
+    if (last < 0 || m_text.at(last).isSurrogate()) return ink;
+    // The character's font with the formats over it, as the layout resolves
+    // it, and its bearing as the layout's line breaking reads it.
+    QTextCharFormat format;
+    for (const QTextLayout::FormatRange& r : m_formats)
+        if (r.start <= last && last < r.start + r.length) format.merge(r.format);
+    const QFont font = format.font().resolve(m_font);
+    ink = std::max(0.0, -QFontMetricsF(font).rightBearing(m_text.at(last)));
+    return ink;
 }
 
 int ShapedText::trimmedEnd(int from, int to) const {
@@ -104,7 +123,7 @@ void ShapedText::wrapHardLine(int hardLine, double width, QList<Line>& out) cons
     };
     for (;;) {
         const int shown = trimmedEnd(start, end);
-        if (shown <= start || xAt(hardLine, shown) - xAt(hardLine, start) <= width + kShapedSlack) {
+        if (shown <= start || xAt(hardLine, shown) - xAt(hardLine, start) + overhangAt(shown) <= width + kShapedSlack) {
             push(start, std::max(start, shown), end);
             return;
         }
@@ -114,7 +133,7 @@ void ShapedText::wrapHardLine(int hardLine, double width, QList<Line>& out) cons
         for (; it != m_breaks.end() && *it < end; ++it) {
             const int e = trimmedEnd(start, *it);
             if (e <= start) continue;
-            if (xAt(hardLine, e) - xAt(hardLine, start) > width + kShapedSlack) break;
+            if (xAt(hardLine, e) - xAt(hardLine, start) + overhangAt(e) > width + kShapedSlack) break;
             best = *it;
         }
         if (best < 0) {
@@ -125,7 +144,8 @@ void ShapedText::wrapHardLine(int hardLine, double width, QList<Line>& out) cons
             best = int(graphemes.toNextBoundary());
             if (best <= start || best > wordEnd) best = std::min(wordEnd, start + 1);
             for (int next = int(graphemes.toNextBoundary()); next > best && next <= wordEnd; next = int(graphemes.toNextBoundary())) {
-                if (xAt(hardLine, trimmedEnd(start, next)) - xAt(hardLine, start) > width + kShapedSlack) break;
+                const int shownTo = trimmedEnd(start, next);
+                if (xAt(hardLine, shownTo) - xAt(hardLine, start) + overhangAt(shownTo) > width + kShapedSlack) break;
                 best = next;
             }
         }

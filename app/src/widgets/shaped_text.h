@@ -8,8 +8,10 @@
 // (QChar::LineSeparator) and keeps the glyphs. Lines at a width are then
 // found from the glyph positions and the Unicode line-break opportunities:
 // as many words as fit, trailing spaces hanging past the edge, a word longer
-// than the width broken between characters. Each line is drawn from its own
-// glyph runs of the kept layout.
+// than the width broken between characters. As QTextLayout does, a line fits
+// with the ink its last glyph draws past its advance (an italic or a "k"
+// whose stroke reaches out). Each line is drawn from its own glyph runs of
+// the kept layout.
 //
 // Text with right-to-left runs is laid out by QTextLayout at each width
 // instead (its visual order is not a slice of one line), with the same
@@ -71,6 +73,8 @@ public:
 
 private:
     double xAt(int hardLine, int position) const;
+    // The ink the character before `end` draws past its advance (0: none).
+    double overhangAt(int end) const;
     int trimmedEnd(int from, int to) const;
     void wrapHardLine(int hardLine, double width, QList<Line>& out) const;
     Lines perWidth(std::optional<double> width) const;
@@ -82,4 +86,5 @@ private:
     std::shared_ptr<QTextLayout> m_kept;  // one line per hard line, glyphs kept
     std::vector<int> m_breaks;            // line-break opportunities, ascending
     mutable std::vector<double> m_x;      // x of each position on its hard line (NaN: not asked yet)
+    mutable std::vector<double> m_overhang;  // overhangAt of each end (NaN: not asked yet)
 };

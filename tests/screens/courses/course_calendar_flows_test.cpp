@@ -230,17 +230,31 @@ TEST_F(CourseCalendarFlowTest, OwnerRefusesACourseTheTrainerSendsItBackAndTheOwn
 }
 
 TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWeek) {
-    // The demo desk (Reception) sees the courses only: nothing to create, edit or cancel.
+    // The demo desk (Reception) sees the courses only: nothing to create, edit, start or cancel, in any view.
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     {
         TrainerCoursesScreen* viewer = open();
         EXPECT_EQ(viewer->toolbarButtons(), QStringList{}) << "courses to view: no \"Crea corso\"";
+        EXPECT_FALSE(viewer->weekGrid()->config().onEmptyTap) << "free space adds no lesson";
+        viewer->openTimeSlot(monday().addDays(3), lessonOf(viewer, QStringLiteral("c-boxe"), monday().addDays(3))->startMinute);
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("timeSlotSheet")));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("slotAddLesson"))) << "the slot's menu adds nothing";
+        press(QStringLiteral("slotClose"));
+        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("timeSlotSheet")); }));
         viewer->openSingleLesson(lessonJson(viewer, QStringLiteral("c-boxe"), monday().addDays(3)), courseJson(viewer, QStringLiteral("c-boxe")));
         ASSERT_TRUE(waitShown<CourseReviewBox>(QStringLiteral("courseReviewBox")));
+        EXPECT_EQ(shownText(QStringLiteral("lessonReadOnly")), QString::fromUtf8("Puoi vedere i corsi ma non modificarli — solo lettura."));
         EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+        shot(QStringLiteral("courses-lesson-read-only-desk"));
         press(QStringLiteral("lessonManageCourse"));
         ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+        ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"))->loadingLessons(); }));
+        EXPECT_FALSE(shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"))->lessons().isEmpty());
+        shot(QStringLiteral("courses-detail-read-only-desk"));
         EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit")));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("detailStartLive")));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonDelete")));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonComplete")));
         press(QStringLiteral("detailBack"));
         ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")); }));
         delete viewer;
@@ -254,6 +268,7 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
     TrainerCoursesScreen* screen = open();
     EXPECT_TRUE(screen->bannerTexts().isEmpty());
     EXPECT_EQ(screen->toolbarButtons(), QStringList{"Crea corso"}) << "no edit mode for the desk";
+    EXPECT_TRUE(screen->weekGrid()->config().onEmptyTap);
     // A waiting course's lesson: its state without buttons, the cancellation offered, the course editable.
     screen->openSingleLesson(lessonJson(screen, QStringLiteral("c-boxe"), monday().addDays(3)), courseJson(screen, QStringLiteral("c-boxe")));
     ASSERT_TRUE(waitShown<CourseReviewBox>(QStringLiteral("courseReviewBox")));
@@ -264,12 +279,15 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
     EXPECT_FALSE(shown<QLabel>(QStringLiteral("lessonReadOnly")));
     press(QStringLiteral("lessonManageCourse"));
     ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+    ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"))->loadingLessons(); }));
     EXPECT_TRUE(shown<KitPressable>(QStringLiteral("detailEdit")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("detailStartLive")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("lessonDelete")));
     EXPECT_TRUE(shown<CourseReviewBox>(QStringLiteral("courseReviewBox"))->buttonLabels().isEmpty());
     press(QStringLiteral("detailBack"));
     ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")); }));
 
-    // A trainer looking at another trainer's lesson reads it only.
+    // A trainer looking at another trainer's lesson reads it only: in the lesson sheet and in the course page.
     delete screen;
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
     screen = open();
@@ -277,10 +295,36 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("lessonReadOnly")));
     EXPECT_EQ(shownText(QStringLiteral("lessonReadOnly")), QString::fromUtf8("Questo corso non è tuo — solo lettura."));
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+    shot(QStringLiteral("courses-lesson-read-only-trainer"));
     press(QStringLiteral("lessonManageCourse"));
     ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+    CourseDetailSheet* detail = shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"));
+    ASSERT_TRUE(waitUntil([&] { return !detail->loadingLessons(); }));
+    ASSERT_FALSE(detail->lessons().isEmpty());
+    shot(QStringLiteral("courses-detail-read-only-trainer"));
+    EXPECT_EQ(shownText(QStringLiteral("detailReadOnly")), QString::fromUtf8("Questo corso non è tuo — solo lettura."));
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit"))) << "another trainer's course";
-    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("detailStartLive")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("detailStartLive")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonDelete")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonComplete")));
+    // A lesson of it changes nothing, however it is asked: no picker, no question, no request.
+    LessonCard* card = detail->findChild<LessonCard*>(QStringLiteral("lessonCard"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("lessonCardText")), Qt::LeftButton);
+    card->deleteLesson();
+    card->showComplete();
+    card->editTime();
+    settle();
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonCompleteSheet")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("appTimePicker")));
+    // Were the deletion asked anyway, "Elimina" would send it: nothing must reach the backend.
+    if (KitPressable* yes = shown<KitPressable>(QStringLiteral("appDialogConfirm"))) yes->activate();
+    settle();
+    const QString lessonPath = ApiConfig::trainerLessonUpdate(card->lesson().value("id").toInteger());
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), lessonPath), 0);
+    EXPECT_EQ(backend.count(QStringLiteral("PATCH"), lessonPath), 0);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), lessonPath + QStringLiteral("/complete")), 0);
 }
 
 // --- edit mode ------------------------------------------------------------------------------------------------

@@ -454,7 +454,7 @@ protected:
         service = c().read(trainerServiceProvider);
     }
     LessonCard* card(const QJsonObject& lesson) {
-        auto* made = new LessonCard(lesson, QColor(0xFF34D399), service, [this] { ++changed; }, window.get());
+        auto* made = new LessonCard(lesson, QColor(0xFF34D399), service, [this] { ++changed; }, true, window.get());
         made->setGeometry(0, 0, 600, 70);
         made->show();
         settle();

@@ -265,10 +265,15 @@ TEST_F(StaffDashboardTest, ALiveCheckInToastsAndTheDaysCheckInsAreReadEveryTenSe
     const int before = backend.count(kGet, path);
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 10050, 500));
     EXPECT_TRUE(testsupport::waitUntil([&] { return backend.count(kGet, path) > before; }));
+    testsupport::LogCapture log;
     backend.sendFrameToUser(staffId(), QJsonObject{{"type", "client_checkin"}, {"member_name", "Sara Esposito"},
                                                    {"username", "sara.esposito"}, {"guest_of", "Marco Bianchi"}});
     EXPECT_TRUE(testsupport::waitUntil([&] { return toast() == QString::fromUtf8("✅ Check-in: Sara Esposito · ospite da Marco Bianchi"); }))
         << toast().toStdString();
+    // The log says that a check-in came, never who came.
+    EXPECT_TRUE(log.joined().contains(QStringLiteral("[STAFF] Showing a check-in"))) << log.joined().toStdString();
+    for (const char* who : {"sara.esposito", "Sara Esposito", "Marco Bianchi"})
+        EXPECT_FALSE(log.joined().contains(QString::fromUtf8(who))) << who;
 }
 
 TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpinsUntilBothAnswered) {

@@ -18,6 +18,7 @@
 #include "screens/desk/staff_credentials_poll.h"
 #include "screens/desk/staff_enrolment_wizard.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/local_printer_service.h"
 #include "services/rt_printer_drivers.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_desk_events.h"
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QJsonArray>
@@ -642,6 +644,9 @@ namespace staff_home_screen_test {
 // The desk prints the gym's pending fiscal receipts while the console is
 // open: the demo gym prints on its Epson at 127.0.0.40 ("local_app").
 TEST_F(StaffShellTest, TheOpenConsolePrintsPendingFiscalReceiptsAndToastsAFailure) {
+    // No receipt of an earlier test (or of this one in an earlier pass) kept
+    // as unclear on this computer: one kept for "pay-desk-3" is never printed again.
+    QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
     fake::FakeFiscalPrinter epson(fake::FiscalPrinterKind::epson);
     ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
     rt_printer::setPort(epson.model(), epson.port());
@@ -696,6 +701,7 @@ TEST_F(StaffShellTest, TheOpenConsolePrintsPendingFiscalReceiptsAndToastsAFailur
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("fiscal-auto-print")));
     rt_printer::setPort(epson.model(), 0);
     FiscalPrintingDesk().set(QStringLiteral("g1"), false);
+    QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
 }
 
 }  // namespace staff_home_screen_test

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace change_requests_section_test {
 
@@ -106,6 +107,12 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     dashboard->selectClient(client);
     ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).startsWith(QStringLiteral("Obiettivo attuale")); }));
     EXPECT_FALSE(labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")));
+    const auto goalField = [&] {
+        auto* field = shown<QLineEdit>(QStringLiteral("nutriGoalWeight"));
+        return field ? field->text() : QStringLiteral("<none>");
+    };
+    const QString goalBefore = goalField();
+    ASSERT_NE(goalBefore, QStringLiteral("60"));
 
     // A refused answer: "Errore", the request stays and is active again.
     backend.script(QStringLiteral("POST"), kList + QStringLiteral("/cr-1/respond"), fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
@@ -130,6 +137,17 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     // What was approved is her goal now, on screen without reopening her.
     ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")); }))
         << labelText(QStringLiteral("nutriCurrentGoal")).toStdString();
+    // The field beside "Imposta" shows it too, also once she is opened again,
+    // and a press without typing writes nothing back.
+    EXPECT_TRUE(until([&] { return goalField() == QStringLiteral("60"); })) << goalField().toStdString();
+    dashboard->selectClient(client);
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")); }));
+    EXPECT_EQ(goalField(), QStringLiteral("60"));
+    const QString goalPath = QStringLiteral("/api/nutritionist/client/weight-goal");
+    const int goalWrites = backend.count(QStringLiteral("POST"), goalPath);
+    ASSERT_TRUE(pressIn(shown<QWidget>(QStringLiteral("nutriRecordContent")), QStringLiteral("nutriSetGoal")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Obiettivo già impostato: scrivi quello nuovo"); }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), goalPath), goalWrites) << "no goal written without typing it";
     backend.releaseHeld(kList);
     ASSERT_TRUE(until([&] { return backend.heldCount(kList) == 0 && !section->isLoading(); }));
     EXPECT_TRUE(testsupport::advanceQuietly(clock, 200, 10));

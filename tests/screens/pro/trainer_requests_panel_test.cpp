@@ -333,3 +333,97 @@ TEST_F(TrainerRequestsPanelTest, TheNutritionistAnswersHerOwnRequests) {
 }
 
 }  // namespace trainer_requests_panel_test
+
+namespace trainer_requests_panel_test {
+
+// The clients' plan change requests under the bookings: approved from the
+// card, refused from the detail with a reply that reaches the client with
+// the outcome, refused from the card without one, and an answer the
+// backend refuses, which keeps the request.
+TEST_F(TrainerRequestsPanelTest, PlanChangeRequestsAreApprovedAndRefusedWithTheReplyAsTheBackendSeesThem) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    TrainerChangeRequestsSection* changes = panel->changeRequests();
+    ASSERT_TRUE(changes);
+    ASSERT_TRUE(until([&] { return changes->requests() && changes->requests()->size() == 3; }));
+    // What the program's windows show (the dialog opens over the panel).
+    const auto inWindow = []<typename T>(const QString& name, T*) -> T* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (T* w : top->findChildren<T*>(name))
+                if (w->isVisible()) return w;
+        return nullptr;
+    };
+    const auto card = [&](const char* id) {
+        QWidget* w = nullptr;
+        until([&] { return (w = changes->findChild<QWidget*>(QStringLiteral("planChangeRequest_") + QLatin1String(id))) != nullptr; });
+        return w;
+    };
+    const auto text = [&](QWidget* in, const char* name) {
+        auto* l = in ? in->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    const auto respondPath = [](const char* id) -> QString {
+        return QStringLiteral("/api/trainer/plan-change-requests/") + QLatin1String(id) + QStringLiteral("/respond");
+    };
+    const auto listed = [&] {
+        QStringList out;
+        for (const QJsonObject& r : *changes->requests()) out << QString::number(r.value("id").toInteger());
+        return out;
+    };
+    EXPECT_EQ(text(changes, "planChangeTitle"), QStringLiteral("Richieste modifica (3)"));
+    ASSERT_TRUE(card("101"));
+    EXPECT_EQ(text(card("101"), "planChangeSummary"), QStringLiteral("Vuole cambiare: Panca piana, Lat machine"));
+
+    // Approved from the card: one answer, no reply; the card goes.
+    ASSERT_TRUE(press(card("101"), QStringLiteral("planChangeCardApprove")));
+    EXPECT_TRUE(changes->isBusy(101)) << "busy from the first tap";
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Richiesta approvata"); }));
+    ASSERT_EQ(backend.count(QStringLiteral("POST"), respondPath("101")), 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), respondPath("101")).last().jsonObject(), (QJsonObject{{"decision", "approved"}}));
+    EXPECT_EQ(listed(), (QStringList{"102", "103"}));
+    EXPECT_EQ(text(changes, "planChangeTitle"), QStringLiteral("Richieste modifica (2)"));
+
+    // Refused from its detail, with a reply: the message the client asked is
+    // shown, and the reply goes with the refusal.
+    QWidget* second = card("102");
+    ASSERT_TRUE(second);
+    QMetaObject::invokeMethod(second, "activate");
+    QPlainTextEdit* reply = nullptr;
+    ASSERT_TRUE(until([&] { return (reply = inWindow(QStringLiteral("planChangeReply"), static_cast<QPlainTextEdit*>(nullptr))) != nullptr; }));
+    QLabel* asked = inWindow(QStringLiteral("planChangeMessage"), static_cast<QLabel*>(nullptr));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->text(), QString::fromUtf8("Il giovedì lavoro fino a tardi: si può spostare la sessione gambe al sabato?"));
+    const QString why = QString::fromUtf8("Il sabato la sala gambe è chiusa: teniamo il giovedì e accorciamo la sessione.");
+    reply->setPlainText(QStringLiteral("  ") + why + QStringLiteral("\n"));
+    // The dialog's "Rifiuta", beside "Annulla" and "Approva".
+    KitPressable* reject = nullptr;
+    ASSERT_TRUE(until([&] { return (reject = inWindow(QStringLiteral("planChangeReject"), static_cast<KitPressable*>(nullptr))) != nullptr; }));
+    reject->activate();
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Richiesta rifiutata"); }));
+    ASSERT_EQ(backend.count(QStringLiteral("POST"), respondPath("102")), 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), respondPath("102")).last().jsonObject(),
+              (QJsonObject{{"decision", "rejected"}, {"response_message", why}}))
+        << "the reply, trimmed, goes with the refusal";
+    EXPECT_EQ(listed(), (QStringList{"103"}));
+
+    // An answer the backend refuses: said, the request stays and can be answered again.
+    backend.script(QStringLiteral("POST"), respondPath("103"), fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    ASSERT_TRUE(press(card("103"), QStringLiteral("planChangeCardReject")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Errore"); }));
+    EXPECT_FALSE(changes->isBusy(103));
+    EXPECT_EQ(listed(), (QStringList{"103"}));
+    ASSERT_TRUE(until([&] {
+        QWidget* again = card("103");
+        auto* button = again ? again->findChild<AppActionButton*>(QStringLiteral("planChangeCardReject")) : nullptr;
+        return button && button->isShownEnabled();
+    }));
+
+    // Refused from the card: no reply in the body; with none left the section takes no room.
+    ASSERT_TRUE(press(card("103"), QStringLiteral("planChangeCardReject")));
+    ASSERT_TRUE(until([&] { return changes->requests()->isEmpty(); }));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), respondPath("103")).last().jsonObject(), (QJsonObject{{"decision", "rejected"}}));
+    EXPECT_EQ(toastText(), QStringLiteral("Richiesta rifiutata"));
+    EXPECT_EQ(changes->height(), 0);
+}
+
+}  // namespace trainer_requests_panel_test

@@ -30,6 +30,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_plan_checkout.h"
 #include "support/fake_user_profiles.h"
+#include "support/lost_reply.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/card_payments/trainer_plan_purchase_fixture.h"
 #include "widgets/app_button.h"
@@ -229,11 +230,7 @@ TEST_F(UserProfileTest, ALostCheckoutAnswerIsVerifiedAndOpensTheCheckoutItMade) 
     auto* confirm = shownNamed<AppActionButton>(QStringLiteral("trainerPlanConfirm"));
     ASSERT_TRUE(confirm);
     confirm->activate();
-    const auto modalTitle = [&] {
-        for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("purchaseResultModal")))
-            if (w->isVisible()) return w->property("modalTitle").toString();
-        return QString();
-    };
+    const auto modalTitle = [&] { return testsupport::purchaseModalTitle(app.get()); };
     ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Esito non confermato"); }));
     auto* verify = shownNamed<AppActionButton>(QStringLiteral("purchaseResultRetry"));
     ASSERT_TRUE(verify);

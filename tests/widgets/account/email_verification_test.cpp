@@ -175,7 +175,9 @@ TEST_F(EmailVerificationTest, ARefusedToggleOpensTheSheetForAnUnverifiedAddressA
         bool sheet;
     };
     const Case cases[] = {
-        {"view gone", fake::Reply::detail(403, QStringLiteral("Non consentito")), true, QString(), false},
+        // The toggle is the session's: said in the window the view was in.
+        {"view gone", fake::Reply::detail(403, QStringLiteral("Post non disponibile")), true,
+         QStringLiteral("Modifica non salvata: Post non disponibile"), false},
         {"reason", fake::Reply::detail(403, QStringLiteral("Non consentito")), false, QStringLiteral("Modifica non salvata: Non consentito"), false},
         {"no reason", fake::Reply::text("", 500), false, QStringLiteral("Modifica non salvata. Riprova."), false},
         {"unverified address", fake::Reply::detail(403, QStringLiteral("email_not_verified")), false, QString(), true},

@@ -487,7 +487,11 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         {"missing", QJsonValue(), false, none},
         {"https", QStringLiteral("https://checkout.stripe.com/c/pay/cs_test_1"), true, QString()},
         {"http on this machine", QString(backend.baseUrl() + QStringLiteral("/checkout/a-1")), true, QString()},
+        {"https with user information", QStringLiteral("https://user:pw@evil.example/c/pay/cs_1"), false, unopenable},
+        {"https with a user name", QStringLiteral("https://checkout.stripe.com@evil.example/c/pay/cs_1"), false, unopenable},
     };
+    // What the client writes to the professional stays out of the log.
+    const QString note = QStringLiteral("Ho un dolore al ginocchio sinistro");
     trustProfessionals();
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -506,8 +510,12 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
             chooseDay(unusedWeekday());
             chooseSlot(firstFreeSlot());
             press(QStringLiteral("bookingPay_card"));
+            writeNotes(note);
         }
         press(QStringLiteral("bookingSubmit"));
+        ASSERT_TRUE(waitUntil([&] { return backend.requests(kPost, kCheckout).size() == sent + 1; }));
+        EXPECT_EQ(bodies(kPost, kCheckout).last().value("notes").toString(), note) << "the professional gets the note";
+        EXPECT_FALSE(log.joined().contains(QStringLiteral("ginocchio"))) << log.joined().toStdString();
         if (cs.opensBrowser) {
             ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
             EXPECT_EQ(opened, QStringList{cs.url.toString()});

@@ -73,11 +73,7 @@ protected:
         closeWindow();
         AccountSheetsTest::TearDown();
     }
-    QString modalTitle() const {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && w->objectName() == QLatin1String("purchaseResultModal")) return w->property("modalTitle").toString();
-        return {};
-    }
+    QString modalTitle() const { return testsupport::purchaseModalTitle(window.get()); }
     void advance(qint64 ms) {
         clock.advance(ms);
         settle();
@@ -167,6 +163,26 @@ TEST_F(KeptPurchaseFlowTest, TheFirstCheckComesAfterOneAndAHalfSecondsAndASucces
 }
 
 // The deadline leaves the outcome not known: "Esito non confermato" with
+// The result modal is on show whole from the moment its title is: its
+// message and its button show with it (the modal is built in the turn the
+// action ends, here at once), not a turn of the event loop later.
+TEST_F(CancelFlowTest, TheResultModalShowsItsMessageAndButtonWithItsTitle) {
+    Pending<bool> cancelled;
+    const auto refused = []() -> QCoro::Task<void> {
+        throw httpError(http::ErrorKind::badResponse, 409, QJsonObject{{"detail", "Piano già annullato"}});
+        co_return;
+    };
+    start(runCancelFlow(window.get(), {}, refused, QStringLiteral("Annullamento in corso"), QString(), QStringLiteral("Cancellazione programmata")),
+          cancelled);
+    // No event handled since the action ended.
+    ASSERT_EQ(modalTitle(), QStringLiteral("Operazione non riuscita"));
+    EXPECT_EQ(shownText(QStringLiteral("purchaseResultMessage")), QString::fromUtf8("Piano già annullato"));
+    ASSERT_NE(shown<AppActionButton>(QStringLiteral("purchaseResultOk")), nullptr);
+    press(QStringLiteral("purchaseResultOk"));
+    ASSERT_TRUE(waitUntil([&] { return cancelled.done; }));
+    EXPECT_EQ(cancelled.value, false);
+}
+
 // "Verifica", which reads the first checkout and, paid, ends as the success
 // it is, without a second checkout.
 TEST_F(KeptPurchaseFlowTest, TheDeadlineIsNotKnownAndVerificaFindsTheFirstCheckoutPaid) {

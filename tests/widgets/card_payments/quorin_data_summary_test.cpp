@@ -5,6 +5,7 @@
 // lost), a refusal keeping the dialog and its input, the re-issue, one local
 // print per payment, the PDF saved under a free name, a refused link.
 
+#include "widgets/load_error_view.h"
 #include "widgets/card_payments/quorin_data_summary.h"
 
 #include "../account_sheets_fixture.h"
@@ -334,6 +335,16 @@ TEST_F(QuorinLedgerTest, AFailedLoadShowsTheStripAndAFailedReloadSaysSo) {
     backend.script("GET", "/api/owner/payouts", fake::Reply::text("bad gateway", 502), 1);
     open(QStringLiteral("demo.owner"), true);
     EXPECT_EQ(shownText(QStringLiteral("ledgerErrorText")), QStringLiteral("Impossibile caricare le transazioni: HTTP 502"));
+    // The kit's load error, as a row in the strip.
+    QWidget* retry = window->findChild<QWidget*>(QStringLiteral("ledgerRetry"));
+    ASSERT_TRUE(retry);
+    auto* error = qobject_cast<LoadErrorView*>(retry->parentWidget());
+    ASSERT_TRUE(error) << "the strip holds a LoadErrorView";
+    EXPECT_EQ(error->message(), QStringLiteral("Impossibile caricare le transazioni: HTTP 502"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        shot(QStringLiteral("quorin-ledger-load-failed-%1x%2").arg(size.width()).arg(size.height()));
+    }
     press(QStringLiteral("ledgerRetry"));
     ASSERT_TRUE(waitUntil([&] { return !ledger->loading() && ledger->payload(); }));
     backend.script("GET", "/api/owner/payouts", fake::Reply::detail(500, QStringLiteral("Registro non disponibile")), 1);

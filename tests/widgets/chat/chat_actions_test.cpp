@@ -11,6 +11,7 @@
 
 #include "icons/icon_library.h"
 #include "models/chat_share_content.h"
+#include "providers/chat_memory.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/client_service.h"
@@ -596,6 +597,61 @@ TEST_F(ChatActionsTest, ASingleChoicePollChangesAndWithdrawsTheVote) {
             if (chat_thread::idOf(m) == id) {
                 EXPECT_EQ(myVotes(m, kGiulia), step.mine) << "the backend agrees";
             }
+    }
+}
+
+// A vote is kept for the run only once it was sent: a vote whose view
+// closed before it failed leaves no trace in the copy a reopened chat paints
+// from, and is said in the window; one that went through is kept.
+TEST_F(ChatActionsTest, AVoteThatFailsAfterItsViewClosedIsTakenBackAndSaid) {
+    const QJsonObject group{{"id", "grp-3"}, {"is_group", true}, {"other_user_name", "Corsa del sabato"}};
+    const auto memory = session->container().read(chatMemoryProvider);
+    const auto pollIn = [](const QList<QJsonObject>& list) {
+        for (const QJsonObject& m : list)
+            if (m.value("media_type").toString() == QStringLiteral("poll")) return m;
+        return QJsonObject();
+    };
+    struct Case {
+        const char* name;
+        bool refused;
+        QList<qint64> kept;  // Giulia's choices in the copy kept for the run afterwards
+        QString toast;       // empty: none about the vote
+    };
+    const Case cases[] = {
+        {"refused after the view closed", true, {}, QStringLiteral("Voto non registrato. Riprova.")},
+        {"taken after the view closed", false, {0}, QString()},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ChatConversationView* view = open(group);
+        const QJsonObject poll = pollIn(view->messages());
+        ASSERT_FALSE(poll.isEmpty());
+        const QString id = chat_thread::idOf(poll);
+        ASSERT_TRUE(myVotes(poll, kGiulia).isEmpty()) << "she has not voted yet";
+        const QString path = QStringLiteral("/api/messages/") + id + QStringLiteral("/poll-vote");
+        // Held: the answer comes after the view closed (the backend's own poll when taken).
+        if (cs.refused)
+            backend.script(QStringLiteral("POST"), path, fake::Reply::detail(500, QStringLiteral("busy")).heldBack(), 1);
+        else
+            backend.setAnswersHeld(true, path);
+        const QPointer<QWidget> toastBefore = currentAppToast();
+        testsupport::Pending<std::monostate> voting;
+        testsupport::start(view->voteOnPoll(id, 0), voting);
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+        EXPECT_EQ(myVotes(rowWithId(view, id), kGiulia), (QList<qint64>{0})) << "shown in the view at once";
+        close(view);
+        EXPECT_TRUE(myVotes(pollIn(memory->cachedMessages(QStringLiteral("grp-3"))), kGiulia).isEmpty())
+            << "the copy kept for the run holds no vote not sent yet";
+        backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+        ASSERT_TRUE(waitUntil([&] { return voting.done; }));
+        settle();
+        EXPECT_EQ(myVotes(pollIn(memory->cachedMessages(QStringLiteral("grp-3"))), kGiulia), cs.kept);
+        if (!cs.toast.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return currentAppToast() && currentAppToast() != toastBefore.data() && toastText() == cs.toast; }));
+            EXPECT_EQ(currentAppToast()->window(), window.get()) << "said in the window the chat was in";
+        }
+        backend.clearScripts();
     }
 }
 

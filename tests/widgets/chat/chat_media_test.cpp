@@ -10,6 +10,7 @@
 #include "platform/media_player.h"
 #include "providers/auth_notifier.h"
 #include "providers/session_providers.h"
+#include "services/chat_upload_files.h"
 #include "services/local_db.h"
 #include "support/test_video.h"
 #include "support/tone_wav.h"
@@ -236,6 +237,61 @@ TEST_F(ChatMediaTest, AnUploadOutlivesItsViewAndComesBackWithItsRetryAlsoAfterAR
     EXPECT_EQ(rowsWith(chat, later).size(), 1);
     for (const QJsonObject& m : session->container().read(localDbProvider)->getMessages(kTrainerChat))
         EXPECT_FALSE(m.contains("_upload")) << "no stored upload row is left";
+}
+
+// An upload that cannot be kept on disk lives only for the run: said when
+// it fails. A first message to someone new has no conversation yet: its
+// failed upload is kept on disk as soon as the conversation exists (and
+// comes back after a restart); a file that cannot be written (a full disk)
+// is said too.
+TEST_F(ChatMediaTest, AnUploadThatCannotBeKeptSaysSoAndIsKeptOnceTheConversationExists) {
+    const QString runOnly = QStringLiteral("Errore invio media. Il file non è salvato sul computer: chiudendo il programma andrà perso.");
+
+    // A friend Giulia never wrote to: no conversation id yet.
+    const QJsonObject luca{{"other_user_id", "g1-m2"}, {"other_user_name", "Luca Moretti"}};
+    ChatConversationView* chat = openPage(luca);
+    ASSERT_TRUE(chat->conversationId().isEmpty());
+    backend.script(QStringLiteral("POST"), kUploadMedia, fake::Reply::detail(500, QStringLiteral("storage down")), 1);
+    const QString caption = QStringLiteral("La scheda di cui ti parlavo");
+    sendPhoto(chat, caption);
+    ASSERT_TRUE(waitToast(runOnly)) << toastText().toStdString();
+    const QString pendingId = chat_thread::idOf(rowsWith(chat, caption).value(0));
+    ASSERT_TRUE(chat_thread::isPendingId(pendingId));
+    EXPECT_FALSE(chat_upload_files::bytes(pendingId)) << "nowhere to keep it yet";
+    // A text makes the conversation: the failed photo is kept on disk with its row.
+    typeAndSend(chat, QStringLiteral("Ciao Luca!"));
+    ASSERT_TRUE(waitUntil([&] { return !chat->conversationId().isEmpty(); }));
+    const QString conversation = chat->conversationId();
+    ASSERT_TRUE(waitUntil([&] { return chat_upload_files::bytes(pendingId).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QJsonObject> row = session->container().read(localDbProvider)->getMessage(pendingId);
+        return row && row->value("_conv_id").toString() == conversation && row->contains("_upload");
+    }));
+    // After a restart it is there, failed, with its retry.
+    close(chat);
+    session->restart();
+    ASSERT_TRUE(session->settled().status == AuthStatus::authenticated);
+    chat = openPage(QJsonObject{{"id", conversation}, {"other_user_id", "g1-m2"}, {"other_user_name", "Luca Moretti"}});
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QJsonObject> rows = rowsWith(chat, caption);
+        return rows.size() == 1 && chat_thread::idOf(rows.first()) == pendingId && rows.first().value("_failed") == QJsonValue(true);
+    }));
+    close(chat);
+
+    // A conversation with its id, but the file cannot be written.
+    chat_upload_files::removeAll();
+    {
+        QFile blocker(chat_upload_files::folder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder goes";
+    }
+    chat = openPage(trainerChatMap());
+    backend.script(QStringLiteral("POST"), kUploadMedia, fake::Reply::detail(500, QStringLiteral("storage down")), 1);
+    const QString full = QStringLiteral("Disco pieno");
+    sendPhoto(chat, full);
+    ASSERT_TRUE(waitToast(runOnly)) << toastText().toStdString();
+    const QString fullId = chat_thread::idOf(rowsWith(chat, full).value(0));
+    EXPECT_FALSE(session->container().read(localDbProvider)->getMessage(fullId)) << "no stored row without its bytes";
+    QFile::remove(chat_upload_files::folder());
 }
 
 TEST_F(ChatMediaTest, DocumentsUpTo10MiBGoWithTheirNameAndType) {

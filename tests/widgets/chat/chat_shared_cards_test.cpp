@@ -186,6 +186,41 @@ TEST_F(ChatSharedCardsTest, PostCardLoadsLikesOneAtATimeAndFollowsOtherAccountsL
     ASSERT_TRUE(waitUntil([&] { return likeCount(card) == expected; })) << "the client's card never took the frame";
 }
 
+// The card's like is the session's: a tap made while the first request runs
+// is sent after the chat closed, and a refusal after it closed is said in
+// the window.
+TEST_F(ChatSharedCardsTest, PostCardLikeGoesOnAfterTheChatClosesAndALateRefusalIsSaid) {
+    const QJsonObject message = shared(QStringLiteral("post"));
+    const QString likePath = messagePath(message, "/post-like");
+    QPointer<ChatPostCard> card = show<ChatPostCard>(inputsFor(message, *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->look() == ChatPostCard::Look::full; }));
+    const bool likedBefore = card->record()->value("is_liked_by_me").toBool();
+    backend.setAnswersHeld(true, likePath);
+    platform::runDetached(card->toggleLike());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(likePath) == 1; }));
+    platform::runDetached(card->toggleLike());
+    settle();
+    delete card.data();
+    settle();
+    backend.setAnswersHeld(false, likePath);
+    backend.releaseHeld(likePath);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), likePath) == 2; })) << "the newest tap went after the card";
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), likePath).last().jsonObject(), (QJsonObject{{"liked", likedBefore}}));
+    settle();
+
+    chat_cards::clearCaches();
+    card = show<ChatPostCard>(inputsFor(message, *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->look() == ChatPostCard::Look::full; }));
+    backend.script(QStringLiteral("POST"), likePath, fake::Reply::detail(403, QStringLiteral("Post non più condiviso")).heldBack(), 1);
+    platform::runDetached(card->toggleLike());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(likePath) == 1; }));
+    delete card.data();
+    settle();
+    backend.releaseHeld(likePath);
+    ASSERT_TRUE(waitToast(QStringLiteral("Modifica non salvata: Post non più condiviso"))) << toastText().toStdString();
+    EXPECT_EQ(currentAppToast()->window(), window.get());
+}
+
 TEST_F(ChatSharedCardsTest, PostCardSaysWhenThePostIsGoneAndUsesTheCacheForThirtySeconds) {
     const QJsonObject message = shared(QStringLiteral("post"));
     ChatPostCard* first = show<ChatPostCard>(inputsFor(message, *session, false));
@@ -413,6 +448,13 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
     };
     const QSet<qint64> original = planIds();
     ASSERT_FALSE(original.isEmpty()) << "the demo client plans meals";
+    const auto targets = [&] {
+        std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+        return testsupport::run(service->getWeeklyMealPlan()).value("targets").toObject();
+    };
+    const QJsonObject targetsBefore = targets();
+    const QJsonObject copiedTargets{{"calories", 2000}, {"carbs", 217}, {"fat", 61}, {"protein", 127}};
+    ASSERT_NE(targetsBefore, copiedTargets);
     const QString add = QStringLiteral("/api/client/weekly-meal-plan/add");
     const auto choose = [&](const QString& mode) {
         platform::runDetached(card->copyIntoPlan());
@@ -420,13 +462,17 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
         press(QStringLiteral("dietCopy_") + mode);
     };
 
-    // Replace, with the first addition refused: the new meals go out again and the old week stays.
+    // Replace, with the first addition refused: the new meals go out again,
+    // the targets go back to what they were, and the old week stays.
     backend.clearRequests();
     backend.script(QStringLiteral("POST"), add, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
     choose(QStringLiteral("replace"));
     ASSERT_TRUE(waitToast(QStringLiteral("Copia non riuscita: il tuo piano è rimasto com'era")));
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/self-assign")).last().jsonObject(),
-              (QJsonObject{{"calories", 2000}, {"carbs", 217}, {"fat", 61}, {"protein", 127}}));
+    const QList<fake::RecordedRequest> assigned = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/self-assign"));
+    ASSERT_EQ(assigned.size(), 2);
+    EXPECT_EQ(assigned.first().jsonObject(), copiedTargets);
+    EXPECT_EQ(assigned.last().jsonObject(), targetsBefore) << "the targets before the copy, put back";
+    EXPECT_EQ(targets(), targetsBefore) << "the plan is as it was, targets too";
     EXPECT_EQ(backend.count(QStringLiteral("POST"), add), 30);
     EXPECT_EQ(planIds(), original) << "the week is as it was";
 
@@ -476,12 +522,16 @@ TEST_F(ChatSharedCardsTest, AReplaceThatCannotUndoOrFinishSaysWhatIsLeft) {
     const int original = planSize();
     ASSERT_GT(original, 0);
     const QString add = QStringLiteral("/api/client/weekly-meal-plan/add");
+    const QString assign = QStringLiteral("/api/client/diet/self-assign");
     int deleteFailures = 0;
+    int assignsBeforeFailing = -1;  // -1: none fails; n: the one after the next n fails
     backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
         if (r.method == QLatin1String("DELETE") && r.path.startsWith(QLatin1String("/api/client/weekly-meal-plan/")) && deleteFailures > 0) {
             --deleteFailures;
             return fake::Reply::detail(500, QStringLiteral("Errore"));
         }
+        if (r.method == QLatin1String("POST") && r.path == assign && assignsBeforeFailing >= 0 && assignsBeforeFailing-- == 0)
+            return fake::Reply::detail(500, QStringLiteral("Errore"));
         return std::nullopt;
     });
     const struct {
@@ -502,6 +552,13 @@ TEST_F(ChatSharedCardsTest, AReplaceThatCannotUndoOrFinishSaysWhatIsLeft) {
              backend.script(QStringLiteral("POST"), add, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
          },
          "Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano", original + 1},
+        // The targets before the copy cannot be put back: said, with the ones that stayed.
+        {"the targets cannot be put back",
+         [&] {
+             backend.script(QStringLiteral("POST"), add, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
+             assignsBeforeFailing = 1;
+         },
+         "Copia non riuscita: i pasti del tuo piano sono rimasti com'erano, ma i tuoi target giornalieri sono ora di 2000 kcal", original + 1},
         {"an old meal that cannot be removed",
          [&] { deleteFailures = 1; }, "Dieta copiata: 30 pasti nel tuo piano, ma 1 pasto di prima non è stato tolto", 31},
     };
@@ -516,6 +573,29 @@ TEST_F(ChatSharedCardsTest, AReplaceThatCannotUndoOrFinishSaysWhatIsLeft) {
         backend.clearScripts();
     }
     backend.setHandler({});
+}
+
+// What the toast says of a copy: an untouched plan only when it is one,
+// meals first, then the targets that stayed.
+TEST(DietCopyTexts, EachPartThatStayedIsSaid) {
+    const auto rolledBack = [](int copiesLeft, std::optional<int> targetsAt) {
+        DietCopyOutcome o;
+        o.ran = true;
+        o.rolledBack = true;
+        o.copiesLeft = copiesLeft;
+        o.targetsLeftAt = targetsAt;
+        return o;
+    };
+    const struct {
+        DietCopyOutcome outcome;
+        const char* text;
+    } cases[] = {
+        {rolledBack(0, std::nullopt), "Copia non riuscita: il tuo piano è rimasto com'era"},
+        {rolledBack(0, 1800), "Copia non riuscita: i pasti del tuo piano sono rimasti com'erano, ma i tuoi target giornalieri sono ora di 1800 kcal"},
+        {rolledBack(1, std::nullopt), "Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano"},
+        {rolledBack(3, 2000), "Copia non riuscita: 3 pasti copiati non sono stati tolti dal tuo piano, e i tuoi target giornalieri sono ora di 2000 kcal"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dietCopyOutcomeText(c.outcome), QString::fromUtf8(c.text));
 }
 
 TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {

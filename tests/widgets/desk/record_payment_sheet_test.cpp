@@ -4,6 +4,7 @@
 // every field and a repeat with the same key, the members that failed to
 // load with "Riprova", and a subscription that goes on in the renewal sheet.
 
+#include "widgets/load_error_view.h"
 #include "widgets/desk/record_payment_sheet.h"
 
 #include "desk_sheets_fixture.h"
@@ -258,7 +259,17 @@ TEST_F(RecordPaymentSheetTest, MembersThatFailedToLoadSaySoAndReloadOnRetry) {
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("recordMembersError")));
     EXPECT_EQ(shownText(QStringLiteral("recordMembersError")), QStringLiteral("Impossibile caricare i clienti"));
     EXPECT_FALSE(shown<QLabel>(QStringLiteral("recordNoClients")));
+    // The kit's load error, as a row where the list would be.
+    auto* error = shown<LoadErrorView>(QStringLiteral("recordMembersLoadError"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("Impossibile caricare i clienti"));
+    ASSERT_TRUE(error->retryButton());
+    EXPECT_EQ(error->retryButton()->objectName(), QStringLiteral("recordMembersRetry"));
     shot(QStringLiteral("record-payment-members-failed"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        shot(QStringLiteral("record-payment-members-failed-%1x%2").arg(size.width()).arg(size.height()));
+    }
     press(QStringLiteral("recordMembersRetry"));
     ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loadingMembers(); }));
     ASSERT_TRUE(sheet()->membersFailed()) << "the script refused twice";

@@ -240,6 +240,75 @@ TEST_F(GymPageTest, TheEventButtonReadsFullForOthersIsOffWithoutAnIdAndARefusalR
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// The sheet joins through the session's participation toggle: one state for
+// the event wherever it shows (the feed's card follows at once), one request
+// at a time, the newest tap sent once the first answered, also after the
+// sheet closed; a sheet opened meanwhile shows the change on its way.
+TEST_F(GymPageTest, TheEventSheetSharesOneStateWithTheFeedAndItsNewestTapGoesOnAfterItCloses) {
+    signIn("demo.client");
+    const auto feed = communityFeedProvider(QStringLiteral("local"));
+    c().watch(feed, window.get(), [](const CommunityFeedState&) {});  // the feed tab holds it
+    const auto inFeed = [&]() -> std::optional<QJsonObject> {
+        for (const QJsonObject& p : c().read(feed).posts)
+            if (p.value("id").toString() == QStringLiteral("p-139")) return p;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return inFeed().has_value(); }));
+    const QJsonObject listed = *inFeed();
+    ASSERT_FALSE(listed.value("is_participating").toBool());
+    const int count = listed.value("participant_count").toInt();
+    const QString path = QStringLiteral("/api/community/posts/p-139/participate");
+
+    QPointer<EventDetailSheet> sheet = new EventDetailSheet(c(), listed, window.get());
+    sheet->resize(440, 640);
+    sheet->show();
+    backend.setAnswersHeld(true, path);
+    Pending<std::monostate> joining, leaving;
+    start(sheet->toggleParticipate(), joining);
+    ASSERT_TRUE(backend.waitForRequests("POST", path, 1));
+    EXPECT_TRUE(inFeed()->value("is_participating").toBool()) << "the feed's card follows the sheet at once";
+    EXPECT_EQ(inFeed()->value("participant_count").toInt(), count + 1);
+    EXPECT_EQ(labelText(sheet, "eventParticipantsTrailing"), QStringLiteral("Partecipi"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        shot(QStringLiteral("event-sheet-joining-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    // A second tap while the join runs: the newest wish, shown at once, sent after it.
+    start(sheet->toggleParticipate(), leaving);
+    ASSERT_TRUE(waitUntil([&] { return leaving.done; }));
+    EXPECT_FALSE(inFeed()->value("is_participating").toBool());
+    EXPECT_EQ(inFeed()->value("participant_count").toInt(), count);
+    EXPECT_EQ(backend.count("POST", path), 1) << "one request at a time";
+    // The sheet closes before the first answer: the newest wish still goes.
+    delete sheet.data();
+    settle();
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return backend.count("POST", path) == 2; })) << "the leave went after the sheet closed";
+    EXPECT_EQ(backend.requests("POST", path).last().jsonObject(), (QJsonObject{{"participating", false}}));
+    ASSERT_TRUE(waitUntil([&] { return joining.done; }));
+    settle();
+    EXPECT_FALSE(inFeed()->value("is_participating").toBool());
+    EXPECT_EQ(inFeed()->value("participant_count").toInt(), count);
+    EXPECT_TRUE(opened.isEmpty()) << "the join was taken back: no calendar file";
+
+    // A sheet opened from an older copy while a join runs shows the join.
+    backend.setAnswersHeld(true, path);
+    auto* first = new EventDetailSheet(c(), *inFeed(), window.get());
+    Pending<std::monostate> again;
+    start(first->toggleParticipate(), again);
+    ASSERT_TRUE(backend.waitForRequests("POST", path, 3));
+    auto* stale = new EventDetailSheet(c(), listed, window.get());
+    EXPECT_EQ(labelText(stale, "eventParticipantsTrailing"), QStringLiteral("Partecipi"));
+    EXPECT_EQ(labelText(stale, "eventParticipantsText"), QStringLiteral("%1 / 10 partecipanti").arg(count + 1));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return again.done; }));
+    EXPECT_TRUE(inFeed()->value("is_participating").toBool());
+    EXPECT_EQ(labelText(stale, "eventParticipantsTrailing"), QStringLiteral("Partecipi")) << "the patch reaches every sheet";
+    EXPECT_EQ(opened.size(), 1) << "a dated event opens its calendar file after joining";
+}
+
 // --- members ---------------------------------------------------------------------
 
 TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {

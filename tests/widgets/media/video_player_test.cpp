@@ -11,6 +11,7 @@
 #include "support/test_video.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -102,35 +103,27 @@ TEST_F(VideoPlayerTest, PlaysARealFileThroughItsLifeCycleAndIsReleased) {
     }));
 }
 
-// A window that is always late: every call the engine's threads hand to
-// the player waits longer than the engine waits for its frame to be drawn.
-class LateWindow : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MetaCall) QThread::msleep(450);
-        return false;
-    }
-};
-
 // A paused player (a poster's first frame) on a busy machine: the window
-// answers each new frame later than the engine waits for it, so the engine
+// answers the new frame later than the engine waits for it, so the engine
 // keeps the frame as its current picture and sends no other. The player
-// still draws that frame.
+// still draws that frame. The window is late for as long as it takes: this
+// thread turns no event until the engine has given its frame up.
 TEST_F(VideoPlayerTest, APausedFrameTheEngineStoppedWaitingForIsStillDrawn) {
     VideoView view;
     QPointer<MediaPlayer> player = playerInView(view);
-    LateWindow late;
-    player->installEventFilter(&late);
+    ASSERT_TRUE(waitUntil([&] { return player->isInitialised(); }));
     ASSERT_TRUE(player->open(videoPath, false));
+    QDeadlineTimer late(testsupport::kWaitMs);
+    while (player->framesGivenUp() == 0 && !late.hasExpired()) QThread::usleep(500);
+    ASSERT_GT(player->framesGivenUp(), 0) << "the engine waited for the late window";
+    EXPECT_FALSE(player->hasFirstFrame());
     ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !player->errorText().isEmpty(); }))
         << "the kept frame was never drawn";
-    EXPECT_GT(player->framesGivenUp(), 0) << "the engine waited for the late window";
     const QImage frame = view.currentFrame();
     ASSERT_FALSE(frame.isNull());
     const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_GT(centre.red(), 180);
     EXPECT_LT(centre.green(), 80);
-    player->removeEventFilter(&late);
     view.setPlayer(nullptr);
     disposePlayerSafely(player);
     advance(kPlayerOutputSettleMs);

@@ -24,6 +24,7 @@
 #include "widgets/layout.h"
 #include "widgets/password_field.h"
 #include "widgets/plain_text.h"
+#include "widgets/external_links.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -12,6 +12,7 @@
 #include "platform/media_player.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
+#include "providers/session_toggles.h"
 #include "screens/community/post_by_id_page.h"
 #include "screens/shell/page_registry.h"
 #include "services/client_service.h"
@@ -1175,18 +1176,25 @@ QCoro::Task<void> CommunityReelsScreen::toggleLike(QJsonObject post) {
         }
     const QJsonValue idValue = post.value(RL1("id"));
     QPointer<CommunityReelsScreen> self(this);
+    const QPointer<core::ProviderContainer> container(&m_container);
     const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    // The session's toggle: a tap made while the first request runs is sent
+    // also after the reels closed, and what it shows reaches every view.
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, idValue](bool liked, int count) {
-        if (self) self->publish(QJsonObject{{"id", idValue}, {"is_liked_by_me", liked}, {"like_count", count}, {"likes_count", count}});
+    hooks.show = [self, container, idValue](bool liked, int count) {
+        const QJsonObject patch{{"id", idValue}, {"is_liked_by_me", liked}, {"like_count", count}, {"likes_count", count}};
+        if (self) self->applyPatch(patch);
+        if (container && !container->isDisposed()) publishPostStatsPatch(*container, patch);
     };
     hooks.send = [mutations, id](bool liked) -> QCoro::Task<void> {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
         co_await mutations->toggleLike(liked, id);
     };
     hooks.refused = refusedChangeSayer(this, m_container);
-    const optimistic::TapOutcome outcome =
-        co_await m_likes.tap(id, {posts::flag(post, RL1("is_liked_by_me")), reels::likeCount(post)}, std::move(hooks));
+    const optimistic::Shown shown{posts::flag(post, RL1("is_liked_by_me")), reels::likeCount(post)};
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postLike, id, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (self && !outcome.joined && outcome.held) platform::runDetached(self->loadLikers(id, true));
 }
 
@@ -1202,17 +1210,23 @@ QCoro::Task<void> CommunityReelsScreen::toggleSave(QJsonObject post) {
         }
     const QJsonValue idValue = post.value(RL1("id"));
     QPointer<CommunityReelsScreen> self(this);
+    const QPointer<core::ProviderContainer> container(&m_container);
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, idValue](bool saved, int) {
-        if (self) self->applyPatch(QJsonObject{{"id", idValue}, {"is_saved_by_me", saved}});
+    hooks.show = [self, container, idValue](bool saved, int) {
+        const QJsonObject patch{{"id", idValue}, {"is_saved_by_me", saved}};
+        if (self) self->applyPatch(patch);
+        if (container && !container->isDisposed()) publishPostStatsPatch(*container, patch);
     };
     hooks.send = [service, id](bool saved) -> QCoro::Task<void> {
         if (!service) throw std::runtime_error("no client service");
         co_await service->toggleSavePost(id, saved);
     };
     hooks.refused = refusedChangeSayer(this, m_container);
-    co_await m_saves.tap(id, {posts::flag(post, RL1("is_saved_by_me")), 0}, std::move(hooks));
+    const optimistic::Shown shown{posts::flag(post, RL1("is_saved_by_me")), 0};
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postSave, id, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 void CommunityReelsScreen::applyPatch(const QJsonObject& patch) {

@@ -192,8 +192,6 @@ private:
     QList<QMetaObject::Connection> m_durationWatch;
     QString m_burstPostId;
     int m_burstCounter = 0;
-    optimistic::OptimisticToggles m_likes;
-    optimistic::OptimisticToggles m_saves;
     QHash<QString, QJsonObject> m_likers;
     QSet<QString> m_likersInFlight;
     QSet<QString> m_likersPending;

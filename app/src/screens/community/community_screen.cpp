@@ -26,6 +26,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/layout.h"
+#include "widgets/locked_area_view.h"
 #include "widgets/shell/surface_views.h"
 
 #include <QHBoxLayout>
@@ -167,6 +168,36 @@ CommunityScreen::~CommunityScreen() {
 void CommunityScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_built) return;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    if (user && user->role == L1("staff") && !m_rightsWatched) {
+        m_rightsWatched = true;
+        m_container.watch(myStaffPermissionsProvider, this, [this](const core::AsyncValue<StaffPermissions>&) { buildWhenAllowed(); });
+    }
+    buildWhenAllowed();
+}
+
+void CommunityScreen::buildWhenAllowed() {
+    if (m_built || !isVisible()) return;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    if (user && user->role == L1("staff")) {
+        const core::AsyncValue<StaffPermissions> rights = m_container.read(myStaffPermissionsProvider);
+        if (staffPermissionsLoading(rights)) return;
+        if (!staffPermissionsOf(rights).opensArea(QStringLiteral("community"))) {
+            if (!m_locked) {
+                m_locked = new LockedAreaView(QStringLiteral("Accesso alla Community non consentito"),
+                                              QStringLiteral("Il tuo ruolo non include l'area Community. Chiedi al titolare della "
+                                                             "palestra di abilitarla."),
+                                              QStringLiteral("communityLocked"), this);
+                layout()->addWidget(m_locked);
+            }
+            return;
+        }
+    }
+    if (m_locked) {
+        m_locked->hide();
+        m_locked->deleteLater();
+        m_locked = nullptr;
+    }
     build();
     QPointer<CommunityScreen> self(this);
     QTimer::singleShot(0, this, [self] {

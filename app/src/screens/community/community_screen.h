@@ -5,7 +5,10 @@
 // once, with one toast), a user's or gym's profile shown over the tabs
 // (which stay built underneath), the post and banner composers, and the
 // requests other screens leave for it (a tab, a profile, a new post, a new
-// banner). Its content is built when it is first shown.
+// banner). Its content is built when it is first shown, and only for a role
+// that sees the Community: a staff member whose role leaves it out (the
+// page reached by a link: the sidebar has no Community then) gets the
+// locked page and nothing is read.
 
 #include "models/staff_permissions.h"
 
@@ -75,6 +78,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Builds the content once the role may see it (a staff member's rights are read first).
+    void buildWhenAllowed();
     void build();
     void consumePendingTab();
     void consumePendingProfile();
@@ -84,6 +89,8 @@ private:
     core::ProviderContainer& m_container;
     CommunityScreenParams m_params;
     bool m_built = false;
+    bool m_rightsWatched = false;
+    QWidget* m_locked = nullptr;  // the role does not see the Community
     int m_tab = 0;
     bool m_swipeFired = false;
     bool m_refreshing = false;

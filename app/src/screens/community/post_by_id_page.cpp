@@ -13,6 +13,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
+#include "providers/staff_permissions_provider.h"
 #include "screens/community/post_detail_page.h"
 #include "screens/community/public_post_preview.h"
 #include "screens/shell/page_registry.h"
@@ -67,13 +68,36 @@ PostByIdPage::PostByIdPage(core::ProviderContainer& container, QString id, std::
         const bool in = state.status == AuthStatus::authenticated;
         if (in == self->m_signedIn) return;
         self->m_signedIn = in;
+        self->loadWhenAllowed();
         self->render();
     });
+    // A staff member's rights decide whether the post opens at all.
+    container.watch(myStaffPermissionsProvider, this, [self](const core::AsyncValue<StaffPermissions>&) {
+        if (!self) return;
+        self->loadWhenAllowed();
+        self->render();
+    });
+    loadWhenAllowed();
     render();
-    platform::runDetached(load());
 }
 
 QString PostByIdPage::state() const { return m_shown; }
+
+PostByIdPage::Access PostByIdPage::access() const {
+    const AuthState auth = m_container.read(authProvider);
+    if (auth.status != AuthStatus::authenticated || !auth.user || auth.user->role != QLatin1String("staff")) return Access::open;
+    const core::AsyncValue<StaffPermissions> rights = m_container.read(myStaffPermissionsProvider);
+    if (staffPermissionsLoading(rights)) return Access::waiting;
+    return staffPermissionsOf(rights).opensArea(QStringLiteral("community")) ? Access::open : Access::closed;
+}
+
+void PostByIdPage::loadWhenAllowed() {
+    const Access now = access();
+    m_noRight = now == Access::closed;
+    if (now != Access::open || m_loadStarted) return;
+    m_loadStarted = true;
+    platform::runDetached(load());
+}
 
 QCoro::Task<void> PostByIdPage::load() {
     QPointer<PostByIdPage> self(this);
@@ -99,7 +123,9 @@ QCoro::Task<void> PostByIdPage::load() {
 
 void PostByIdPage::render() {
     QString next;
-    if (m_loading) {
+    if (m_noRight) {
+        next = QStringLiteral("noRight");
+    } else if (m_loading) {
         next = QStringLiteral("loading");
     } else if (!m_post) {
         next = m_membersOnly ? QStringLiteral("membersOnly") : m_notFound ? QStringLiteral("notFound") : QStringLiteral("failed");
@@ -109,6 +135,10 @@ void PostByIdPage::render() {
     if (next == m_shown && next != QLatin1String("membersOnly")) return;
     m_shown = next;
     ui::clear(m_box);
+    if (m_noRight) {
+        m_box->addWidget(failureView(), 1);
+        return;
+    }
     if (m_loading) {
         m_box->addStretch(1);
         m_box->addWidget(new KitSpinner(28, AppColors::primary(), 3), 0, Qt::AlignCenter);
@@ -144,18 +174,30 @@ QWidget* PostByIdPage::failureView() {
     column->addStretch(1);
     auto* inner = new QVBoxLayout();
     inner->setContentsMargins(px(32), px(32), px(32), px(32));
-    inner->addWidget(new PlanSetIcon(m_membersOnly ? QStringLiteral("lock") : QStringLiteral("exclamation-circle"), 36,
+    inner->addWidget(new PlanSetIcon(m_membersOnly || m_noRight ? QStringLiteral("lock") : QStringLiteral("exclamation-circle"), 36,
                                      ClientColors::textTertiary()),
                      0, Qt::AlignHCenter);
     inner->addSpacing(px(12));
-    auto* text = ui::text(m_membersOnly ? AppLang::t(QStringLiteral("Riservato ai membri della palestra"))
-                          : m_notFound  ? AppLang::t(QStringLiteral("Post non trovato"))
-                                        : AppLang::t(QStringLiteral("Impossibile caricare il post")),
+    // The desk's texts are Italian (no role but staff meets the first one).
+    auto* text = ui::text(m_noRight       ? QStringLiteral("Il tuo ruolo non include l'area Community")
+                          : m_membersOnly ? AppLang::t(QStringLiteral("Riservato ai membri della palestra"))
+                          : m_notFound    ? AppLang::t(QStringLiteral("Post non trovato"))
+                                          : AppLang::t(QStringLiteral("Impossibile caricare il post")),
                           ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
     text->setObjectName(QStringLiteral("postLinkMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     inner->addWidget(text);
+    if (m_noRight) {
+        inner->addSpacing(px(8));
+        auto* reason = ui::text(QStringLiteral("I post, i like e i commenti della Community non sono tra i permessi del tuo ruolo. "
+                                               "Chiedi al titolare della palestra di abilitarli."),
+                                ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+        reason->setObjectName(QStringLiteral("postLinkReason"));
+        reason->setAlignment(Qt::AlignCenter);
+        reason->setWordWrap(true);
+        inner->addWidget(reason);
+    }
     if (m_membersOnly && !m_signedIn) {
         inner->addSpacing(px(16));
         QWidget* buttons = signUpCtaButtons(this);

@@ -7,6 +7,12 @@
 // not a member of answers 403: "Riservato ai membri della palestra" (with
 // the sign-up buttons for a visitor); any other failure "Impossibile
 // caricare il post"; a reply without a post "Post non trovato".
+//
+// The page holds the rights of the Community reached from the sidebar: a
+// staff member whose role leaves the Community out reads "Il tuo ruolo non
+// include l'area Community" with whom to ask, and nothing is read or sent
+// (not the post, so no like and no comment either); while the rights are
+// read the page waits without a request.
 
 #include <QJsonObject>
 #include <QString>
@@ -26,11 +32,18 @@ public:
     PostByIdPage(core::ProviderContainer& container, QString id, std::optional<qint64> resumeVideoAtMs,
                  QWidget* parent = nullptr);
 
-    // "loading", "post" (the post page), "preview" (a visitor's copy), "membersOnly", "notFound" or "failed".
+    // "loading", "post" (the post page), "preview" (a visitor's copy), "membersOnly", "notFound",
+    // "failed" or "noRight" (the role does not see the Community).
     QString state() const;
     bool loading() const { return m_loading; }
 
 private:
+    // Whether the signed-in role sees the Community: waiting while a staff
+    // member's rights are read; every other role (and a visitor) does.
+    enum class Access { waiting, open, closed };
+    Access access() const;
+    // Starts the one reading once the role may see the post.
+    void loadWhenAllowed();
     QCoro::Task<void> load();
     void render();
     QWidget* failureView();
@@ -44,6 +57,8 @@ private:
     bool m_membersOnly = false;
     bool m_notFound = false;  // a reply without a post
     bool m_signedIn = false;
+    bool m_loadStarted = false;
+    bool m_noRight = false;
     QString m_shown;
     QVBoxLayout* m_box = nullptr;
 };

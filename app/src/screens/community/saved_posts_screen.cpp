@@ -12,6 +12,7 @@
 #include "platform/haptics.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
+#include "providers/session_toggles.h"
 #include "screens/community/community_side_kit.h"
 #include "screens/shell/page_registry.h"
 #include "services/client_service.h"
@@ -55,12 +56,6 @@ using SPL1 = QLatin1StringView;
 
 constexpr int kSavedNearEndPx = 400;
 constexpr int kSavedMaxLikes = 1 << 30;
-
-// The like requests of every saved-post card: a card is rebuilt while its request runs.
-optimistic::OptimisticToggles& savedLikes() {
-    static optimistic::OptimisticToggles toggles;
-    return toggles;
-}
 
 // The check mark at the top right of a pick tile: accent-filled with a white check when picked.
 class SavedPickMarker final : public QWidget {
@@ -289,7 +284,9 @@ SavedPostTile::SavedPostTile(core::ProviderContainer& container, QJsonObject pos
     outer->addLayout(column, 1);
 }
 
-QSet<QString> SavedPostTile::likesInFlight() { return savedLikes().busyKeys(); }
+QSet<QString> SavedPostTile::likesInFlight(core::ProviderContainer& container) {
+    return session_toggles::of(container, session_toggles::Kind::postLike)->busyKeys();
+}
 
 void SavedPostTile::openPost() {
     const QString id = posts::postId(m_post);
@@ -306,13 +303,15 @@ QCoro::Task<void> SavedPostTile::toggleLike() {
     core::ProviderContainer* c = &m_container;
     QPointer<SavedPostTile> self(this);
     optimistic::ToggleHooks hooks;
-    hooks.show = [post, update, c](bool on, int n) {
+    const QPointer<core::ProviderContainer> guard(c);
+    hooks.show = [post, update, guard](bool on, int n) {
         const int shown = std::clamp(n, 0, kSavedMaxLikes);
         QJsonObject copy = post;
         copy.insert(QStringLiteral("is_liked_by_me"), on);
         copy.insert(QStringLiteral("like_count"), shown);
         if (update) update(copy);
-        publishPostStatsPatch(*c, QJsonObject{{"id", post.value(SPL1("id"))}, {"is_liked_by_me", on}, {"like_count", shown}, {"likes_count", shown}});
+        if (guard && !guard->isDisposed())
+            publishPostStatsPatch(*guard, QJsonObject{{"id", post.value(SPL1("id"))}, {"is_liked_by_me", on}, {"like_count", shown}, {"likes_count", shown}});
     };
     const std::shared_ptr<OfflineMutations> mutations = c->read(offlineMutationsProvider);
     hooks.send = [mutations, id](bool liked) -> QCoro::Task<void> {
@@ -321,7 +320,10 @@ QCoro::Task<void> SavedPostTile::toggleLike() {
     };
     hooks.refused = refusedChangeSayer(this, *c);
     const optimistic::Shown shown{posts::flag(m_post, SPL1("is_liked_by_me")), posts::count(m_post, SPL1("like_count"))};
-    co_await savedLikes().tap(id, shown, std::move(hooks));
+    // The session's post likes (a card is rebuilt while its request runs, and
+    // the newest tap is sent also after the page closed).
+    QCoro::Task<optimistic::TapOutcome> tapping = session_toggles::tapAsShown(*c, session_toggles::Kind::postLike, id, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 bool SavedPostTile::eventFilter(QObject* watched, QEvent* event) {

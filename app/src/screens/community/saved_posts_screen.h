@@ -61,7 +61,7 @@ public:
     QCoro::Task<void> toggleLike();
     void openPost();
     // The posts whose like request runs, across every card.
-    static QSet<QString> likesInFlight();
+    static QSet<QString> likesInFlight(core::ProviderContainer& container);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -227,13 +227,15 @@ void TimeSlotSheet::rebuild() {
         none->setObjectName(QStringLiteral("slotNoLesson"));
         m_list->addWidget(none);
     }
-    m_list->addSpacing(px(6));
-    auto* add = new AppActionButton(AppLang::t(QStringLiteral("Aggiungi lezione")), [this] {
-        if (m_addLesson) m_addLesson(m_minute);
-    }, AppActionVariant::primary, host);
-    add->setObjectName(QStringLiteral("slotAddLesson"));
-    add->setIcon(AppIcons::add);
-    m_list->addWidget(add);
+    if (m_addLesson) {
+        m_list->addSpacing(px(6));
+        auto* add = new AppActionButton(AppLang::t(QStringLiteral("Aggiungi lezione")), [this] {
+            if (m_addLesson) m_addLesson(m_minute);
+        }, AppActionVariant::primary, host);
+        add->setObjectName(QStringLiteral("slotAddLesson"));
+        add->setIcon(AppIcons::add);
+        m_list->addWidget(add);
+    }
     m_list->addStretch(1);
     // At most 70 % of the window (78 % on narrow windows).
     const QWidget* window = this->window();
@@ -371,20 +373,23 @@ QCoro::Task<void> ScheduleLessonModal::submit() {
 // --- presentation ------------------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<TimeSlotChoice>> showTimeSlotSheet(QWidget* context, QDate day, int minute, QList<QJsonObject> dayLessons,
-                                                              QHash<QString, QJsonObject> courses) {
+                                                              QHash<QString, QJsonObject> courses, bool mayAdd) {
     auto choice = std::make_shared<std::optional<TimeSlotChoice>>();
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [day, minute, dayLessons, courses, choice, context](const DialogRoute<bool>& route) {
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [day, minute, dayLessons, courses, mayAdd, choice,
+                                                               context](const DialogRoute<bool>& route) {
+        std::function<void(int)> add;
+        if (mayAdd)
+            add = [route, choice](int at) {
+                *choice = TimeSlotChoice{TimeSlotChoice::Add{at}};
+                route.pop(true);
+            };
         return new TimeSlotSheet(
             day, minute, dayLessons, courses,
             [route, choice](const QJsonObject& course, const QJsonObject& lesson) {
                 *choice = TimeSlotChoice{TimeSlotChoice::Open{course, lesson}};
                 route.pop(true);
             },
-            [route, choice](int at) {
-                *choice = TimeSlotChoice{TimeSlotChoice::Add{at}};
-                route.pop(true);
-            },
-            [route] { route.dismiss(); }, context);
+            std::move(add), [route] { route.dismiss(); }, context);
     };
     AppSheetOptions options;
     options.centerOnDesktop = true;

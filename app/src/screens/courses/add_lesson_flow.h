@@ -1,7 +1,8 @@
 #pragma once
 // An extra lesson on a free hour of the courses calendar. A tap on the week
 // grid opens the time-slot sheet of that day and whole hour: the lessons
-// running then (each opens its lesson view) and "Aggiungi lezione". Adding
+// running then (each opens its lesson view) and, for a viewer who may
+// change courses (no add action: none), "Aggiungi lezione". Adding
 // picks one of the courses ("Per quale corso?", skipped when there is only
 // one) and confirms date, time and duration in the schedule-lesson modal,
 // which asks the backend for one lesson of that course.
@@ -115,9 +116,10 @@ struct TimeSlotChoice {
     std::variant<Open, Add> what;
 };
 
-// The sheet at the whole hour of `minute` over the day's lessons; none when closed.
+// The sheet at the whole hour of `minute` over the day's lessons; none when
+// closed. "Aggiungi lezione" only when `mayAdd` (the viewer may change courses).
 QCoro::Task<std::optional<TimeSlotChoice>> showTimeSlotSheet(QWidget* context, QDate day, int minute, QList<QJsonObject> dayLessons,
-                                                              QHash<QString, QJsonObject> courses);
+                                                              QHash<QString, QJsonObject> courses, bool mayAdd);
 // The chosen course; none when closed.
 QCoro::Task<std::optional<QJsonObject>> showCoursePicker(QWidget* context, QList<QJsonObject> courses);
 // True when a lesson was scheduled.

@@ -274,17 +274,26 @@ CourseDetailSheet::CourseDetailSheet(QJsonObject course, std::shared_ptr<Trainer
         body->addWidget(m_review);
     }
     body->addSpacing(px(16));
-    auto* start = new CourseTintButton(AppLang::t(QStringLiteral("Inizia Lezione")), QStringLiteral("play-fill"), kDetailGreen,
-                                       [this] { startLiveClass(); }, bodyWidget);
-    start->setObjectName(QStringLiteral("detailStartLive"));
-    auto* buttons = ui::hbox({start});
-    if (m_actions.edit) {
-        auto* edit = new CourseTintButton(AppLang::t(QStringLiteral("Modifica")), QStringLiteral("pencil"), ClientColors::textSecondary(),
-                                          [this] { m_actions.edit(); }, bodyWidget);
-        edit->setObjectName(QStringLiteral("detailEdit"));
-        ui::add(buttons, {ui::gap(10), edit});
+    if (mayChange()) {
+        auto* start = new CourseTintButton(AppLang::t(QStringLiteral("Inizia Lezione")), QStringLiteral("play-fill"), kDetailGreen,
+                                           [this] { startLiveClass(); }, bodyWidget);
+        start->setObjectName(QStringLiteral("detailStartLive"));
+        auto* buttons = ui::hbox({start});
+        if (m_actions.edit) {
+            auto* edit = new CourseTintButton(AppLang::t(QStringLiteral("Modifica")), QStringLiteral("pencil"),
+                                              ClientColors::textSecondary(), [this] { m_actions.edit(); }, bodyWidget);
+            edit->setObjectName(QStringLiteral("detailEdit"));
+            ui::add(buttons, {ui::gap(10), edit});
+        }
+        body->addLayout(buttons);
+    } else {
+        // Read-only: the reason instead of the actions.
+        auto* notice = ui::text(courses_calendar::readOnlyNotice(m_actions.access),
+                                ui::TextStyle::of(13, 600, ClientColors::textSecondary()), bodyWidget);
+        notice->setObjectName(QStringLiteral("detailReadOnly"));
+        notice->setWordWrap(true);
+        body->addWidget(notice);
     }
-    body->addLayout(buttons);
 
     const QList<QJsonObject> links = detailMaps(m_course.value(L("music_links")));
     if (!links.isEmpty()) {
@@ -375,7 +384,7 @@ void CourseDetailSheet::rebuildLessons() {
             const std::function<void()> changed = self->m_actions.changed;
             self->loadLessons();
             if (changed) changed();
-        }, host));
+        }, mayChange(), host));
 }
 
 QCoro::Task<void> CourseDetailSheet::loadLessons() {
@@ -433,6 +442,7 @@ QCoro::Task<void> CourseDetailSheet::resubmit() {
 }
 
 void CourseDetailSheet::startLiveClass() {
+    if (!mayChange()) return;
     // The sheet closes first; the class opens over the window it was in.
     const QPointer<QWidget> anchor(window());
     const QJsonObject course = m_course;
@@ -455,12 +465,15 @@ void CourseDetailSheet::paintEvent(QPaintEvent*) {
 }
 
 QCoro::Task<void> showCourseDetailSheet(QWidget* context, QJsonObject course, std::shared_ptr<TrainerService> service, QString role,
-                                        std::function<void()> changed, std::function<void()> edit) {
+                                        courses_calendar::CourseAccess access, std::function<void()> changed,
+                                        std::function<void()> edit) {
     auto editChosen = std::make_shared<bool>(false);
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [course, service, role, changed, edit, editChosen,
+    if (access != courses_calendar::CourseAccess::change) edit = {};
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [course, service, role, access, changed, edit, editChosen,
                                                                context](const DialogRoute<bool>& route) {
         CourseDetailSheet::Actions actions;
         actions.changed = changed;
+        actions.access = access;
         if (edit)
             actions.edit = [route, editChosen] {
                 *editChosen = true;

@@ -4,7 +4,10 @@
 // description, the approval state, the playlists, the exercise sequence and
 // its lessons as lesson cards. From here the trainer starts the live class
 // or edits the course; the owner approves or refuses a waiting course and
-// the trainer sends a refused one back.
+// the trainer sends a refused one back. A course the viewer may not change
+// (courses_calendar::courseAccess) says so and offers nothing that changes
+// it: no live class, no "Modifica", lessons without their time, completion
+// and deletion.
 
 #include <QJsonObject>
 #include <QList>
@@ -14,6 +17,8 @@
 #include <memory>
 
 #include <qcoro/qcorotask.h>
+
+#include "screens/courses/courses_calendar_model.h"
 
 class CourseReviewBox;
 class QVBoxLayout;
@@ -31,11 +36,14 @@ public:
         std::function<void()> changed;  // the calendar reloads
         std::function<void()> edit;     // null: no "Modifica"
         std::function<void()> close;
+        // What the viewer may do with the course (read-only unless told).
+        courses_calendar::CourseAccess access = courses_calendar::CourseAccess::viewOnly;
     };
     CourseDetailSheet(QJsonObject course, std::shared_ptr<TrainerService> service, QString role, Actions actions,
                       QWidget* parent = nullptr);
 
     bool loadingLessons() const { return m_loading; }
+    bool mayChange() const { return m_actions.access == courses_calendar::CourseAccess::change; }
     const QList<QJsonObject>& lessons() const { return m_lessons; }
     CourseReviewBox* reviewBox() const { return m_review; }
     QStringList playlistTitles() const;
@@ -69,4 +77,5 @@ private:
 
 // Shows the sheet; ends when it closes. `edit` (when set) runs after the sheet closed.
 QCoro::Task<void> showCourseDetailSheet(QWidget* context, QJsonObject course, std::shared_ptr<TrainerService> service, QString role,
-                                        std::function<void()> changed, std::function<void()> edit);
+                                        courses_calendar::CourseAccess access, std::function<void()> changed,
+                                        std::function<void()> edit);

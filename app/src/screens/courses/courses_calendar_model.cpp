@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "l10n/status_words.h"
 #include "models/course_records.h"
+#include "models/staff_permissions.h"
 #include "utils/api_error_text.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/home_panel.h"
@@ -236,6 +237,23 @@ QString friendlyError(std::exception_ptr error, const std::optional<QString>& fa
     } catch (...) {
     }
     return otherwise;
+}
+
+CourseAccess courseAccess(const QString& role, const StaffPermissions& rights, const QJsonObject& course) {
+    if (role == QLatin1String("owner")) return CourseAccess::change;
+    if (role == QLatin1String("staff")) return rights.canEdit(QStringLiteral("courses")) ? CourseAccess::change : CourseAccess::viewOnly;
+    const QJsonValue own = course.value(QLatin1String("is_owner"));
+    const bool owns = own.isUndefined() || own.isNull() || lesson_rec::isTrue(own);
+    return owns ? CourseAccess::change : CourseAccess::notYours;
+}
+
+QString readOnlyNotice(CourseAccess access) {
+    switch (access) {
+    case CourseAccess::change: return {};
+    case CourseAccess::notYours: return AppLang::t(QString::fromUtf8("Questo corso non è tuo — solo lettura."));
+    case CourseAccess::viewOnly: return AppLang::t(QString::fromUtf8("Puoi vedere i corsi ma non modificarli — solo lettura."));
+    }
+    return {};
 }
 
 }  // namespace courses_calendar

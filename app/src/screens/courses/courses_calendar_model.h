@@ -20,6 +20,7 @@
 namespace course_records {
 struct CorsiOverview;
 }
+struct StaffPermissions;
 
 namespace courses_calendar {
 
@@ -80,6 +81,18 @@ QList<ReviewBanner> reviewBanners(const QList<QJsonObject>& courses, const QStri
 // The lessons of a day ("date" equal to the day's ISO text), sorted by their
 // "start_time" text.
 QList<QJsonObject> lessonsOfDay(const QList<QJsonObject>& lessons, const QDate& day);
+
+// Whether the signed-in user may change a course (its lessons, their times,
+// completions and cancellations, its live class, its edits), and why not:
+// the owner always; a staff member with the courses area at edit; anyone
+// else the own courses only ("is_owner" true, or absent or null: the
+// backend marks every course of a trainer's bundle). Every view of a
+// course asks this one rule and offers nothing that changes it otherwise.
+enum class CourseAccess { change, notYours, viewOnly };
+CourseAccess courseAccess(const QString& role, const StaffPermissions& rights, const QJsonObject& course);
+// The notice of a read-only course: "Questo corso non è tuo — solo lettura."
+// or "Puoi vedere i corsi ma non modificarli — solo lettura."; empty for change.
+QString readOnlyNotice(CourseAccess access);
 
 // The text shown for a failed request: the reply's "detail" (a map reply)
 // or the reply's text, when not empty; else the fallback ("Errore: {e}"

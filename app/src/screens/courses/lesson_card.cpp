@@ -186,9 +186,9 @@ int initialHour(const QString& time) {
 // --- LessonCard -------------------------------------------------------------------------
 
 LessonCard::LessonCard(QJsonObject lesson, QColor courseColor, std::shared_ptr<TrainerService> service,
-                       std::function<void()> onChanged, QWidget* parent)
+                       std::function<void()> onChanged, bool editable, QWidget* parent)
     : QWidget(parent), m_lesson(std::move(lesson)), m_color(std::move(courseColor)), m_service(std::move(service)),
-      m_onChanged(std::move(onChanged)) {
+      m_onChanged(std::move(onChanged)), m_editable(editable) {
     setObjectName(QStringLiteral("lessonCard"));
     const bool done = isCompleted();
     auto* row = new QHBoxLayout(this);
@@ -199,18 +199,20 @@ LessonCard::LessonCard(QJsonObject lesson, QColor courseColor, std::shared_ptr<T
     m_text = new QWidget(this);
     m_text->setObjectName(QStringLiteral("lessonCardText"));
     const QString date = formatIsoDate(lesson_rec::textOf(m_lesson.value(L("date"))));
-    auto* dateLabel = ui::text(done ? date : date + QString::fromUtf8("  ✎"), ui::TextStyle::of(14, 800, ClientColors::textPrimary()),
+    const bool retimable = !done && m_editable;
+    auto* dateLabel = ui::text(retimable ? date + QString::fromUtf8("  ✎") : date, ui::TextStyle::of(14, 800, ClientColors::textPrimary()),
                                m_text);
     dateLabel->setObjectName(QStringLiteral("lessonCardDate"));
     auto* detail = ui::text(lesson_card::detailLine(m_lesson), ui::TextStyle::of(12, 600, ClientColors::textSecondary()), m_text);
     detail->setObjectName(QStringLiteral("lessonCardDetail"));
     m_text->setLayout(ui::vbox({dateLabel, ui::gap(2), detail}));
-    if (!done) {
+    if (retimable) {
         m_text->setCursor(Qt::PointingHandCursor);
         m_text->setToolTip(AppLang::t(QStringLiteral("Cambia orario")));
         m_text->installEventFilter(this);
     }
     row->addWidget(m_text, 1);
+    if (!m_editable) return;  // read-only: the lesson, nothing to press
     if (!done) {
         auto* complete = new TintButton(AppLang::t(QStringLiteral("Completa")), kGreen, false, [this] { showComplete(); }, this);
         complete->setObjectName(QStringLiteral("lessonComplete"));
@@ -242,7 +244,7 @@ bool LessonCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QCoro::Task<void> LessonCard::editTime() {
-    if (isCompleted() || m_busy || !m_service) co_return;
+    if (!m_editable || isCompleted() || m_busy || !m_service) co_return;
     const std::optional<qint64> lessonId = lessonIdOf(m_lesson);
     if (!lessonId) {
         sayNoLessonId(this);
@@ -273,7 +275,7 @@ QCoro::Task<void> LessonCard::editTime() {
 }
 
 QCoro::Task<void> LessonCard::deleteLesson() {
-    if (m_busy || !m_service) co_return;
+    if (!m_editable || m_busy || !m_service) co_return;
     const std::optional<qint64> lessonId = lessonIdOf(m_lesson);
     if (!lessonId) {
         sayNoLessonId(this);
@@ -302,7 +304,7 @@ QCoro::Task<void> LessonCard::deleteLesson() {
 }
 
 QCoro::Task<void> LessonCard::showComplete() {
-    if (m_busy || !m_service || isCompleted()) co_return;
+    if (!m_editable || m_busy || !m_service || isCompleted()) co_return;
     const std::optional<qint64> lessonId = lessonIdOf(m_lesson);
     if (!lessonId) {
         sayNoLessonId(this);

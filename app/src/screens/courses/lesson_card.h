@@ -4,7 +4,9 @@
 // whole hour by a tap on its text, "Completa" records engagement,
 // participants and notes, and the trash icon deletes it; each goes straight
 // to the server and then runs the change callback. A completed lesson is
-// green, keeps its time and offers only the deletion.
+// green, keeps its time and offers only the deletion. A card that is not
+// editable (a course the viewer may not change) shows the lesson only: no
+// control, and its actions do nothing.
 
 #include <QColor>
 #include <QJsonObject>
@@ -32,9 +34,10 @@ class LessonCard : public QWidget {
     Q_OBJECT
 public:
     LessonCard(QJsonObject lesson, QColor courseColor, std::shared_ptr<TrainerService> service,
-               std::function<void()> onChanged, QWidget* parent = nullptr);
+               std::function<void()> onChanged, bool editable, QWidget* parent = nullptr);
     const QJsonObject& lesson() const { return m_lesson; }
     bool isCompleted() const;
+    bool editable() const { return m_editable; }
 
     // The card's actions, as its controls run them.
     QCoro::Task<void> editTime();
@@ -50,6 +53,7 @@ private:
     QColor m_color;
     std::shared_ptr<TrainerService> m_service;
     std::function<void()> m_onChanged;
+    bool m_editable;
     QWidget* m_text = nullptr;
     bool m_busy = false;
 };

@@ -15,6 +15,7 @@
 #include "providers/trainer_service_provider.h"
 #include "screens/courses/course_review.h"
 #include "screens/courses/course_view_parts.h"
+#include "screens/courses/courses_calendar_model.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "utils/person_labels.h"
@@ -383,9 +384,11 @@ SingleLessonView::SingleLessonView(core::ProviderContainer& container, QJsonObje
     const bool owns = !m_course.contains(QStringLiteral("is_owner")) || m_course.value(L("is_owner")).isNull() ||
                       lesson_rec::isTrue(m_course.value(L("is_owner")));
     const bool requiresBooking = !m_course.value(L("requires_booking")).isBool() || m_course.value(L("requires_booking")).toBool();
-    // A staff member cancels lessons only with the courses area at edit (no rights while they load).
-    const bool mayChange = m_role != QLatin1String("staff") ||
-                           staffPermissionsOf(container.read(myStaffPermissionsProvider)).canEdit(QStringLiteral("courses"));
+    // The one rule of the course's views (a staff member changes courses only with the area at edit,
+    // and has no rights while they load).
+    const courses_calendar::CourseAccess access =
+        courses_calendar::courseAccess(m_role, staffPermissionsOf(container.read(myStaffPermissionsProvider)), m_course);
+    const bool mayChange = access == courses_calendar::CourseAccess::change;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -440,9 +443,9 @@ SingleLessonView::SingleLessonView(core::ProviderContainer& container, QJsonObje
         d->setToolTip(description);
         body->addWidget(d);
     }
-    if (!owns) {
+    if (!mayChange) {
         body->addSpacing(px(12));
-        body->addWidget(notice(AppLang::t(QString::fromUtf8("Questo corso non è tuo — solo lettura.")), QStringLiteral("lessonReadOnly"), bodyWidget));
+        body->addWidget(notice(courses_calendar::readOnlyNotice(access), QStringLiteral("lessonReadOnly"), bodyWidget));
     }
     body->addSpacing(px(14));
     body->addWidget(ui::hairline());
@@ -473,7 +476,7 @@ SingleLessonView::SingleLessonView(core::ProviderContainer& container, QJsonObje
                                        canResubmit, actions, bodyWidget);
         body->addWidget(m_review);
     }
-    if (owns && mayChange) {
+    if (mayChange) {
         body->addSpacing(px(14));
         body->addWidget(ui::hairline());
         body->addSpacing(px(12));

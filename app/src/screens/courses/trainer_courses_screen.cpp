@@ -47,6 +47,7 @@
 #include "widgets/calendar/week_lesson_pill.h"
 #include "widgets/home_panel.h"
 #include "widgets/layout.h"
+#include "widgets/locked_area_view.h"
 #include "widgets/calendar/schedule_edit_wizard.h"
 #include "widgets/skeleton.h"
 
@@ -351,9 +352,15 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     page->addSpacing(px(24));
     page->addStretch(1);
 
+    m_lockedView = new LockedAreaView(QStringLiteral("Accesso ai corsi non consentito"),
+                                      QStringLiteral("Il tuo ruolo non include l'area Corsi e calendario. Chiedi al titolare "
+                                                     "della palestra di abilitarla."),
+                                      QStringLiteral("coursesLocked"), m_stack);
+
     m_stack->addWidget(m_loadingView);
     m_stack->addWidget(m_errorView);
     m_stack->addWidget(m_page);
+    m_stack->addWidget(m_lockedView);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("coursesScroll"));
@@ -399,14 +406,42 @@ QString TrainerCoursesScreen::userId() const {
 
 void TrainerCoursesScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (m_started) return;
+    if (m_started || m_rightsWatched) return;
     // The first showing starts the reads: nothing is fetched for a page never shown.
+    if (role() != QLatin1String("staff")) {
+        start();
+        return;
+    }
+    // A staff member's rights decide whether the page opens at all and whether "Crea corso" is offered.
+    m_rightsWatched = true;
+    m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { startWhenAllowed(); });
+    startWhenAllowed();
+}
+
+void TrainerCoursesScreen::startWhenAllowed() {
+    if (m_started) {
+        rebuildToolbarSlots();
+        return;
+    }
+    const core::AsyncValue<StaffPermissions> rights = m_container.read(myStaffPermissionsProvider);
+    if (staffPermissionsLoading(rights)) {
+        m_shown = Shown::loading;
+        m_stack->setCurrentWidget(m_loadingView);
+        return;
+    }
+    if (!staffPermissionsOf(rights).opensArea(QStringLiteral("courses"))) {
+        m_shown = Shown::locked;
+        m_toolbar->setTrailing(nullptr);
+        m_stack->setCurrentWidget(m_lockedView);
+        return;
+    }
+    start();
+}
+
+void TrainerCoursesScreen::start() {
     m_started = true;
     m_wideLayout = isWide();
     m_authSubscription = m_container.listen(authProvider, this, [this](const AuthState&) { rebuildToolbarSlots(); });
-    // A staff member's rights decide whether "Crea corso" is offered.
-    if (role() == QLatin1String("staff"))
-        m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildToolbarSlots(); });
     // The course form's exercise library starts loading with the page.
     m_container.read(courseExercisesProvider);
     rebuildToolbarSlots();
@@ -633,7 +668,8 @@ void TrainerCoursesScreen::rebuildCalendar() {
             config.onMove = [this](const CalendarPlacedEvent& e, const QDate& day, int minute) { stageMove(e, day, minute); };
         } else {
             config.eventView.onTap = [this](const CalendarPlacedEvent& e) { openTimeSlot(e.date, e.startMinute); };
-            config.onEmptyTap = [this](const QDate& day, int minute) { openTimeSlot(day, minute); };
+            // Free space adds a lesson: only for a viewer who may change courses.
+            if (mayChangeCourses()) config.onEmptyTap = [this](const QDate& day, int minute) { openTimeSlot(day, minute); };
         }
         if (!m_week) {
             m_week = new WeekCalendarGrid(std::move(config), m_page);
@@ -682,10 +718,10 @@ QCoro::Task<void> TrainerCoursesScreen::openCourseDetail(QJsonObject course) {
     QPointer<TrainerCoursesScreen> self(this);
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
     const QString r = role();
-    // Owners and staff edit any course of the gym, a trainer the own ones.
-    const bool mayEdit = r == QLatin1String("staff")
-                             ? mayChangeCourses()
-                             : (r == QLatin1String("owner") || lesson_rec::isTrue(course.value(L("is_owner"))));
+    // Owners and staff (with the right) change any course of the gym, a trainer the own ones.
+    const courses_cal::CourseAccess access =
+        courses_cal::courseAccess(r, staffPermissionsOf(m_container.read(myStaffPermissionsProvider)), course);
+    const bool mayEdit = access == courses_cal::CourseAccess::change;
     const QJsonObject edited = course;
     std::function<void()> changed = [self] {
         if (self) self->invalidateCourses();
@@ -695,7 +731,7 @@ QCoro::Task<void> TrainerCoursesScreen::openCourseDetail(QJsonObject course) {
         edit = [self, edited] {
             if (self) self->openEditCourseModal(edited);
         };
-    co_await showCourseDetailSheet(this, std::move(course), service, r, changed, edit);
+    co_await showCourseDetailSheet(this, std::move(course), service, r, access, changed, edit);
 }
 
 QCoro::Task<void> TrainerCoursesScreen::openPendingCourses(QList<QJsonObject> courses) {
@@ -722,7 +758,7 @@ QCoro::Task<void> TrainerCoursesScreen::openTimeSlot(QDate day, int minute) {
     const int hour = std::clamp(minute, 0, 1439) / 60 * 60;
     const QList<QJsonObject> dayLessons = courses_cal::lessonsOfDay(m_lessons, day);
     const QHash<QString, QJsonObject> byId = lesson_rec::coursesById(m_courses);
-    const std::optional<TimeSlotChoice> choice = co_await showTimeSlotSheet(this, day, hour, dayLessons, byId);
+    const std::optional<TimeSlotChoice> choice = co_await showTimeSlotSheet(this, day, hour, dayLessons, byId, mayChangeCourses());
     if (!self || !choice) co_return;
     if (const auto* open = std::get_if<TimeSlotChoice::Open>(&choice->what)) {
         co_await openSingleLesson(open->lesson, open->course);

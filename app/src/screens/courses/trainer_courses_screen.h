@@ -11,7 +11,10 @@
 // "Modifica" (owners) turns the week into the edit mode, whose staged
 // moves, deletions and trainer changes one request applies. A failed read
 // shows the error with "Riprova"; pulling the page at its top reads the
-// visible period again.
+// visible period again. A staff member whose role leaves the courses out
+// (reached by a link or a notification: the sidebar has no "Corsi" then)
+// gets the locked page and nothing is read; every course the viewer may
+// not change is read-only in each of its views (courses_calendar::courseAccess).
 
 #include "screens/courses/lesson_edit_model.h"
 #include "widgets/calendar/calendar_event.h"
@@ -64,7 +67,7 @@ public:
     void shift(int step);
 
     // What the screen shows now (for its callers and tests).
-    enum class Shown { loading, error, page };
+    enum class Shown { loading, error, page, locked };
     Shown shown() const { return m_shown; }
     QString errorText() const;
     // Reads the visible period again (the error view's "Riprova" and a pull at the page's top).
@@ -112,6 +115,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // The first showing: the reads start once the viewer may see the courses.
+    void startWhenAllowed();
+    void start();
     void watchPeriod();
     void applyBundle();
     void rebuildToolbarSlots();
@@ -141,6 +147,7 @@ private:
     CalendarView m_view = CalendarView::week;
     QDate m_anchor;
     bool m_started = false;
+    bool m_rightsWatched = false;
     bool m_wideLayout = false;
     Shown m_shown = Shown::loading;
     QString m_error;
@@ -166,6 +173,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
     LoadErrorView* m_errorView = nullptr;
+    QWidget* m_lockedView = nullptr;
     WheelPullRefresh* m_pull = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;

@@ -513,7 +513,9 @@ QCoro::Task<void> StaffDashboardScreen::_openChatWithUser(QString id, QString na
 
 void StaffDashboardScreen::onCheckinEvent(const std::optional<QJsonObject>& frame) {
     if (!frame || !isVisible()) return;
-    core::logLine(QStringLiteral("[STAFF] Showing check-in for: ") + json::textOf(frame->value(QLatin1StringView("username"))));
+    // Who came stays on the screen: the log names the member by id only.
+    const QString who = json::textOf(frame->value(QLatin1StringView("user_id")));
+    core::logLine(QStringLiteral("[STAFF] Showing a check-in") + (who.isEmpty() ? QString() : QStringLiteral(" of user ") + who));
     m_container.invalidate(staffCheckinsProvider);
     QString text = QString::fromUtf8("✅ Check-in: ") + staffLabel(*frame, QStringLiteral("Cliente"));
     const QString guest = guestOfLabel(*frame);

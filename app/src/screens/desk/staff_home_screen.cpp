@@ -80,12 +80,14 @@ QWidget* staffRightsUnavailableBanner(std::function<void()> retry) {
 }  // namespace
 
 QList<int> StaffHomeScreen::visibleTabs(const StaffPermissions& p) {
+    // The same rule as the pages themselves (StaffPermissions::opensArea), so a
+    // page reached by a link or a notification opens exactly when its tab shows.
     QList<int> out;
-    if (p.canView(QStringLiteral("clients")) || p.canView(QStringLiteral("checkin"))) out << staffMembersTab;
-    if (p.canView(QStringLiteral("documents"))) out << staffDocumentsTab;
-    if (p.canView(QStringLiteral("courses"))) out << staffCoursesTab;
+    if (p.opensArea(QStringLiteral("clients")) || p.opensArea(QStringLiteral("checkin"))) out << staffMembersTab;
+    if (p.opensArea(QStringLiteral("documents"))) out << staffDocumentsTab;
+    if (p.opensArea(QStringLiteral("courses"))) out << staffCoursesTab;
     // "Non vede" means the area does not appear for the member.
-    if (p.canView(QStringLiteral("community"))) out << staffCommunityTab;
+    if (p.opensArea(QStringLiteral("community"))) out << staffCommunityTab;
     out << staffSettingsTab;
     return out;
 }
@@ -129,8 +131,16 @@ QList<int> StaffHomeScreen::shownTabs() const { return m_tabs; }
 void StaffHomeScreen::applyRights(bool loading, const StaffPermissions& permissions) {
     const bool unavailable = !loading && permissions.unavailable;
     m_rights = loading ? Rights::loading : unavailable ? Rights::unavailable : Rights::ready;
-    m_tabs = loading ? QList<int>() : unavailable ? QList<int>{staffCommunityTab, staffSettingsTab} : visibleTabs(permissions);
+    m_tabs = loading ? QList<int>() : visibleTabs(permissions);
     m_frame->setVisibleBranches(m_tabs);
+    // The community tab opens warm, once the role is known to see it (nothing is read for a role without it).
+    if (!m_communityWarmed && m_tabs.contains(staffCommunityTab)) {
+        m_communityWarmed = true;
+        QPointer<StaffHomeScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) core::warmRead(self->m_container, pinnedShowcaseProvider(QString()));
+        });
+    }
     m_frame->setComposeShown(!loading && permissions.canEdit(QStringLiteral("community")));
     m_frame->setPageCover(loading ? staffRightsLoadingCover() : nullptr);
     m_frame->setPageBanner(unavailable ? staffRightsUnavailableBanner([this] {
@@ -159,8 +169,6 @@ void StaffHomeScreen::afterFirstFrame() {
         m_poll = new StaffCredentialsPoll(this, m_container);
         m_poll->start();
     }
-    // The community tab opens warm.
-    core::warmRead(m_container, pinnedShowcaseProvider(QString()));
 }
 
 void StaffHomeScreen::goTo(int index) { m_frame->goTo(index); }

@@ -78,4 +78,5 @@ private:
     StaffCredentialsPoll* m_poll = nullptr;
     Rights m_rights = Rights::loading;
     QList<int> m_tabs;
+    bool m_communityWarmed = false;  // the showcase was asked for ahead of the community tab
 };

@@ -209,16 +209,28 @@ QWidget* NutritionistDashboardScreen::buildBodyCompositionForm(const QJsonObject
 }
 
 QWidget* NutritionistDashboardScreen::buildGoalsDietContent(const QJsonObject& record) {
-    // The inputs are filled for each new client; a reload of the same one keeps them.
-    if (m_goalsClientId != m_selectedClientId) {
-        m_goalsClientId = m_selectedClientId;
-        const QJsonObject diet = record.value(QLatin1String("diet")).toObject();
-        m_goalWeight = nd::inputText(record.value(QLatin1String("weight_goal")));
-        m_calories = nd::inputText(diet.value(QLatin1String("calories_target")));
-        m_protein = nd::inputText(diet.value(QLatin1String("protein_target")));
-        m_carbs = nd::inputText(diet.value(QLatin1String("carbs_target")));
-        m_fat = nd::inputText(diet.value(QLatin1String("fat_target")));
-    }
+    // The inputs are filled for each new client, and again, one by one, when
+    // the stored value changed since (the field then shows the current goal,
+    // never an old one a press would write back); a reload of the same
+    // values keeps what was typed.
+    const QJsonObject diet = record.value(QLatin1String("diet")).toObject();
+    const QString goalNow = nd::inputText(record.value(QLatin1String("weight_goal")));
+    const QString caloriesNow = nd::inputText(diet.value(QLatin1String("calories_target")));
+    const QString proteinNow = nd::inputText(diet.value(QLatin1String("protein_target")));
+    const QString carbsNow = nd::inputText(diet.value(QLatin1String("carbs_target")));
+    const QString fatNow = nd::inputText(diet.value(QLatin1String("fat_target")));
+    const bool newClient = m_goalsClientId != m_selectedClientId;
+    m_goalsClientId = m_selectedClientId;
+    const auto fill = [newClient](QString& field, QString& from, const QString& now) {
+        if (!newClient && from == now) return;
+        field = now;
+        from = now;
+    };
+    fill(m_goalWeight, m_goalWeightFrom, goalNow);
+    fill(m_calories, m_caloriesFrom, caloriesNow);
+    fill(m_protein, m_proteinFrom, proteinNow);
+    fill(m_carbs, m_carbsFrom, carbsNow);
+    fill(m_fat, m_fatFrom, fatNow);
     auto* box = new QWidget();
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
@@ -600,6 +612,12 @@ QCoro::Task<void> NutritionistDashboardScreen::setWeightGoal() {
     const std::optional<double> goal = nd::typedNumber(m_goalWeight);
     if (!goal || *goal <= 0) {
         toast(QStringLiteral("Obiettivo non valido"), true);
+        co_return;
+    }
+    // The field as it was filled from the record: the goal is that already,
+    // nothing to write (only a typed value is sent).
+    if (m_goalsClientId == m_selectedClientId && m_goalWeight.trimmed() == m_goalWeightFrom.trimmed()) {
+        toast(QStringLiteral("Obiettivo già impostato: scrivi quello nuovo"));
         co_return;
     }
     QPointer<NutritionistDashboardScreen> self(this);

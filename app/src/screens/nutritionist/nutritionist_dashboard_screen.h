@@ -261,6 +261,10 @@ private:
     QSet<QString> m_openSections{QStringLiteral("goals_diet")};
     std::optional<QString> m_goalsClientId;
     QString m_goalWeight, m_calories, m_protein, m_carbs, m_fat;
+    // The stored values the goal and target fields were last filled from: a
+    // record whose value differs (an approved change, a goal or diet sent
+    // from anywhere) fills its field again.
+    QString m_goalWeightFrom, m_caloriesFrom, m_proteinFrom, m_carbsFrom, m_fatFrom;
     QString m_bodyWeight, m_bodyFatPct, m_fatMass, m_leanMass;
     QString m_noteTitle, m_noteContent;
     std::optional<QString> m_editingNoteId;

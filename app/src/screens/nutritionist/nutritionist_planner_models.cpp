@@ -42,7 +42,7 @@ int storedDay(const QString& key) {
 }
 
 // Halves away from zero.
-qint64 roundAway(double v) { return qint64(std::llround(v)); }
+qint64 roundAway(double v) { return json::clampToInt64(std::round(v)); }
 
 struct BuiltInFood {
     const char* id;

@@ -21,6 +21,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
+#include "providers/session_toggles.h"
 #include "providers/follow_providers.h"
 #include "providers/gym_providers.h"
 #include "providers/intent_providers.h"
@@ -492,8 +493,8 @@ QWidget* GymProfileScreen::buildBody() {
     const QString name = nameValue.isString() ? nameValue.toString() : QStringLiteral("Palestra");
     const QString ownerId = profileText(p, "owner_id");
     const QJsonArray posts = p.value(L1("posts")).toArray();
-    const qint64 members = qint64(p.value(L1("member_count")).toDouble(0));
-    const qint64 followers = qint64(p.value(L1("follower_count")).toDouble(0));
+    const qint64 members = json::clampToInt64(p.value(L1("member_count")).toDouble(0), 0);
+    const qint64 followers = json::clampToInt64(p.value(L1("follower_count")).toDouble(0), 0);
     auto* stats = new QHBoxLayout();
     stats->setSpacing(px(8));
     stats->addWidget(initialAvatar(profileText(p, "logo"), letterOf(name), 40, NetImageSize::avatarLg));
@@ -889,6 +890,10 @@ QJsonObject GymProfileScreen::postById(const QString& id) const {
     return {};
 }
 
+bool GymProfileScreen::saveInFlight(const QString& postId) const {
+    return session_toggles::of(m_container, session_toggles::Kind::postSave)->busy(postId);
+}
+
 void GymProfileScreen::patchPost(const QString& id, const QJsonObject& patch) {
     if (!m_profile) return;
     QJsonArray posts = m_profile->value(L1("posts")).toArray();
@@ -911,20 +916,25 @@ QCoro::Task<void> GymProfileScreen::togglePostLike(QString postId) {
     const QJsonObject post = postById(postId);
     const bool liked = post.value(L1("is_liked_by_me")) == QJsonValue(true);
     const int count = json::clampToInt(gym_page::cardCopy(post).value(L1("like_count")).toDouble());
+    // The session's toggle: the newest tap is sent also after the page
+    // closed, and what it shows reaches every view of the post.
+    const QPointer<core::ProviderContainer> container(&m_container);
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId](bool state, int n) {
-        if (!self) return;
+    hooks.show = [self, container, postId](bool state, int n) {
         const QJsonObject patch{{QStringLiteral("id"), postId},
                                 {QStringLiteral("is_liked_by_me"), state},
                                 {QStringLiteral("like_count"), n},
                                 {QStringLiteral("likes_count"), n}};
-        self->patchPost(postId, patch);
-        publishPostStatsPatch(self->m_container, patch);
+        if (self) self->patchPost(postId, patch);
+        if (container && !container->isDisposed()) publishPostStatsPatch(*container, patch);
     };
     const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
     hooks.send = [mutations, postId](bool next) -> QCoro::Task<void> { co_await mutations->toggleLike(next, postId); };
     hooks.refused = refusedChangeSayer(this, m_container);
-    co_await m_likes.tap(postId, {liked, count}, std::move(hooks));
+    const optimistic::Shown shown{liked, count};
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postLike, postId, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 QCoro::Task<void> GymProfileScreen::togglePostSave(QString postId) {
@@ -934,16 +944,22 @@ QCoro::Task<void> GymProfileScreen::togglePostSave(QString postId) {
     if (postId.isEmpty()) co_return;
     QPointer<GymProfileScreen> self(this);
     const bool saved = postById(postId).value(L1("is_saved_by_me")) == QJsonValue(true);
+    const QPointer<core::ProviderContainer> container(&m_container);
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId](bool on, int) {
+    hooks.show = [self, container, postId](bool on, int) {
+        const QJsonObject patch{{QStringLiteral("id"), postId}, {QStringLiteral("is_saved_by_me"), on}};
+        if (container && !container->isDisposed()) publishPostStatsPatch(*container, patch);
         if (!self) return;
-        self->patchPost(postId, QJsonObject{{QStringLiteral("id"), postId}, {QStringLiteral("is_saved_by_me"), on}});
+        self->patchPost(postId, patch);
         Q_EMIT self->shownChanged();
     };
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     hooks.send = [service, postId](bool on) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, on); };
     hooks.refused = refusedChangeSayer(this, m_container);
-    const optimistic::TapOutcome outcome = co_await m_saves.tap(postId, {saved, 0}, std::move(hooks));
+    const optimistic::Shown shown{saved, 0};
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postSave, postId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (self && !outcome.joined) Q_EMIT self->shownChanged();
 }
 
@@ -988,7 +1004,7 @@ void GymProfileScreen::applyFollowChange(const FollowChange& change) {
     if (!m_profile || change.userId.isEmpty() || change.userId != profileText(*m_profile, "owner_id")) return;
     const bool following = m_profile->value(L1("is_following")) == QJsonValue(true);
     if (following == change.following) return;
-    const qint64 count = qint64(m_profile->value(L1("follower_count")).toDouble(0));
+    const qint64 count = json::clampToInt64(m_profile->value(L1("follower_count")).toDouble(0), 0);
     m_profile->insert(QStringLiteral("is_following"), change.following);
     m_profile->insert(QStringLiteral("follower_count"),
                       double(change.following ? std::min<qint64>(count + 1, 1073741824) : std::max<qint64>(0, count - 1)));

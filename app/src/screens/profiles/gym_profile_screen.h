@@ -81,7 +81,7 @@ public:
     QCoro::Task<void> togglePostLike(QString postId);
     QCoro::Task<void> togglePostSave(QString postId);
     QCoro::Task<void> deleteGymPost(QString postId);
-    bool saveInFlight(const QString& postId) const { return m_saves.busy(postId); }
+    bool saveInFlight(const QString& postId) const;
 
     // The cards on screen now (in list order).
     QList<PostCard*> cards() const;
@@ -120,8 +120,6 @@ private:
     bool m_messageBusy = false;
     bool m_hoursExpanded = false;
     bool m_trainersExpanded = false;
-    optimistic::OptimisticToggles m_saves;
-    optimistic::OptimisticToggles m_likes;
 
     QLabel* m_title = nullptr;
     QStackedLayout* m_stack = nullptr;

@@ -13,6 +13,7 @@
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/refresh_providers.h"
+#include "providers/session_toggles.h"
 #include "providers/session_providers.h"
 #include "screens/community/post_by_id_page.h"
 #include "screens/profiles/user_profile_screen.h"
@@ -303,13 +304,23 @@ QCoro::Task<void> ProfilePostsSection::_toggleLike(QString postId) {
     const QJsonValue likesCount = post->value(QLatin1String("likes_count"));
     const int count = likeCount.isDouble() ? likeCount.toInt() : likesCount.isDouble() ? likesCount.toInt() : 0;
     const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    const QPointer<core::ProviderContainer> container(&m_container);
+    // The session's toggle: the newest tap is sent also after the lists
+    // went, and what it shows reaches every view of the post.
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId](bool liked, int next) {
-        if (self) self->publishPatch({{"id", postId}, {"is_liked_by_me", liked}, {"like_count", next}, {"likes_count", next}});
+    hooks.show = [self, container, postId](bool liked, int next) {
+        const QJsonObject patch{{"id", postId}, {"is_liked_by_me", liked}, {"like_count", next}, {"likes_count", next}};
+        if (self)
+            self->publishPatch(patch);
+        else if (container && !container->isDisposed())
+            publishPostStatsPatch(*container, patch);
     };
     hooks.send = [mutations, postId](bool liked) -> QCoro::Task<void> { co_await mutations->toggleLike(liked, postId); };
     hooks.refused = refusedChangeSayer(this, m_container);
-    co_await m_likes.tap(postId, {post->value(QLatin1String("is_liked_by_me")).toBool(), count}, std::move(hooks));
+    const optimistic::Shown shown{post->value(QLatin1String("is_liked_by_me")).toBool(), count};
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postLike, postId, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 QCoro::Task<void> ProfilePostsSection::_toggleSave(QString postId) {
@@ -317,14 +328,21 @@ QCoro::Task<void> ProfilePostsSection::_toggleSave(QString postId) {
     if (postId.isEmpty() || !post) co_return;
     QPointer<ProfilePostsSection> self(this);
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const QPointer<core::ProviderContainer> container(&m_container);
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId](bool saved, int) {
-        if (self) self->_applyPostPatch({{"id", postId}, {"is_saved_by_me", saved}});
+    hooks.show = [self, container, postId](bool saved, int) {
+        const QJsonObject patch{{"id", postId}, {"is_saved_by_me", saved}};
+        if (self)
+            self->publishPatch(patch);
+        else if (container && !container->isDisposed())
+            publishPostStatsPatch(*container, patch);
     };
     hooks.send = [service, postId](bool saved) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, saved); };
     hooks.refused = refusedChangeSayer(this, m_container);
-    const optimistic::TapOutcome outcome =
-        co_await m_saves.tap(postId, {post->value(QLatin1String("is_saved_by_me")).toBool(), 0}, std::move(hooks));
+    const optimistic::Shown shown{post->value(QLatin1String("is_saved_by_me")).toBool(), 0};
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postSave, postId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (self && !outcome.joined && outcome.held) self->_savedLoaded = false;
 }
 

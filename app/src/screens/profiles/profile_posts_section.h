@@ -74,8 +74,6 @@ private:
     std::optional<QJsonObject> storedPost(const QString& id) const;
     void publishPatch(const QJsonObject& patch);
 
-    optimistic::OptimisticToggles m_likes;
-    optimistic::OptimisticToggles m_saves;
 
     core::ProviderContainer& m_container;
     int _tab = 0;

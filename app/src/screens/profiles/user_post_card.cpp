@@ -10,6 +10,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
+#include "providers/session_toggles.h"
 #include "screens/community/post_by_id_page.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "services/offline_mutations.h"
@@ -202,17 +203,22 @@ void UserPostCard::applyLike(bool liked, int count) {
                             {"like_count", count},
                             {"likes_count", count}};
     setPost(user_profile::mergedPost(m_post, patch));
-    publishPostStatsPatch(m_container, patch);
 }
 
 QCoro::Task<void> UserPostCard::toggleLike() {
     const QString id = posts::postId(m_post);
     if (id.isEmpty()) co_return;
     QPointer<UserPostCard> self(this);
+    const QPointer<core::ProviderContainer> container(&m_container);
+    const QJsonValue idValue = m_post.value(upcL1("id"));
     const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    // The session's toggle: the newest tap is sent also after the card went,
+    // and what it shows reaches every view of the post.
     optimistic::ToggleHooks hooks;
-    hooks.show = [self](bool liked, int count) {
+    hooks.show = [self, container, idValue](bool liked, int count) {
         if (self) self->applyLike(liked, count);
+        if (container && !container->isDisposed())
+            publishPostStatsPatch(*container, QJsonObject{{"id", idValue}, {"is_liked_by_me", liked}, {"like_count", count}, {"likes_count", count}});
     };
     hooks.send = [mutations, id](bool liked) -> QCoro::Task<void> {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
@@ -220,7 +226,9 @@ QCoro::Task<void> UserPostCard::toggleLike() {
     };
     hooks.refused = refusedChangeSayer(this, m_container);
     const optimistic::Shown shown{posts::flag(m_post, upcL1("is_liked_by_me")), upcLikeCount(m_post)};
-    co_await m_likes.tap(id, shown, std::move(hooks));
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::postLike, id, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 void UserPostCard::openPost() {

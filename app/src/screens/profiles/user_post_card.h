@@ -53,5 +53,4 @@ private:
     PostActionButton* m_like = nullptr;
     PostActionButton* m_comment = nullptr;
     int m_redraws = 0;
-    optimistic::OptimisticToggles m_likes;
 };

@@ -5,6 +5,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -37,7 +38,7 @@ constexpr qint64 kUpaMaxCount = 1073741824;
 
 // A follower count after one change, never below 0.
 int upaFollowerCountAfter(const QJsonObject& profile, bool increase) {
-    const qint64 n = qint64(profile.value(upaL1("follower_count")).toDouble(0));
+    const qint64 n = json::clampToInt64(profile.value(upaL1("follower_count")).toDouble(0), 0);
     return int(increase ? n + 1 : std::clamp<qint64>(n - 1, 0, kUpaMaxCount));
 }
 

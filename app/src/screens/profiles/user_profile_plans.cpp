@@ -4,6 +4,7 @@
 // resuming.
 
 #include "screens/profiles/user_profile_screen.h"
+#include "core/json.h"
 #include "widgets/card_payments/trainer_plan_purchase.h"
 
 #include "config/client_colors.h"
@@ -180,7 +181,8 @@ QCoro::Task<void> UserProfileScreen::subscribeToOffering(QJsonObject offering) {
     column->addWidget(question);
     ServiceFeeConfig fee;
     const double price = offering.value(uppL1("price")).toDouble(0);
-    fee.amountCents = std::isfinite(price) ? qint64(std::llround(price * 100)) : 0;
+    // Cents; a price no whole number of cents holds is none (0).
+    fee.amountCents = json::roundedInt64(price * 100).value_or(0);
     fee.professionalId = m_userId;
     fee.priceLabel = QStringLiteral("Piano");
     fee.showPriceRow = true;

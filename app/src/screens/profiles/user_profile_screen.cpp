@@ -508,8 +508,8 @@ QWidget* UserProfileScreen::headerBlock() {
     top->addSpacing(px(16));
     const QJsonArray postList = p.value(upL1("posts")).toArray();
     const qint64 posts = p.value(upL1("post_count")).isDouble() ? json::clampToInt64(p.value(upL1("post_count")).toDouble()) : postList.size();
-    const qint64 followers = qint64(p.value(upL1("follower_count")).toDouble(0));
-    const qint64 following = qint64(p.value(upL1("following_count")).toDouble(0));
+    const qint64 followers = json::clampToInt64(p.value(upL1("follower_count")).toDouble(0), 0);
+    const qint64 following = json::clampToInt64(p.value(upL1("following_count")).toDouble(0), 0);
     top->addWidget(counter(QString::number(posts), QStringLiteral("Post"), {}, QStringLiteral("userProfilePosts")), 1);
     top->addWidget(counter(user_profile::formatCount(followers), AppLang::t(QStringLiteral("Seguaci")), [self] {
         if (self) self->openFollowList(0);

@@ -102,9 +102,12 @@ void sayRefusedChange(QWidget* context, core::ProviderContainer& container, std:
 }
 
 std::function<void(std::exception_ptr)> refusedChangeSayer(QWidget* context, core::ProviderContainer& container) {
-    QPointer<QWidget> guard(context);
-    core::ProviderContainer* c = &container;
-    return [guard, c](std::exception_ptr error) { sayRefusedChange(guard.data(), *c, error); };
+    const ToastPlace place(context);
+    const QPointer<core::ProviderContainer> c(&container);
+    return [place, c](std::exception_ptr error) {
+        if (!c || c->isDisposed()) return;
+        sayRefusedChange(place.widget(), *c, error);
+    };
 }
 
 // --- EmailVerificationRequiredBody ------------------------------------------------

@@ -32,7 +32,9 @@ QCoro::Task<void> showEmailVerificationRequiredSheet(QWidget* context, core::Pro
 // unverified address, else the refusal toast ("Modifica non salvata: …").
 // Nothing once `context` is gone.
 void sayRefusedChange(QWidget* context, core::ProviderContainer& container, std::exception_ptr error);
-// The same as a toggle's `refused` hook.
+// The same as a toggle's `refused` hook, made while `context` is shown: a
+// refusal that arrives after it went is said in the window it was in (or
+// the program's window), the toggle being the session's.
 std::function<void(std::exception_ptr)> refusedChangeSayer(QWidget* context, core::ProviderContainer& container);
 
 // The sheet's content.

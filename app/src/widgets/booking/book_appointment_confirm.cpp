@@ -30,7 +30,6 @@
 #include "widgets/card_payments/purchase_flow.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPlainTextEdit>
@@ -42,8 +41,6 @@ namespace {
 const QString kBookingCardAuthorised = QStringLiteral("La carta verrà addebitata solo dopo l'accettazione del trainer.");
 const QString kBookingConsentNotice = QStringLiteral(
     "Non sono riuscito a verificare i consensi. Il trainer potrebbe rifiutare la prenotazione.");
-
-QString bookingCompactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 // The submit button: an orange gradient, its label, a spinner while a booking runs.
 class BookingSubmitButton : public KitPressable {
@@ -225,10 +222,11 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
             }
         } else {
             if (!self) co_return;
-            const QJsonObject body = booking::checkoutBody(request);
+            // Ids and the slot only: the notes are the client's words to the professional.
             core::logLine(QStringLiteral(">>> BOOKING: role=") + role + QStringLiteral(" isNutritionist=") +
-                          (request.nutritionist ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" data=") +
-                          bookingCompactJson(body));
+                          (request.nutritionist ? QStringLiteral("true") : QStringLiteral("false")) +
+                          QStringLiteral(" professional=") + request.professionalId + QStringLiteral(" slot=") + dateText +
+                          QLatin1Char(' ') + request.time);
             // Paid once: the checkout under the slot's kept key; a refusal is
             // answered here (a pack that now covers the session books with it).
             KeptCheckout checkout = appointment_card_purchase::checkout(m_container, request);

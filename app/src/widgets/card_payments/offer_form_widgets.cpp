@@ -1,4 +1,5 @@
 #include "widgets/card_payments/offer_form_widgets.h"
+#include "core/json.h"
 #include "utils/number_text.h"
 
 #include "config/app_border.h"
@@ -125,9 +126,11 @@ QString redeemedOfferText(const QJsonObject& offer) {
     const double v = value.toDouble();
     QString discount;
     if (offer.value(QLatin1String("discount_type")).toString() == QLatin1String("fixed")) {
-        discount = euroText(std::llround(v * 100));
+        const std::optional<qint64> cents = json::roundedInt64(v * 100);
+        if (!cents) return text;  // an amount no whole number of cents holds
+        discount = euroText(*cents);
     } else {
-        discount = (v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'g', 12)) + QLatin1Char('%');
+        discount = (v == std::floor(v) && v < 9.0e15 ? QString::number(json::clampToInt64(v)) : QString::number(v, 'g', 12)) + QLatin1Char('%');
     }
     return text + QStringLiteral(" (") + discount + QLatin1Char(')');
 }

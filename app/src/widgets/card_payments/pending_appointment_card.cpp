@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record_kit.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pending_appointment {
@@ -28,6 +30,9 @@ QString appointmentText(const QJsonObject& o, const char* key) {
     return QString();
 }
 
+// The largest price whose product with 10 000 still fits a qint64.
+constexpr qint64 kCentsScaledMost = 900'000'000'000'000;
+
 std::optional<qint64> priceCents(const QJsonObject& appointment) {
     const QJsonValue price = appointment.value(QLatin1String("price"));
     if (!price.isDouble() || !std::isfinite(price.toDouble()) || price.toDouble() <= 0) return std::nullopt;
@@ -38,8 +43,8 @@ std::optional<qint64> priceCents(const QJsonObject& appointment) {
 }  // namespace
 
 qint64 centsOf(double euros) {
-    if (!std::isfinite(euros)) return 0;
-    return std::llround(euros * 100.0);
+    // An amount no whole number of cents holds is none (0), never wrapped.
+    return json::roundedInt64(euros * 100.0).value_or(0);
 }
 
 QString euroText(qint64 cents) { return offer_badges::euroText(cents); }
@@ -58,7 +63,10 @@ std::optional<qint64> discountedCents(const QJsonObject& appointment) {
     } else {
         // The percentage in hundredths, the product in whole numbers, then
         // one rounding of the result: half a cent goes away from zero.
-        const qint64 hundredths = std::llround(value * 100.0);
+        // A share of the price (0 to 100 %); a price past what the product
+        // keeps exact is not discounted.
+        if (*price > kCentsScaledMost) return std::nullopt;
+        const qint64 hundredths = json::clampToInt64(std::round(std::clamp(value, 0.0, 100.0) * 100.0), 0, 10000);
         const qint64 scaled = *price * (10000 - hundredths);
         const qint64 whole = scaled / 10000;
         const qint64 rest = scaled % 10000;

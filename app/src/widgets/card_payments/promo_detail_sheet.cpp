@@ -59,7 +59,7 @@ QString promoText(const QJsonObject& o, const char* key) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) {
         const double d = v.toDouble();
-        return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+        return d == std::floor(d) && std::fabs(d) < 9.0e15 ? QString::number(json::clampToInt64(d)) : QString::number(d, 'g', 15);
     }
     return QString();
 }

@@ -174,6 +174,15 @@ QLabel* resultMessage(const QString& message) {
     return text;
 }
 
+// The dialog into its modal's holder, already on show (the route and its
+// buttons need the holder presented first). Added to a shown layout it would
+// show only a turn of the event loop later: until then the modal would show
+// its title without its message and buttons, placed as if empty.
+void showPurchaseBox(QVBoxLayout* layout, QWidget* dialog) {
+    layout->addWidget(dialog);
+    dialog->show();
+}
+
 // A modal that a tap outside does not close; true only from the retry button.
 QCoro::Task<bool> showResultModal(QWidget* context, QString icon, QColor color, QString message, QString title,
                                   std::optional<QString> retryLabel = std::nullopt) {
@@ -207,7 +216,7 @@ QCoro::Task<bool> showResultModal(QWidget* context, QString icon, QColor color, 
     auto* cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
     if (text) cl->addWidget(text);
-    layout->addWidget(new AppDialogBox(title, content, box, holder));
+    showPurchaseBox(layout, new AppDialogBox(title, content, box, holder));
     host->relayout();
     QCoro::Task<std::optional<QVariant>> closing = route->result();
     const std::optional<QVariant> value = co_await std::move(closing);
@@ -238,7 +247,7 @@ QCoro::Task<void> showSuccessModal(QWidget* context, QString buttonLabel, QStrin
     auto* cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
     if (QLabel* text = resultMessage(message)) cl->addWidget(text);
-    layout->addWidget(new AppDialogBox(title, content, box, holder));
+    showPurchaseBox(layout, new AppDialogBox(title, content, box, holder));
     // The confetti over the whole window, for as long as the modal is open.
     QPointer<ConfettiBurst> confetti(new ConfettiBurst(host));
     confetti->setGeometry(host->rect());

@@ -16,6 +16,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
+#include "widgets/load_error_view.h"
 #include "widgets/receipts/fiscal_receipt_block.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -394,20 +395,21 @@ void QuorinDataSummary::rebuild() {
         strip->setObjectName(QStringLiteral("ledgerErrorStrip"));
         auto* h = new QHBoxLayout(strip);
         h->setContentsMargins(px(12), px(8), px(8), px(8));
-        h->setSpacing(px(8));
-        h->addWidget(record_kit::icon(QStringLiteral("exclamation-triangle"), 16, ClientColors::danger(), strip));
         const QString text = m_error ? QStringLiteral("Impossibile caricare le transazioni: ") + *m_error
                                      : QStringLiteral("Impossibile caricare le transazioni.");
-        QLabel* l = record_kit::label(text, 12.5, 500, ClientColors::textPrimary(), false, strip);
-        l->setObjectName(QStringLiteral("ledgerErrorText"));
-        l->setWordWrap(true);
-        h->addWidget(l, 1);
+        // The kit's load error as a row in the strip (the error's text as it came).
+        LoadErrorView::Options failed;
+        failed.inRow = true;
+        failed.icon = AppIcons::warning;
+        failed.dangerIcon = true;
+        failed.messageName = QStringLiteral("ledgerErrorText");
+        failed.retryName = QStringLiteral("ledgerRetry");
+        auto* error = new LoadErrorView(text, failed, strip);
         QPointer<QuorinDataSummary> self(this);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->_load();
-        }, AppActionVariant::neutral, strip);
-        retry->setObjectName(QStringLiteral("ledgerRetry"));
-        h->addWidget(retry);
+        });
+        h->addWidget(error, 1);
         column->addWidget(strip);
         return;
     }

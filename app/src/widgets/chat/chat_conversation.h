@@ -282,6 +282,13 @@ private:
     // An upload's bytes: the run's copy, else the one kept on disk for its
     // stored row (put back into the run's memory); none when neither has it.
     std::optional<ChatMemory::Upload> uploadOf(const QString& pendingId);
+    // Writes an upload's bytes and its row (with the conversation's id) to
+    // disk; false when the conversation has no id yet or the file could not
+    // be written (then nothing of it is kept).
+    bool keepUploadOnDisk(const QJsonObject& row, const ChatMemory::Upload& upload);
+    // The uploads of this view that lived only for the run, kept on disk now
+    // that the conversation has its id.
+    void keepRunOnlyUploads();
     // An upload that ended, told by whichever view ran it.
     void onUploadEnded(const QString& pendingId, bool ok, const QJsonObject& message);
     // Rows of uploads marked sending that no upload of this run carries (the
@@ -357,7 +364,9 @@ private:
     // Media: pictures of the uploads on their way, the voice recorder and player.
     QHash<QString, QImage> m_localPreviews;
     QSet<QString> m_uploadsHere;  // uploads this view runs now
-    QHash<QString, quint64> m_pollVotes;  // poll message id -> the newest vote made on it
+    // Poll message id -> the poll before this view's votes on it still on
+    // their way: what the run's copy keeps until they were sent.
+    QHash<QString, QJsonObject> m_unsentPolls;
     std::unique_ptr<platform::VoiceRecorder> m_recorder;
     bool m_recording = false;
     bool m_uploadingVoice = false;

@@ -29,6 +29,7 @@
 #include "utils/chat_texts.h"
 #include "utils/reply_details.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_message_menu.h"
 #include "widgets/chat/chat_message_row.h"
@@ -568,12 +569,18 @@ QCoro::Task<void> ChatConversationView::voteOnPoll(QString messageId, qint64 opt
     if (messageId.isEmpty() || chat_thread::isPendingId(messageId) || m_closed) co_return;
     QPointer<ChatConversationView> self(this);
     Haptics::light();
-    // The poll as it was before this vote, and which vote of the message this is.
+    // The poll as it was before this vote, and which vote of the poll this
+    // is (counted for the session: a newer vote from a view opened again wins).
     const qsizetype at = chat_thread::indexOfId(m_messages, messageId);
     const QJsonValue before = at >= 0 ? m_messages.at(at).value(QLatin1String("poll")) : QJsonValue();
-    const quint64 vote = ++m_pollVotes[messageId];
+    const auto memory = m_container.read(chatMemoryProvider);
+    const quint64 vote = memory ? memory->startPollVote(messageId) : 0;
+    const QString conversation = m_convId;
+    // Shown here at once; the copy kept for the run keeps the poll as the
+    // backend holds it until the vote was sent (cacheCurrent).
+    if (!m_unsentPolls.contains(messageId) && before.isObject()) m_unsentPolls.insert(messageId, before.toObject());
     if (chat_thread::applyLocalVote(m_messages, messageId, signedInUserId(), optionId)) listChanged();
-    cacheCurrent();
+    const ToastPlace place(this);
     bool failed = false;
     QJsonObject reply;
     try {
@@ -582,13 +589,25 @@ QCoro::Task<void> ChatConversationView::voteOnPoll(QString messageId, qint64 opt
     } catch (...) {
         failed = true;
     }
-    if (!self || m_closed) co_return;
+    const bool newest = !memory || memory->newestPollVote(messageId, vote);
+    const QJsonValue poll = reply.value(QLatin1String("poll"));
+    if (!self || m_closed) {
+        // The view went: the kept copy follows the outcome, and a vote not
+        // taken is said where the person is now.
+        if (failed) {
+            if (newest && memory && before.isObject()) memory->replaceCachedPoll(conversation, messageId, before.toObject());
+            if (newest) place.show(AppLang::t(QStringLiteral("Voto non registrato. Riprova.")), ToastOptions::errorIf(true));
+        } else if (newest && memory && poll.isObject()) {
+            memory->replaceCachedPoll(conversation, messageId, poll.toObject());
+        }
+        co_return;
+    }
+    if (newest) m_unsentPolls.remove(messageId);
     if (failed) {
         // Refused or offline: the vote is taken back (unless a newer vote on
         // the poll is on its way) and said; the backend's poll comes back
         // with the conversation when it can be read.
-        if (m_pollVotes.value(messageId) == vote && before.isObject() &&
-            chat_thread::replacePoll(m_messages, messageId, before.toObject())) {
+        if (newest && before.isObject() && chat_thread::replacePoll(m_messages, messageId, before.toObject())) {
             listChanged();
             cacheCurrent();
         }
@@ -596,8 +615,11 @@ QCoro::Task<void> ChatConversationView::voteOnPoll(QString messageId, qint64 opt
         co_await refreshFromServer();
         co_return;
     }
-    const QJsonValue poll = reply.value(QLatin1String("poll"));
-    if (!poll.isObject()) co_return;
+    // The backend's poll, once the newest vote on it was sent.
+    if (!poll.isObject() || !newest) {
+        cacheCurrent();
+        co_return;
+    }
     if (chat_thread::replacePoll(m_messages, messageId, poll.toObject())) listChanged();
     cacheCurrent();
 }

@@ -34,6 +34,7 @@
 #include "widgets/chat/chat_composer.h"
 #include "widgets/chat/chat_media_caption_sheet.h"
 #include "widgets/chat/chat_media_viewers.h"
+#include "widgets/app_toast.h"
 #include "widgets/chat_sheet_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "widgets/file_pickers.h"
@@ -117,14 +118,13 @@ QCoro::Task<bool> ChatConversationView::sendMediaBytes(QByteArray bytes, QString
     }
     // Kept for the run: a failed upload can be sent again from its row. Kept
     // on disk too, with its row in the store, when the conversation has its
-    // id: it outlives this view and the run.
-    if (const auto memory = m_container.read(chatMemoryProvider)) memory->keepUpload(pendingId, upload);
+    // id: it outlives this view and the run. One that cannot be (no id yet,
+    // or the file not written) is marked so: kept on disk as soon as the
+    // conversation has its id, and said if it fails before.
+    const auto memory = m_container.read(chatMemoryProvider);
+    if (memory) memory->keepUpload(pendingId, upload);
     row.insert(QStringLiteral("_upload"), uploadMeta(upload));
-    if (LocalDb* db = m_container.read(localDbProvider); db && !m_convId.isEmpty() && chat_upload_files::save(pendingId, bytes, extras.thumb)) {
-        QJsonObject copy = row;
-        copy.insert(QStringLiteral("_conv_id"), m_convId);
-        platform::runDetached(db->addMessage(copy));
-    }
+    if (memory) memory->setUploadRunOnly(pendingId, !keepUploadOnDisk(row, upload));
     if (mediaType == QLatin1String("image"))
         m_localPreviews.insert(pendingId, previewPictureOf(bytes));
     else if (mediaType == QLatin1String("video") && !extras.thumb.isEmpty())
@@ -160,6 +160,7 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     if (!m_convId.isEmpty()) stored.insert(QStringLiteral("_conv_id"), m_convId);
     m_uploadsHere.insert(pendingId);
     if (memory) memory->setUploadRunning(pendingId, true);
+    const ToastPlace place(this);
     std::exception_ptr failure;
     QJsonObject reply;
     try {
@@ -169,28 +170,41 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     }
     if (memory) memory->setUploadRunning(pendingId, false);
     const QJsonValue message = reply.value(QLatin1String("message"));
-    if (failure) {
+    const bool runOnly = failure && memory && memory->uploadRunOnly(pendingId);
+    if (failure && !runOnly) {
         // Kept, failed, with its bytes: the row shows "Riprova" wherever it opens next.
+        if (!stored.contains(QLatin1String("_conv_id")) && self && !m_convId.isEmpty())
+            stored.insert(QStringLiteral("_conv_id"), m_convId);  // kept on disk since the conversation got its id
         if (db && stored.contains(QLatin1String("_upload")) && stored.contains(QLatin1String("_conv_id"))) {
             stored.insert(QStringLiteral("_failed"), true);
             stored.insert(QStringLiteral("_sending"), false);
             platform::runDetached(db->addMessage(stored));
         }
-    } else {
+    } else if (!failure) {
         if (memory) memory->forgetUpload(pendingId);
         chat_upload_files::remove(pendingId);
         if (db) platform::runDetached(db->removeMessage(pendingId));
     }
     if (memory) Q_EMIT memory->uploadEvents().uploadEnded(pendingId, !failure, message.toObject());
-    if (!self) co_return !failure;
+    // A failed upload that lives only for the run is said so, wherever the person is now.
+    const QString runOnlyText = AppLang::t(QStringLiteral("Il file non è salvato sul computer: chiudendo il programma andrà perso."));
+    if (!self) {
+        if (runOnly) place.show(chat_media::mediaRefusalText(failure) + QStringLiteral(". ") + runOnlyText, ToastOptions::errorIf(true));
+        co_return !failure;
+    }
     m_uploadsHere.remove(pendingId);
     if (failure) {
         core::logLine(QStringLiteral("[Chat] media upload failed: ") + http::errorTextForLog(failure));
         if (!upload->content.isEmpty()) m_inFlightTexts.remove(upload->content);
-        if (m_closed) co_return false;
+        if (m_closed) {
+            if (runOnly) place.show(chat_media::mediaRefusalText(failure) + QStringLiteral(". ") + runOnlyText, ToastOptions::errorIf(true));
+            co_return false;
+        }
         markUploadFailed(pendingId);
         if (isEmailNotVerifiedError(failure))
             platform::runDetached(showVerifyEmail());
+        else if (runOnly)
+            chat_sheet::showSnack(this, chat_media::mediaRefusalText(failure) + QStringLiteral(". ") + runOnlyText, true);
         else
             chat_sheet::showSnack(this, chat_media::mediaRefusalText(failure), true);
         co_return false;
@@ -208,6 +222,32 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     replacePending(pendingId, message.toObject());
     scrollToBottom();
     co_return true;
+}
+
+bool ChatConversationView::keepUploadOnDisk(const QJsonObject& row, const ChatMemory::Upload& upload) {
+    LocalDb* db = m_container.read(localDbProvider);
+    const QString pendingId = chat_thread::idOf(row);
+    if (!db || m_convId.isEmpty() || pendingId.isEmpty()) return false;
+    if (!chat_upload_files::save(pendingId, upload.bytes, upload.thumb)) {
+        core::logLine(QStringLiteral("[Chat] upload not kept on disk (file not written): ") + pendingId);
+        return false;
+    }
+    QJsonObject copy = row;
+    copy.insert(QStringLiteral("_conv_id"), m_convId);
+    platform::runDetached(db->addMessage(copy));
+    return true;
+}
+
+void ChatConversationView::keepRunOnlyUploads() {
+    const auto memory = m_container.read(chatMemoryProvider);
+    if (!memory || m_convId.isEmpty()) return;
+    for (const QJsonObject& row : std::as_const(m_messages)) {
+        const QString id = chat_thread::idOf(row);
+        if (!row.contains(QLatin1String("_upload")) || !memory->uploadRunOnly(id)) continue;
+        const std::optional<ChatMemory::Upload> upload = memory->upload(id);
+        if (!upload) continue;
+        if (keepUploadOnDisk(row, *upload)) memory->setUploadRunOnly(id, false);
+    }
 }
 
 std::optional<ChatMemory::Upload> ChatConversationView::uploadOf(const QString& pendingId) {

@@ -411,7 +411,12 @@ void ChatConversationView::persistIncoming(const QJsonObject& message) {
 
 void ChatConversationView::cacheCurrent() {
     if (m_convId.isEmpty()) return;
-    if (const auto memory = m_container.read(chatMemoryProvider)) memory->cacheMessages(m_convId, m_messages);
+    const auto memory = m_container.read(chatMemoryProvider);
+    if (!memory) return;
+    // A vote not sent yet is not in the copy kept for the run.
+    chat_thread::Messages kept = m_messages;
+    for (auto it = m_unsentPolls.cbegin(); it != m_unsentPolls.cend(); ++it) chat_thread::replacePoll(kept, it.key(), it.value());
+    memory->cacheMessages(m_convId, kept);
 }
 
 void ChatConversationView::onSyncTick() {
@@ -483,6 +488,8 @@ QCoro::Task<void> ChatConversationView::resolveConversationMeta() {
 void ChatConversationView::adoptConversationId(const QString& id) {
     if (id.isEmpty() || !m_convId.isEmpty()) return;
     m_convId = id;
+    // Uploads that lived only for the run are kept on disk now.
+    keepRunOnlyUploads();
     pushOpenChat(this, m_convId);
     if (LocalNotificationService* notices = m_container.read(localNotificationsProvider))
         platform::runDetached(notices->cancelConversation(m_convId));

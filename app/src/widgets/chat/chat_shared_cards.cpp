@@ -15,6 +15,7 @@
 #include "providers/account_reset.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
+#include "providers/session_toggles.h"
 #include "providers/websocket_providers.h"
 #include "services/client_service.h"
 #include "services/websocket_service.h"
@@ -407,11 +408,13 @@ QCoro::Task<void> ChatPostCard::toggleLike() {
     const bool viaMessage = chat_cards::isRealMessageId(messageId);
     auto answered = std::make_shared<std::optional<QJsonObject>>();
     optimistic::ToggleHooks hooks;
-    hooks.show = [this, alive, record, container, postId](bool on, int count) {
+    const QPointer<core::ProviderContainer> guard(container);
+    hooks.show = [this, alive, record, guard, postId](bool on, int count) {
         const int shown = std::max(0, count);
         record->insert(QStringLiteral("is_liked_by_me"), on);
         record->insert(QStringLiteral("like_count"), shown);
-        publishPostStatsPatch(*container, QJsonObject{{"id", postId}, {"is_liked_by_me", on}, {"like_count", shown}, {"likes_count", shown}});
+        if (guard && !guard->isDisposed())
+            publishPostStatsPatch(*guard, QJsonObject{{"id", postId}, {"is_liked_by_me", on}, {"like_count", shown}, {"likes_count", shown}});
         if (*alive) rebuild();
     };
     hooks.send = [service, messageId, postId, viaMessage, answered](bool on) -> QCoro::Task<void> {
@@ -422,7 +425,9 @@ QCoro::Task<void> ChatPostCard::toggleLike() {
     };
     hooks.refused = refusedChangeSayer(this, *container);
     const optimistic::Shown shown{record->value(QLatin1String("is_liked_by_me")) == QJsonValue(true), cardInt(*record, "like_count")};
-    QCoro::Task<optimistic::TapOutcome> tapping = m_likes.tap(viaMessage ? messageId : postId, shown, std::move(hooks));
+    // The session's toggle: the newest tap is sent also after the chat closed.
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(*container, session_toggles::Kind::chatCardLike, likeKey(), shown, std::move(hooks));
     const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (outcome.joined || !outcome.held || !*answered || !*alive) co_return;
     // The backend's own count, once the value it answered is the one kept.
@@ -432,6 +437,14 @@ QCoro::Task<void> ChatPostCard::toggleLike() {
     if (!answer.value(QLatin1String("like_count")).isDouble()) co_return;
     record->insert(QStringLiteral("like_count"), std::max(0, cardInt(answer, "like_count")));
     rebuild();
+}
+
+QString ChatPostCard::likeKey() const {
+    return chat_cards::isRealMessageId(m_in.messageId) ? QStringLiteral("m:") + m_in.messageId : QStringLiteral("p:") + m_postId;
+}
+
+bool ChatPostCard::likeInFlight() const {
+    return m_in.container && session_toggles::of(*m_in.container, session_toggles::Kind::chatCardLike)->busy(likeKey());
 }
 
 void ChatPostCard::open() {

@@ -120,7 +120,7 @@ public:
     explicit ChatPostCard(ChatCardInputs inputs, QWidget* parent = nullptr);
     Look look() const;
     bool isLoading() const { return m_loading; }
-    bool likeInFlight() const { return !m_likes.busyKeys().isEmpty(); }
+    bool likeInFlight() const;
     std::optional<QJsonObject> record() const;
     QString postId() const { return m_postId; }
     // The heart, the whole card (opens the post).
@@ -135,12 +135,13 @@ private:
     void rebuild();
     QWidget* infoBox(bool unavailable);
     QWidget* fullCard();
+    // The key of the card's like among the session's ("m:<message>", or "p:<post>" before the message has its id).
+    QString likeKey() const;
 
     QString m_postId;
     std::shared_ptr<QJsonObject> m_record;
     bool m_loading = false;
     bool m_unavailable = false;
-    optimistic::OptimisticToggles m_likes;  // the post's like, keyed by the message (or the post)
     QWidget* m_likeButton = nullptr;
 };
 

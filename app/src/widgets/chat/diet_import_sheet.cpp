@@ -8,6 +8,7 @@
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
+#include "models/client_profile.h"
 #include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
@@ -132,6 +133,40 @@ DietAddition dietAdditionOf(const QJsonObject& meal) {
     return a;
 }
 
+// The daily targets a copy replaces, to put back when it is undone.
+struct DietTargets {
+    int calories = 0, protein = 0, carbs = 0, fat = 0;
+    bool operator==(const DietTargets&) const = default;
+};
+
+std::optional<DietTargets> dietTargetsIn(const QJsonObject& targets) {
+    for (const char* key : {"calories", "protein", "carbs", "fat"})
+        if (!targets.value(QLatin1String(key)).isDouble()) return std::nullopt;
+    DietTargets t;
+    t.calories = json::clampToInt(std::round(targets.value(QLatin1String("calories")).toDouble()), 0);
+    t.protein = json::clampToInt(std::round(targets.value(QLatin1String("protein")).toDouble()), 0);
+    t.carbs = json::clampToInt(std::round(targets.value(QLatin1String("carbs")).toDouble()), 0);
+    t.fat = json::clampToInt(std::round(targets.value(QLatin1String("fat")).toDouble()), 0);
+    if (t.calories <= 0) return std::nullopt;
+    return t;
+}
+
+// The targets before the copy: the week's reply when it gives them, else the
+// day's diet of the home bundle already read; none when neither is known.
+std::optional<DietTargets> dietTargetsBefore(core::ProviderContainer& container, const QJsonObject& plan) {
+    if (const std::optional<DietTargets> t = dietTargetsIn(plan.value(QLatin1String("targets")).toObject())) return t;
+    const core::AsyncValue<ClientProfile> bundle = container.read(clientDataProvider);
+    if (!bundle.hasValue()) return std::nullopt;
+    const DietProgress& diet = bundle.value().dietProgress;
+    DietTargets t;
+    t.calories = json::clampToInt(std::round(diet.calories.target), 0);
+    t.protein = json::clampToInt(std::round(diet.protein.target), 0);
+    t.carbs = json::clampToInt(std::round(diet.carbs.target), 0);
+    t.fat = json::clampToInt(std::round(diet.fat.target), 0);
+    if (t.calories <= 0) return std::nullopt;
+    return t;
+}
+
 std::optional<qint64> dietMealIdOf(const QJsonObject& m) {
     const QJsonValue id = m.value(QLatin1String("id"));
     if (!id.isDouble()) return std::nullopt;
@@ -178,9 +213,11 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
     }
     if (onBusy) onBusy(true);
     outcome.ran = true;
+    const DietTargets copied{calories, shared_cards::roundedOf(preview, "protein"), shared_cards::roundedOf(preview, "carbs"),
+                             shared_cards::roundedOf(preview, "fat")};
+    const std::optional<DietTargets> before = dietTargetsBefore(container, *plan);
     try {
-        co_await service->selfAssignDiet(calories, shared_cards::roundedOf(preview, "carbs"), shared_cards::roundedOf(preview, "fat"),
-                                         shared_cards::roundedOf(preview, "protein"));
+        co_await service->selfAssignDiet(copied.calories, copied.carbs, copied.fat, copied.protein);
     } catch (...) {
         outcome.ran = false;
     }
@@ -249,6 +286,16 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
                 }
             }
             outcome.rolledBack = true;
+            // The targets go back too; when they cannot, the toast says which stayed.
+            bool restored = before && *before == copied;
+            if (before && !restored) {
+                try {
+                    co_await service->selfAssignDiet(before->calories, before->carbs, before->fat, before->protein);
+                    restored = true;
+                } catch (...) {
+                }
+            }
+            if (!restored) outcome.targetsLeftAt = copied.calories;
         }
     }
     container.invalidate(weeklyMealPlanProvider);
@@ -263,10 +310,20 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
 
 QString dietCopyOutcomeText(const DietCopyOutcome& outcome) {
     if (outcome.rolledBack) {
-        if (outcome.copiesLeft == 0) return AppLang::t(QStringLiteral("Copia non riuscita: il tuo piano è rimasto com'era"));
-        if (outcome.copiesLeft == 1) return QStringLiteral("Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano");
-        return QStringLiteral("Copia non riuscita: ") + QString::number(outcome.copiesLeft) +
-               QStringLiteral(" pasti copiati non sono stati tolti dal tuo piano");
+        // What stayed of the copy, each part said: the meals, then the targets.
+        if (outcome.copiesLeft == 0) {
+            if (outcome.targetsLeftAt)
+                return AppLang::tArgs(
+                    QStringLiteral("Copia non riuscita: i pasti del tuo piano sono rimasti com'erano, ma i tuoi target giornalieri sono ora di {k} kcal"),
+                    {{QStringLiteral("k"), *outcome.targetsLeftAt}});
+            return AppLang::t(QStringLiteral("Copia non riuscita: il tuo piano è rimasto com'era"));
+        }
+        const QString meals = outcome.copiesLeft == 1
+                                  ? QStringLiteral("Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano")
+                                  : QStringLiteral("Copia non riuscita: ") + QString::number(outcome.copiesLeft) +
+                                        QStringLiteral(" pasti copiati non sono stati tolti dal tuo piano");
+        if (!outcome.targetsLeftAt) return meals;
+        return meals + QStringLiteral(", e i tuoi target giornalieri sono ora di ") + QString::number(*outcome.targetsLeftAt) + QStringLiteral(" kcal");
     }
     const QString copied = shared_cards::dietCopyOutcome(outcome.added, outcome.skipped, outcome.failed);
     if (outcome.oldLeft == 1) return copied + QStringLiteral(", ma 1 pasto di prima non è stato tolto");

@@ -46,6 +46,9 @@ struct DietCopyOutcome {
     int copiesLeft = 0;
     // "replace" done: old meals that stayed (no id, or their removal failed).
     int oldLeft = 0;
+    // "replace" rolled back: the new daily targets stayed (the ones before
+    // were not known, or putting them back failed), at this many kcal.
+    std::optional<int> targetsLeftAt;
 };
 
 // What the toast says of a copy: an untouched week only when it is one.

@@ -11,6 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
+#include "providers/session_toggles.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
 #include "utils/api_error_text.h"
@@ -197,7 +198,7 @@ void CommentSession::mergeLoaded(const QJsonObject& reply) {
         inPage.insert(id);
         if (const CommentItem* known = listed.value(id)) {
             const std::optional<qint64> numeric = comments::commentId(known->map);
-            const bool liking = numeric && m_likes.busy(QString::number(*numeric));
+            const bool liking = numeric && likes()->busy(QString::number(*numeric));
             page.append(CommentItem{liking ? known->map : map, {}, known->key});
         } else {
             page.append(CommentItem{map, {}, nextKey()});
@@ -370,9 +371,13 @@ void CommentSession::startReply(const QJsonObject& comment) {
     changed();
 }
 
+std::shared_ptr<optimistic::OptimisticToggles> CommentSession::likes() const {
+    return session_toggles::of(m_container, session_toggles::Kind::commentLike);
+}
+
 QSet<qint64> CommentSession::likesInFlight() const {
     QSet<qint64> out;
-    for (const QString& key : m_likes.busyKeys()) out.insert(key.toLongLong());
+    for (const QString& key : likes()->busyKeys()) out.insert(key.toLongLong());
     return out;
 }
 
@@ -397,7 +402,10 @@ QCoro::Task<void> CommentSession::toggleLike(quint64 key) {
     };
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     const qint64 commentId = *id;
-    hooks.send = [self, service, commentId](bool liked) -> QCoro::Task<void> {
+    // The session's toggle: the newest tap is sent also after the comments
+    // closed, so the retry after a 429 waits on the container, not on them.
+    const QPointer<core::ProviderContainer> container(&m_container);
+    hooks.send = [service, container, commentId](bool liked) -> QCoro::Task<void> {
         // A 429 goes once more after a pause.
         for (int attempt = 0;; ++attempt) {
             std::exception_ptr failure;
@@ -408,17 +416,18 @@ QCoro::Task<void> CommentSession::toggleLike(quint64 key) {
                 failure = std::current_exception();
             }
             if (!failure) co_return;
-            if (attempt == 1 || replyStatusOf(failure) != 429 || !self) std::rethrow_exception(failure);
-            QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kLikeRetryDelayMs, self.data());
+            if (attempt == 1 || replyStatusOf(failure) != 429 || !container) std::rethrow_exception(failure);
+            QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kLikeRetryDelayMs, container.data());
             const bool waited = co_await std::move(waiting);
-            if (!waited || !self) std::rethrow_exception(failure);
+            if (!waited || !container) std::rethrow_exception(failure);
         }
     };
     if (m_view) hooks.refused = refusedChangeSayer(m_view, m_container);
     const optimistic::Shown shown{posts::flag(found->map, L1("is_liked_by_me")), posts::count(found->map, L1("like_count"))};
     // Named: no temporary lives inside the co_await.
     const QString likeKey = QString::number(commentId);
-    QCoro::Task<optimistic::TapOutcome> tapping = m_likes.tap(likeKey, shown, std::move(hooks));
+    QCoro::Task<optimistic::TapOutcome> tapping =
+        session_toggles::tapAsShown(m_container, session_toggles::Kind::commentLike, likeKey, shown, std::move(hooks));
     co_await std::move(tapping);
 }
 

@@ -158,7 +158,8 @@ private:
     bool m_sending = false;
     std::optional<CommentReplyTarget> m_replyTo;
     QSet<qint64> m_expanded;
-    optimistic::OptimisticToggles m_likes;  // keyed by the comment id
+    // The session's comment likes, keyed by the comment id.
+    std::shared_ptr<optimistic::OptimisticToggles> likes() const;
     QSet<QString> m_pendingEchoes;
     quint64 m_keys = 0;
     std::unique_ptr<platform::RealtimeChannel> m_channel;

@@ -10,7 +10,11 @@
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "models/gym_page_rules.h"
+#include "platform/crash_reporting.h"
+#include "platform/haptics.h"
 #include "providers/client_service_provider.h"
+#include "providers/community_providers.h"
+#include "providers/session_toggles.h"
 #include "services/client_service.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
@@ -59,6 +63,28 @@ EventDetailSheet::EventDetailSheet(core::ProviderContainer& container, QJsonObje
     setProperty("surfaceName", QStringLiteral("EventDetailSheet"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
+    // A change on its way from another view shows as it is wanted.
+    const QString id = eventText(m_post, "id");
+    const bool participating = m_post.value(L1("is_participating")) == QJsonValue(true);
+    const std::optional<bool> wanted =
+        id.isEmpty() ? std::nullopt : session_toggles::of(m_container, session_toggles::Kind::eventParticipation)->wanted(id);
+    if (wanted && *wanted != participating) {
+        const qint64 count = json::clampToInt64(m_post.value(L1("participant_count")).toDouble(0), 0);
+        m_post.insert(QStringLiteral("is_participating"), *wanted);
+        m_post.insert(QStringLiteral("participant_count"), double(*wanted ? count + 1 : std::max<qint64>(0, count - 1)));
+    }
+    // What any view shows of the event reaches the sheet.
+    m_container.listen(postStatsPatchProvider, this, [this](const std::optional<QJsonObject>& patch) {
+        if (!patch || eventText(*patch, "id") != eventText(m_post, "id") || eventText(m_post, "id").isEmpty()) return;
+        bool changed = false;
+        for (const char* key : {"is_participating", "participant_count"}) {
+            const QJsonValue value = patch->value(L1(key));
+            if (value.isUndefined() || m_post.value(L1(key)) == value) continue;
+            m_post.insert(QLatin1String(key), value);
+            changed = true;
+        }
+        if (changed) rebuild();
+    });
     rebuild();
 }
 
@@ -138,7 +164,7 @@ void EventDetailSheet::rebuild() {
     if (!place.isEmpty()) info->addWidget(metaRow(AppIcons::pin, place, QString(), "eventWhere"));
     const QJsonValue maxValue = m_post.value(L1("max_participants"));
     const std::optional<qint64> max = maxValue.isDouble() ? std::optional<qint64>(json::clampToInt64(maxValue.toDouble())) : std::nullopt;
-    const qint64 count = qint64(m_post.value(L1("participant_count")).toDouble(0));
+    const qint64 count = json::clampToInt64(m_post.value(L1("participant_count")).toDouble(0), 0);
     const bool participating = m_post.value(L1("is_participating")) == QJsonValue(true);
     info->addWidget(metaRow(AppIcons::users, event_post::participantsText(count, max),
                             participating ? QStringLiteral("Partecipi") : QString(), "eventParticipants"));
@@ -163,9 +189,9 @@ void EventDetailSheet::rebuild() {
         }, participating ? AppActionVariant::neutral : AppActionVariant::primary);
         button->setObjectName(QStringLiteral("eventParticipate"));
         button->setFixedHeight(px(46));
-        button->setBusy(m_busy);
-        // A post without an id has nowhere to send the participation.
-        button->setEnabledOverride(!m_busy && !full && hasId);
+        // A post without an id has nowhere to send the participation. A tap
+        // while a change runs is the newest wish (sent once the first answered).
+        button->setEnabledOverride(!full && hasId);
         column->addWidget(button);
     }
     m_column->addWidget(body);
@@ -174,33 +200,39 @@ void EventDetailSheet::rebuild() {
 
 QCoro::Task<void> EventDetailSheet::toggleParticipate() {
     const QString id = eventText(m_post, "id");
-    if (m_busy || id.isEmpty()) co_return;
+    if (id.isEmpty()) co_return;
     QPointer<EventDetailSheet> self(this);
-    const bool was = m_post.value(L1("is_participating")) == QJsonValue(true);
-    const qint64 count = qint64(m_post.value(L1("participant_count")).toDouble(0));
-    m_busy = true;
-    m_post.insert(QStringLiteral("is_participating"), !was);
-    // Leaving at 0 stays at 0.
-    m_post.insert(QStringLiteral("participant_count"), double(was ? std::max<qint64>(0, count - 1) : count + 1));
-    rebuild();
-    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    try {
-        const QJsonObject answer = co_await service->toggleEventParticipation(id, !was);
-        if (!self) co_return;
-        const QJsonValue server = answer.value(L1("participant_count"));
-        if (server.isDouble()) m_post.insert(QStringLiteral("participant_count"), server.toDouble());
-        if (!was && !eventText(m_post, "event_date").isEmpty()) launchEventIcs();
-    } catch (...) {
-        if (!self) co_return;
-        m_post.insert(QStringLiteral("is_participating"), was);
-        m_post.insert(QStringLiteral("participant_count"), double(count));
-        if (isEmailNotVerifiedError(std::current_exception())) {
-            showEmailVerificationRequiredSheet(this, m_container);
-        } else {
-            showAppToast(this, AppLang::t(QStringLiteral("Impossibile aggiornare la partecipazione. Riprova.")), ToastOptions::errorIf(true));
+    // The session's toggle (one state for the event wherever it shows: the
+    // feed's cards, the post page, the gym page follow the post's patch):
+    // shown at once, one request at a time, the newest tap sent once the
+    // first answered, also after the sheet closed; a refusal is taken back
+    // and said, in the window when the sheet went.
+    const auto show = [self](bool on, int count) {
+        if (!self) return;
+        self->m_post.insert(QStringLiteral("is_participating"), on);
+        self->m_post.insert(QStringLiteral("participant_count"), count);
+        self->rebuild();
+    };
+    const ToastPlace place(this);
+    const QPointer<core::ProviderContainer> container(&m_container);
+    const auto refused = [place, container](std::exception_ptr error) {
+        QWidget* where = place.widget();
+        if (!where || !container || container->isDisposed()) return;
+        if (isEmailNotVerifiedError(error)) {
+            platform::runDetached(showEmailVerificationRequiredSheet(where, *container));
+            return;
         }
+        place.show(AppLang::t(QStringLiteral("Impossibile aggiornare la partecipazione. Riprova.")), ToastOptions::errorIf(true));
+    };
+    m_busy = true;
+    QCoro::Task<std::optional<optimistic::TapOutcome>> tapping = tapEventParticipation(m_container, m_post, show, refused);
+    const std::optional<optimistic::TapOutcome> outcome = co_await std::move(tapping);
+    if (!self) co_return;
+    m_busy = m_container.isDisposed() ? false : session_toggles::of(m_container, session_toggles::Kind::eventParticipation)->busy(id);
+    if (outcome && !outcome->joined && outcome->held && outcome->on) {
+        Haptics::medium();
+        if (!eventText(m_post, "event_date").isEmpty()) launchEventIcs();
     }
-    m_busy = false;
     rebuild();
 }
 

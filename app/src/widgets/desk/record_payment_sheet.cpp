@@ -27,6 +27,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/desk/renewal_sheet.h"
+#include "widgets/load_error_view.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "utils/name_order.h"
@@ -282,16 +283,18 @@ void RecordPaymentSheet::rebuildPicker() {
     }
     QPointer<RecordPaymentSheet> self(this);
     if (m_membersFailed) {
-        auto* row = new QHBoxLayout();
-        QLabel* text = ui::text(QStringLiteral("Impossibile caricare i clienti"), ui::TextStyle::of(13, 500, ClientColors::danger()));
-        text->setObjectName(QStringLiteral("recordMembersError"));
-        row->addWidget(text, 1);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        // The kit's load error as a row where the list would be.
+        LoadErrorView::Options failed;
+        failed.inRow = true;
+        failed.dangerMessage = true;
+        failed.messageName = QStringLiteral("recordMembersError");
+        failed.retryName = QStringLiteral("recordMembersRetry");
+        auto* error = new LoadErrorView(QStringLiteral("Impossibile caricare i clienti"), failed);
+        error->setObjectName(QStringLiteral("recordMembersLoadError"));
+        connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->_loadMembers();
         });
-        retry->setObjectName(QStringLiteral("recordMembersRetry"));
-        row->addWidget(retry);
-        m_picker->addLayout(row);
+        m_picker->addWidget(error);
         return;
     }
     QList<QJsonObject> found;

@@ -60,7 +60,7 @@ std::optional<int> wholeRate(const QJsonValue& v) {
     if (v.isString()) {
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
-        if (ok && std::isfinite(d)) return int(std::lround(d));
+        if (ok && std::isfinite(d)) return json::clampToInt(std::round(d));
     }
     return std::nullopt;
 }

@@ -98,7 +98,8 @@ QString planChipLabel(const QJsonObject& plan) {
     const QJsonValue name = plan.value(QLatin1String("name"));
     QString label = name.isString() ? name.toString() : QStringLiteral("Piano");
     const double price = json::numberOr(plan, QLatin1String("price"));
-    if (std::isfinite(price) && price > 0) label += QStringLiteral(" · ") + number_text::wholePrice(std::llround(price));
+    const std::optional<qint64> euros = json::roundedInt64(price);
+    if (euros && *euros > 0) label += QStringLiteral(" · ") + number_text::wholePrice(*euros);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/client_service_provider.h"
@@ -186,7 +187,7 @@ QWidget* postTile(const QJsonObject& post) {
     const ui::TextStyle faint = ui::TextStyle::of(11.5, 600, home_ink::tertiary());
     auto whole = [&](const char* key) {
         const double v = post.value(QLatin1String(key)).toDouble(0);
-        return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
+        return json::clampToInt64(v);
     };
     counts->addWidget(new AppGlyphIcon(AppIcons::like, 13, home_ink::tertiary()));
     auto* likes = ui::text(QString::number(whole("like_count")), faint);

@@ -1,5 +1,6 @@
 #include "widgets/home/home_diet_panel.h"
 
+#include "core/json.h"
 #include "widgets/diet/diet_visuals.h"
 
 #include "config/app_colors.h"
@@ -171,7 +172,7 @@ QWidget* nextMealBlock(const std::optional<QJsonObject>& meal) {
     texts->addWidget(l);
     row->addLayout(texts, 1);
     if (meal) {
-        const qint64 kcal = std::llround(meal->value(QStringLiteral("calories")).toDouble(0));
+        const qint64 kcal = json::clampToInt64(std::round(meal->value(QStringLiteral("calories")).toDouble(0)));
         if (kcal > 0) {
             auto* k = ui::text(QStringLiteral("%1 kcal").arg(kcal), ui::TextStyle::of(12.5, 700, home_ink::secondary()));
             k->setObjectName(QStringLiteral("homeDietNextMealKcal"));

@@ -65,7 +65,7 @@ QList<QJsonObject> recordsFromExerciseDetails(const QList<QJsonObject>& replies)
             const double reps = b.value(QStringLiteral("reps")).toDouble(0);
             records.append(QJsonObject{{"name", asText(e.value(QStringLiteral("name")))},
                                        {"weight", weight},
-                                       {"reps", std::isfinite(reps) ? qint64(std::trunc(reps)) : 0},
+                                       {"reps", json::clampToInt64(reps)},
                                        {"date", asText(b.value(QStringLiteral("date")))},
                                        {"progress_pct", e.value(QStringLiteral("progress_pct")).toDouble(0)}});
         }
@@ -79,7 +79,7 @@ QList<QJsonObject> recordsFromExerciseDetails(const QList<QJsonObject>& replies)
 }
 
 QString homeKg(double weight) {
-    if (weight == std::round(weight)) return QString::number(qint64(std::round(weight)));
+    if (weight == std::round(weight) && std::fabs(weight) < 9.0e15) return QString::number(json::clampToInt64(weight));
     return number_text::fixed(std::round(weight * 10) / 10, 1);
 }
 
@@ -100,7 +100,7 @@ QString homeRecordDate(const QString& date, const QDateTime& now) {
 
 QString homeProgressBadge(double pct) {
     if (pct == 0 || std::abs(pct) < 0.5) return {};
-    const qint64 n = std::llround(pct);
+    const qint64 n = json::clampToInt64(std::round(pct));
     return (pct > 0 ? QStringLiteral("+") : QString()) + QString::number(n) + QLatin1Char('%');
 }
 

@@ -5,6 +5,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "l10n/app_lang.h"
 #include "widgets/focus_mark.h"
 #include "widgets/home_motion.h"
@@ -182,11 +183,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         // Steps of a 60 Hz simulation: velocity damped by the drag, pulled by gravity.
-        const double steps = m_anim->currentValue().toDouble() * 54;
+        const int steps = json::clampToInt(m_anim->currentValue().toDouble() * 54, 0, 54);
         const QPointF origin(width() / 2.0, 0);
         for (const Piece& piece : m_pieces) {
             double x = 0, y = 0, vx = piece.vx, vy = piece.vy;
-            for (int i = 0; i < int(steps); ++i) {
+            for (int i = 0; i < steps; ++i) {
                 vx *= 0.95;
                 vy = vy * 0.95 + 0.25 * 4;
                 x += vx;

@@ -17,8 +17,8 @@
 #include "widgets/round_glyph_button.h"
 #include "widgets/media/video_player.h"
 #include "widgets/media/video_thumbnail.h"
+#include "widgets/external_links.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -73,7 +73,7 @@ QCoro::Task<void> openTrailer(QWidget* context, QString url) {
             co_return;
         }
         try {
-            opened = QDesktopServices::openUrl(parsed);
+            opened = openExternally(parsed);
         } catch (...) {
             opened = false;
         }

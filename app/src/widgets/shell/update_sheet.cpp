@@ -6,8 +6,8 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
+#include "widgets/external_links.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,7 +84,7 @@ UpdateSheet::UpdateSheet(UpdateInfo info, std::function<void()> close, QWidget* 
         auto* get = new AppActionButton(
             AppLang::t(QStringLiteral("Scarica")),
             [download, close] {
-                QDesktopServices::openUrl(download);
+                openExternally(download);
                 close();
             },
             AppActionVariant::primary, this);

@@ -22,6 +22,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_gym_challenges.h"
+#include "support/lost_reply.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
@@ -331,12 +332,7 @@ protected:
         else b->activate();
     }
     // The purchase's result or success modal on show: its title, or "".
-    QString modalTitle() {
-        for (QWidget* w : allShown<QWidget>())
-            if (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal"))
-                return w->property("modalTitle").toString();
-        return QString();
-    }
+    QString modalTitle() { return testsupport::purchaseModalTitle(app.get()); }
     QString modalButtonLabel(const char* name) {
         auto* b = shown<AppActionButton>(QString::fromUtf8(name));
         return b ? b->label() : QString();
@@ -789,6 +785,7 @@ TEST_F(OwnerGymChallengesTest, BuyingPointsOpensOnlyTheCheckoutAddress) {
         backend.script("POST", "/api/gym-points/checkout", fake::Reply::json(QJsonObject{{"checkout_url", r.answer}}), 1);
         packBuy(0)->activate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Pagamento non riuscito"); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLabel>(QStringLiteral("purchaseResultMessage")) != nullptr; }));
         EXPECT_EQ(labelText(QStringLiteral("purchaseResultMessage")), r.says);
         ASSERT_TRUE(press(QStringLiteral("purchaseResultClose")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
@@ -835,6 +832,8 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
         ASSERT_TRUE(backend.waitForRequests("POST", path, sentBefore + 1));
         ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Esito non confermato"); }))
             << "not known, never failed; toast: " << toastText().toStdString();
+        // What is read next: the button, shown with the dialog that holds it.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppActionButton>(QStringLiteral("purchaseResultRetry")) != nullptr; }));
         EXPECT_EQ(modalButtonLabel("purchaseResultRetry"), QStringLiteral("Verifica"));
         if (c.lost == Lost::droppedAfterMaking) keepShot(QStringLiteral("gym-points-unconfirmed.png"));
         EXPECT_TRUE(opened.isEmpty());

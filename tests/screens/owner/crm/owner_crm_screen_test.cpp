@@ -21,6 +21,7 @@
 #include "services/api_client.h"
 #include "support/animation_time.h"
 #include "support/fake_hosted_db.h"
+#include "widgets/load_error_view.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record/crm_kit.h"
@@ -248,6 +249,20 @@ TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmPipelineHeader"))) << "the layout stays";
     EXPECT_EQ(crm()->count("active"), 0);
+    // The kit's load error, as a row in the banner.
+    QWidget* retry = shown<QWidget>(QStringLiteral("crmRetry"));
+    ASSERT_TRUE(retry);
+    auto* error = qobject_cast<LoadErrorView*>(retry->parentWidget());
+    ASSERT_TRUE(error) << "the banner is a LoadErrorView";
+    EXPECT_EQ(error->message(), QStringLiteral("Impossibile caricare i dati del CRM"));
+    EXPECT_EQ(error->retryButton(), retry);
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-crm-load-failed-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     backend.clearScripts();
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmRetry"))));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed(); }));

@@ -17,6 +17,7 @@
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
+#include "widgets/load_error_view.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -227,6 +228,17 @@ TEST_F(OwnerSettingsConsoleTest, AFailedFirstLoadSaysSoAndRetries) {
     EXPECT_TRUE(content()->loadFailed());
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Impossibile caricare le impostazioni")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("gymNameEdit"))) << "no editing over an unknown gym";
+    // The kit's load error, as a row in its card.
+    QWidget* retry = shown<QWidget>(QStringLiteral("ownerSettingsRetry"));
+    ASSERT_TRUE(retry);
+    auto* error = qobject_cast<LoadErrorView*>(retry->parentWidget());
+    ASSERT_TRUE(error) << "the card holds a LoadErrorView";
+    EXPECT_EQ(error->message(), QStringLiteral("Impossibile caricare le impostazioni"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-load-failed-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
     ASSERT_TRUE(press(QStringLiteral("ownerSettingsRetry")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("gymNameEdit")) != nullptr; }));
     EXPECT_FALSE(content()->loadFailed());

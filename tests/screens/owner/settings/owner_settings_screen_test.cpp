@@ -38,11 +38,14 @@
 #include "widgets/plan_format_sheet.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/receipts/receipt_printer_tile.h"
+#include "widgets/secret_clipboard.h"
 #include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFile>
 #include <QScopeGuard>
 #include <QJsonArray>
@@ -945,6 +948,15 @@ TEST_F(OwnerSettingsTest, OnboardingResumesWithoutBodyRestartsAndAsksTheEmail) {
     ASSERT_TRUE(press(QStringLiteral("quorinResume")));
     ASSERT_TRUE(toastSays(QStringLiteral("Impossibile aprire il browser. URL copiato.")));
     EXPECT_EQ(links.size(), 2);
+    // "Copia" puts the link on the clipboard as a secret (it sets up the gym's payouts), for a minute.
+    QWidget* copy = currentAppToast() ? currentAppToast()->findChild<QWidget*>(QStringLiteral("appToastAction")) : nullptr;
+    ASSERT_TRUE(copy);
+    QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+    ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::clipboard()->text() == QStringLiteral("http://phish.example/onboard"); }));
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    clock.advance(kSecretClipboardMs + 1000);
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty()) << "taken off again";
 }
 
 }  // namespace owner_settings_screen_test

@@ -466,7 +466,7 @@ QString archiveSubtitle(const QJsonObject& summary, qint64 nowMs) {
     if (!at) return {};
     const qint64 days = (nowMs - at->toMSecsSinceEpoch()) / (24LL * 3600 * 1000);
     const QString age = days == 0 ? QStringLiteral("oggi") : days == 1 ? QStringLiteral("ieri") : QString::number(days) + QStringLiteral(" giorni fa");
-    const qint64 count = qint64(summary.value(QLatin1String("count")).toDouble(0));
+    const qint64 count = json::clampToInt64(summary.value(QLatin1String("count")).toDouble(0), 0);
     return age + QStringLiteral(" · ") + QString::number(count) + QStringLiteral(" messaggi");
 }
 

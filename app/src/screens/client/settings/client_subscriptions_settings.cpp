@@ -1,4 +1,5 @@
 #include "screens/client/settings/client_subscriptions_settings.h"
+#include "core/json.h"
 #include "utils/number_text.h"
 
 #include "config/client_colors.h"
@@ -51,8 +52,8 @@ std::optional<double> numberOf(const QJsonValue& value) {
 std::optional<qint64> integerOf(const QJsonValue& value) {
     if (!value.isDouble()) return std::nullopt;
     const double d = value.toDouble();
-    if (d != std::floor(d)) return std::nullopt;
-    return qint64(d);
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15) return std::nullopt;
+    return json::clampToInt64(d);
 }
 
 QString textOf(const QJsonObject& o, const char* key) {

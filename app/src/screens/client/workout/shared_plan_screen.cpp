@@ -240,7 +240,17 @@ private:
             buildDiet(col, parent, payload);
         }
         col->addSpacing(px(10));
-        if (m_signedIn) {
+        if (m_signedIn && !mayKeep(workout)) {
+            // An account without plans of this kind (the desk, the owner, a professional for a diet): nothing to save into.
+            m_save = nullptr;
+            auto* none = ui::text(workout ? tsp("I workout condivisi si salvano da un account cliente o trainer.")
+                                          : tsp("Le diete condivise si salvano da un account cliente."),
+                                  ui::TextStyle::of(13, 600, ClientColors::textSecondary()), parent);
+            none->setObjectName(QStringLiteral("sharedPlanNoSave"));
+            none->setAlignment(Qt::AlignCenter);
+            none->setWordWrap(true);
+            col->addWidget(none);
+        } else if (m_signedIn) {
             m_save = new PrimaryButton(saveLabel(workout), [this] { startImport(); }, parent);
             m_save->setObjectName(QStringLiteral("sharedPlanSave"));
             m_save->setFullWidth(true);
@@ -266,6 +276,14 @@ private:
             col->addWidget(signUpCtaButtons(this, parent));
         }
         col->addStretch(1);
+    }
+
+    // Whether the signed-in account keeps plans of the kind: a client any, a trainer workouts.
+    bool mayKeep(bool workout) const {
+        const AuthState state = m_container.read(authProvider);
+        const QString role = state.user ? state.user->role : QString();
+        if (role == QLatin1String("trainer")) return workout;
+        return role != QLatin1String("staff") && role != QLatin1String("owner") && role != QLatin1String("nutritionist");
     }
 
     QString saveLabel(bool workout) const {
@@ -373,6 +391,7 @@ private:
         if (!self || self->m_importing || self->m_imported || !self->m_plan) co_return;
         const QJsonObject plan = *self->m_plan;
         const bool workout = isWorkout(plan);
+        if (!self->mayKeep(workout)) co_return;
         const QJsonValue meals = payloadOf(plan).value(QLatin1String("meals"));
         const bool hasMeals = meals.isArray() && !meals.toArray().isEmpty();
         if (!workout) {

@@ -46,6 +46,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/page_scroll_body.h"
 #include "widgets/skeleton.h"
@@ -940,18 +941,23 @@ void OwnerCrmScreen::rebuild() {
     m_content->setSpacing(px(18));
     m_content->addWidget(buildHeader());
     if (m_failedFirst) {
+        // Above the page, which stays: the kit's load error as a row.
         auto* banner = new TintedBox({ClientColors::surface(), QColor::fromRgba(crm::kRed), 1, 12});
         banner->setObjectName(QStringLiteral("crmLoadFailed"));
         auto* row = new QHBoxLayout(banner);
         ui::padding(row, 14, 10);
-        row->addWidget(new AppGlyphIcon(AppIcons::warning, 18, QColor::fromRgba(crm::kRed)));
-        row->addWidget(ui::text(QStringLiteral("Impossibile caricare i dati del CRM"), ui::TextStyle::of(13.5, 600, ClientColors::textPrimary())), 1);
+        LoadErrorView::Options failed;
+        failed.inRow = true;
+        failed.icon = AppIcons::warning;
+        failed.dangerIcon = true;
+        failed.messageName = QStringLiteral("crmLoadFailedText");
+        failed.retryName = QStringLiteral("crmRetry");
+        auto* error = new LoadErrorView(QStringLiteral("Impossibile caricare i dati del CRM"), failed);
         QPointer<OwnerCrmScreen> self(this);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->forcedLoad();
         });
-        retry->setObjectName(QStringLiteral("crmRetry"));
-        row->addWidget(retry);
+        row->addWidget(error, 1);
         m_content->addWidget(banner);
     }
     if (QWidget* due = buildCrmPaymentsDueBanner(*this)) m_content->addWidget(due);

@@ -29,6 +29,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/account/date_format_picker.h"
 #include "widgets/account/feedback_sheet.h"
+#include "widgets/load_error_view.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/account/language_sheet.h"
 #include "widgets/search_field.h"
@@ -566,18 +567,16 @@ QWidget* OwnerSettingsContent::loadingSection() {
 }
 
 QWidget* OwnerSettingsContent::loadFailedRow() {
-    auto* content = new QWidget();
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    QLabel* text = ui::text(QStringLiteral("Impossibile caricare le impostazioni"), ui::TextStyle::of(13, 600, ClientColors::textPrimary()));
-    text->setWordWrap(true);
-    line->addWidget(text, 1);
+    // The kit's load error as a row in its card.
+    LoadErrorView::Options failed;
+    failed.inRow = true;
+    failed.messageName = QStringLiteral("ownerSettingsLoadFailedText");
+    failed.retryName = QStringLiteral("ownerSettingsRetry");
+    auto* content = new LoadErrorView(QStringLiteral("Impossibile caricare le impostazioni"), failed);
     QPointer<OwnerSettingsContent> self(this);
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+    connect(content, &LoadErrorView::retryRequested, this, [self] {
         if (self) self->_loadAll(true);
-    }, AppActionVariant::primary);
-    retry->setObjectName(QStringLiteral("ownerSettingsRetry"));
-    line->addWidget(retry);
+    });
     return _settingsCard(content, QStringLiteral("ownerSettingsLoadFailed"));
 }
 

@@ -29,9 +29,8 @@
 #include "widgets/layout.h"
 #include "widgets/card_payments/quorin_data_summary.h"
 #include "widgets/tinted_box.h"
+#include "widgets/secret_clipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,7 +512,8 @@ QCoro::Task<void> OwnerSettingsContent::_startStripeConnect() {
         if (!opened) {
             ToastOptions copy;
             copy.actionLabel = QStringLiteral("Copia");
-            copy.onAction = [address] { QGuiApplication::clipboard()->setText(address); };
+            // The link sets up the gym's payouts: copied as a secret, taken off again a minute later.
+            copy.onAction = [address] { copySecretToClipboard(address); };
             showAppToast(self, QStringLiteral("Impossibile aprire il browser. URL copiato."), copy);
         }
     } catch (...) {

@@ -479,7 +479,7 @@ RowFigures rowFigures(const std::optional<QJsonObject>& commission) {
     return f;
 }
 
-qint64 roundHalfAway(double value) { return qint64(std::round(value)); }
+qint64 roundHalfAway(double value) { return json::clampToInt64(std::round(value)); }
 
 std::optional<QString> ratePill(const QJsonObject& member) {
     const QJsonValue rate = member.value(QLatin1String("commission_rate"));
