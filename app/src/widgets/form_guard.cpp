@@ -6,6 +6,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -56,7 +57,7 @@ void setFilled(QWidget* form, bool filled, Question question) {
     if (filled) {
         if (!was) {
             filledForms().insert(form);
-            QObject::connect(form, &QObject::destroyed, [form] {
+            QObject::connect(form, &QObject::destroyed, QCoreApplication::instance(), [form] {
                 filledForms().remove(form);
                 formsAsking().remove(form);
             });
