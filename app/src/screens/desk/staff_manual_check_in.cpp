@@ -1,4 +1,5 @@
 #include "screens/desk/staff_manual_check_in.h"
+#include "utils/api_error_text.h"
 
 #include "screens/desk/staff_check_in_list.h"
 
@@ -200,9 +201,10 @@ QCoro::Task<void> ManualCheckInSheet::_load() {
     try {
         members = co_await std::move(membersTask);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         if (!self) co_return;
         core::logLine(QStringLiteral("[DESK] Manual check-in: members could not be read"));
-        m_loadError = QStringLiteral("Impossibile caricare i clienti");
+        m_loadError = loadFailureText(failure, QStringLiteral("Impossibile caricare i clienti"));
         m_loading = false;
         rebuild();
         co_return;

@@ -1,4 +1,5 @@
 #include "screens/owner/facilities/owner_facilities_calendar.h"
+#include "utils/api_error_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -252,18 +253,20 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
     rebuild();
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     std::optional<QJsonObject> body;
+    std::exception_ptr failure;
     try {
         const http::QueryParameters query = rangeQuery(range);
         QCoro::Task<http::HttpResponse> get = api->get(QStringLiteral("/api/owner/facilities-calendar"), query);
         const http::HttpResponse reply = co_await std::move(get);
         if (reply.data.isObject()) body = reply.data.toObject();
     } catch (...) {
-        core::logLine(QStringLiteral("[Facilities] calendar not loaded: ") + http::errorTextForLog(std::current_exception()));
+        failure = std::current_exception();
+        core::logLine(QStringLiteral("[Facilities] calendar not loaded: ") + http::errorTextForLog(failure));
     }
     if (!self || m_fetchSeq != n) co_return;
     if (!body) {
         m_loading = false;
-        m_error = QStringLiteral("Errore di caricamento");
+        m_error = loadFailureText(failure, QStringLiteral("Errore di caricamento"));
         rebuild();
         Q_EMIT loaded();
         co_return;
