@@ -24,6 +24,7 @@
 #include "widgets/desk/turnstile_open_panel.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <algorithm>
@@ -120,6 +121,30 @@ protected:
 
     Pending<std::monostate> m_presented;
 };
+
+// The desk's "Check-in" figure is the backend's count of today's check-ins
+// of members; "Entrati oggi" lists the day passes as well. The sheet says
+// how its figure is made of the desk's one, so the two never disagree
+// unexplained on one page.
+TEST_F(ManualCheckInTest, EnteredTodaySaysWhichPartIsTheDesksCheckInFigure) {
+    ManualCheckInSheet* s = open();
+    ASSERT_TRUE(s);
+    ASSERT_FALSE(s->loadError());
+    const QJsonObject today = testsupport::run(c().read(staffServiceProvider)->getCheckinsToday());
+    const int deskFigure = today.value("count").toInt();
+    ASSERT_GT(deskFigure, 0);
+    ASSERT_EQ(s->dayPasses().size(), 2);
+    QWidget* tab = shown<QWidget>(QStringLiteral("checkInTabEntered"));
+    ASSERT_TRUE(tab);
+    auto* count = tab->findChild<QLabel*>(QStringLiteral("checkInTabCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QString::number(deskFigure + 2));
+    EXPECT_EQ(shownText(QStringLiteral("checkInEnteredSplit")),
+              QStringLiteral("Entrati oggi: %1 iscritti con check-in e 2 ingressi giornalieri").arg(deskFigure));
+    shot(QStringLiteral("checkin-entered-split-1000"));
+    window->resize(1440, 900);
+    shot(QStringLiteral("checkin-entered-split-1440"));
+}
 
 TEST_F(ManualCheckInTest, TabsSplitTheMembersAndMergeTodaysDayPassesByName) {
     ManualCheckInSheet* s = open();

@@ -361,6 +361,22 @@ QWidget* ManualCheckInSheet::buildTabs() {
     }
     outer->addLayout(row);
     outer->addWidget(ui::hairline());
+    // The desk's "Check-in" figure counts the members' check-ins; the entries
+    // of the day passes are in "Entrati oggi" too, so the two figures are
+    // told apart here.
+    if (!m_dayPasses.isEmpty()) {
+        const int members = int(m_checkedIn.size());
+        const int passes = int(m_dayPasses.size());
+        const QString text = QStringLiteral("Entrati oggi: %1 e %2")
+                                 .arg(members == 1 ? QStringLiteral("1 iscritto con check-in") : QStringLiteral("%1 iscritti con check-in").arg(members),
+                                      passes == 1 ? QStringLiteral("1 ingresso giornaliero") : QStringLiteral("%1 ingressi giornalieri").arg(passes));
+        QLabel* split = ui::text(text, ui::TextStyle::of(12, 500, record_kit::mutedText()));
+        split->setObjectName(QStringLiteral("checkInEnteredSplit"));
+        split->setAlignment(Qt::AlignCenter);
+        split->setWordWrap(true);
+        split->setContentsMargins(0, px(6), 0, px(2));
+        outer->addWidget(split);
+    }
     return tabs;
 }
 
