@@ -6,6 +6,7 @@
 #   -O3 (Release)                             2.7 GB
 #   -O2 -g (RelWithDebInfo, the default)      3.9 GB
 #   -O1 -g1 with the sanitizers               4.7 GB
+#   -O0 -g1 with the sanitizers, Clang 16     3.5 GB   (scripts/test-sanitizers)
 # Each class is given a little more, as batches grow with the code. Links
 # (lld and mold) took under 0.5 GB.
 #   MOVARA_COMPILE_JOB_MB   memory one compile job is given (empty: by the flags)
@@ -39,7 +40,9 @@ function(movara_compile_job_mb out)
         set(debug "${word}")
       endif()
     endforeach()
-    if(flags MATCHES " -fsanitize=")
+    if(flags MATCHES " -fsanitize=" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(mb 4096)
+    elseif(flags MATCHES " -fsanitize=")
       set(mb 5120)
     elseif(level MATCHES "^-O(2|3|s|z|fast)$" AND NOT debug STREQUAL "-g0")
       set(mb 4352)

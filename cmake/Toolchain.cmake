@@ -12,13 +12,20 @@ elseif(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 find_program(MOLD_PROGRAM mold)
-if(MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+if(MOLD_PROGRAM AND ((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+                     OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
   add_link_options(-fuse-ld=mold)
 endif()
 
 # -Winvalid-pch: a precompiled header the compiler cannot use (made with
 # other definitions or flags) is said, not silently parsed again in full.
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage -Winvalid-pch)
+# (The sanitizer build compiles with Clang, scripts/test-sanitizers: it
+# refuses an unusable precompiled header, and has no subobject-linkage
+# warning.)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage -Winvalid-pch)
+endif()
 # __FILE__ (in every test assertion) names files relative to the checkout, so
 # that the compiler cache serves a clone in another folder (the cache does not
 # hash the folder given here).

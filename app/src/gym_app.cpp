@@ -22,6 +22,7 @@
 #include "services/auto_update_service.h"
 #include "services/deep_link_service.h"
 #include "services/file_open_service.h"
+#include "services/money_intents.h"
 #include "services/sync_queue.h"
 #include "services/system_wake_watcher.h"
 #include "services/trainer_invite_flow.h"
@@ -101,6 +102,8 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
     installPageTransitions();
     AppScrollBehavior::install();
     ui::installPlainText();
+    // A money intent the disk refused is said over the window, not only in the log.
+    MoneyIntentStore::setNotKeptReporter([](const QString& text) { showAppToastGlobal(text, true); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget();

@@ -106,6 +106,20 @@ protected:
         EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name));
     }
 
+    // The window at 1440x900 and 1000x700 ("<name>-<W>x<H>.png"), then at its size again.
+    void keepShotSizes(const QString& name) {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) return;
+        const QSize was = app->size();
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            app->resize(size);
+            waitUntilAdvancing(clock, [] { return true; });
+            QCoreApplication::processEvents();
+            keepShot(name + QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height()));
+        }
+        app->resize(was);
+        QCoreApplication::processEvents();
+    }
+
     std::unique_ptr<GymApp> app;
 };
 

@@ -115,4 +115,18 @@ TEST_F(ChatMediaSaverTest, WhatCannotBeSavedSaysWhyAndLeavesNothingBehind) {
     expectNoTemporaryLeft();
 }
 
+// The headers alone tell a file above the limit: the saver refuses it then,
+// not once the body (which never comes here: 300 MB declared, a photo sent,
+// the connection kept open) ends or the transfer times out.
+TEST_F(ChatMediaSaverTest, ASizeAboveTheLimitIsRefusedWhenTheHeadersSayIt) {
+    testsupport::Pending<chat_media_saver::Result> saving;
+    testsupport::start(chat_media_saver::saveChatMedia(url("/files/huge.jpg"), QStringLiteral("image"), 1'766'131'200'000), saving);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saving.done; }));
+    ASSERT_TRUE(saving.value);
+    EXPECT_EQ(saving.value->outcome, Outcome::tooLarge);
+    EXPECT_TRUE(saving.value->path.isEmpty());
+    ASSERT_EQ(temporaries.size(), 1);
+    expectNoTemporaryLeft();
+}
+
 }  // namespace

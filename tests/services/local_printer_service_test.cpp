@@ -292,7 +292,11 @@ TEST_F(LocalPrinterTest, TwoDesksNeverBothConfirmAPaymentAndTheSecondConfirmatio
     testsupport::LogCapture logs;
     const LocalPrintResult late = testsupport::run(deskB.printAndConfirm(requestFor(FiscalPrinterKind::custom, both, 9)));
     EXPECT_EQ(late.state, LocalReceiptState::conflict);
-    EXPECT_TRUE(late.error->startsWith(QStringLiteral("Il pagamento risulta già confermato con un altro scontrino: lo scontrino N. 0012-0001")))
+    // Worded for the clerk: the paper printed here is the extra one, and how to void it.
+    EXPECT_TRUE(late.error->startsWith(QStringLiteral("Scontrino in più: questo pagamento era già registrato con un altro scontrino, "
+                                                      "quindi lo scontrino N. 0012-0001 appena stampato qui non vale.")))
+        << late.error->toStdString();
+    EXPECT_TRUE(late.error->contains(QStringLiteral("Non darlo al cliente e annullalo sulla stampante fiscale (annullo dello scontrino N. 0012-0001")))
         << late.error->toStdString();
     EXPECT_EQ(fake::confirmedReceiptNumber(backend.gym(), both), QStringLiteral("0012-0002")) << "desk A's confirmation stays";
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), both), 1);

@@ -1,4 +1,5 @@
 #include "services/fiscal_printer_fixture.h"
+#include "services/local_printer_service.h"
 
 #include "core/http_client.h"
 #include "core/json.h"
@@ -403,6 +404,51 @@ TEST_F(FiscalPrinterTest, RepliesAreReadAsEachProtocolAnswers) {
     // A Custom failure keeps the whole reply.
     const RtPrintOutcome failed = parseCustomQ3xResponse(QStringLiteral("{\"ok\": false, \"error\": \"x\", \"extra\": 1}"));
     EXPECT_EQ(failed.raw->value("extra").toInt(), 1);
+}
+
+// "Verifica" takes the printer's last receipt for this payment's: only
+// counters a printer keeps make a number (whole, not negative, at most six
+// digits); anything else is "not told", never a receipt such as "0000--003".
+TEST_F(FiscalPrinterTest, ALastReceiptIsANumberOnlyWithCountersAPrinterKeeps) {
+    const QString customNone = QStringLiteral("La stampante Custom non ha indicato l'ultimo scontrino");
+    const QString epsonNone = QStringLiteral("La stampante Epson non ha indicato l'ultimo scontrino");
+    struct Case {
+        const char* name;
+        RtLastReceipt (*parse)(const QString&);
+        const char* body;
+        QString numberOrError;
+    };
+    const Case cases[] = {
+        {"custom counters", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": 12, "receiptNumber": 7, "amount": 10.04}})",
+         "0012-0007"},
+        {"custom six digits", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": 999999, "receiptNumber": 0}})", "999999-0000"},
+        {"custom negative receipt", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": 0, "receiptNumber": -3}})", customNone},
+        {"custom negative z", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": -1, "receiptNumber": 3}})", customNone},
+        {"custom fraction", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": 12, "receiptNumber": 7.5}})", customNone},
+        {"custom seven digits", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": 1000000, "receiptNumber": 7}})", customNone},
+        {"custom huge", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": 1e300, "receiptNumber": 7}})", customNone},
+        {"custom text", &parseCustomLastReceipt, R"({"ok": true, "result": {"zCounter": "12", "receiptNumber": 7}})", customNone},
+        {"custom refused", &parseCustomLastReceipt, R"({"ok": false, "result": {"zCounter": 12, "receiptNumber": 7}})", customNone},
+        {"epson counters", &parseEpsonLastReceipt,
+         R"(<response success="true"><zRepNumber>12</zRepNumber><fiscalReceiptNumber>7</fiscalReceiptNumber></response>)", "0012-0007"},
+        {"epson negative", &parseEpsonLastReceipt,
+         R"(<response success="true"><zRepNumber>12</zRepNumber><fiscalReceiptNumber>-7</fiscalReceiptNumber></response>)", epsonNone},
+        {"epson seven digits", &parseEpsonLastReceipt,
+         R"(<response success="true"><zRepNumber>1234567</zRepNumber><fiscalReceiptNumber>7</fiscalReceiptNumber></response>)", epsonNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RtLastReceipt last = c.parse(QString::fromUtf8(c.body));
+        const bool told = !c.numberOrError.startsWith(QLatin1String("La stampante"));
+        EXPECT_EQ(last.ok, told);
+        EXPECT_EQ(told ? last.receiptNumber.value_or(QString()) : last.error.value_or(QString()), c.numberOrError);
+        if (!told) EXPECT_FALSE(last.receiptNumber);
+        if (told) EXPECT_TRUE(LocalPrinterService::isReceiptNumber(*last.receiptNumber)) << "a number the clerk could type";
+    }
+    // A printed receipt's reply with such counters is printed without a number, never given one.
+    const RtPrintOutcome negative = parseCustomQ3xResponse(QStringLiteral(R"({"ok": true, "result": {"zCounter": 0, "receiptNumber": -3}})"));
+    EXPECT_EQ(negative.state, RtPrintState::printedNoNumber);
+    EXPECT_FALSE(negative.receiptNumber);
 }
 
 TEST_F(FiscalPrinterTest, TheStubRefusesOutsideDevelopmentAndCountsUpWhenAskedFor) {

@@ -176,6 +176,26 @@ TEST(EnrolmentState, OfferHelpers) {
     EXPECT_FALSE(enrolment::offerForPlan({}, QStringLiteral("p1")));
 }
 
+// A plan's price for its period, whatever field tells the period, and an
+// offer read as the owner defines it (no type: a share off).
+TEST(EnrolmentState, PlanPricesForTheirPeriodAndOffersAsTheOwnerDefinesThem) {
+    const QJsonObject annual = jobj({{"name", "Open annuale"}, {"price", 449}, {"duration_months", 12}});
+    const struct {
+        QJsonObject plan;
+        const char* shown;
+    } plans[] = {{annual, "449,00 €/anno"},
+                 {jobj({{"price", 439}, {"billing_interval", "year"}}), "439,00 €/anno"},
+                 {jobj({{"price", 150}, {"duration_months", 3}}), "150,00 € · 3 mesi"},
+                 {jobj({{"price", 49}, {"billing_interval", "month"}}), "49,00 €/mese"},
+                 {jobj({{"price", 90}, {"duration_days", 120}}), "90,00 € · 4 mesi"}};
+    for (const auto& p : plans) EXPECT_EQ(enrolment::planPriceLabel(p.plan), QString::fromUtf8(p.shown));
+    const QJsonObject friend20 = jobj({{"title", "Porta un amico"}, {"discount_value", 20}});
+    EXPECT_DOUBLE_EQ(enrolment::offerDiscountedPrice(friend20, 449), 359.2);
+    EXPECT_EQ(enrolment::offerBadgeLabel(friend20), QStringLiteral("OFFERTA −20%"));
+    EXPECT_EQ(enrolment::offerPriceLabel(annual, friend20), QString::fromUtf8("359,20 €/anno"));
+    EXPECT_EQ(enrolment::offerPriceLabel(annual, jobj({{"discount_type", "fixed"}, {"discount_value", 5}})), QString::fromUtf8("444,00 €/anno"));
+}
+
 TEST(EnrolmentState, LabelsAndBirthCountry) {
     const QList<std::pair<const char*, const char*>> methods = {{"cash", "Contanti"},       {"pos", "POS bancario"},
                                                                {"terminal", "POS bancario"}, {"qr", "QR / online"},

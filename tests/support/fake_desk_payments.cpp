@@ -780,4 +780,12 @@ QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym) {
     return it == desk_payments::registry().constEnd() ? QList<QJsonObject>() : (*it)->payments;
 }
 
+QJsonObject recordDeskCashPayment(FakeGym& gym, const QString& gymId, const QString& clientId, const QString& clientName,
+                                  const QString& description, qint64 cents) {
+    const auto it = desk_payments::registry().find(&gym);
+    if (it == desk_payments::registry().end()) return {};
+    return desk_payments::recordPayment(**it, gymId, clientId, clientName, description, QStringLiteral("cash"), QStringLiteral("desk"), cents,
+                                        QString());
+}
+
 }  // namespace fake

@@ -40,5 +40,9 @@ void failNextPaymentActions(FakeGym& gym, int n);
 void refuseNextPaymentActions(FakeGym& gym, int n);
 // What was recorded in this run, oldest first: renewals and desk income.
 QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym);
+// A cash payment the desk's other routes take (a PT-pack request paid at the
+// counter) in the gym's receipt book, with its receipt; {} without the book.
+QJsonObject recordDeskCashPayment(FakeGym& gym, const QString& gymId, const QString& clientId, const QString& clientName,
+                                  const QString& description, qint64 cents);
 
 }  // namespace fake

@@ -6,6 +6,7 @@
 #include "support/fake_desk_demo.h"
 
 #include "support/fake_desk_devices.h"
+#include "support/fake_desk_payments.h"
 #include "support/fake_plan_catalogue.h"
 
 #include <QJsonArray>
@@ -139,7 +140,9 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
         for (const QJsonObject& r : desks->of(call).packRequests) out.append(r);
         return Reply::json(out);
     });
-    gym.route("POST", "/api/staff/pt-packs/requests/:id/accept", [desks](const GymCall& call) {
+    // The cash goes into the gym's receipt book: the answer names the payment and its receipt.
+    FakeGym* book = &gym;
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/accept", [desks, book](const GymCall& call) {
         Desk& desk = desks->of(call);
         if (call.request.jsonObject().value("method").toString() != QLatin1String("cash"))
             return Reply::detail(422, QStringLiteral("Metodo di incasso non valido"));
@@ -149,7 +152,14 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
             sold.insert("paid_at", day(0));
             sold.insert("method", "cash");
             desk.packsSold.append(sold);
-            return ok({{"pack_id", QString(QStringLiteral("pk-") + call.param("id"))}, {"sessions_left", sold.value("sessions_total")}});
+            QJsonObject answer{{"pack_id", QString(QStringLiteral("pk-") + call.param("id"))}, {"sessions_left", sold.value("sessions_total")}};
+            const QJsonObject paid = recordDeskCashPayment(*book, desk.gymId, sold.value("client_id").toString(), sold.value("client_name").toString(),
+                                                           sold.value("name").toString(), qRound64(sold.value("price_paid").toDouble() * 100.0));
+            if (!paid.isEmpty()) {
+                answer.insert("payment_id", paid.value("id"));
+                answer.insert("receipt_url", paid.value("ricevuta_pdf_url"));
+            }
+            return ok(answer);
         }
         return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
     });

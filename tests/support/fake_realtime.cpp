@@ -72,7 +72,10 @@ void FakeRealtime::attach(QWebSocket* socket) {
         onFrame(*c, doc.object());
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        QList<Join> gone;
+        if (Connection* c = connectionOf(socket)) gone = c->joins;
         m_connections.removeIf([socket](const Connection& c) { return c.socket == socket; });
+        for (const Join& j : std::as_const(gone)) dropPresence(j);
         socket->deleteLater();
     });
 }
@@ -107,12 +110,20 @@ void FakeRealtime::onFrame(Connection& c, const QJsonObject& frame) {
         const GymAccount* account = m_gym.accountForRealtimeToken(payload.value("access_token").toString());
         QString refusal = m_refusal;
         if (refusal.isEmpty() && !account) refusal = QStringLiteral("Invalid token");
+        if (refusal.isEmpty() && topic.startsWith(kPrefix + QStringLiteral("fiscal-desks:")) &&
+            !account->gymIds.contains(topic.mid(kPrefix.size() + 13).section(QLatin1Char('#'), 0, 0)))
+            refusal = QStringLiteral("Unauthorized: not a member of this gym");
+        for (const Join& j : std::as_const(c.joins))
+            if (j.topic == topic) dropPresence(j);
         c.joins.removeIf([&](const Join& j) { return j.topic == topic; });
         if (!refusal.isEmpty()) {
             reply(c.socket, topic, ref, QStringLiteral("error"), {{"reason", refusal}}, joinRef);
             return;
         }
         Join join{topic, joinRef.isEmpty() ? ref : joinRef, account->userId, account->gymIds, {}};
+        const QJsonObject config = payload.value("config").toObject();
+        join.self = config.value("broadcast").toObject().value("self").toBool();
+        join.presenceKey = config.value("presence").toObject().value("key").toString();
         QJsonArray ids;
         const QJsonArray wanted = payload.value("config").toObject().value("postgres_changes").toArray();
         for (const QJsonValue& v : wanted) {
@@ -132,10 +143,45 @@ void FakeRealtime::onFrame(Connection& c, const QJsonObject& frame) {
                                                                 {"extension", "postgres_changes"},
                                                                 {"channel", topic.mid(kPrefix.size())}}},
                                         {"ref", QJsonValue::Null}});
+        if (!join.presenceKey.isEmpty())
+            sendFrame(c.socket, QJsonObject{{"topic", topic}, {"event", "presence_state"}, {"payload", presenceOf(topic)},
+                                            {"ref", QJsonValue::Null}});
         Q_EMIT joined(topic.mid(kPrefix.size()));
         return;
     }
+    Join* member = nullptr;
+    for (Join& j : c.joins)
+        if (j.topic == topic) member = &j;
+    if (event == QLatin1String("broadcast")) {
+        if (!member) {
+            reply(c.socket, topic, ref, QStringLiteral("error"), {{"reason", "not joined"}}, joinRef);
+            return;
+        }
+        // One order for every member: each frame is relayed as it comes.
+        sendToTopic(topic, QStringLiteral("broadcast"), payload, member->self ? nullptr : c.socket);
+        return;
+    }
+    if (event == QLatin1String("presence")) {
+        if (!member || member->presenceKey.isEmpty()) {
+            reply(c.socket, topic, ref, QStringLiteral("error"), {{"reason", "no presence"}}, joinRef);
+            return;
+        }
+        const QJsonObject old = member->meta;
+        const QString key = member->presenceKey;
+        QJsonObject meta = payload.value("payload").toObject();
+        meta.insert("phx_ref", QString::number(m_nextId++));
+        if (payload.value("event").toString() == QLatin1String("untrack")) meta = QJsonObject();
+        member->meta = meta;
+        QJsonObject joins, leaves;
+        if (!old.isEmpty()) leaves.insert(key, QJsonObject{{"metas", QJsonArray{old}}});
+        if (!meta.isEmpty()) joins.insert(key, QJsonObject{{"metas", QJsonArray{meta}}});
+        reply(c.socket, topic, ref, QStringLiteral("ok"), {}, joinRef);
+        sendToTopic(topic, QStringLiteral("presence_diff"), QJsonObject{{"joins", joins}, {"leaves", leaves}});
+        return;
+    }
     if (event == QLatin1String("phx_leave")) {
+        for (const Join& j : std::as_const(c.joins))
+            if (j.topic == topic) dropPresence(j);
         c.joins.removeIf([&](const Join& j) { return j.topic == topic; });
         reply(c.socket, topic, ref, QStringLiteral("ok"), {}, joinRef);
         return;
@@ -185,6 +231,33 @@ int FakeRealtime::announce(const QString& table, const QString& event, const QJs
         }
     }
     return delivered;
+}
+
+QJsonObject FakeRealtime::presenceOf(const QString& topic) const {
+    QJsonObject state;
+    for (const Connection& c : m_connections)
+        for (const Join& j : c.joins) {
+            if (j.topic != topic || j.meta.isEmpty()) continue;
+            QJsonArray metas = state.value(j.presenceKey).toObject().value("metas").toArray();
+            metas.append(j.meta);
+            state.insert(j.presenceKey, QJsonObject{{"metas", metas}});
+        }
+    return state;
+}
+
+void FakeRealtime::sendToTopic(const QString& topic, const QString& event, const QJsonObject& payload, const QWebSocket* skip) {
+    for (const Connection& c : std::as_const(m_connections)) {
+        if (c.socket == skip) continue;
+        for (const Join& j : c.joins)
+            if (j.topic == topic)
+                sendFrame(c.socket, QJsonObject{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", QJsonValue::Null}});
+    }
+}
+
+void FakeRealtime::dropPresence(const Join& join) {
+    if (join.meta.isEmpty()) return;
+    const QJsonObject leaves{{join.presenceKey, QJsonObject{{"metas", QJsonArray{join.meta}}}}};
+    sendToTopic(join.topic, QStringLiteral("presence_diff"), QJsonObject{{"joins", QJsonObject()}, {"leaves", leaves}});
 }
 
 void FakeRealtime::closeAll() {

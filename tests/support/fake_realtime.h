@@ -7,6 +7,13 @@
 // announces (FakeGym::announceRowChange), "heartbeat" on "phoenix",
 // "access_token", "phx_leave".
 //
+// - Shared channels (a join with "broadcast" {"self"} and "presence"
+//   {"key"}): a "broadcast" goes to every member of the topic, in the order
+//   it came (the sender too when it asked for "self"); "presence" "track"
+//   shows the member's meta to the others ("presence_diff"), a joiner gets
+//   "presence_state", and a member that leaves, joins again or loses its
+//   connection leaves the presence. A topic "fiscal-desks:<gym>" takes only
+//   accounts of that gym.
 // - A connection with another apikey is closed at once.
 // - A join needs the realtime token of a sign-in; a row with a "gym_id"
 //   reaches only accounts of that gym (the service's row security), and a
@@ -80,6 +87,9 @@ private:
         QString userId;
         QStringList gymIds;
         QList<Binding> bindings;
+        bool self = false;         // its own broadcasts come back to it
+        QString presenceKey;
+        QJsonObject meta;          // tracked, with its "phx_ref" (empty: not tracked)
     };
     struct Connection {
         QWebSocket* socket = nullptr;
@@ -90,6 +100,11 @@ private:
     void reply(QWebSocket* socket, const QString& topic, const QString& ref, const QString& status,
                const QJsonObject& response, const QString& joinRef = {});
     Connection* connectionOf(QWebSocket* socket);
+    // The presence of the joins of topic, as "presence_state" carries it.
+    QJsonObject presenceOf(const QString& topic) const;
+    void sendToTopic(const QString& topic, const QString& event, const QJsonObject& payload, const QWebSocket* skip = nullptr);
+    // The join leaves the presence of its topic (when it was tracked).
+    void dropPresence(const Join& join);
 
     FakeGym& m_gym;
     QString m_anonKey = defaultAnonKey();

@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -121,6 +123,28 @@ private:
     QStringList m_substitutes;
 };
 
+// A widget made visible before it has a parent becomes a window of its own
+// for a moment: on a desktop it flashes on the screen (and takes the
+// activation from the program's window) until a layout takes it in. Any
+// widget taken in by a parent while it is still shown as its own window
+// fails the test that showed it.
+class StrayWindows : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Window)
+            widget->setProperty(testsupport::kShownAsWindowProperty, true);
+        else if (event->type() == QEvent::ParentChange && widget->parentWidget() && widget->property(testsupport::kShownAsWindowProperty).toBool()) {
+            widget->setProperty(testsupport::kShownAsWindowProperty, QVariant());
+            ADD_FAILURE() << "a " << widget->metaObject()->className() << " (\"" << widget->objectName().toStdString()
+                          << "\") was shown as a window of its own before it was put in its place (in a "
+                          << widget->parentWidget()->metaObject()->className() << " \"" << widget->parentWidget()->objectName().toStdString() << "\")";
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +185,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("MOVARA_TEST_VERBOSE")) core::setLogToStderr(false);
     testsupport::setTestRoot(home.path());
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateBetweenTests);
-    return RUN_ALL_TESTS();
+    StrayWindows strays;
+    app.installEventFilter(&strays);
+    const int failed = RUN_ALL_TESTS();
+    // The last test's windows are gone, but a task that awaited one of their
+    // overlays or sheets resumes a turn of the loop later (its result slot
+    // queues the resume), as do other calls posted as they went: the loop
+    // runs those turns before the program ends, so that no task is left
+    // suspended with what it holds (the next test's turns would have run
+    // them; after the last one nothing would, and the leak check at exit
+    // would count them).
+    testsupport::waitUntilQuiet();
+    return failed;
 }

@@ -35,6 +35,10 @@ QString& rootPath() {
 QString testRoot() { return rootPath().isEmpty() ? QDir::tempPath() : rootPath(); }
 void setTestRoot(const QString& path) { rootPath() = path; }
 
+void reparentingOnPurpose(QWidget* window) {
+    if (window) window->setProperty(kShownAsWindowProperty, QVariant());
+}
+
 QString freshDir(const QString& name) {
     const QString path = testRoot() + QStringLiteral("/") + name + QLatin1Char('-') +
                          QUuid::createUuid().toString(QUuid::Id128).left(8);

@@ -26,6 +26,12 @@ namespace testsupport {
 // The temporary root folder of this test process (HOME and XDG folders live inside it).
 QString testRoot();
 void setTestRoot(const QString& path);
+
+// Every test fails when a widget shown as a window of its own is then put in
+// a parent (it flashed on the screen as a window: test_main.cpp watches for
+// it). A test that moves a window it showed into another on purpose says so first.
+inline constexpr const char* kShownAsWindowProperty = "_movaraTestShownAsWindow";
+void reparentingOnPurpose(QWidget* window);
 // A fresh folder inside the test root.
 QString freshDir(const QString& name);
 

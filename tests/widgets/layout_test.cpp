@@ -124,4 +124,27 @@ TEST_F(LayoutTest, AClearScrollAreaShowsThePageBeneathWithTheApplicationStyle) {
     EXPECT_EQ(label->style(), QApplication::style());
 }
 
+// A view shown before its layout takes it never opens as a window of its
+// own, and shows once it has its place; hidden stays hidden, in any order.
+TEST_F(LayoutTest, AViewShownBeforeItHasAParentShowsInItsPlaceNotAsAWindow) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    page.show();
+    auto* shown = new QWidget;
+    auto* hidden = new QWidget;
+    auto* shownAfterHiding = new QWidget;
+    ui::setShown(shown, true);
+    ui::setShown(hidden, false);
+    ui::setShown(shownAfterHiding, false);
+    ui::setShown(shownAfterHiding, true);
+    for (QWidget* w : {shown, hidden, shownAfterHiding}) EXPECT_FALSE(w->isVisible()) << "opened as a window";
+    for (QWidget* w : {shown, hidden, shownAfterHiding}) column->addWidget(w);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown->isVisible() && shownAfterHiding->isVisible(); }));
+    EXPECT_FALSE(hidden->isVisible());
+    ui::setShown(shown, false);
+    EXPECT_FALSE(shown->isVisible());
+    ui::setShown(shown, true);
+    EXPECT_TRUE(shown->isVisible());
+}
+
 }  // namespace layout_test

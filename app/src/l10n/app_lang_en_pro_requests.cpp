@@ -8,6 +8,10 @@ namespace {
 // plan change requests and the trainer's invite link.
 constexpr EnglishRow kEnglishRowsProRequests[] = {
     {"Prenotazioni in attesa", "Bookings to answer"},
+    {"Esito non confermato", "Outcome not confirmed"},
+    {"La risposta potrebbe essere già registrata: «Verifica» controlla le richieste in attesa.",
+     "Your answer may already be recorded: “Verify” checks the bookings still waiting."},
+    {"Verifica in corso…", "Checking…"},
     {"Da incassare", "To collect"},
     {"Nessuna richiesta in sospeso", "No pending requests"},
     {"Prenotazioni e incassi in attesa compaiono qui.", "Bookings and payments waiting for you show up here."},

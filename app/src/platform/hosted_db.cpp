@@ -65,6 +65,10 @@ public:
                                                std::function<void(const RealtimeChange&)> onChange) override {
         return m_realtime->subscribe(name, bindings, std::move(onChange));
     }
+    std::unique_ptr<RealtimeChannel> subscribeShared(const QString& name, const QString& presenceKey,
+                                                     RealtimeSharedEvents events) override {
+        return m_realtime->subscribeShared(name, presenceKey, std::move(events));
+    }
 
 private:
     QString m_url;
@@ -178,6 +182,10 @@ namespace platform {
 
 std::unique_ptr<RealtimeChannel> HostedDbClient::subscribe(const QString& name, const QList<RealtimeBinding>&,
                                                            std::function<void(const RealtimeChange&)>) {
+    throw HostedDbError(QStringLiteral("Realtime not available for channel ") + name);
+}
+
+std::unique_ptr<RealtimeChannel> HostedDbClient::subscribeShared(const QString& name, const QString&, RealtimeSharedEvents) {
     throw HostedDbError(QStringLiteral("Realtime not available for channel ") + name);
 }
 

@@ -14,6 +14,8 @@
 // not in front. A desktop has no such service, so the program never schedules
 // it (see `backgroundSyncDispatcher`).
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -71,11 +73,29 @@ struct RealtimeChange {
     QJsonObject record;
 };
 
+// What a shared channel of the computers of a gym delivers (subscribeShared),
+// each on the UI thread: its messages in the order the service relays them
+// to every member (the sender's own included), the members present (the
+// whole state on every join, then what joined and left) and whether it is
+// joined now.
+struct RealtimeSharedEvents {
+    std::function<void(const QString& event, const QJsonObject& payload)> onMessage;
+    // key -> list of the metas that member tracks (each an object).
+    std::function<void(const QHash<QString, QJsonArray>& present)> onPresence;
+    std::function<void(bool joined)> onJoined;
+};
+
 // An open channel; destroying it unsubscribes.
 class RealtimeChannel {
 public:
     virtual ~RealtimeChannel() = default;
     virtual QString name() const = 0;
+    // A message to every member of a shared channel (the sender too); false
+    // when it could not go (not joined, or a channel of row changes only).
+    virtual bool send(const QString& /*event*/, const QJsonObject& /*payload*/) { return false; }
+    // What this member shows the others while it stays (a shared channel only).
+    virtual bool track(const QJsonObject& /*meta*/) { return false; }
+    virtual bool isJoined() const { return false; }
 };
 
 // The hosted database client: one per process, made by `initSupabase`.
@@ -99,6 +119,11 @@ public:
     // class) or its address cannot carry one.
     virtual std::unique_ptr<RealtimeChannel> subscribe(const QString& name, const QList<RealtimeBinding>& bindings,
                                                        std::function<void(const RealtimeChange&)> onChange);
+    // Joins a shared channel of messages and presence under this member's
+    // key (the service keeps who is present and relays every message to
+    // every member in one order). Throws HostedDbError as subscribe does.
+    virtual std::unique_ptr<RealtimeChannel> subscribeShared(const QString& name, const QString& presenceKey,
+                                                             RealtimeSharedEvents events);
 
     // projectUrl + "/storage/v1/object/public/" + bucket + "/" + object path,
     // the bucket and each "/"-separated part of the path percent-encoded as

@@ -34,6 +34,12 @@ struct RealtimeConnection::Channel {
     core::ClockTimer* rejoinTimer = nullptr;
     QString topicName;          // name, or name + "#n" while another channel of that name is open
     QString topic() const { return kTopicPrefix + topicName; }
+    // A shared channel: messages and presence.
+    bool shared = false;
+    QString presenceKey;
+    RealtimeSharedEvents events;
+    QJsonObject tracked;                  // what this member shows (tracked again after each join)
+    QHash<QString, QJsonArray> present;   // key -> metas
 };
 
 class RealtimeConnection::Handle final : public RealtimeChannel {
@@ -44,6 +50,11 @@ public:
         if (m_connection) m_connection->leave(m_id);
     }
     QString name() const override { return m_name; }
+    bool send(const QString& event, const QJsonObject& payload) override {
+        return m_connection && m_connection->sendMessage(m_id, event, payload);
+    }
+    bool track(const QJsonObject& meta) override { return m_connection && m_connection->trackMeta(m_id, meta); }
+    bool isJoined() const override { return m_connection && m_connection->channelJoinedNow(m_id); }
 
 private:
     QPointer<RealtimeConnection> m_connection;
@@ -110,6 +121,59 @@ void RealtimeConnection::setAccessToken(const QString& token) {
 
 std::unique_ptr<RealtimeChannel> RealtimeConnection::subscribe(const QString& name, const QList<RealtimeBinding>& bindings,
                                                                std::function<void(const RealtimeChange&)> onChange) {
+    const std::shared_ptr<Channel> channel = addChannel(name);
+    channel->bindings = bindings;
+    channel->onChange = std::move(onChange);
+    if (m_open) join(*channel);
+    else if (!m_socket && !m_reconnectTimer->isActive()) openSocket();
+    return std::make_unique<Handle>(QPointer<RealtimeConnection>(this), channel->id, name);
+}
+
+std::unique_ptr<RealtimeChannel> RealtimeConnection::subscribeShared(const QString& name, const QString& presenceKey,
+                                                                     RealtimeSharedEvents events) {
+    const std::shared_ptr<Channel> channel = addChannel(name);
+    channel->shared = true;
+    channel->presenceKey = presenceKey;
+    channel->events = std::move(events);
+    if (m_open) join(*channel);
+    else if (!m_socket && !m_reconnectTimer->isActive()) openSocket();
+    return std::make_unique<Handle>(QPointer<RealtimeConnection>(this), channel->id, name);
+}
+
+bool RealtimeConnection::sendMessage(quint64 id, const QString& event, const QJsonObject& payload) {
+    const auto it = m_channels.constFind(id);
+    if (it == m_channels.constEnd() || !(*it)->shared || !(*it)->joined) return false;
+    return send((*it)->topic(), QStringLiteral("broadcast"),
+                QJsonObject{{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), event},
+                            {QStringLiteral("payload"), payload}},
+                nextRef(), (*it)->joinRef);
+}
+
+bool RealtimeConnection::trackMeta(quint64 id, const QJsonObject& meta) {
+    const auto it = m_channels.constFind(id);
+    if (it == m_channels.constEnd() || !(*it)->shared) return false;
+    (*it)->tracked = meta;
+    if (!(*it)->joined) return false;
+    return send((*it)->topic(), QStringLiteral("presence"),
+                QJsonObject{{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")},
+                            {QStringLiteral("payload"), meta}},
+                nextRef(), (*it)->joinRef);
+}
+
+bool RealtimeConnection::channelJoinedNow(quint64 id) const {
+    const auto it = m_channels.constFind(id);
+    return it != m_channels.constEnd() && (*it)->joined;
+}
+
+void RealtimeConnection::setPresent(quint64 id, const QHash<QString, QJsonArray>& present) {
+    const auto it = m_channels.constFind(id);
+    if (it == m_channels.constEnd()) return;
+    (*it)->present = present;
+    const auto onPresence = (*it)->events.onPresence;  // the listener may end the channel
+    if (onPresence) onPresence(present);
+}
+
+std::shared_ptr<RealtimeConnection::Channel> RealtimeConnection::addChannel(const QString& name) {
     if (!m_url.isValid() || m_url.isEmpty()) throw HostedDbError(QStringLiteral("Realtime address is not valid"));
     if (!http::isSecureOrLoopback(m_url))
         throw HostedDbError(QStringLiteral("Realtime refused: clear-text address outside this computer"));
@@ -125,8 +189,6 @@ std::unique_ptr<RealtimeChannel> RealtimeConnection::subscribe(const QString& na
         if (!taken) break;
         channel->topicName = name + QLatin1Char('#') + QString::number(n);
     }
-    channel->bindings = bindings;
-    channel->onChange = std::move(onChange);
     channel->rejoinTimer = m_clock->createTimer(this);
     channel->rejoinTimer->setSingleShot(true);
     const quint64 id = channel->id;
@@ -135,9 +197,7 @@ std::unique_ptr<RealtimeChannel> RealtimeConnection::subscribe(const QString& na
         if (it != m_channels.constEnd() && m_open) join(**it);
     });
     m_channels.insert(id, channel);
-    if (m_open) join(*channel);
-    else if (!m_socket && !m_reconnectTimer->isActive()) openSocket();
-    return std::make_unique<Handle>(QPointer<RealtimeConnection>(this), id, name);
+    return channel;
 }
 
 bool RealtimeConnection::isConnected() const { return m_open; }
@@ -194,10 +254,19 @@ void RealtimeConnection::onLost(const QString& why) {
         if (socket->state() != QAbstractSocket::UnconnectedState) socket->abort();
         socket->deleteLater();
     }
+    QList<quint64> sharedJoined;
     for (const std::shared_ptr<Channel>& c : std::as_const(m_channels)) {
+        if (c->shared && c->joined) sharedJoined.append(c->id);
         c->joined = false;
         c->joinRef.clear();
         c->rejoinTimer->stop();
+        c->present.clear();
+    }
+    for (const quint64 id : std::as_const(sharedJoined)) {
+        const auto it = m_channels.constFind(id);  // a listener may have ended another channel
+        if (it == m_channels.constEnd()) continue;
+        const auto onJoined = (*it)->events.onJoined;
+        if (onJoined) onJoined(false);
     }
     if (wasOpen || !m_lossLogged) {
         m_lossLogged = !wasOpen;
@@ -220,8 +289,8 @@ void RealtimeConnection::join(Channel& channel) {
         if (!b.filter.isEmpty()) one.insert(QStringLiteral("filter"), b.filter);
         changes.append(one);
     }
-    const QJsonObject config{{QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("self"), false}}},
-                             {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), QString()}}},
+    const QJsonObject config{{QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("self"), channel.shared}}},
+                             {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), channel.presenceKey}}},
                              {QStringLiteral("postgres_changes"), changes}};
     channel.joined = false;
     channel.refused = false;
@@ -320,7 +389,15 @@ void RealtimeConnection::onText(const QString& text) {
                 m_attempts = 0;
                 const QString name = c->name;  // a listener may end the channel
                 realtimeLog(QStringLiteral("joined ") + name);
+                if (c->shared && !c->tracked.isEmpty())
+                    send(c->topic(), QStringLiteral("presence"),
+                         QJsonObject{{QStringLiteral("type"), QStringLiteral("presence")},
+                                     {QStringLiteral("event"), QStringLiteral("track")},
+                                     {QStringLiteral("payload"), c->tracked}},
+                         nextRef(), c->joinRef);
+                const auto onJoined = c->shared ? c->events.onJoined : std::function<void(bool)>();
                 Q_EMIT channelJoined(name);
+                if (onJoined) onJoined(true);
             } else {
                 const QString reason = payload.value(QLatin1String("response")).toObject().value(QLatin1String("reason")).toString();
                 c->refused = true;
@@ -340,8 +417,49 @@ void RealtimeConnection::onText(const QString& text) {
         Channel* c = channelOfTopic(topic, joinRef);
         if (!c || c->joinRef.isEmpty()) return;
         realtimeLog(QStringLiteral("channel ") + c->name + QStringLiteral(" closed by the service; joining again"));
+        const bool wasShared = c->shared && c->joined;
+        const auto onJoined = c->events.onJoined;
         c->joinRef.clear();
+        c->present.clear();
         scheduleRejoin(*c);
+        if (wasShared && onJoined) onJoined(false);
+        return;
+    }
+    if (event == QLatin1String("broadcast")) {
+        Channel* c = channelOfTopic(topic, QString());
+        if (!c || !c->joined || !c->shared) return;
+        const auto onMessage = c->events.onMessage;  // the listener may end the channel
+        if (onMessage) onMessage(payload.value(QLatin1String("event")).toString(), payload.value(QLatin1String("payload")).toObject());
+        return;
+    }
+    if (event == QLatin1String("presence_state") || event == QLatin1String("presence_diff")) {
+        Channel* c = channelOfTopic(topic, QString());
+        if (!c || !c->joined || !c->shared) return;
+        QHash<QString, QJsonArray> present = event == QLatin1String("presence_state") ? QHash<QString, QJsonArray>() : c->present;
+        const auto metasOf = [](const QJsonValue& v) { return v.toObject().value(QLatin1String("metas")).toArray(); };
+        const auto refOf = [](const QJsonValue& meta) { return meta.toObject().value(QLatin1String("phx_ref")).toString(); };
+        if (event == QLatin1String("presence_state")) {
+            for (auto it = payload.constBegin(); it != payload.constEnd(); ++it)
+                if (!metasOf(it.value()).isEmpty()) present.insert(it.key(), metasOf(it.value()));
+        } else {
+            const QJsonObject leaves = payload.value(QLatin1String("leaves")).toObject();
+            for (auto it = leaves.constBegin(); it != leaves.constEnd(); ++it) {
+                QJsonArray kept;
+                QStringList gone;
+                for (const QJsonValue& m : metasOf(it.value())) gone << refOf(m);
+                for (const QJsonValue& m : present.value(it.key()))
+                    if (!gone.contains(refOf(m))) kept.append(m);
+                if (kept.isEmpty()) present.remove(it.key());
+                else present.insert(it.key(), kept);
+            }
+            const QJsonObject joins = payload.value(QLatin1String("joins")).toObject();
+            for (auto it = joins.constBegin(); it != joins.constEnd(); ++it) {
+                QJsonArray metas = present.value(it.key());
+                for (const QJsonValue& m : metasOf(it.value())) metas.append(m);
+                if (!metas.isEmpty()) present.insert(it.key(), metas);
+            }
+        }
+        setPresent(c->id, present);
         return;
     }
     if (event == QLatin1String("postgres_changes")) {
@@ -359,7 +477,7 @@ void RealtimeConnection::onText(const QString& text) {
         if (onChange) onChange(change);
         return;
     }
-    // "system", "presence_state" and the like carry nothing the channels use.
+    // "system" and the like carry nothing the channels use.
 }
 
 }  // namespace platform

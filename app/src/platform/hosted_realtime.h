@@ -21,6 +21,14 @@
 //   channel the service closes ("phx_error", "phx_close"), join again after
 //   the same delays; a new access token goes to the joined channels
 //   ("access_token") and joins the refused ones at once.
+// - A shared channel (subscribeShared) joins with {"broadcast": {"self":
+//   true}, "presence": {"key"}}: a message goes as "broadcast" {"type":
+//   "broadcast", "event", "payload"} and comes back to every member, this
+//   one too, in the service's one order; "track" ({"type": "presence",
+//   "event": "track", "payload": meta}) shows this member to the others
+//   (tracked again after every join), "presence_state" and "presence_diff"
+//   ({"joins", "leaves"}: key -> {"metas": [...]}, each meta with its
+//   "phx_ref") keep the members present.
 // - Destroying a channel leaves it ("phx_leave"); with no channel left the
 //   connection closes.
 // - The apikey and the access token are never logged; log lines carry the
@@ -70,6 +78,9 @@ public:
     std::unique_ptr<RealtimeChannel> subscribe(const QString& name, const QList<RealtimeBinding>& bindings,
                                                std::function<void(const RealtimeChange&)> onChange);
 
+    // A shared channel of messages and presence (see above).
+    std::unique_ptr<RealtimeChannel> subscribeShared(const QString& name, const QString& presenceKey, RealtimeSharedEvents events);
+
     bool isConnected() const;
     // Connections lost or failed in a row (0 once a channel joins on one).
     int failedAttempts() const { return m_attempts; }
@@ -86,6 +97,11 @@ private:
     class Handle;
     friend class Handle;
 
+    std::shared_ptr<Channel> addChannel(const QString& name);
+    bool sendMessage(quint64 id, const QString& event, const QJsonObject& payload);
+    bool trackMeta(quint64 id, const QJsonObject& meta);
+    bool channelJoinedNow(quint64 id) const;
+    void setPresent(quint64 id, const QHash<QString, QJsonArray>& present);
     void openSocket();
     void onConnected();
     void onText(const QString& text);

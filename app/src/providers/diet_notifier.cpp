@@ -267,4 +267,4 @@ QCoro::Task<bool> DietNotifier::removeMeal(qint64 logId, int calories, int prote
     co_return reply.has_value();
 }
 
-const core::NotifierProvider<DietNotifier> dietNotifierProvider({.name = "dietNotifierProvider"});
+const core::NotifierProvider<DietNotifier> dietNotifierProvider(core::ProviderOptions{.name = "dietNotifierProvider"});

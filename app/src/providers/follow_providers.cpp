@@ -13,7 +13,7 @@
 const core::StateProvider<std::optional<FollowChange>> followChangeProvider(std::optional<FollowChange>(),
                                                                             {.name = "followChangeProvider"});
 const core::StateProvider<int> followGraphRevisionProvider(0, {.name = "followGraphRevisionProvider"});
-const core::NotifierProvider<DietSimplifiedNotifier> dietSimplifiedProvider({.name = "dietSimplifiedProvider"});
+const core::NotifierProvider<DietSimplifiedNotifier> dietSimplifiedProvider(core::ProviderOptions{.name = "dietSimplifiedProvider"});
 
 QCoro::Task<void> setFollowing(core::ProviderContainer& container, QString userId, bool follow) {
     const std::shared_ptr<ClientService> service = container.read(clientServiceProvider);

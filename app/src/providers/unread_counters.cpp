@@ -28,4 +28,4 @@ void UnreadNotificationsNotifier::bump() {
 }
 
 const core::AsyncNotifierProvider<UnreadNotificationsNotifier> unreadNotificationsProvider(
-    {.name = "unreadNotificationsProvider"});
+    core::ProviderOptions{.name = "unreadNotificationsProvider"});

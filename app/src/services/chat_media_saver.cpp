@@ -108,6 +108,15 @@ QCoro::Task<Result> saveChatMedia(QString address, QString mediaType, qint64 now
             reply->abort();
         }
     });
+    // A size above the limit in the headers is refused at once: waiting for
+    // the body would keep the person waiting until it ends or times out.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&tooLarge, reply] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > chat_media::kSavedMediaMaxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&tooLarge, reply](qint64, qint64 total) {
         if (total > chat_media::kSavedMediaMaxBytes) {
             tooLarge = true;

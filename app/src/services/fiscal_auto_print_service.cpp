@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "platform/hosted_db.h"
 #include "services/api_client.h"
+#include "services/fiscal_desk_claims.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 
@@ -25,8 +26,13 @@ struct FiscalAutoPrintService::State {
     Supabase supabase;
     ActiveGym activeGym;
     IsPrintingDesk isPrintingDesk;
+    DeskClaimsOf claimsOf;
+    std::unique_ptr<FiscalDeskClaims> ownClaims;  // the program's, for its gym
+    QPointer<FiscalDeskClaims> claims;
     QString gymId;
     bool otherDesk = false;
+    QString otherDeskName;
+    bool reclaiming = false;
     std::unique_ptr<platform::RealtimeChannel> channel;
     QString printerIp;
     QString printerModel;
@@ -88,6 +94,19 @@ FiscalAutoPrintService::FiscalAutoPrintService(std::shared_ptr<OwnerService> own
     m_state->supabase = std::move(supabase);
     m_state->activeGym = [owner]() { return owner->api().activeGymId(); };
     m_state->isPrintingDesk = [](const QString& gymId) { return FiscalPrintingDesk().isPrintingDesk(gymId); };
+    std::weak_ptr<State> weak = m_state;
+    Supabase channelClient = m_state->supabase;
+    m_state->claimsOf = [weak, channelClient](const QString& gymId) -> FiscalDeskClaims* {
+        const std::shared_ptr<State> state = weak.lock();
+        if (!state) return nullptr;
+        if (!state->ownClaims || state->ownClaims->gymId() != gymId) {
+            state->ownClaims = std::make_unique<FiscalDeskClaims>(gymId, FiscalDeskClaims::thisComputer(),
+                                                                  FiscalDeskClaims::channelsOf(channelClient));
+            state->ownClaims->setPrintsWithoutChannel([gymId] { return FiscalPrintingDesk().isPrintingDesk(gymId); });
+        }
+        FiscalDeskClaims::setActive(state->ownClaims.get());
+        return state->ownClaims.get();
+    };
 }
 
 std::unique_ptr<FiscalAutoPrintService> FiscalAutoPrintService::withDelegates(LoadConfig loadConfig, OnEvent onEvent,
@@ -109,16 +128,26 @@ FiscalAutoPrintService::~FiscalAutoPrintService() {
     // Prints still running finish on their own state and report; the channel goes now.
     m_state->channel.reset();
     m_state->started = false;
+    if (m_state->claims && m_state->claims->holds(FiscalDeskClaims::printingDeskSubject()))
+        m_state->claims->release(FiscalDeskClaims::printingDeskSubject());
 }
 
 bool FiscalAutoPrintService::listening() const { return bool(m_state->channel); }
 bool FiscalAutoPrintService::otherDeskPrints() const { return m_state->otherDesk; }
 void FiscalAutoPrintService::setActiveGym(ActiveGym activeGym) { m_state->activeGym = std::move(activeGym); }
+void FiscalAutoPrintService::setDeskClaims(DeskClaimsOf claimsOf) { m_state->claimsOf = std::move(claimsOf); }
+QString FiscalAutoPrintService::printingDeskName() const {
+    if (!m_state->otherDeskName.isEmpty()) return m_state->otherDeskName;
+    if (m_state->claims)
+        if (const auto desk = m_state->claims->heldElsewhere(FiscalDeskClaims::printingDeskSubject())) return desk->name;
+    return {};
+}
 QString FiscalAutoPrintService::printerIp() const { return m_state->printerIp; }
 QString FiscalAutoPrintService::printerModel() const { return m_state->printerModel; }
 
 QCoro::Task<bool> FiscalAutoPrintService::start() {
     std::shared_ptr<State> state = m_state;
+    QPointer<FiscalAutoPrintService> self(this);
     if (state->started) co_return bool(state->channel);
     state->started = true;
     QJsonObject config;
@@ -152,10 +181,38 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
         co_return false;
     }
     state->gymId = *gym;
+    state->claims = state->claimsOf ? state->claimsOf(*gym) : nullptr;
     if (!state->isPrintingDesk || !state->isPrintingDesk(*gym)) {
         state->otherDesk = true;
         autoPrintLog(QStringLiteral("this computer is not the printing desk of gym=") + *gym + QStringLiteral(", staying dormant"));
         co_return false;
+    }
+    // The place of printing desk is claimed where the gym's other computers see it.
+    if (state->claims) {
+        QPointer<FiscalDeskClaims> claims = state->claims;
+        QCoro::Task<bool> joining = claims->ready();
+        const bool joined = co_await std::move(joining);
+        if (!state->started || !claims) co_return false;
+        if (joined) {
+            QCoro::Task<FiscalDeskClaims::Claim> claiming = claims->claim(FiscalDeskClaims::printingDeskSubject(), false);
+            const FiscalDeskClaims::Claim claim = co_await std::move(claiming);
+            if (!state->started) {
+                if (claims && claim.verdict == FiscalDeskClaims::Verdict::won) claims->release(FiscalDeskClaims::printingDeskSubject());
+                co_return false;
+            }
+            if (claim.verdict == FiscalDeskClaims::Verdict::lost || claim.verdict == FiscalDeskClaims::Verdict::noAnswer) {
+                state->otherDesk = true;
+                state->otherDeskName = claim.holder.name;
+                autoPrintLog(QStringLiteral("gym=") + *gym + QStringLiteral(": the printing desk is held by ") +
+                             (claim.holder.name.isEmpty() ? QStringLiteral("a desk that did not answer") : claim.holder.name) +
+                             QStringLiteral(", staying dormant"));
+                co_return false;
+            }
+            if (claim.verdict == FiscalDeskClaims::Verdict::unavailable)
+                autoPrintLog(QStringLiteral("the desks' channel went before the claim; printing as this computer's setting says"));
+        } else {
+            autoPrintLog(QStringLiteral("the desks' channel is not available; printing as this computer's setting says"));
+        }
     }
     // Receipts printed before and never confirmed: only their confirmation goes again.
     if (state->confirmPending) {
@@ -175,7 +232,6 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
         co_return false;
     }
     const QString payments = QStringLiteral("payments");
-    QPointer<FiscalAutoPrintService> self(this);
     try {
         const QString filter = QStringLiteral("gym_id=eq.") + state->gymId;
         state->channel = client->subscribe(QStringLiteral("fiscal-auto-print"),
@@ -191,7 +247,38 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
     }
     autoPrintLog(QStringLiteral("subscribed to payments channel (printer=") + state->printerModel + QStringLiteral(" @ ") +
                  state->printerIp + QLatin1Char(')'));
+    // Back on the desks' channel after a loss, the place is claimed again; lost meanwhile, this computer stops.
+    if (!self) co_return true;
+    if (state->claims) {
+        std::weak_ptr<State> weak = state;
+        connect(state->claims.data(), &FiscalDeskClaims::changed, this, [weak] {
+            const std::shared_ptr<State> s = weak.lock();
+            if (!s || !s->channel || !s->claims || s->reclaiming || !s->claims->available() ||
+                s->claims->holds(FiscalDeskClaims::printingDeskSubject()))
+                return;
+            s->reclaiming = true;
+            reclaimPrintingDesk(s);
+        });
+    }
     co_return true;
+}
+
+QCoro::Task<void> FiscalAutoPrintService::reclaimPrintingDesk(std::shared_ptr<State> state) {
+    QPointer<FiscalDeskClaims> claims = state->claims;
+    QCoro::Task<FiscalDeskClaims::Claim> claiming = claims->claim(FiscalDeskClaims::printingDeskSubject(), false);
+    const FiscalDeskClaims::Claim claim = co_await std::move(claiming);
+    state->reclaiming = false;
+    if (!state->channel) {
+        if (claims && claim.verdict == FiscalDeskClaims::Verdict::won) claims->release(FiscalDeskClaims::printingDeskSubject());
+        co_return;
+    }
+    if (claim.verdict == FiscalDeskClaims::Verdict::lost || claim.verdict == FiscalDeskClaims::Verdict::noAnswer) {
+        autoPrintLog(QStringLiteral("gym=") + state->gymId + QStringLiteral(": the printing desk was taken by ") + claim.holder.name +
+                     QStringLiteral(" while this computer was off the channel; automatic printing stops here"));
+        state->channel.reset();
+        state->otherDesk = true;
+        state->otherDeskName = claim.holder.name;
+    }
 }
 
 void FiscalAutoPrintService::handlePaymentEvent(const QJsonObject& row) {
@@ -243,6 +330,9 @@ QCoro::Task<void> FiscalAutoPrintService::stop() {
     std::unique_ptr<platform::RealtimeChannel> channel = std::move(m_state->channel);
     m_state->started = false;
     m_state->otherDesk = false;
+    m_state->otherDeskName.clear();
+    if (m_state->claims && m_state->claims->holds(FiscalDeskClaims::printingDeskSubject()))
+        m_state->claims->release(FiscalDeskClaims::printingDeskSubject());
     m_state->inFlight.clear();
     m_state->done.clear();
     // Destroying the channel unsubscribes it.

@@ -18,7 +18,13 @@
 // again on start. Only payments of the gym whose printer is configured are
 // printed ("gym_id" of the row, also the channel's filter), and only on the
 // computer chosen as that gym's printing desk (FiscalPrintingDesk, a file of
-// this computer); the others stay dormant. Log lines carry the tag "[fiscal]".
+// this computer); the others stay dormant. The choice is also claimed on the
+// gym's shared channel (services/fiscal_desk_claims) when there is one: a
+// computer whose setting says "printing desk" while another computer holds
+// that place stays dormant and names it (`printingDeskName`). The program's
+// service makes the gym's claims and makes them the active ones, so every
+// print of this computer (automatic or "Stampa scontrino") is claimed.
+// Log lines carry the tag "[fiscal]".
 
 #include "services/local_printer_service.h"
 
@@ -32,6 +38,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class FiscalDeskClaims;
 class OwnerService;
 namespace platform {
 class HostedDbClient;
@@ -94,10 +101,16 @@ public:
 
     // The gym of the configured printer (the program's default: the REST client's active gym).
     void setActiveGym(ActiveGym activeGym);
+    // The claims of a gym's desks (the program's default: made by the service
+    // for the gym, the active ones while it runs; none: no claims, as a lone computer).
+    using DeskClaimsOf = std::function<FiscalDeskClaims*(const QString& gymId)>;
+    void setDeskClaims(DeskClaimsOf claimsOf);
 
     bool listening() const;
     // Dormant because another computer is the gym's printing desk.
     bool otherDeskPrints() const;
+    // The computer that holds the printing desk when it is another one and is known.
+    QString printingDeskName() const;
     QString printerIp() const;
     QString printerModel() const;
 
@@ -105,6 +118,7 @@ private:
     struct State;
     FiscalAutoPrintService(std::shared_ptr<State> state, QObject* parent);
     static QCoro::Task<void> _drivePrint(std::shared_ptr<State> state, QString id, QJsonObject row);
+    static QCoro::Task<void> reclaimPrintingDesk(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;
 };

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/private_files.h"
 #include "core/result_slot.h"
+#include "services/fiscal_desk_claims.h"
 #include "services/owner_service.h"
 #include "services/rt_printer_drivers.h"
 #include "utils/api_error_text.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -190,9 +192,12 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::confirm(QString paymentId, Un
         if (!store.remove(paymentId)) fiscalLog(QStringLiteral("LocalPrinterService: could not drop the kept receipt of payment=") + paymentId);
         if (*status == 409) {
             result.state = LocalReceiptState::conflict;
-            result.error = QStringLiteral("Il pagamento risulta già confermato con un altro scontrino: lo scontrino N. ") +
-                           entry.receiptNumber + QStringLiteral(" stampato qui non è stato registrato (") + *failure +
-                           QStringLiteral("). Annullalo sulla stampante.");
+            // Said for the clerk at the desk: which paper is extra, and how to void it.
+            result.error = QStringLiteral("Scontrino in più: questo pagamento era già registrato con un altro scontrino, quindi lo scontrino N. ") +
+                           entry.receiptNumber + QStringLiteral(" appena stampato qui non vale. Non darlo al cliente e annullalo sulla stampante "
+                                                                "fiscale (annullo dello scontrino N. ") +
+                           entry.receiptNumber + QStringLiteral(" di oggi); il cliente tiene l'altro scontrino. Dal sistema: ") + *failure +
+                           QLatin1Char('.');
         } else {
             result.error = QStringLiteral("Scontrino stampato (N. ") + entry.receiptNumber +
                            QStringLiteral(") ma il sistema lo ha rifiutato: ") + *failure + QLatin1Char('.');
@@ -236,11 +241,111 @@ QString localPrintFailureText(LocalReceiptState state, const std::optional<QStri
     case LocalReceiptState::unknown: return QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".") + warning;
     case LocalReceiptState::printedNoNumber:
         return QStringLiteral("Stampato senza numero: registralo con \"Riconferma scontrino\".") + warning;
+    case LocalReceiptState::conflict:
+        // A receipt too many: the text says which paper to void, as it is.
+        if (!text.isEmpty()) return text;
+        [[fallthrough]];
     default: return QStringLiteral("Errore stampa: ") + (text.isEmpty() ? QStringLiteral("sconosciuto") : text);
     }
 }
 
+namespace {
+
+// What a desk tells the others when its print of a payment ends.
+QJsonObject claimOutcomeOf(const LocalPrintResult& r) {
+    QString state;
+    switch (r.state) {
+    case LocalReceiptState::confirmed: state = QStringLiteral("confirmed"); break;
+    case LocalReceiptState::notPrinted: state = QStringLiteral("not_printed"); break;
+    case LocalReceiptState::printedUnconfirmed: state = QStringLiteral("printed"); break;
+    case LocalReceiptState::printedNoNumber: state = QStringLiteral("printed_no_number"); break;
+    case LocalReceiptState::unknown: state = QStringLiteral("unknown"); break;
+    case LocalReceiptState::alreadyIssued: state = QStringLiteral("already_issued"); break;
+    case LocalReceiptState::conflict: state = QStringLiteral("conflict"); break;
+    }
+    QJsonObject o{{QStringLiteral("ok"), r.ok}, {QStringLiteral("state"), state}};
+    if (!r.receiptNumber.isEmpty()) o.insert(QStringLiteral("receipt_number"), r.receiptNumber);
+    if (r.state == LocalReceiptState::alreadyIssued) o.insert(QStringLiteral("already_issued"), true);
+    return o;
+}
+
+// The answer to a press while another desk (or this one) printed the payment.
+LocalPrintResult resultOfOtherPrint(const FiscalDeskClaims::Claim& c, bool here) {
+    const QString who = here ? QStringLiteral("questa postazione")
+                             : QStringLiteral("la postazione «") + (c.holder.name.isEmpty() ? QStringLiteral("senza nome") : c.holder.name) +
+                                   QStringLiteral("»");
+    QString whoCap = who;
+    whoCap[0] = whoCap[0].toUpper();
+    LocalPrintResult r;
+    if (c.holderLeft) {
+        r.error = whoCap + QStringLiteral(" si è scollegata mentre stampava questo scontrino: controlla se è uscito e se il pagamento "
+                                          "risulta stampato prima di riprovare. Qui non è stato stampato nulla.");
+        return r;
+    }
+    if (c.waitedOut || !c.outcome) {
+        r.error = whoCap + QStringLiteral(" sta ancora stampando questo scontrino: aspetta il suo esito e aggiorna la lista. "
+                                          "Qui non è stato stampato nulla.");
+        return r;
+    }
+    const QJsonObject o = *c.outcome;
+    const QString number = o.value(QLatin1String("receipt_number")).toString();
+    const bool confirmed = o.value(QLatin1String("ok")).toBool() || o.value(QLatin1String("already_issued")).toBool();
+    if (confirmed) {
+        r.state = LocalReceiptState::alreadyIssued;
+        r.receiptNumber = number;
+        r.error = QStringLiteral("Scontrino già stampato da ") + who + (number.isEmpty() ? QString() : QStringLiteral(" (N. ") + number + QLatin1Char(')')) +
+                  QStringLiteral(": non viene stampato di nuovo.");
+        return r;
+    }
+    const QString state = o.value(QLatin1String("state")).toString();
+    if (state == QLatin1String("printed") || state == QLatin1String("printed_no_number") || state == QLatin1String("unknown")) {
+        r.error = whoCap + QStringLiteral(" ha stampato o potrebbe aver stampato lo scontrino, ma non è ancora registrato: "
+                                          "chiariscilo su quella postazione con «Riconferma scontrino». Qui non viene stampato.");
+        return r;
+    }
+    r.error = whoCap + QStringLiteral(" non è riuscita a stampare questo scontrino. Qui non è stato stampato nulla: puoi riprovare.");
+    return r;
+}
+
+}  // namespace
+
 QCoro::Task<LocalPrintResult> LocalPrinterService::printAndConfirm(LocalPrintRequest request) {
+    // Claimed across the gym's desks before anything else: one print of a payment at a time.
+    QPointer<FiscalDeskClaims> claims(m_claims ? m_claims() : FiscalDeskClaims::active());
+    if (!claims) {
+        QCoro::Task<LocalPrintResult> printing = printClaimed(std::move(request));
+        co_return co_await std::move(printing);
+    }
+    const QString subject = FiscalDeskClaims::printSubject(request.paymentId);
+    QCoro::Task<FiscalDeskClaims::Claim> claiming = claims->claim(subject);
+    const FiscalDeskClaims::Claim claim = co_await std::move(claiming);
+    if (claim.verdict == FiscalDeskClaims::Verdict::lost)
+        co_return resultOfOtherPrint(claim, claims && claim.holder.id == claims->self().id);
+    if (claim.verdict != FiscalDeskClaims::Verdict::won && !(claims && claims->printsWithoutChannel())) {
+        fiscalLog(QStringLiteral("LocalPrinterService: payment=") + request.paymentId +
+                  QStringLiteral(" not printed: the other desks cannot be reached and this is not the printing desk"));
+        LocalPrintResult refused;
+        refused.error = claim.verdict == FiscalDeskClaims::Verdict::noAnswer
+                            ? QStringLiteral("Un'altra postazione della palestra non ha risposto: per non stampare lo scontrino due volte "
+                                             "non è stato stampato. Riprova tra poco.")
+                            : QStringLiteral("Le altre postazioni non sono raggiungibili in questo momento: per non stampare lo scontrino due "
+                                             "volte, si stampa solo dalla postazione di stampa della palestra. Nulla è stato stampato.");
+        co_return refused;
+    }
+    LocalPrintResult result;
+    std::exception_ptr thrown;
+    try {
+        QCoro::Task<LocalPrintResult> printing = printClaimed(std::move(request));
+        result = co_await std::move(printing);
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    if (claims && claim.verdict == FiscalDeskClaims::Verdict::won) claims->release(subject, thrown ? QJsonObject{{QStringLiteral("state"), QStringLiteral("not_printed")}} : claimOutcomeOf(result));
+    if (thrown) std::rethrow_exception(thrown);
+    co_return result;
+}
+
+QCoro::Task<LocalPrintResult> LocalPrinterService::printClaimed(LocalPrintRequest request) {
     UnconfirmedFiscalReceipts store(m_unconfirmedPath);
     std::shared_ptr<OwnerService> owner = m_owner;
     // Printed before, never confirmed: the paper exists, only the backend is told.

@@ -24,15 +24,24 @@
 //   entry with a log line.
 // - One print at a time per printer (model and address), in the order the
 //   calls came: a second payment waits for the first one's answer.
+// - One print of a payment at a time across the gym's computers: before the
+//   paper goes, the print is claimed where the other desks see it
+//   (services/fiscal_desk_claims). A press while another desk (or this one)
+//   prints that payment waits for its outcome and tells it, printing
+//   nothing; without the shared channel only the gym's printing desk
+//   prints. Without claims (none set, none active) the service prints as a
+//   single computer would.
 
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class FiscalDeskClaims;
 class OwnerService;
 
 // What this computer knows of one payment's receipt.
@@ -128,17 +137,22 @@ public:
     // "0012-0007" (Z-report and receipt counters, 1–6 digits each), trimmed.
     static bool isReceiptNumber(const QString& text);
 
+    // The claims of this computer's desk (default: FiscalDeskClaims::active()).
+    void setDeskClaims(std::function<FiscalDeskClaims*()> claims) { m_claims = std::move(claims); }
+
 private:
+    QCoro::Task<LocalPrintResult> printClaimed(LocalPrintRequest request);
     QCoro::Task<LocalPrintResult> confirm(QString paymentId, UnconfirmedFiscalReceipts::Entry entry);
 
     std::shared_ptr<OwnerService> m_owner;
     QString m_unconfirmedPath;
+    std::function<FiscalDeskClaims*()> m_claims;
 };
 
 // The clerk's texts of the unclear states.
 QString localReceiptStateText(LocalReceiptState state);
 // What a print that did not end with a confirmed receipt tells the clerk in
 // one short sentence: an unclear print names "Riconferma scontrino" (and
-// keeps the warning that this computer could not note it), any other
-// failure is "Errore stampa: " and the error.
+// keeps the warning that this computer could not note it), a receipt too
+// many (conflict) its own text, any other failure "Errore stampa: " and the error.
 QString localPrintFailureText(LocalReceiptState state, const std::optional<QString>& error);

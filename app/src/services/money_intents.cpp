@@ -8,6 +8,7 @@
 #include "core/box_store.h"
 #include "core/log.h"
 
+#include <QCryptographicHash>
 #include <QJsonValue>
 #include <QUrl>
 
@@ -65,15 +66,54 @@ MoneyIntentStore::State stateOfName(const QString& s) {
 
 }  // namespace
 
+namespace {
+
+// The longest name kept as its own key (in UTF-8 bytes): the store's keys
+// end at 511 bytes, and a name well below that stays readable on disk.
+constexpr qsizetype kMoneyKeyMaxBytes = 400;
+// How much of a longer name leads its digest.
+constexpr qsizetype kMoneyKeyLeadChars = 64;
+
+std::function<void(const QString&)>& moneyNotKeptReporter() {
+    static std::function<void(const QString&)> reporter;
+    return reporter;
+}
+
+}  // namespace
+
+QString MoneyIntentStore::storedKeyOf(const QString& name) {
+    if (name.toUtf8().size() <= kMoneyKeyMaxBytes) return name;
+    // A long name (an id of hundreds of characters): its start, then the
+    // digest of the whole; the record keeps the whole name.
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
+    QString lead = name.left(kMoneyKeyLeadChars);
+    if (!lead.isEmpty() && lead.back().isHighSurrogate()) lead.chop(1);
+    return lead + QStringLiteral("#sha256:") + QString::fromLatin1(digest);
+}
+
+void MoneyIntentStore::setNotKeptReporter(std::function<void(const QString& text)> reporter) {
+    moneyNotKeptReporter() = std::move(reporter);
+}
+
+QString MoneyIntentStore::notKeptText() {
+    return QStringLiteral("Attenzione: questo computer non è riuscito a salvare l'operazione di cassa in corso. Se il programma si chiude "
+                          "prima dell'esito, controlla nei pagamenti che non sia stata registrata due volte.");
+}
+
 MoneyIntentStore::MoneyIntentStore(std::shared_ptr<core::Box> box, QObject* parent) : QObject(parent), m_box(std::move(box)) {
     if (!m_box) return;
+    QList<QPair<QString, QString>> legacy;
     try {
-        for (const auto& [name, value] : m_box->entries()) {
+        for (const auto& [stored, value] : m_box->entries()) {
             const QJsonObject o = value.toObject();
+            // A long name is kept in its record (its key is a digest).
+            const QString name = o.value(QLatin1String("name")).isString() ? o.value(QLatin1String("name")).toString() : stored;
             Intent intent;
             intent.name = name;
             intent.key = o.value(QLatin1String("key")).toString();
             if (intent.key.isEmpty()) continue;  // nothing to send again with: not an intent
+            // A name of 401 to 511 bytes kept under itself by an older version: moved under its digest below.
+            if (storedKeyOf(name) != stored) legacy.append(qMakePair(stored, name));
             intent.state = stateOfName(o.value(QLatin1String("state")).toString());
             intent.body = o.value(QLatin1String("body")).toObject();
             intent.before = o.value(QLatin1String("before")).toObject();
@@ -83,27 +123,48 @@ MoneyIntentStore::MoneyIntentStore(std::shared_ptr<core::Box> box, QObject* pare
     } catch (const core::BoxStoreError& e) {
         core::logLine(QStringLiteral("[MONEY] Intents not read: ") + e.message());
     }
+    for (const auto& [stored, name] : std::as_const(legacy)) {
+        save(name);
+        if (m_notKept.contains(name)) continue;
+        try {
+            m_box->remove(stored);
+        } catch (const core::BoxStoreError& e) {
+            core::logLine(QStringLiteral("[MONEY] Old intent record not removed: ") + e.message());
+        }
+    }
 }
 
 MoneyIntentStore::~MoneyIntentStore() = default;
 
 void MoneyIntentStore::save(const QString& name) {
     if (!m_box) return;
+    const QString stored = storedKeyOf(name);
     try {
         const auto it = m_intents.constFind(name);
         if (it == m_intents.constEnd()) {
-            m_box->remove(name);
+            m_box->remove(stored);
         } else {
-            m_box->put(name, QJsonObject{{QStringLiteral("key"), it->key},
-                                         {QStringLiteral("state"), stateName(it->state)},
-                                         {QStringLiteral("body"), it->body},
-                                         {QStringLiteral("before"), it->before},
-                                         {QStringLiteral("sendings"), it->sendings}});
+            QJsonObject record{{QStringLiteral("key"), it->key},
+                               {QStringLiteral("state"), stateName(it->state)},
+                               {QStringLiteral("body"), it->body},
+                               {QStringLiteral("before"), it->before},
+                               {QStringLiteral("sendings"), it->sendings}};
+            if (stored != name) record.insert(QStringLiteral("name"), name);
+            m_box->put(stored, record);
         }
+        m_notKept.remove(name);
     } catch (const core::BoxStoreError& e) {
         core::logLine(QStringLiteral("[MONEY] Intent not kept: ") + e.message());
+        // Said to the clerk once per intent: a restart would not know it.
+        if (m_intents.contains(name) && !m_notKept.contains(name)) {
+            m_notKept.insert(name);
+            Q_EMIT notKept(name);
+            if (moneyNotKeptReporter()) moneyNotKeptReporter()(notKeptText());
+        }
     }
 }
+
+bool MoneyIntentStore::kept(const QString& name) const { return m_box && m_intents.contains(name) && !m_notKept.contains(name); }
 
 const MoneyIntentStore::Intent& MoneyIntentStore::begin(const QString& name, const QJsonObject& before) {
     auto it = m_intents.find(name);

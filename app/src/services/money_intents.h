@@ -25,14 +25,18 @@
 // pending intent. It keeps its intents in the box "money_intents" on disk, so
 // an outcome not known when the program closed is still not known (with the
 // same key) when it starts again: an intent that was on the wire at the time
-// comes back as unknown, never as ready.
+// comes back as unknown, never as ready. A name of any length is kept (a
+// long one under a digest of itself); a write the disk refuses is said to the
+// clerk (setNotKeptReporter), since a restart would not know that intent.
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,9 +93,21 @@ public:
     };
 
     // box: where the intents are kept and read back from (none: in memory only).
-    // A write that fails is logged with "[MONEY]" and the store goes on in memory.
+    // A write that fails is logged with "[MONEY]", said to the clerk (notKept,
+    // the reporter) and the store goes on in memory.
     explicit MoneyIntentStore(std::shared_ptr<core::Box> box = nullptr, QObject* parent = nullptr);
     ~MoneyIntentStore() override;
+
+    // The box key of an intent: its name while that fits well within the
+    // store's key limit (so kept intents stay readable), else the name's
+    // start and the SHA-256 digest of the whole name (the record keeps the name).
+    static QString storedKeyOf(const QString& name);
+    // Whether the intent is on disk as it is now (false in memory only, or after a failed write).
+    bool kept(const QString& name) const;
+    // What the program shows the clerk when an intent could not be kept
+    // (the program installs a toast; none: only the log and notKept).
+    static void setNotKeptReporter(std::function<void(const QString& text)> reporter);
+    static QString notKeptText();
 
     // The intent of that name, made now (with a new key) when there is none.
     const Intent& begin(const QString& name, const QJsonObject& before = {});
@@ -123,11 +139,14 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& name);
+    // The intent could not be written to the disk (once until a write succeeds).
+    void notKept(const QString& name);
 
 private:
     void save(const QString& name);
     std::shared_ptr<core::Box> m_box;
     QHash<QString, Intent> m_intents;
+    QSet<QString> m_notKept;
 };
 
 namespace money_intents {

@@ -147,7 +147,7 @@ QCoro::Task<money_intents::Answer> acceptOnce(std::shared_ptr<ApiClient> api, Mo
 
 QString unknownAcceptText() {
     return money_intents::unknownTitle() +
-           QString::fromUtf8(": premi di nuovo «Incassato» per verificare (l'incasso non verrà registrato due volte).");
+           QString::fromUtf8(": premi «Verifica» sulla richiesta per sapere se l'incasso è registrato (non verrà registrato due volte).");
 }
 
 }  // namespace pt_pack_requests

@@ -124,11 +124,24 @@ QString rtNowIso() {
     return core::Clock::instance().now().toUTC().toString(Qt::ISODateWithMs);
 }
 
-// "0012-0007" from the Z-report and receipt counters; none when one is missing.
+// The counters a fiscal printer keeps: whole numbers of at most six digits.
+constexpr qint64 kRtCounterMax = 999999;
+
+bool rtCounterHolds(std::optional<qint64> counter) { return counter && *counter >= 0 && *counter <= kRtCounterMax; }
+
+// "0012-0007" from the Z-report and receipt counters; none when one is
+// missing or is no counter a printer keeps (negative, more than six digits).
 std::optional<QString> rtComposeNumber(std::optional<qint64> zRep, std::optional<qint64> receipt) {
-    if (zRep && receipt)
+    if (rtCounterHolds(zRep) && rtCounterHolds(receipt))
         return QStringLiteral("%1-%2").arg(*zRep, 4, 10, QLatin1Char('0')).arg(*receipt, 4, 10, QLatin1Char('0'));
     return std::nullopt;
+}
+
+// A counter of a JSON reply: a whole number, never below zero; none otherwise.
+std::optional<qint64> rtJsonCounter(const QJsonValue& v) {
+    if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() != std::floor(v.toDouble()) || v.toDouble() > double(kRtCounterMax))
+        return std::nullopt;
+    return json::clampToInt64(v.toDouble());
 }
 
 // A printer that said it printed: with its number, or "stampato, numero non letto".
@@ -511,14 +524,17 @@ RtLastReceipt parseCustomLastReceipt(const QString& body) {
     RtLastReceipt out;
     const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
     const QJsonObject r = reply.value(QLatin1String("result")).toObject();
-    const QJsonValue n = r.value(QLatin1String("receiptNumber"));
-    const QJsonValue z = r.value(QLatin1String("zCounter"));
-    if (reply.value(QLatin1String("ok")) != QJsonValue(true) || !n.isDouble() || !z.isDouble()) {
+    // Counters that no printer keeps ("0000--003") are no receipt number.
+    const std::optional<QString> number =
+        reply.value(QLatin1String("ok")) == QJsonValue(true)
+            ? rtComposeNumber(rtJsonCounter(r.value(QLatin1String("zCounter"))), rtJsonCounter(r.value(QLatin1String("receiptNumber"))))
+            : std::nullopt;
+    if (!number) {
         out.error = QStringLiteral("La stampante Custom non ha indicato l'ultimo scontrino");
         return out;
     }
     out.ok = true;
-    out.receiptNumber = rtComposeNumber(json::clampToInt64(z.toDouble()), json::clampToInt64(n.toDouble()));
+    out.receiptNumber = number;
     if (r.value(QLatin1String("amount")).isDouble()) out.cents = money::centsFromEuros(r.value(QLatin1String("amount")).toDouble());
     return out;
 }
@@ -596,8 +612,7 @@ RtPrintOutcome parseCustomQ3xResponse(const QString& body) {
             const QJsonValue v = r.value(QLatin1String(key));
             if (v.isUndefined() || v.isNull()) continue;
             // Printed, its counter unreadable: the number stays unknown, never made up.
-            if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() != std::floor(v.toDouble())) continue;
-            *slot = json::clampToInt64(v.toDouble());
+            *slot = rtJsonCounter(v);
         }
     }
     return rtPrintedOutcome(z, number,

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "l10n/status_words.h"
+#include "models/plan_price_text.h"
 #include "services/staff_day_pass.h"
 #include "utils/certificate_upload.h"
 #include "utils/number_text.h"
@@ -225,16 +226,27 @@ std::optional<QJsonObject> offerForPlan(const QList<QJsonObject>& offers, const 
     return std::nullopt;
 }
 
+namespace {
+
+// As the owner defines an offer: "percent", or one without a type, takes a
+// share off; any other type takes an amount in euros.
+bool enrolOfferIsPercent(const QJsonObject& offer) {
+    const QJsonValue type = offer.value(QLatin1StringView("discount_type"));
+    return type.isUndefined() || type.isNull() || type.toString() == QLatin1String("percent");
+}
+
+}  // namespace
+
 double offerDiscountedPrice(const QJsonObject& offer, double price) {
     const double value = offer.value(QLatin1StringView("discount_value")).toDouble(0);
-    const bool percent = offer.value(QLatin1StringView("discount_type")).toString() == QLatin1String("percent");
+    const bool percent = enrolOfferIsPercent(offer);
     const double out = percent ? price * (1.0 - value / 100.0) : price - value;
     return out < 0 ? 0 : out;
 }
 
 QString offerBadgeLabel(const QJsonObject& offer) {
     const QString value = enrolPlainNumber(offer.value(QLatin1StringView("discount_value")).toDouble(0));
-    const bool percent = offer.value(QLatin1StringView("discount_type")).toString() == QLatin1String("percent");
+    const bool percent = enrolOfferIsPercent(offer);
     return percent ? QString(QStringLiteral("OFFERTA \u2212") + value + QLatin1Char('%'))
                    : QString(QStringLiteral("OFFERTA \u2212") + number_text::trimmed(offer.value(QLatin1StringView("discount_value")).toDouble(0), 2) +
                              QStringLiteral(" €"));
@@ -242,8 +254,12 @@ QString offerBadgeLabel(const QJsonObject& offer) {
 
 QString planPriceLabel(const QJsonObject& plan) {
     const QJsonValue price = plan.value(QLatin1StringView("price"));
-    const bool year = plan.value(QLatin1StringView("billing_interval")).toString() == QLatin1String("year");
-    return number_text::priceOfEuros(price.toDouble(0)) + QLatin1Char('/') + (year ? QStringLiteral("anno") : QStringLiteral("mese"));
+    return number_text::priceOfEuros(price.toDouble(0)) + plan_price::periodText(plan);
+}
+
+QString offerPriceLabel(const QJsonObject& plan, const QJsonObject& offer) {
+    const double price = plan.value(QLatin1StringView("price")).toDouble(0);
+    return number_text::priceOfEuros(offerDiscountedPrice(offer, price)) + plan_price::periodText(plan);
 }
 
 QString summaryPlanName(const WizardState& s) {

@@ -168,12 +168,16 @@ bool signsOnPhone(QSize window);
 std::optional<QJsonObject> planById(const QList<QJsonObject>& plans, const QString& id);
 // The first offer whose "plan_id" is absent, null or the plan's id.
 std::optional<QJsonObject> offerForPlan(const QList<QJsonObject>& offers, const std::optional<QString>& planId);
-// percent: price × (1 − value/100); else price − value; never below 0.
+// percent (also an offer without a type, as the owner defines it): price ×
+// (1 − value/100); any other type: price − value; never below 0.
 double offerDiscountedPrice(const QJsonObject& offer, double price);
 // "OFFERTA −10%", "OFFERTA −12.5%", "OFFERTA −5 €" (U+2212).
 QString offerBadgeLabel(const QJsonObject& offer);
-// "49,00 €/mese", "399,00 €/anno".
+// The plan's price for its period (models/plan_price_text): "49,00 €/mese",
+// "449,00 €/anno" (billed each year or a 12-month term), "150,00 € · 3 mesi".
 QString planPriceLabel(const QJsonObject& plan);
+// The price with the offer taken off, for the same period: "359,20 €/anno".
+QString offerPriceLabel(const QJsonObject& plan, const QJsonObject& offer);
 // "Piano": the plan's name, "-" when the id is not in the list, "Nessuno" without plan or name.
 QString summaryPlanName(const WizardState& s);
 // "Liberatoria firmata" / "Liberatoria non firmata" / the certificate's name / "Certificato non caricato".

@@ -249,6 +249,18 @@ void discard(QWidget* view) {
     view->deleteLater();
 }
 
+void setShown(QWidget* view, bool shown) {
+    if (!view) return;
+    if (!shown) {
+        view->hide();
+    } else if (view->parentWidget() || !view->isWindow()) {
+        view->show();
+    } else if (view->isHidden()) {
+        // Hidden, but not by choice: the parent that takes it in shows it.
+        view->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
+}
+
 void clearScrollBackground(QAbstractScrollArea* area) {
     if (!area) return;
     for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {

@@ -106,6 +106,11 @@ void clear(QLayout* layout, QWidget* keep = nullptr);
 // layout measures it) and deletes it once control is back in the event
 // loop (a tap inside it may still be on the stack).
 void discard(QWidget* view);
+// Shows or hides a view where it stands. A view without a parent yet is not
+// opened as a window of its own (setVisible(true) would flash it on the
+// screen and take the activation from the program's window): it shows as
+// soon as a parent takes it in, as a new widget does.
+void setShown(QWidget* view, bool shown);
 // Re-applies every logical length (gaps, paddings, spacing, text styles)
 // below a widget at the current UI scale.
 void rescale(QWidget* root);

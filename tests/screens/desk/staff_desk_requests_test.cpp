@@ -1,5 +1,7 @@
 // The desk's requests over the demo backend: pack requests paid in cash
-// (every button waits while one is decided; a failure keeps the request),
+// (every button waits while one is decided; a failure keeps the request;
+// "Incassato" asks with the amount and offers the receipt; an answer lost is
+// "Esito non confermato" until "Verifica"),
 // transfers approved or rejected (the reject body carries an empty note),
 // the pending invitations' count, and the join QR code, read back with the
 // barcode reader.
@@ -13,6 +15,7 @@
 #include "providers/session_providers.h"
 #include "services/pt_pack_service.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_payments.h"
 #include "utils/barcode_reader.h"
 
 #include <QVBoxLayout>
@@ -43,6 +46,20 @@ protected:
             if (b->isVisible()) out << b;
         return out;
     }
+    // "Incassato" and its question answered "Conferma incasso".
+    void acceptFirst() {
+        buttons(QStringLiteral("packRequestAccept")).first()->activate();
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+        press(QStringLiteral("appDialogConfirm"));
+    }
+    // The window at the wide and the compact size (MOVARA_SCREENSHOT_DIR), back to 1000x700.
+    void shotSizes(const QString& name) {
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            window->resize(size);
+            settle();
+            shot(name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
     QStringList texts(const QString& name) {
         QStringList out;
         for (QLabel* l : window->findChildren<QLabel*>(name))
@@ -72,7 +89,7 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
 
     const QString accept = QStringLiteral("/api/staff/pt-packs/requests/ptr-41/accept");
     backend.setAnswersHeld(true, accept);
-    buttons(QStringLiteral("packRequestAccept")).first()->activate();
+    ASSERT_NO_FATAL_FAILURE(acceptFirst());
     ASSERT_TRUE(backend.waitForRequests(kPost, accept, 1));
     settle();
     for (AppActionButton* b : buttons(QStringLiteral("packRequestAccept")) + buttons(QStringLiteral("packRequestDecline")))
@@ -82,6 +99,9 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     backend.setAnswersHeld(false, accept);
     backend.releaseHeld();
     ASSERT_TRUE(waitToast(QStringLiteral("Pacchetto di Alice Caruso attivato, incasso registrato")));
+    // The receipt of the payment, as the desk's other payments offer it.
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("receiptPrintNo")) != nullptr; }));
+    press(QStringLiteral("receiptPrintNo"));
     EXPECT_EQ(backend.requests(kPost, accept).first().jsonObject().value("method").toString(), QStringLiteral("cash"));
     EXPECT_FALSE(backend.requests(kPost, accept).first().jsonObject().value("idempotency_key").toString().isEmpty());
     ASSERT_EQ(banner->requests().size(), 2);
@@ -103,14 +123,53 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     EXPECT_TRUE(testsupport::run(c().read(ptPackServiceProvider)->pendingRequests()).isEmpty());
 }
 
+// "Incassato" shows the amount and asks first: "Annulla" sends nothing; once
+// the backend confirmed, the receipt of the payment is offered.
+TEST_F(DeskRequestsTest, IncassatoAsksWithTheAmountThenOffersTheReceipt) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* banner = new PendingPackRequestsBanner(c());
+    place(banner);
+    ASSERT_TRUE(waitUntil([&] { return banner->requests().size() == 3; }));
+    settle();
+    const QString accept = QStringLiteral("/api/staff/pt-packs/requests/ptr-42/accept");
+    buttons(QStringLiteral("packRequestAccept")).at(1)->activate();
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogCancel")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("appDialogMessage")),
+              QString::fromUtf8("Confermi di aver incassato 49,50 € in contanti da Matteo Colombo per «Pacchetto Prova 3»?"));
+    shotSizes(QStringLiteral("desk-pack-request-confirm"));
+    press(QStringLiteral("appDialogCancel"));
+    EXPECT_EQ(backend.count(kPost, accept), 0) << "nothing recorded with one click";
+    EXPECT_EQ(banner->requests().size(), 3);
+
+    buttons(QStringLiteral("packRequestAccept")).at(1)->activate();
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Pacchetto di Matteo Colombo attivato, incasso registrato")));
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("receiptPrintNo")) != nullptr; }));
+    const QList<QJsonObject> book = fake::deskPaymentsRecorded(backend.gym());
+    ASSERT_EQ(book.size(), 1);
+    EXPECT_EQ(book.first().value("amount").toDouble(), 49.5);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/owner/payments/") + book.first().value("id").toString() +
+                                                     QStringLiteral("/ricevuta-pdf")),
+              1)
+        << "the receipt of that payment";
+    press(QStringLiteral("receiptPrintNo"));
+    EXPECT_EQ(banner->requests().size(), 2);
+}
+
 // The cash is taken and the backend records it, but its answer is lost (or
-// comes back as a 502): not known, never "failed"; the request stays, and
-// "Incassato" again sends the same key, so the payment is recorded once.
-TEST_F(DeskRequestsTest, ALostAnswerToAPaidPackRequestIsNotKnownAndTheRetryRecordsItOnce) {
+// comes back as a 502): not known, never "failed"; the card shows "Esito non
+// confermato" with "Verifica" and no second "Incassato"; "Verifica" reads the
+// pending requests and settles it without sending again. One lost before the
+// backend took it is offered again and goes with the same key.
+TEST_F(DeskRequestsTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerificaAndIsRecordedOnce) {
     const struct {
         const char* what;
-        fake::AfterApply fault;
-    } cases[] = {{"lost answer", fake::AfterApply::drop}, {"502 after applying", fake::AfterApply::badGateway}};
+        std::function<void(const QString&)> arm;
+        bool applied;
+    } cases[] = {{"lost answer", [&](const QString& path) { backend.faultAfterApplying(kPost, path, fake::AfterApply::drop); }, true},
+                 {"502 after applying", [&](const QString& path) { backend.faultAfterApplying(kPost, path, fake::AfterApply::badGateway); }, true},
+                 {"dropped before applying", [&](const QString& path) { backend.script(kPost, path, Reply::dropped(), 1); }, false}};
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     auto* banner = new PendingPackRequestsBanner(c());
     place(banner);
@@ -121,21 +180,33 @@ TEST_F(DeskRequestsTest, ALostAnswerToAPaidPackRequestIsNotKnownAndTheRetryRecor
         const int before = int(banner->requests().size());
         const QString id = json::textOf(banner->requests().first().value("id"));
         const QString accept = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
-        backend.faultAfterApplying(kPost, accept, kase.fault);
-        buttons(QStringLiteral("packRequestAccept")).first()->activate();
+        kase.arm(accept);
+        ASSERT_NO_FATAL_FAILURE(acceptFirst());
         ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
         EXPECT_EQ(int(banner->requests().size()), before) << "not shown paid before the backend said so";
         settle();
-        buttons(QStringLiteral("packRequestAccept")).first()->activate();
-        ASSERT_TRUE(waitUntil([&] { return int(banner->requests().size()) == before - 1; }));
-        EXPECT_TRUE(toastText().endsWith(QStringLiteral("attivato, incasso registrato"))) << toastText().toStdString();
-        const QList<fake::RecordedRequest> sent = backend.requests(kPost, accept);
-        ASSERT_EQ(sent.size(), 2);
-        const QString key = sent.first().jsonObject().value("idempotency_key").toString();
-        EXPECT_FALSE(key.isEmpty());
-        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the retry sends the same key";
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("packRequestUnconfirmedVerify")) != nullptr; }));
+        EXPECT_EQ(buttons(QStringLiteral("packRequestAccept")).size(), before - 1) << "no second Incassato on that card";
+        if (kase.applied && std::string(kase.what) == "lost answer") shotSizes(QStringLiteral("desk-pack-request-unconfirmed"));
+        press(QStringLiteral("packRequestUnconfirmedVerify"));
+        if (kase.applied) {
+            ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'incasso risulta registrato e il pacchetto attivato.")));
+            EXPECT_EQ(int(banner->requests().size()), before - 1);
+            EXPECT_EQ(backend.count(kPost, accept), 1) << "read, never sent again";
+        } else {
+            ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'incasso non risulta registrato. Premi «Incassato» per registrarlo.")));
+            settle();
+            ASSERT_NO_FATAL_FAILURE(acceptFirst());
+            ASSERT_TRUE(waitUntil([&] { return int(banner->requests().size()) == before - 1; }));
+            EXPECT_TRUE(toastText().endsWith(QStringLiteral("attivato, incasso registrato"))) << toastText().toStdString();
+            const QList<fake::RecordedRequest> sent = backend.requests(kPost, accept);
+            ASSERT_EQ(sent.size(), 2);
+            const QString key = sent.first().jsonObject().value("idempotency_key").toString();
+            EXPECT_FALSE(key.isEmpty());
+            EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the retry sends the same key";
+        }
         EXPECT_EQ(backend.appliedKeys(kPost, accept), 1) << "recorded once";
-        EXPECT_FALSE(c().read(moneyIntentsProvider)->contains(pt_pack_requests::acceptIntent(id))) << "the intent ends once confirmed";
+        EXPECT_FALSE(c().read(moneyIntentsProvider)->contains(pt_pack_requests::acceptIntent(id))) << "the intent ends once settled";
     }
 }
 

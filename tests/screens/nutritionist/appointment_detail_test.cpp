@@ -1,8 +1,9 @@
 // A consultation opened from the nutritionist's agenda in the real program:
 // what its dialog shows and offers, completion, the payment with an offer
 // and with the tender question, a manual gym's confirmation, refusals, and
-// the payment whose answer is lost: the retry repeats the same charge and the
-// backend records one payment.
+// the payment whose answer is lost or failed: "Esito non confermato" until
+// "Verifica" reads the agenda, a payment offered again with the same key
+// (kept over a restart), and the backend records one payment.
 
 #include "screens/nutritionist/appointment_detail.h"
 #include "screens/nutritionist/nutritionist_home_screen.h"
@@ -156,6 +157,9 @@ protected:
         b->activate();
         return true;
     }
+    bool verifyFromPill(NutritionistScheduleScreen* screen, const QString& id) {
+        return tapPill(screen, id) && press(QStringLiteral("appointmentVerifyPayment"));
+    }
     void noOffers() { backend.script(QStringLiteral("GET"), kOffers, fake::Reply::json(QJsonObject{{"offers", QJsonArray()}})); }
     // Through the dialog and the tender prompt; true once the request was sent.
     bool payFromPill(NutritionistScheduleScreen* screen, const QString& id) {
@@ -255,16 +259,100 @@ TEST_F(AppointmentDetailTest, ALostAnswerIsRetriedAsTheSamePayment) {
     backend.dropAllConnections();
     ASSERT_TRUE(until([&] { return !toastText().isEmpty(); }));
     EXPECT_FALSE(toastText().startsWith(QStringLiteral("Pagamento registrato"))) << "never reported before the backend confirmed";
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
     backend.setAnswersHeld(false, path);
     backend.releaseHeld(path);
 
-    // The agenda still shows it to be paid; the retry carries the same key.
+    // "Verifica" reads the agenda, which shows it paid: settled, no second sending.
+    ASSERT_TRUE(verifyFromPill(screen, id));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Verificato: il pagamento risulta registrato."); })) << toastText().toStdString();
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).size(), 1);
+    EXPECT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1) << "one payment";
+    ASSERT_TRUE(tapPill(screen, id));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentVerifyPayment")));
+}
+
+// A reply lost or failed after sending is "Esito non confermato" with
+// "Verifica", never an error: recorded by the backend, "Verifica" settles it;
+// not recorded, the payment is offered again and goes with the same key.
+TEST_F(AppointmentDetailTest, AnOutcomeNotKnownWaitsForVerifica) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    noOffers();
+    struct Case {
+        const char* label;
+        const char* id;
+        std::function<void(const QString&)> arm;
+        bool applied;
+        const char* amount;
+    } cases[] = {
+        {"reply lost after recording", "na-14",
+         [&](const QString& path) { backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop); }, true, "50,00"},
+        {"502 after recording", "na-15",
+         [&](const QString& path) { backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::badGateway); }, true, "50,00"},
+        {"dropped before recording", "na-16",
+         [&](const QString& path) { backend.script(QStringLiteral("POST"), path, fake::Reply::dropped(), 1); }, false, "65,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString id = QString::fromLatin1(c.id), path = payPath(id);
+        const qsizetype before = fake::nutritionistDeskPayments(backend.gym()).size();
+        c.arm(path);
+        ASSERT_TRUE(payFromPill(screen, id));
+        ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+        ASSERT_TRUE(tapPill(screen, id));
+        EXPECT_TRUE(shown<QLabel>(QStringLiteral("appointmentPaymentUnknown")));
+        EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment"))) << "no second payment before the check";
+        if (c.applied && QLatin1String(c.id) == QLatin1String("na-14")) keepShotSizes(QStringLiteral("nutritionist-payment-unconfirmed"));
+        ASSERT_TRUE(press(QStringLiteral("appointmentVerifyPayment")));
+        if (c.applied) {
+            ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Verificato: il pagamento risulta registrato."); }))
+                << toastText().toStdString();
+            EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).size(), 1) << "read, never sent again";
+        } else {
+            ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Verificato: il pagamento non risulta registrato")); }))
+                << toastText().toStdString();
+            ASSERT_TRUE(payFromPill(screen, id));
+            const QString done = QStringLiteral("Pagamento registrato: ") + QString::fromUtf8(c.amount) + QString::fromUtf8(" €");
+            ASSERT_TRUE(until([&] { return toastText() == done; })) << toastText().toStdString();
+            const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+            ASSERT_EQ(sent.size(), 2);
+            EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
+        }
+        EXPECT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), before + 1) << "one payment";
+    }
+}
+
+// The key is kept on disk: after a restart the consultation still waits for
+// "Verifica", and a payment offered again goes with the first key.
+TEST_F(AppointmentDetailTest, AnOutcomeNotKnownOutlivesARestartWithItsKey) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    noOffers();
+    const QString id = QStringLiteral("na-14"), path = payPath(id);
+    backend.script(QStringLiteral("POST"), path, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
+    ASSERT_TRUE(payFromPill(screen, id));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+
+    app.reset();
+    session->restart();
+    session->settled();
+    screen = openAgenda();
+    ASSERT_TRUE(screen);
+    noOffers();
+    ASSERT_TRUE(tapPill(screen, id));
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("appointmentPaymentUnknown")));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")));
+    ASSERT_TRUE(press(QStringLiteral("appointmentVerifyPayment")));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Verificato: il pagamento non risulta registrato")); }))
+        << toastText().toStdString();
     ASSERT_TRUE(payFromPill(screen, id));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: 50,00 €"); })) << toastText().toStdString();
     const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
-    EXPECT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1) << "one payment";
+    EXPECT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1);
 }
 
 TEST_F(AppointmentDetailTest, RefusalsCancelsAndTheManualGym) {
@@ -286,7 +374,7 @@ TEST_F(AppointmentDetailTest, RefusalsCancelsAndTheManualGym) {
         fake::Reply reply;
         QString toast;
         bool sameKeyNext;
-    } refusals[] = {{"500", "na-14", fake::Reply::detail(500, QStringLiteral("Servizio non disponibile")), "Servizio non disponibile", true},
+    } refusals[] = {{"500", "na-14", fake::Reply::detail(500, QStringLiteral("Servizio non disponibile")), "Esito non confermato", true},
                     {"400 with a detail", "na-15", fake::Reply::detail(400, QStringLiteral("Cassa chiusa")), "Cassa chiusa", false}};
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.label);
@@ -294,7 +382,12 @@ TEST_F(AppointmentDetailTest, RefusalsCancelsAndTheManualGym) {
         backend.clearRequests();
         backend.script(QStringLiteral("POST"), path, r.reply, 1);
         ASSERT_TRUE(payFromPill(screen, id));
-        ASSERT_TRUE(until([&] { return toastText() == r.toast; })) << toastText().toStdString();
+        ASSERT_TRUE(until([&] { return toastText().startsWith(r.toast); })) << toastText().toStdString();
+        if (r.sameKeyNext) {
+            // Not known: "Verifica" first, which finds it still to be paid.
+            ASSERT_TRUE(verifyFromPill(screen, id));
+            ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Verificato: il pagamento non risulta")); }));
+        }
         ASSERT_TRUE(payFromPill(screen, id)) << "the consultation still offers the payment";
         ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: 50,00 €"); })) << toastText().toStdString();
         const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);

@@ -128,6 +128,55 @@ protected:
     }
 };
 
+// A request paid by card moves money when answered. Its "Rifiuta" (a refund)
+// taken by the backend but its answer lost: "Esito non confermato", no second
+// answer offered, and "Verifica" reads the pending list instead of sending.
+TEST_F(TrainerRequestsPanelTest, ALostAnswerToACardRequestWaitsForVerificaAndRefundsOnce) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return ids(panel->pendingRows()).contains(QStringLiteral("ap-20")); }));
+    const QString path = QStringLiteral("/api/trainer/appointments/ap-20/decline");
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-20")), QStringLiteral("pendingReject")));
+    ASSERT_TRUE(pressShown(QStringLiteral("declineConfirm")));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    QWidget* unknown = row(panel, QStringLiteral("pendingUnknown:ap-20"));
+    ASSERT_TRUE(unknown);
+    EXPECT_FALSE(unknown->findChild<KitPressable*>(QStringLiteral("pendingReject"))) << "no second refund before the check";
+    EXPECT_FALSE(unknown->findChild<KitPressable*>(QStringLiteral("pendingAccept")));
+    keepShotSizes(QStringLiteral("trainer-request-unconfirmed"));
+    // (A window resized for the pictures builds its rows again.)
+    unknown = row(panel, QStringLiteral("pendingUnknown:ap-20"));
+    ASSERT_TRUE(unknown);
+    ASSERT_TRUE(press(unknown, QStringLiteral("pendingVerify")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Verificato: la prenotazione risulta rifiutata."); })) << toastText().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "read, never sent again";
+    EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "one refund";
+    ASSERT_TRUE(until([&] { return !ids(panel->pendingRows()).contains(QStringLiteral("ap-20")); }));
+}
+
+// Its "Accetta" (the payment taken) lost before the backend took it: after
+// "Verifica" the request is offered again and the answer goes with the same key.
+TEST_F(TrainerRequestsPanelTest, ACardAcceptNotTakenIsOfferedAgainWithTheSameKey) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return ids(panel->pendingRows()).contains(QStringLiteral("ap-20")); }));
+    const QString path = QStringLiteral("/api/trainer/appointments/ap-20/accept");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
+    ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-20")), QStringLiteral("pendingAccept")));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    ASSERT_TRUE(press(row(panel, QStringLiteral("pendingUnknown:ap-20")), QStringLiteral("pendingVerify")));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Verificato: la risposta non risulta registrata")); }))
+        << toastText().toStdString();
+    ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-20")), QStringLiteral("pendingAccept")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Appuntamento confermato"); })) << toastText().toStdString();
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_FALSE(sent.first().jsonObject().value("idempotency_key").toString().isEmpty());
+    EXPECT_EQ(sent.first().jsonObject().value("idempotency_key"), sent.last().jsonObject().value("idempotency_key"));
+    EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1);
+}
+
 TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     TrainerRequestsScreen* panel = openPanel();
     ASSERT_TRUE(panel);
@@ -173,7 +222,9 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     ASSERT_TRUE(until([&] { return toastText() == QString::fromUtf8("Prenotazione rifiutata — rimborso effettuato"); }));
     const QList<fake::RecordedRequest> declines = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-20/decline"));
     ASSERT_EQ(declines.size(), 1);
-    EXPECT_EQ(declines.first().jsonObject(), (QJsonObject{{"reason", "  "}}));
+    QJsonObject declined = declines.first().jsonObject();
+    EXPECT_EQ(declined.take("idempotency_key").toString().size(), 36) << "a refund: the answer's one key";
+    EXPECT_EQ(declined, (QJsonObject{{"reason", "  "}}));
 
     // An empty reason sends no body; a refusal keeps the entry, active again.
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-21/decline"),

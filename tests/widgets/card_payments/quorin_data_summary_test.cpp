@@ -568,7 +568,9 @@ TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
     ledger->runAction(QStringLiteral("retry_fiscal"), t2);
     ASSERT_TRUE(waitToast(QStringLiteral("Scontrino emesso: N. 0012-0012")));
     ASSERT_EQ(sent("/refiscalize").size(), 1);
-    EXPECT_EQ(sent("/refiscalize").first().value("body").toObject(), QJsonObject());
+    QJsonObject reissueBody = sent("/refiscalize").first().value("body").toObject();
+    EXPECT_EQ(reissueBody.take("idempotency_key").toString().size(), 36) << "the reissue's one key";
+    EXPECT_EQ(reissueBody, QJsonObject());
     ASSERT_TRUE(waitUntil([&] { return !ledger->loading(); }));
     EXPECT_EQ(row("card-t2").value("fiscal_status").toString(), QStringLiteral("ok"));
     ledger->runAction(QStringLiteral("retry_fiscal"), t2);
@@ -622,6 +624,50 @@ TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
     refuseLinks = true;
     ledger->runAction(QStringLiteral("receipt"), t1);
     EXPECT_EQ(opened, QStringList{t1.value("receipt_url").toString()});
+}
+
+// "Riemetti scontrino" tapped twice sends once; an answer lost after the
+// backend issued the receipt is "Esito non confermato", the row offers
+// "Verifica riemissione" and no second reissue, and the check reads the row.
+TEST_F(QuorinLedgerTest, AReissueIsSentOnceAndALostAnswerIsVerifiedFromTheRow) {
+    open(QStringLiteral("demo.owner"), true);
+    const QJsonObject t2 = row("card-t2");
+    const QString id = t2.value("id").toString();
+    const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/refiscalize");
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    ledger->runAction(QStringLiteral("retry_fiscal"), t2);
+    ledger->runAction(QStringLiteral("retry_fiscal"), t2);
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "a double tap sends once";
+    ASSERT_TRUE(waitUntil([&] { return rowOf(id) && rowOf(id)->property("menuValues").toStringList().contains("verify_reissue"); }));
+    EXPECT_FALSE(rowOf(id)->property("menuValues").toStringList().contains("retry_fiscal")) << "no second reissue before the check";
+    ledger->runAction(QStringLiteral("retry_fiscal"), t2);  // a row loaded before
+    ledger->runAction(QStringLiteral("verify_reissue"), t2);
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Verificato: scontrino emesso, N. 0012-")); })) << toastText().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "read, never sent again";
+    EXPECT_EQ(sent("/refiscalize").size(), 1) << "one receipt issued";
+    ASSERT_TRUE(waitUntil([&] { return rowOf(id) && !rowOf(id)->property("menuValues").toStringList().contains("verify_reissue"); }));
+}
+
+// A reissue lost before the backend took it: "Verifica riemissione" finds the
+// receipt still failed and offers it again, which goes with the same key.
+TEST_F(QuorinLedgerTest, AReissueNotTakenIsOfferedAgainWithTheSameKey) {
+    open(QStringLiteral("demo.owner"), true);
+    const QJsonObject t2 = row("card-t2");
+    const QString id = t2.value("id").toString();
+    const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/refiscalize");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::dropped(), 1);
+    ledger->runAction(QStringLiteral("retry_fiscal"), t2);
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    ledger->runAction(QStringLiteral("verify_reissue"), t2);
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: lo scontrino non risulta emesso, puoi riemetterlo.")));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(id) && rowOf(id)->property("menuValues").toStringList().contains("retry_fiscal"); }));
+    ledger->runAction(QStringLiteral("retry_fiscal"), row("card-t2"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino emesso: N. 0012-0012")));
+    const QList<fake::RecordedRequest> posts = backend.requests(QStringLiteral("POST"), path);
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts.at(0).jsonObject().value("idempotency_key"), posts.at(1).jsonObject().value("idempotency_key"));
+    EXPECT_EQ(sent("/refiscalize").size(), 1);
 }
 
 TEST_F(QuorinLedgerTest, TheReceiptSheetShowsTheReceiptAndItsButtons) {

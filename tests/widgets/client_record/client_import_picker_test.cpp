@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,7 +51,11 @@ TEST(ClientImportPickerChoice, ATickChoosesOnePersonAndFlaggedRowsStayOff) {
         {"a row of 1e300 next to good ones", R"([{"row":1e300,"display_name":"Anna"},{"row":4,"display_name":"Bruno"},{"row":5,"display_name":"Carla"}])",
          1, {1}, "Importa 1"},
     };
-    const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+    // The windows there before (an earlier test's, perhaps still waiting for
+    // their deferred delete, which this test's turns of the loop carry out):
+    // a window left behind is one that is not among them.
+    QList<QPointer<QWidget>> windowsBefore;
+    for (QWidget* w : QApplication::topLevelWidgets()) windowsBefore << w;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::ProviderContainer container;
@@ -72,7 +77,11 @@ TEST(ClientImportPickerChoice, ATickChoosesOnePersonAndFlaggedRowsStayOff) {
             if (picker.preview().rows.at(i).choosable()) choosable.insert(i);
         EXPECT_EQ(picker.selected(), choosable);
     }
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "a closed picker leaves no window of its own behind";
+    QStringList leftBehind;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!windowsBefore.contains(QPointer<QWidget>(w))) leftBehind << QString::fromLatin1(w->metaObject()->className());
+    EXPECT_TRUE(leftBehind.isEmpty()) << "a closed picker leaves no window of its own behind: "
+                                      << leftBehind.join(QStringLiteral(", ")).toStdString();
 }
 
 // A screen reader reads the search field by its hint, and Qt's clear mark in

@@ -8,6 +8,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +18,8 @@ TEST(TrainerInviteBannerTest, FollowsThePendingInvite) {
     TrainerInviteIntentStore& store = TrainerInviteIntentStore::instance();
     store.setPrefs(&prefs);
     store.clear();
-    TrainerInviteBanner banner;
+    QWidget page;  // the banner stands in a page, as on the sign-up form
+    TrainerInviteBanner& banner = *new TrainerInviteBanner(&page);
     EXPECT_TRUE(banner.isHidden());
 
     TrainerInviteIntent intent;

@@ -293,7 +293,7 @@ bool AuthReveal::event(QEvent* event) {
 void AuthReveal::apply(double v) {
     m_value = v;
     setEnabled(m_visible);
-    setVisible(!(v <= 0.0 && !m_visible));
+    ui::setShown(this, !(v <= 0.0 && !m_visible));
     setOpacity(m_child, opacityAt(v, m_visible, m_order));
     setFixedHeight(int(std::round(childHeight() * easeInOutCubic(v))));
     updateGeometry();

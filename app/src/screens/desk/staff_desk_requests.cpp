@@ -23,6 +23,8 @@
 #include "widgets/client_record/qr_panel.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk/desk_avatar.h"
+#include "widgets/desk/pt_pack_cash.h"
+#include "widgets/desk/unconfirmed_notice.h"
 #include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -86,21 +88,38 @@ QCoro::Task<void> PendingPackRequestsBanner::_load() {
 }
 
 QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool accept) {
-    if (m_deciding) co_return;
+    if (m_deciding || m_asking) co_return;
     QPointer<PendingPackRequestsBanner> self(this);
     const QString id = json::textOf(request.value(QLatin1StringView("id")));
+    std::shared_ptr<PtPackService> service = m_container.read(ptPackServiceProvider);
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+    if (accept) {
+        // Sent before and not known: "Verifica" first, never a second sending.
+        if (intents->unknown(pt_pack_requests::acceptIntent(id))) co_return;
+        // The amount before anything is recorded.
+        m_asking = true;
+        rebuild();
+        QCoro::Task<bool> asking = pt_pack_cash::confirm(this, request);
+        const bool yes = co_await std::move(asking);
+        if (!self) co_return;
+        m_asking = false;
+        if (!yes) {
+            rebuild();
+            co_return;
+        }
+    }
     m_deciding = id;
     rebuild();
-    std::shared_ptr<PtPackService> service = m_container.read(ptPackServiceProvider);
     bool ok = true;
     bool unknown = false;
+    QJsonObject reply;
     if (accept) {
         // The cash is taken: one kept key, so a lost answer never records it twice.
-        const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
-        const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
         const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(api, intents.get(), id);
         ok = answer.confirmed();
         unknown = answer.unknown();
+        reply = answer.reply;
     } else {
         try {
             co_await service->declineRequest(id);
@@ -122,11 +141,36 @@ QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool a
                               : QStringLiteral("Richiesta rifiutata"));
     m_requests.removeIf([&](const QJsonObject& r) { return json::textOf(r.value(QLatin1StringView("id"))) == id; });
     rebuild();
+    if (accept) co_await pt_pack_cash::offerReceipt(this, api, reply);
+}
+
+QCoro::Task<void> PendingPackRequestsBanner::_verify(QJsonObject request) {
+    if (m_deciding || m_asking) co_return;
+    QPointer<PendingPackRequestsBanner> self(this);
+    const QString id = json::textOf(request.value(QLatin1StringView("id")));
+    const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+    if (!intents->unknown(pt_pack_requests::acceptIntent(id))) co_return;
+    m_deciding = id;
+    rebuild();
+    QCoro::Task<money_intents::Answer> checking = pt_pack_cash::verify(m_container.read(ptPackServiceProvider), intents.get(), id);
+    const money_intents::Answer answer = co_await std::move(checking);
+    if (!self) co_return;
+    m_deciding.reset();
+    if (answer.confirmed()) {
+        m_requests.removeIf([&](const QJsonObject& r) { return json::textOf(r.value(QLatin1StringView("id"))) == id; });
+        showAppToast(this, QStringLiteral("Verificato: l'incasso risulta registrato e il pacchetto attivato."));
+    } else if (answer.notApplied()) {
+        showAppToast(this, QStringLiteral("Verificato: l'incasso non risulta registrato. Premi «Incassato» per registrarlo."));
+    } else {
+        showAppToast(this, QStringLiteral("Verifica non riuscita: l'esito dell'incasso è ancora non confermato. Riprova tra poco."),
+                     ToastOptions::errorIf(true));
+    }
+    rebuild();
 }
 
 void PendingPackRequestsBanner::rebuild() {
     ui::clear(m_column);
-    setVisible(!m_requests.isEmpty());
+    ui::setShown(this, !m_requests.isEmpty());
     QPointer<PendingPackRequestsBanner> self(this);
     for (const QJsonObject& r : m_requests) {
         const QString id = json::textOf(r.value(QLatin1StringView("id")));
@@ -155,7 +199,13 @@ void PendingPackRequestsBanner::rebuild() {
         detail->setWordWrap(true);
         texts->addWidget(detail);
         line->addLayout(texts);
-        const bool busy = m_deciding.has_value();
+        const bool busy = m_deciding.has_value() || m_asking;
+        const bool unknown = m_container.read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(id));
+        if (unknown)
+            line->addWidget(buildUnconfirmedNotice(QStringLiteral("packRequestUnconfirmed"), pt_pack_cash::unknownText(), m_deciding == id,
+                                                   [self, r] {
+                                                       if (self) self->_verify(r);
+                                                   }));
         auto* decline = new AppActionButton(QStringLiteral("Rifiuta"), [self, r] {
             if (self) self->_decide(r, false);
         });
@@ -170,6 +220,8 @@ void PendingPackRequestsBanner::rebuild() {
         buttons->setSpacing(px(10));
         buttons->addWidget(decline, 1);
         buttons->addWidget(accept, 1);
+        // Not known: no second "Incassato" before "Verifica".
+        if (unknown) accept->hide();
         line->addLayout(buttons);
         m_column->addWidget(card);
     }
@@ -225,7 +277,7 @@ void PendingTransfersBanner::rebuild() {
     ui::clear(m_column);
     const auto transfers = m_container.read(staffPendingTransfersProvider);
     const bool shown = transfers.hasValue() && !transfers.value().isEmpty();
-    setVisible(shown);
+    ui::setShown(this, shown);
     if (!shown) return;
     QPointer<PendingTransfersBanner> self(this);
     for (const QJsonObject& t : transfers.value()) {
@@ -300,7 +352,7 @@ void OutgoingInvitesChip::rebuild() {
     ui::clear(m_column);
     const auto invites = m_container.read(staffOutgoingInvitesProvider);
     const bool shown = invites.hasValue() && !invites.value().isEmpty();
-    setVisible(shown);
+    ui::setShown(this, shown);
     if (!shown) return;
     auto* bar = requestsCard(ClientColors::warning(), QStringLiteral("outgoingInvitesBar"));
     auto* line = new QHBoxLayout(bar);

@@ -5,7 +5,10 @@
 // outgoing invitations; and the join QR code of the gym (the backend base
 // URL, "/join/" and the gym's code). While one pack request is decided every
 // pack button waits; a transfer card is busy from the tap until its list is
-// read again.
+// read again. "Incassato" asks first with the amount (widgets/desk/pt_pack_cash),
+// sends the acceptance as a money intent and offers the payment's receipt
+// once confirmed; an answer lost shows "Esito non confermato" on the card
+// with "Verifica" instead of "Incassato".
 
 #include <QJsonObject>
 #include <QList>
@@ -28,6 +31,9 @@ public:
     std::optional<QString> deciding() const { return m_deciding; }
     QCoro::Task<void> _load();
     QCoro::Task<void> _decide(QJsonObject request, bool accept);
+    // "Verifica" of an acceptance whose outcome is not known.
+    QCoro::Task<void> _verify(QJsonObject request);
+    bool asking() const { return m_asking; }
     // "120,00": two decimals, a comma, no thousands separator.
     static QString price(const QJsonObject& request);
 
@@ -36,6 +42,7 @@ private:
     core::ProviderContainer& m_container;
     QList<QJsonObject> m_requests;
     std::optional<QString> m_deciding;
+    bool m_asking = false;  // the "Incassato" question is open
     QVBoxLayout* m_column = nullptr;
 };
 

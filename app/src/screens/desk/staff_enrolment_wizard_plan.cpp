@@ -101,8 +101,6 @@ QWidget* ClientRegistrationWizard::buildStepPlan() {
         const double price = plan.value(QLatin1StringView("price")).toDouble(0);
         auto* prices = new QVBoxLayout();
         prices->setSpacing(0);
-        const QString period = plan.value(QLatin1StringView("billing_interval")).toString() == QLatin1String("year") ? QStringLiteral("anno")
-                                                                                                                       : QStringLiteral("mese");
         if (offer && price > 0) {
             QLabel* full = ui::text(number_text::priceOfEuros(price),
                                     ui::TextStyle::of(11, 500, ClientColors::textSecondary()));
@@ -111,8 +109,7 @@ QWidget* ClientRegistrationWizard::buildStepPlan() {
             full->setFont(f);
             full->setAlignment(Qt::AlignRight);
             prices->addWidget(full);
-            QLabel* now = ui::text(number_text::priceOfEuros(enrolment::offerDiscountedPrice(*offer, price)) +
-                                       QLatin1Char('/') + period,
+            QLabel* now = ui::text(enrolment::offerPriceLabel(plan, *offer),
                                    ui::TextStyle::of(14, 800, yellow.darker(ClientColors::isLight() ? 130 : 100)));
             now->setObjectName(QStringLiteral("enrolPlanPrice"));
             now->setAlignment(Qt::AlignRight);

@@ -12,7 +12,10 @@
 #include "providers/consultation_flows.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/new_appointment_sheet.h"
+#include "config/api_config.h"
+#include "providers/session_providers.h"
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
+#include "services/money_intents.h"
 #include "services/nutritionist_service.h"
 #include "utils/api_error_text.h"
 #include "utils/money.h"
@@ -61,7 +64,13 @@ bool canComplete(const QJsonObject& appointment, const QDate& today, const Consu
 
 bool canRecordPayment(const QJsonObject& appointment, const ConsultationFlows& flows) {
     const QString id = detailText(appointment, QLatin1String("id"));
-    return canRecordPayment(appointment) && !flows.isRunning(id) && !flows.confirmedPaid(id);
+    return canRecordPayment(appointment) && !flows.isRunning(id) && !flows.confirmedPaid(id) && !flows.paymentUnknown(id);
+}
+
+QString unknownPaymentText() {
+    return money_intents::unknownTitle() +
+           QString::fromUtf8(": il pagamento potrebbe essere già registrato. Premi «Verifica» per controllarlo nell'agenda "
+                             "(non verrà registrato due volte).");
 }
 
 QString whenText(const QJsonObject& appointment) {
@@ -108,19 +117,6 @@ QString detailAmount(qint64 cents) { return number_text::price(cents); }
 
 QString detailId(const QJsonObject& appointment) { return json::idOr(appointment, QLatin1String("id")); }
 
-// A 4xx answer is a decision of the backend; anything else (no answer, a
-// server error) leaves open whether the charge went through.
-bool detailDefiniteRefusal(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        const std::optional<int> status = e.statusCode();
-        return status && *status >= 400 && *status < 500;
-    } catch (...) {
-    }
-    return false;
-}
-
 QWidget* detailRow(const QString& label, const QString& value, const QString& name, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
@@ -157,6 +153,7 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
     const bool running = flows->isRunning(id);
     const bool complete = ad::canComplete(appointment, core::currentDate(), *flows);
     const bool pay = ad::canRecordPayment(appointment, *flows);
+    const bool verify = flows->paymentUnknown(id) && !flows->confirmedPaid(id);
 
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("appointmentDetail"));
@@ -172,6 +169,13 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
                                                        : *payment;
         column->addWidget(detailRow(QStringLiteral("Pagamento"), shown, QStringLiteral("appointmentPayment"), body));
     }
+    if (verify) {
+        QLabel* unknown = record_kit::label(ad::unknownPaymentText(), 12.5, 600, ClientColors::warning(), false, body);
+        unknown->setObjectName(QStringLiteral("appointmentPaymentUnknown"));
+        unknown->setWordWrap(true);
+        unknown->setContentsMargins(0, px(8), 0, 0);
+        column->addWidget(unknown);
+    }
     if (running) {
         QLabel* busy = record_kit::label(QStringLiteral("Operazione in corso…"), 12.5, 600, record_kit::mutedText(), false, body);
         busy->setObjectName(QStringLiteral("appointmentBusy"));
@@ -180,7 +184,7 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
     }
 
     AppDialogOptions<QString> options;
-    options.actionsBuilder = [pay, complete](const DialogRoute<QString>& route) {
+    options.actionsBuilder = [pay, verify, complete](const DialogRoute<QString>& route) {
         QList<QWidget*> actions;
         auto* close = new AppActionButton(QStringLiteral("Chiudi"), [route] { route.dismiss(); });
         close->setObjectName(QStringLiteral("appointmentClose"));
@@ -189,6 +193,11 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
             auto* record = new AppActionButton(QStringLiteral("Registra pagamento"), [route] { route.pop(QStringLiteral("pay")); });
             record->setObjectName(QStringLiteral("appointmentRecordPayment"));
             actions << record;
+        }
+        if (verify) {
+            auto* check = new AppActionButton(money_intents::verifyLabel(), [route] { route.pop(QStringLiteral("verify")); });
+            check->setObjectName(QStringLiteral("appointmentVerifyPayment"));
+            actions << check;
         }
         if (complete) {
             auto* done = new AppActionButton(QStringLiteral("Completa"), [route] { route.pop(QStringLiteral("complete")); },
@@ -205,6 +214,9 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
     core::ProviderContainer* c = &container;
     if (*chosen == QLatin1String("pay")) {
         QCoro::Task<void> flow = recordAppointmentPayment(agenda, *c, appointment);
+        co_await std::move(flow);
+    } else if (*chosen == QLatin1String("verify")) {
+        QCoro::Task<void> flow = verifyAppointmentPayment(agenda, *c, appointment);
         co_await std::move(flow);
     } else if (*chosen == QLatin1String("complete")) {
         QCoro::Task<void> flow = completeAppointment(agenda, *c, appointment);
@@ -285,26 +297,65 @@ QCoro::Task<void> detailPayment(QPointer<QWidget> agenda, core::ProviderContaine
         if (!yes.value_or(false) || !detailAgendaShown(agenda)) co_return;
     }
 
-    const QString key = flows->paymentKey(id);
-    std::exception_ptr error;
-    try {
-        QCoro::Task<QJsonObject> call = service->recordAppointmentPayment(id, method, offerId, key);
-        co_await std::move(call);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error) {
+    // The payment is an intent of the session (kept on disk): a retry after a
+    // lost answer sends the same key, and the backend records it once.
+    MoneyIntentStore* intents = flows->intents();
+    const QString intent = ConsultationFlows::paymentIntent(id);
+    QJsonObject sent{{QStringLiteral("method"), method}};
+    if (offerId) sent.insert(QStringLiteral("offer_id"), *offerId);
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(
+        c->read(apiClientProvider), intents, QStringLiteral("POST"), ApiConfig::nutritionistAppointmentRecordPayment(id), intent, sent);
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (answer.confirmed()) {
         flows->settlePayment(id, true);
         c->invalidate(nutritionistAppointmentsProvider);
         if (detailAgendaShown(agenda)) showAppToast(agenda, QStringLiteral("Pagamento registrato: ") + detailAmount(amount));
         co_return;
     }
-    // A refusal settles the key; a lost answer keeps it for the retry.
-    if (detailDefiniteRefusal(error)) flows->settlePayment(id, false);
-    if (detailAgendaShown(agenda)) showAppToast(agenda, deskApiErrorMessage(error), ToastOptions::errorIf(true));
+    if (!detailAgendaShown(agenda)) co_return;
+    if (answer.unknown()) showAppToast(agenda, ad::unknownPaymentText(), ToastOptions::errorIf(true));
+    else showAppToast(agenda, answer.detail, ToastOptions::errorIf(true));
 }
 
 }  // namespace
+
+QCoro::Task<void> verifyAppointmentPayment(QWidget* agendaWidget, core::ProviderContainer& container, QJsonObject appointment) {
+    QPointer<QWidget> agenda(agendaWidget);
+    const QString id = detailId(appointment);
+    if (id.isEmpty()) co_return;
+    const std::shared_ptr<ConsultationFlows> flows = container.read(consultationFlowsProvider);
+    if (!flows->paymentUnknown(id) || !flows->begin(id)) co_return;
+    core::ProviderContainer* c = &container;
+    const std::shared_ptr<NutritionistService> service = container.read(nutritionistServiceProvider);
+    // The agenda as the backend has it now: the consultation paid, or still to be paid.
+    std::optional<QString> state;
+    try {
+        QCoro::Task<QList<QJsonObject>> reading = service->getAppointments();
+        const QList<QJsonObject> all = co_await std::move(reading);
+        for (const QJsonObject& a : all)
+            if (detailId(a) == id) state = a.value(QLatin1String("payment_status")).toString();
+    } catch (...) {
+        state.reset();
+    }
+    flows->end(id);
+    MoneyIntentStore* intents = flows->intents();
+    const QString intent = ConsultationFlows::paymentIntent(id);
+    QString text;
+    bool failed = false;
+    if (state == QLatin1String("paid")) {
+        flows->settlePayment(id, true);
+        text = QStringLiteral("Verificato: il pagamento risulta registrato.");
+    } else if (state == QLatin1String("pending") && intents->unknown(intent)) {
+        // Not applied: offered again, with the same key.
+        intents->markNotApplied(intent);
+        text = QStringLiteral("Verificato: il pagamento non risulta registrato. Premi «Registra pagamento» per registrarlo.");
+    } else {
+        failed = true;
+        text = QStringLiteral("Verifica non riuscita: l'esito del pagamento è ancora non confermato. Riprova «Verifica» tra poco.");
+    }
+    c->invalidate(nutritionistAppointmentsProvider);
+    if (detailAgendaShown(agenda)) showAppToast(agenda, text, ToastOptions::errorIf(failed));
+}
 
 QCoro::Task<void> recordAppointmentPayment(QWidget* agendaWidget, core::ProviderContainer& container, QJsonObject appointment) {
     QPointer<QWidget> agenda(agendaWidget);

@@ -8,9 +8,13 @@
 // applicable offers (a failed lookup goes on at the full price), offers them,
 // asks how the money was taken ("Contanti" / "POS / Carta"; in a gym whose
 // payment mode is "manual" a confirmation and cash) and posts the payment with
-// the method, the chosen offer and an idempotency key that stays the same over
-// retries until the backend answered definitely. A toast says it is recorded
-// only after the backend confirmed it; the agenda then reloads. One
+// the method and the chosen offer as a money intent of the session: one
+// idempotency key, kept on disk, the same over retries until the backend
+// answered definitely. A toast says it is recorded only after the backend
+// confirmed it; the agenda then reloads. A lost answer, a time-out or a 5xx
+// is "Esito non confermato": the consultation then offers "Verifica" (a read
+// of the agenda: paid settles it, still to be paid offers the payment again
+// with the same key) instead of "Registra pagamento". One
 // completion or payment runs per consultation at a time (ConsultationFlows):
 // opened meanwhile, it offers neither action.
 
@@ -44,6 +48,8 @@ QString statusText(const QJsonObject& appointment);
 // "€50 · da incassare", "€47.50 · pagato", the state as received otherwise;
 // none when the price is not above 0.
 std::optional<QString> paymentText(const QJsonObject& appointment);
+// What the clerk is told while the payment's outcome is not known.
+QString unknownPaymentText();
 // "client_name", else the fallback.
 QString clientName(const QJsonObject& appointment, const QString& fallback);
 
@@ -53,4 +59,6 @@ QString clientName(const QJsonObject& appointment, const QString& fallback);
 // or a request stops quietly once the agenda is no longer shown.
 QCoro::Task<void> showAppointmentDetail(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);
 QCoro::Task<void> completeAppointment(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);
+// "Verifica" of a payment whose outcome is not known.
+QCoro::Task<void> verifyAppointmentPayment(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);
 QCoro::Task<void> recordAppointmentPayment(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);

@@ -115,8 +115,8 @@ QWidget* NutritionistDashboardScreen::buildSection(const QString& title, const Q
     auto* bcol = new QVBoxLayout(body);
     ui::padding(bcol, 0, 0, 0, 4);
     bcol->addWidget(content);
-    body->setVisible(open);
     col->addWidget(body);
+    body->setVisible(open);
     m_sectionBodies.insert(key, body);
     return box;
 }

@@ -230,7 +230,7 @@ EmailVerificationBanner::EmailVerificationBanner(core::ProviderContainer& contai
 void EmailVerificationBanner::refresh() {
     const AuthState state = m_container.read(authProvider);
     const bool shown = emailUnverified(state);
-    setVisible(shown);
+    ui::setShown(this, shown);
     if (!shown) return;
     m_line->setText(QStringLiteral("Abbiamo inviato un link a ") + state.user->email.value_or(QString()) + QStringLiteral("."));
 }

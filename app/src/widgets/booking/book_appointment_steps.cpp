@@ -421,7 +421,7 @@ QWidget* BookAppointmentContent::_buildTrainerSelector() {
     const int from = m_listWasOpen ? full : 0;
     const int to = m_professionalListOpen ? full : 0;
     scroll->setFixedHeight(from);
-    scroll->setVisible(from > 0 || to > 0);
+    ui::setShown(scroll, from > 0 || to > 0);
     m_listWasOpen = m_professionalListOpen;
     if (from != to) {
         QPointer<QScrollArea> guard(scroll);

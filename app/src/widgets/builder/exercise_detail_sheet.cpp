@@ -146,7 +146,7 @@ void ExerciseDetailSheet::rebuild() {
         if (m_onClose) m_onClose();
     });
     close->setObjectName(QStringLiteral("detailClose"));
-    close->setVisible(!m_narrow);
+    ui::setShown(close, !m_narrow);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
 

@@ -144,6 +144,7 @@ QString menuLabel(const QString& value) {
     if (value == QLatin1String("refund")) return QStringLiteral("Rimborsa");
     if (value == QLatin1String("retry_fiscal")) return QStringLiteral("Riemetti scontrino");
     if (value == QLatin1String("verify")) return QStringLiteral("Verifica");
+    if (value == QLatin1String("verify_reissue")) return QStringLiteral("Verifica riemissione");
     return value;
 }
 
@@ -297,7 +298,7 @@ QuorinDataSummary::QuorinDataSummary(core::ProviderContainer& container, QString
     // one sent from a dialog of a ledger that is gone.
     const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
     connect(store.get(), &MoneyIntentStore::changed, this, [this](const QString& name) {
-        if (name.startsWith(QLatin1String("refund/"))) refundChanged(name);
+        if (name.startsWith(QLatin1String("refund/")) || name.startsWith(QLatin1String("reissue/"))) refundChanged(name);
     });
     if (startLoading) _load();
 }
@@ -486,6 +487,9 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
     // A refund sent and not yet seen in the ledger: no second one.
     const QString refundState = refundMark(paymentId);
     if (!refundState.isEmpty()) s.canRefund = false;
+    // A reissue on its way or not known: no second one.
+    const QString reissueState = reissueMark(paymentId);
+    if (!reissueState.isEmpty()) s.canReissue = false;
     const QString source = t.contains(QLatin1String("source")) && !t.value(QLatin1String("source")).isNull()
                                ? textOf(t, QStringLiteral("source"))
                                : QStringLiteral("stripe");
@@ -495,6 +499,7 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
     row->setProperty("transactionId", textOf(t, QStringLiteral("id")));
     QStringList rowMenu = menuValues(s);
     if (refundState == QLatin1String("unknown")) rowMenu.prepend(QStringLiteral("verify"));
+    if (reissueState == QLatin1String("unknown")) rowMenu.append(QStringLiteral("verify_reissue"));
     row->setProperty("menuValues", rowMenu);
     row->setProperty("refundState", refundState);
     auto* h = new QHBoxLayout(row);
@@ -525,6 +530,10 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
         chips->addWidget(ledgerChip(QStringLiteral("ESITO NON CONFERMATO"), kLedgerYellow, row));
     else if (refundState == QLatin1String("applied"))
         chips->addWidget(ledgerChip(QStringLiteral("RIMBORSO IN CORSO"), kLedgerYellow, row));
+    if (reissueState == QLatin1String("unknown"))
+        chips->addWidget(ledgerChip(QStringLiteral("RIEMISSIONE NON CONFERMATA"), kLedgerYellow, row));
+    else if (reissueState == QLatin1String("sending"))
+        chips->addWidget(ledgerChip(QString::fromUtf8("RIEMISSIONE IN CORSO…"), kLedgerYellow, row));
     const QString fiscal = textOf(t, QStringLiteral("fiscal_status"));
     if (kept) {
         // What this computer knows of the paper, instead of "DA STAMPARE".
@@ -596,4 +605,5 @@ void QuorinDataSummary::runAction(const QString& value, const QJsonObject& t) {
     else if (value == QLatin1String("refund")) _showRefundDialog(t);
     else if (value == QLatin1String("retry_fiscal")) _retryFiscalize(textOf(t, QStringLiteral("id")));
     else if (value == QLatin1String("verify")) _verifyRefund(textOf(t, QStringLiteral("id")));
+    else if (value == QLatin1String("verify_reissue")) _verifyReissue(textOf(t, QStringLiteral("id")));
 }

@@ -59,6 +59,8 @@ SourceChipInfo sourceChipInfo(const QString& source, bool storno);
 // The name of a refund's intent for a ledger row ("refund/<id>"): one key
 // until the refund row shows in the ledger.
 inline QString refundIntentName(const QString& transactionId) { return QStringLiteral("refund/") + transactionId; }
+// The session's money intent of issuing a payment's fiscal receipt again.
+inline QString reissueIntentName(const QString& paymentId) { return QStringLiteral("reissue/") + paymentId; }
 
 struct RowState {
     bool settled = false;
@@ -193,7 +195,16 @@ public:
     // known: "Esito non confermato" and "Verifica"), "applied" (confirmed,
     // its row not in the ledger yet). Either way the row offers no new refund.
     QString refundMark(const QString& transactionId) const;
+    // "Riemetti scontrino": one request at a time per payment, as a money
+    // intent (its key kept until the backend answered); an answer lost or
+    // failed is "Esito non confermato" and the row offers "Verifica
+    // riemissione" instead.
     QCoro::Task<void> _retryFiscalize(QString id);
+    // Reads the ledger again: the row's receipt issued settles the reissue;
+    // still "failed" offers it again, with the same key.
+    QCoro::Task<void> _verifyReissue(QString id);
+    // Where a reissue of the row stands: none, "unknown", "sending".
+    QString reissueMark(const QString& paymentId) const;
     // What a row's menu choice does.
     void runAction(const QString& value, const QJsonObject& transaction);
     bool printing(const QString& paymentId) const { return m_printing.contains(paymentId); }

@@ -373,24 +373,73 @@ QCoro::Task<void> QuorinDataSummary::_verifyRefund(QString transactionId) {
         showAppToast(this, QStringLiteral("Verificato: il rimborso risulta registrato."));
 }
 
+QString QuorinDataSummary::reissueMark(const QString& paymentId) const {
+    if (paymentId.isEmpty()) return QString();
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QString name = reissueIntentName(paymentId);
+    if (store->unknown(name)) return QStringLiteral("unknown");
+    if (store->inFlight(name)) return QStringLiteral("sending");
+    return QString();
+}
+
 QCoro::Task<void> QuorinDataSummary::_retryFiscalize(QString id) {
     if (id.isEmpty()) co_return;
+    // A second tap while the first is on its way, or before its outcome is known, sends nothing.
+    if (!reissueMark(id).isEmpty()) co_return;
     QPointer<QuorinDataSummary> self(this);
-    std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
-    std::optional<QString> failure;
-    QJsonObject reply;
-    try {
-        QCoro::Task<QJsonObject> sending = owner->refiscalizePayment(id);
-        reply = co_await std::move(sending);
-    } catch (...) {
-        failure = apiErrorText(std::current_exception());
-    }
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(api, store.get(), QStringLiteral("POST"),
+                                                                     ApiConfig::ownerRefiscalizePayment(id), reissueIntentName(id), QJsonObject());
+    const money_intents::Answer answer = co_await std::move(sending);
     if (!self) co_return;
-    if (failure) {
-        showAppToast(this, QStringLiteral("Errore riemissione: ") + *failure, ToastOptions::errorIf(true));
+    if (answer.unknown()) {
+        showAppToast(this,
+                     money_intents::unknownTitle() +
+                         QString::fromUtf8(": lo scontrino potrebbe essere già stato emesso. Usa «Verifica riemissione» sulla riga "
+                                           "(non verrà emesso due volte)."),
+                     ToastOptions::errorIf(true));
+        rebuild();
         co_return;
     }
-    const ReissueOutcome outcome = reissueOutcome(reply);
+    if (answer.refused()) {
+        showAppToast(this, QStringLiteral("Errore riemissione: ") + answer.detail, ToastOptions::errorIf(true));
+        rebuild();
+        co_return;
+    }
+    const ReissueOutcome outcome = reissueOutcome(answer.reply);
     showAppToast(this, outcome.message, ToastOptions::errorIf(!outcome.ok));
     _load();
+}
+
+QCoro::Task<void> QuorinDataSummary::_verifyReissue(QString id) {
+    if (reissueMark(id) != QLatin1String("unknown")) co_return;
+    QPointer<QuorinDataSummary> self(this);
+    QCoro::Task<void> loading = _load();
+    co_await std::move(loading);
+    if (!self) co_return;
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QString name = reissueIntentName(id);
+    if (!store->unknown(name)) co_return;
+    std::optional<QJsonObject> found;
+    if (m_payload && !m_error)
+        for (const QJsonObject& t : transfersOf(*m_payload))
+            if (textOf(t, QStringLiteral("id")) == id) found = t;
+    if (!found) {
+        showAppToast(this, QStringLiteral("Verifica non riuscita: l'esito della riemissione è ancora non confermato. Riprova tra poco."),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
+    const QString fiscal = textOf(*found, QStringLiteral("fiscal_status"));
+    if (fiscal == QLatin1String("failed")) {
+        // Not issued: offered again, with the same key.
+        store->markNotApplied(name);
+        showAppToast(this, QStringLiteral("Verificato: lo scontrino non risulta emesso, puoi riemetterlo."));
+        co_return;
+    }
+    store->resolve(name);
+    const QJsonValue number = found->value(QLatin1String("fiscal_receipt_number"));
+    showAppToast(this, number.isString() || number.isDouble()
+                           ? QStringLiteral("Verificato: scontrino emesso, N. ") + textOf(*found, QStringLiteral("fiscal_receipt_number"))
+                           : QStringLiteral("Verificato: la riemissione risulta avvenuta."));
 }

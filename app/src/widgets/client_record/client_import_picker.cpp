@@ -200,7 +200,7 @@ public:
         p->setPen(ClientColors::textPrimary());
         const QString name = index.data(Qt::DisplayRole).toString();
         const double nameRoom = std::max<double>(px(48), rightLimit - x - px(8) - pillsWidth);
-        const double nameW = std::min<double>({p->fontMetrics().horizontalAdvance(name), r.width() * 0.55, nameRoom});
+        const double nameW = std::min<double>({double(p->fontMetrics().horizontalAdvance(name)), r.width() * 0.55, nameRoom});
         const double top = r.top() + (m_chosen ? px(8) : px(7));
         p->drawText(QRectF(x, top, nameW + 1, px(20)), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(name, Qt::ElideRight, int(nameW + 1)));

@@ -213,7 +213,7 @@ void MyShiftsCard::rebuild() {
         hide();
         return;
     }
-    show();
+    ui::setShown(this, true);
     auto* inner = new QWidget();
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
@@ -271,7 +271,7 @@ void TodayShiftStrip::rebuild() {
         hide();
         return;
     }
-    show();
+    ui::setShown(this, true);
     QPointer<TodayShiftStrip> self(this);
     const QList<QJsonObject> colleagues = shifts.colleagues;
     for (const QJsonObject& s : shifts.today) {

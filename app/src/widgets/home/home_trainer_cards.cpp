@@ -238,6 +238,6 @@ void IncomingGymInvitesBanner::show(const QList<QJsonObject>& invites) {
         ++m_rows;
     }
     if (m_rows > 0) static_cast<QVBoxLayout*>(col)->addSpacing(px(16 - 8));
-    setVisible(m_rows > 0);
+    ui::setShown(this, m_rows > 0);
     updateGeometry();
 }

@@ -114,7 +114,7 @@ int TourState::currentNumber() const {
 
 // --- controller --------------------------------------------------------------------------
 
-const core::NotifierProvider<OnboardingTourController> onboardingTourProvider({.name = "onboardingTourProvider"});
+const core::NotifierProvider<OnboardingTourController> onboardingTourProvider(core::ProviderOptions{.name = "onboardingTourProvider"});
 
 std::optional<QString> OnboardingTourController::_firstIncompleteIn(const QStringList& allIds, const QStringList& doneIds) {
     for (const QString& id : allIds)

@@ -260,7 +260,7 @@ QWidget* NutritionistChangeRequestsSection::card(const QJsonObject& request) {
 void NutritionistChangeRequestsSection::rebuild() {
     ui::clear(m_column);
     const bool empty = !m_requests || m_requests->isEmpty();
-    setVisible(true);
+    ui::setShown(this, true);
     if (empty) {
         setFixedHeight(0);
         return;

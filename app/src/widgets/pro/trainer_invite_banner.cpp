@@ -7,6 +7,7 @@
 #include "l10n/app_lang.h"
 #include "services/trainer_invite_flow.h"
 #include "widgets/app_button.h"
+#include "widgets/layout.h"
 #include "widgets/network_image.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ QString TrainerInviteBanner::title() const {
 void TrainerInviteBanner::rebuild() {
     const std::optional<TrainerInviteIntent> intent = TrainerInviteIntentStore::instance().value();
     const bool shown = intent && intent->origin != QLatin1String("deferred");
-    setVisible(shown);
+    ui::setShown(this, shown);
     if (!shown) return;
     const QString name = intent->trainerName.value_or(QString()).trimmed();
     m_title->setText(AppLang::tArgs(QStringLiteral("Ti registri come utente di {name}"),

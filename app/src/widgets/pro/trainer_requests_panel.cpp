@@ -1,5 +1,6 @@
 #include "widgets/pro/trainer_requests_panel.h"
 
+#include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -102,6 +103,13 @@ bool leavesSomethingToCollect(const QJsonObject& request) {
            request.value(QLatin1String("payment_method")).toString() != QLatin1String("pt_pack");
 }
 
+bool answerMovesMoney(const QJsonObject& request) {
+    return request.value(QLatin1String("payment_method")).toString() == QLatin1String("card");
+}
+
+QString acceptIntent(const QString& id) { return QStringLiteral("appointment-accept/") + id; }
+QString declineIntent(const QString& id) { return QStringLiteral("appointment-decline/") + id; }
+
 QJsonObject acceptedCopy(const QJsonObject& request) {
     QJsonObject copy = request;
     copy.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
@@ -153,6 +161,44 @@ using namespace trainer_requests;
 namespace {
 
 constexpr int kHeaderHeight = 44;
+constexpr int kUnknownHeight = 150;
+
+// A request whose answer was sent and not confirmed: who and when, "Esito
+// non confermato", what "Verifica" does, and the button.
+QWidget* unknownAnswerRow(const QJsonObject& request, bool busy, std::function<void()> onVerify) {
+    QColor tint = ClientColors::warning();
+    tint.setAlphaF(0.12);
+    QColor edge = ClientColors::warning();
+    edge.setAlphaF(0.45);
+    auto* outer = new QWidget();
+    auto* pad = new QVBoxLayout(outer);
+    pad->setContentsMargins(0, px(4), 0, px(4));
+    auto* box = new TintedBox({.fill = tint, .border = edge, .borderWidth = 1, .radius = 12}, outer);
+    box->setObjectName(QStringLiteral("pendingUnconfirmed"));
+    box->setProperty("requestId", trainer_requests::idOf(request));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(px(12), px(10), px(12), px(10));
+    v->setSpacing(px(4));
+    QLabel* title = record_kit::label(AppLang::t(money_intents::unknownTitle()), 13.5, 800, ClientColors::textPrimary(), false, box);
+    title->setObjectName(QStringLiteral("pendingUnconfirmedTitle"));
+    v->addWidget(title);
+    QLabel* who = record_kit::label(trainer_requests::declineLine(request), 12.5, 600, ClientColors::textPrimary(), false, box);
+    who->setWordWrap(true);
+    v->addWidget(who);
+    QLabel* text = record_kit::label(AppLang::t(QString::fromUtf8("La risposta potrebbe essere già registrata: «Verifica» controlla le "
+                                                                  "richieste in attesa.")),
+                                     12, 500, ClientColors::textSecondary(), false, box);
+    text->setObjectName(QStringLiteral("pendingUnconfirmedText"));
+    text->setWordWrap(true);
+    v->addWidget(text);
+    auto* verify = new AppActionButton(AppLang::t(busy ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel()), std::move(onVerify),
+                                       AppActionVariant::primary);
+    verify->setObjectName(QStringLiteral("pendingVerify"));
+    verify->setEnabledOverride(!busy);
+    v->addWidget(verify, 0, Qt::AlignLeft);
+    pad->addWidget(box);
+    return outer;
+}
 constexpr int kUnpaidHeight = 74;
 constexpr int kEmptyHeight = 220;
 constexpr int kStateHeight = 240;
@@ -343,6 +389,15 @@ void TrainerRequestsScreen::rebuild() {
         for (const QJsonObject& r : std::as_const(m_pendingShown)) {
             const QString id = idOf(r);
             const bool busy = m_busy.contains(id);
+            if (answerUnknown(id)) {
+                // Sent, outcome not known: "Verifica" instead of a second answer.
+                rows.append({QStringLiteral("pendingUnknown:") + id + QLatin1Char(':') + (busy ? QStringLiteral("busy") : QString()), fixedHeight(kUnknownHeight),
+                             [self, r, busy] { return unknownAnswerRow(r, busy, [self, r] {
+                                                   if (self) platform::runDetached(self->verifyAnswer(r));
+                                               }); },
+                             {}});
+                continue;
+            }
             rows.append({QStringLiteral("pending:") + id + (busy ? QStringLiteral(":busy") : QString()) + QLatin1Char(':') +
                              QString::number(qHash(QJsonDocument(r).toJson(QJsonDocument::Compact))),
                          [r](int width) { return pendingCardHeight(r, width); },
@@ -408,23 +463,59 @@ void TrainerRequestsScreen::rebuild() {
     m_list->setRows(std::move(rows));
 }
 
+namespace {
+
+QString unknownAnswerText() {
+    return money_intents::unknownTitle() +
+           QString::fromUtf8(": la risposta potrebbe essere già registrata, con il suo pagamento. Premi «Verifica» sulla richiesta "
+                             "(non verrà ripetuta due volte).");
+}
+
+// What became of a money answer: confirmed, not known, or refused (the reason).
+struct AnswerEnd {
+    bool ok = false;
+    bool unknown = false;
+    QString error;
+    QJsonObject reply;
+};
+
+}  // namespace
+
+bool TrainerRequestsScreen::answerUnknown(const QString& id) const {
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    return store->unknown(acceptIntent(id)) || store->unknown(declineIntent(id));
+}
+
 QCoro::Task<void> TrainerRequestsScreen::accept(QJsonObject request) {
     const QString id = idOf(request);
-    if (id.isEmpty() || m_busy.contains(id)) co_return;
+    if (id.isEmpty() || m_busy.contains(id) || answerUnknown(id)) co_return;
     QPointer<TrainerRequestsScreen> self(this);
     core::ProviderContainer* c = &m_container;
     m_busy.insert(id);
     parkFocus();
     rebuild();
-    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
-    std::exception_ptr error;
-    try {
-        QCoro::Task<QJsonObject> call = service->acceptAppointment(id);
-        co_await std::move(call);
-    } catch (...) {
-        error = std::current_exception();
+    AnswerEnd end;
+    if (answerMovesMoney(request)) {
+        // Accepting takes the card payment: one kept key, so a lost answer never takes it twice.
+        const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+        QCoro::Task<money_intents::Answer> sending = money_intents::send(
+            c->read(apiClientProvider), store.get(), QStringLiteral("POST"), ApiConfig::trainerAcceptAppointment(id), acceptIntent(id), QJsonObject());
+        const money_intents::Answer answer = co_await std::move(sending);
+        end.ok = answer.confirmed();
+        end.unknown = answer.unknown();
+        if (answer.refused()) end.error = answer.detail;
+        if (end.ok) store->resolve(declineIntent(id));
+    } else {
+        const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
+        try {
+            QCoro::Task<QJsonObject> call = service->acceptAppointment(id);
+            co_await std::move(call);
+            end.ok = true;
+        } catch (...) {
+            end.error = deskApiErrorMessage(std::current_exception());
+        }
     }
-    if (!error) {
+    if (end.ok) {
         if (self) {
             self->m_answered.insert(id);
             if (leavesSomethingToCollect(request)) self->m_justAccepted.prepend(acceptedCopy(request));
@@ -439,13 +530,67 @@ QCoro::Task<void> TrainerRequestsScreen::accept(QJsonObject request) {
     self->m_busy.remove(id);
     self->parkFocus();
     self->rebuild();
-    if (error) self->toast(QStringLiteral("Errore: ") + deskApiErrorMessage(error), true);
+    if (end.unknown) self->toast(unknownAnswerText(), true);
+    else if (!end.ok) self->toast(QStringLiteral("Errore: ") + end.error, true);
     else self->toast(AppLang::t(QStringLiteral("Appuntamento confermato")));
+}
+
+QCoro::Task<void> TrainerRequestsScreen::verifyAnswer(QJsonObject request) {
+    const QString id = idOf(request);
+    if (id.isEmpty() || m_busy.contains(id)) co_return;
+    QPointer<TrainerRequestsScreen> self(this);
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    const bool accepting = store->unknown(acceptIntent(id));
+    const QString intent = accepting ? acceptIntent(id) : declineIntent(id);
+    if (!store->unknown(intent)) co_return;
+    m_busy.insert(id);
+    parkFocus();
+    rebuild();
+    // The pending list as the backend has it now: answered requests leave it.
+    std::optional<bool> waiting;
+    try {
+        const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
+        QCoro::Task<QList<QJsonObject>> reading = service->getPendingAppointments();
+        const QList<QJsonObject> pending = co_await std::move(reading);
+        waiting = false;
+        for (const QJsonObject& r : pending)
+            if (idOf(r) == id) waiting = true;
+    } catch (...) {
+        waiting.reset();
+    }
+    QString text;
+    bool failed = false;
+    if (waiting && store->unknown(intent)) {
+        if (*waiting) {
+            store->markNotApplied(intent);
+            text = QStringLiteral("Verificato: la risposta non risulta registrata. Puoi rispondere di nuovo alla richiesta.");
+        } else {
+            store->resolve(acceptIntent(id));
+            store->resolve(declineIntent(id));
+            if (self) {
+                self->m_answered.insert(id);
+                if (accepting && leavesSomethingToCollect(request)) self->m_justAccepted.prepend(acceptedCopy(request));
+            }
+            c->invalidate(trainerPendingAppointmentsProvider);
+            c->invalidate(trainerUnpaidAppointmentsProvider);
+            text = accepting ? QStringLiteral("Verificato: la prenotazione risulta confermata.")
+                             : QStringLiteral("Verificato: la prenotazione risulta rifiutata.");
+        }
+    } else {
+        failed = true;
+        text = QStringLiteral("Verifica non riuscita: l'esito della risposta è ancora non confermato. Riprova tra poco.");
+    }
+    if (!self) co_return;
+    self->m_busy.remove(id);
+    self->parkFocus();
+    self->rebuild();
+    self->toast(text, failed);
 }
 
 QCoro::Task<void> TrainerRequestsScreen::decline(QJsonObject request) {
     const QString id = idOf(request);
-    if (id.isEmpty() || m_busy.contains(id)) co_return;
+    if (id.isEmpty() || m_busy.contains(id) || answerUnknown(id)) co_return;
     QPointer<TrainerRequestsScreen> self(this);
     core::ProviderContainer* c = &m_container;
 
@@ -489,30 +634,46 @@ QCoro::Task<void> TrainerRequestsScreen::decline(QJsonObject request) {
     const QString title = AppLang::t(QStringLiteral("Rifiuta prenotazione"));
     QCoro::Task<std::optional<QString>> dialog = showAppDialog<QString>(this, title, content, std::move(options));
     const std::optional<QString> typed = co_await std::move(dialog);
-    if (!typed || !self || self->m_busy.contains(id)) co_return;
+    if (!typed || !self || self->m_busy.contains(id) || self->answerUnknown(id)) co_return;
 
     self->m_busy.insert(id);
     self->rebuild();
-    const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
-    std::exception_ptr error;
-    bool refunded = false;
-    try {
-        // The reason goes as typed; an empty one sends no body.
-        const std::optional<QString> sent = typed->isEmpty() ? std::nullopt : std::optional<QString>(*typed);
-        QCoro::Task<QJsonObject> call = service->declineAppointment(id, sent);
-        const QJsonObject reply = co_await std::move(call);
-        refunded = reply.value(QLatin1String("refunded")).toBool(false) && reply.value(QLatin1String("refunded")).isBool();
-    } catch (...) {
-        error = std::current_exception();
+    AnswerEnd end;
+    // The reason goes as typed; an empty one sends no reason.
+    const std::optional<QString> sent = typed->isEmpty() ? std::nullopt : std::optional<QString>(*typed);
+    if (answerMovesMoney(request)) {
+        // Declining refunds the card payment: one kept key, so a lost answer never refunds twice.
+        const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+        QJsonObject body;
+        if (sent) body.insert(QStringLiteral("reason"), *sent);
+        QCoro::Task<money_intents::Answer> sending = money_intents::send(
+            c->read(apiClientProvider), store.get(), QStringLiteral("POST"), ApiConfig::trainerDeclineAppointment(id), declineIntent(id), body);
+        const money_intents::Answer answer = co_await std::move(sending);
+        end.ok = answer.confirmed();
+        end.unknown = answer.unknown();
+        end.reply = answer.reply;
+        if (answer.refused()) end.error = answer.detail;
+        if (end.ok) store->resolve(acceptIntent(id));
+    } else {
+        const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
+        try {
+            QCoro::Task<QJsonObject> call = service->declineAppointment(id, sent);
+            end.reply = co_await std::move(call);
+            end.ok = true;
+        } catch (...) {
+            end.error = deskApiErrorMessage(std::current_exception());
+        }
     }
-    if (!error) {
+    const bool refunded = end.ok && end.reply.value(QLatin1String("refunded")).isBool() && end.reply.value(QLatin1String("refunded")).toBool();
+    if (end.ok) {
         if (self) self->m_answered.insert(id);
         c->invalidate(trainerPendingAppointmentsProvider);
     }
     if (!self) co_return;
     self->m_busy.remove(id);
     self->rebuild();
-    if (error) self->toast(QStringLiteral("Errore: ") + deskApiErrorMessage(error), true);
+    if (end.unknown) self->toast(unknownAnswerText(), true);
+    else if (!end.ok) self->toast(QStringLiteral("Errore: ") + end.error, true);
     else if (refunded) self->toast(AppLang::t(QString::fromUtf8("Prenotazione rifiutata — rimborso effettuato")));
     else self->toast(AppLang::t(QStringLiteral("Prenotazione rifiutata")));
 }

@@ -12,6 +12,13 @@
 // is busy from the first tap until its flow ends (no second answer, no
 // second payment). Rows are built only while near the view, so thousands
 // of entries stay cheap.
+//
+// A request paid by card moves money when it is answered ("Accetta" takes the
+// payment, "Rifiuta" refunds it): its answer is a money intent of the session
+// ("appointment-accept/<id>", "appointment-decline/<id>": one key, kept on
+// disk). An answer lost, a time-out or a 5xx is "Esito non confermato": the
+// request shows it with "Verifica" (a read of the pending list: gone means
+// answered; still waiting offers the answers again, the same key kept).
 
 #include <QJsonObject>
 #include <QList>
@@ -54,6 +61,10 @@ QList<QJsonObject> toCollect(const QList<QJsonObject>& justAccepted, const QList
 QString declineLine(const QJsonObject& request);
 // An amount of the offer lookup: 50 euros as "50.0", 12.5 as "12.5".
 QString lookupAmount(qint64 cents);
+// Whether answering the request moves money (paid by card).
+bool answerMovesMoney(const QJsonObject& request);
+QString acceptIntent(const QString& id);
+QString declineIntent(const QString& id);
 
 }  // namespace trainer_requests
 
@@ -71,6 +82,10 @@ public:
 
     QCoro::Task<void> accept(QJsonObject request);
     QCoro::Task<void> decline(QJsonObject request);
+    // "Verifica" of an answer whose outcome is not known.
+    QCoro::Task<void> verifyAnswer(QJsonObject request);
+    // An answer of the request sent and not known yet.
+    bool answerUnknown(const QString& id) const;
     QCoro::Task<void> recordPayment(QJsonObject session);
     // Reads both lists again (the pull and "Riprova").
     void refresh();

@@ -57,7 +57,8 @@ void reportFiscalAutoPrintEvent(QWidget* where, const FiscalAutoPrintEvent& e) {
     // Shown as written.
     const QString error = e.error.value_or(QString());
     // An unclear print says what to do in one sentence.
-    const bool unclear = e.state == LocalReceiptState::unknown || e.state == LocalReceiptState::printedNoNumber;
+    const bool unclear = e.state == LocalReceiptState::unknown || e.state == LocalReceiptState::printedNoNumber ||
+                         (e.state == LocalReceiptState::conflict && !error.isEmpty());
     showAppToast(where,
                  unclear ? localPrintFailureText(e.state, e.error)
                          : QStringLiteral("Stampa scontrino fallita: ") + (error.isEmpty() ? QStringLiteral("errore sconosciuto") : error),

@@ -6,9 +6,13 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "config/api_config.h"
 #include "providers/owner_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "services/api_client.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/fiscal_desk_claims.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -245,16 +249,26 @@ void FiscalConfigSection::_useDiscovered(const DiscoveredPrinter& printer) {
     rebuild();
 }
 
+bool FiscalConfigSection::adePushUnknown() const { return m_container.read(moneyIntentsProvider)->unknown(adePushIntent()); }
+
 QCoro::Task<void> FiscalConfigSection::_pushAde() {
-    if (_pushingAde) co_return;
+    if (_pushingAde || adePushUnknown()) co_return;
     QPointer<FiscalConfigSection> self(this);
     _pushingAde = true;
     rebuild();
-    std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-    try {
-        QCoro::Task<QJsonObject> sent = service->fiscalAdePushDaily();
-        const QJsonObject reply = co_await std::move(sent);
-        if (!self) co_return;
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    // What the summary showed before: "Verifica" tells from it whether the push took effect.
+    const QList<int> counts = adeCounts().value_or(QList<int>{0, 0, 0});
+    store->begin(adePushIntent(), QJsonObject{{QStringLiteral("queued"), counts.value(0)},
+                                              {QStringLiteral("submitted"), counts.value(1)},
+                                              {QStringLiteral("last_submitted_at"), _lastSubmittedAt.value_or(QString())}});
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(m_container.read(apiClientProvider), store.get(), QStringLiteral("POST"),
+                                                                     QStringLiteral("/api/owner/fiscal-ade-push"), adePushIntent(), QJsonObject());
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (!self) co_return;
+    self->_pushingAde = false;
+    if (answer.confirmed()) {
+        const QJsonObject reply = answer.reply;
         const QJsonValue s = reply.value(QStringLiteral("status"));
         const QString status = s.isUndefined() || s.isNull() ? QStringLiteral("unknown") : json::textOf(s);
         const qint64 rows = json::intOr(reply, QLatin1StringView("rows_updated"), 0);
@@ -262,15 +276,66 @@ QCoro::Task<void> FiscalConfigSection::_pushAde() {
             showAppToast(self, QStringLiteral("Corrispettivi trasmessi: %1 scontrini inviati ad AdE").arg(rows));
         else
             showAppToast(self, QStringLiteral("Risposta provider: ") + status, ToastOptions::errorIf(true));
-        self->_pushingAde = false;
         self->_load();
         co_return;
-    } catch (...) {
-        if (self) showAppToast(self, QStringLiteral("Errore trasmissione AdE: ") + apiErrorText(std::current_exception()), ToastOptions::errorIf(true));
     }
+    if (answer.unknown())
+        showAppToast(self,
+                     money_intents::unknownTitle() +
+                         QString::fromUtf8(": la trasmissione potrebbe essere già avvenuta. Premi «Verifica» per rileggere i corrispettivi "
+                                           "(non verranno trasmessi due volte)."),
+                     ToastOptions::errorIf(true));
+    else
+        showAppToast(self, QStringLiteral("Errore trasmissione AdE: ") + answer.detail, ToastOptions::errorIf(true));
+    self->rebuild();
+}
+
+QCoro::Task<void> FiscalConfigSection::_verifyAdePush() {
+    if (_pushingAde || !adePushUnknown()) co_return;
+    QPointer<FiscalConfigSection> self(this);
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const std::optional<MoneyIntentStore::Intent> held = store->find(adePushIntent());
+    _pushingAde = true;
+    rebuild();
+    QCoro::Task<void> loading = _load();
+    co_await std::move(loading);
     if (!self) co_return;
     self->_pushingAde = false;
+    const std::optional<QList<int>> now = self->adeCounts();
+    if (!held || !now || !store->unknown(adePushIntent())) {
+        showAppToast(self, QStringLiteral("Verifica non riuscita: l'esito della trasmissione è ancora non confermato. Riprova tra poco."),
+                     ToastOptions::errorIf(true));
+        self->rebuild();
+        co_return;
+    }
+    const QJsonObject before = held->before;
+    const bool fewerQueued = now->value(0) < before.value(QLatin1String("queued")).toInt();
+    const bool moreSent = now->value(1) > before.value(QLatin1String("submitted")).toInt();
+    const bool newerLast = self->_lastSubmittedAt.value_or(QString()) != before.value(QLatin1String("last_submitted_at")).toString();
+    if (fewerQueued || moreSent || newerLast) {
+        store->resolve(adePushIntent());
+        showAppToast(self, QStringLiteral("Verificato: i corrispettivi risultano trasmessi."));
+    } else {
+        store->markNotApplied(adePushIntent());
+        showAppToast(self, QStringLiteral("Verificato: la trasmissione non risulta avvenuta. Puoi trasmettere di nuovo."));
+    }
     self->rebuild();
+}
+
+void FiscalConfigSection::watchDeskClaims(FiscalDeskClaims* claims) {
+    if (m_watchedClaims == claims) return;
+    if (m_watchedClaims) disconnect(m_watchedClaims, nullptr, this, nullptr);
+    m_watchedClaims = claims;
+    if (!claims) return;
+    QPointer<FiscalConfigSection> self(this);
+    connect(claims, &FiscalDeskClaims::changed, this, [self, claims] {
+        if (!self) return;
+        const auto holder = claims->heldElsewhere(FiscalDeskClaims::printingDeskSubject());
+        // Drawn again only when the printing desk shown changes (not at every print).
+        if ((holder ? holder->name : QString()) == self->m_shownPrintingDesk) return;
+        QMetaObject::invokeMethod(
+            self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
+    });
 }
 
 void FiscalConfigSection::rebuild() {
@@ -406,7 +471,15 @@ void FiscalConfigSection::rebuild() {
         std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
         const std::optional<QString> gym = service ? service->api().activeGymId() : std::nullopt;
         if (gym && !gym->isEmpty()) {
-            const bool here = FiscalPrintingDesk().isPrintingDesk(*gym);
+            // What the gym's other computers say on the shared channel: another one may hold the place.
+            FiscalDeskClaims* claims = FiscalDeskClaims::active();
+            if (claims && claims->gymId() != *gym) claims = nullptr;
+            watchDeskClaims(claims);
+            const std::optional<FiscalDeskClaims::Desk> elsewhere =
+                claims ? claims->heldElsewhere(FiscalDeskClaims::printingDeskSubject()) : std::nullopt;
+            m_shownPrintingDesk = elsewhere ? elsewhere->name : QString();
+            const bool here = !elsewhere && FiscalPrintingDesk().isPrintingDesk(*gym);
+            const QString holder = elsewhere ? (elsewhere->name.isEmpty() ? QStringLiteral("un'altra postazione") : elsewhere->name) : QString();
             auto* deskRow = new QWidget();
             deskRow->setObjectName(QStringLiteral("fiscalPrintingDesk"));
             auto* line = new QHBoxLayout(deskRow);
@@ -414,17 +487,38 @@ void FiscalConfigSection::rebuild() {
             line->setSpacing(px(10));
             auto* texts = new QVBoxLayout();
             texts->setSpacing(px(2));
-            texts->addWidget(sectionText(here ? QStringLiteral("Stampa automatica su questa postazione")
-                                              : QStringLiteral("Stampa automatica su un'altra postazione"),
-                                         13, 600, ClientColors::textPrimary(), QStringLiteral("fiscalPrintingDeskTitle")));
-            texts->addWidget(sectionText(here ? QStringLiteral("Gli scontrini in coda escono su questa stampante. Tieni attiva una sola postazione per palestra.")
-                                              : QStringLiteral("Attiva per stampare qui gli scontrini in coda (una sola postazione per palestra)."),
-                                         12, 400, ClientColors::textSecondary(), QStringLiteral("fiscalPrintingDeskText")));
+            const QString title = elsewhere ? QStringLiteral("Stampa automatica su «") + holder + QStringLiteral("»")
+                                  : here    ? QStringLiteral("Stampa automatica su questa postazione")
+                                            : QStringLiteral("Stampa automatica su un'altra postazione");
+            const QString text =
+                elsewhere ? QStringLiteral("Gli scontrini in coda escono dalla postazione «") + holder +
+                                QStringLiteral("». Per stampare qui, disattiva prima la stampa automatica su quella postazione.")
+                : here ? QStringLiteral("Gli scontrini in coda escono su questa stampante. Tieni attiva una sola postazione per palestra.")
+                       : QStringLiteral("Attiva per stampare qui gli scontrini in coda (una sola postazione per palestra).");
+            texts->addWidget(sectionText(title, 13, 600, ClientColors::textPrimary(), QStringLiteral("fiscalPrintingDeskTitle")));
+            texts->addWidget(sectionText(text, 12, 400, ClientColors::textSecondary(), QStringLiteral("fiscalPrintingDeskText")));
             line->addLayout(texts, 1);
             auto* toggle = new AppSwitch(here, deskRow);
             toggle->setObjectName(QStringLiteral("fiscalPrintingDeskSwitch"));
-            toggle->setOnToggled([self, gymId = *gym](bool on) {
+            toggle->setAccessibleName(QStringLiteral("Stampa automatica su questa postazione"));
+            if (elsewhere) {
+                toggle->setEnabled(false);
+                toggle->setAccessibleDescription(QStringLiteral("Attiva sulla postazione ") + holder);
+            }
+            QPointer<FiscalDeskClaims> watched(claims);
+            toggle->setOnToggled([self, gymId = *gym, watched](bool on) {
                 if (!self) return;
+                // Taken by another computer since the page was drawn: not here.
+                if (on && watched) {
+                    if (const auto other = watched->heldElsewhere(FiscalDeskClaims::printingDeskSubject())) {
+                        showAppToast(self, QStringLiteral("La stampa automatica è già attiva su «") + other->name +
+                                               QStringLiteral("»: disattivala lì prima di attivarla qui."),
+                                     ToastOptions::errorIf(true));
+                        QMetaObject::invokeMethod(
+                            self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
+                        return;
+                    }
+                }
                 if (!FiscalPrintingDesk().set(gymId, on)) {
                     showAppToast(self, QStringLiteral("Impossibile salvare la scelta su questo computer"), ToastOptions::errorIf(true));
                     return;
@@ -470,7 +564,20 @@ void FiscalConfigSection::rebuild() {
         if (_lastSubmittedAt && !_lastSubmittedAt->isEmpty())
             p->addWidget(sectionText(QStringLiteral("Ultima trasmissione: ") + *_lastSubmittedAt, 11, 400, ClientColors::textTertiary(),
                                      QStringLiteral("fiscalAdeLast")));
-        if (counts->at(0) > 0) {
+        if (adePushUnknown()) {
+            p->addWidget(sectionText(money_intents::unknownTitle() +
+                                         QString::fromUtf8(": la trasmissione potrebbe essere già avvenuta. «Verifica» rilegge i corrispettivi."),
+                                     12, 600, ClientColors::warning(), QStringLiteral("fiscalAdeUnconfirmed")));
+            auto* verify = new AppActionButton(_pushingAde ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel(),
+                                               _pushingAde ? std::function<void()>() : std::function<void()>([self] {
+                                                   if (self) self->_verifyAdePush();
+                                               }));
+            verify->setObjectName(QStringLiteral("fiscalAdeVerify"));
+            verify->setTone(QColor(0xB4, 0x53, 0x09), AppToneStyle::outlined);
+            verify->setBusy(_pushingAde);
+            verify->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            p->addWidget(verify);
+        } else if (counts->at(0) > 0) {
             auto* push = new AppActionButton(_pushingAde ? QStringLiteral("Trasmissione in corso...") : QStringLiteral("Trasmetti ora corrispettivi ad AdE"),
                                              _pushingAde ? std::function<void()>() : std::function<void()>([self] {
                                                  if (self) self->_pushAde();

@@ -16,11 +16,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class FiscalDeskClaims;
 class QLineEdit;
 class QVBoxLayout;
 namespace core {
@@ -44,7 +46,15 @@ public:
     QCoro::Task<void> _save();
     QCoro::Task<void> _scanForPrinter();
     void _useDiscovered(const DiscoveredPrinter& printer);
+    // "Trasmetti ora": a money intent of the session ("fiscal-ade-push", its
+    // key kept on disk); an answer lost, a time-out or a 5xx is "Esito non
+    // confermato" and the panel offers "Verifica" instead.
     QCoro::Task<void> _pushAde();
+    // Reads the summary again: fewer queued or a newer transmission settles
+    // it; nothing changed offers the push again with the same key.
+    QCoro::Task<void> _verifyAdePush();
+    static QString adePushIntent() { return QStringLiteral("fiscal-ade-push"); }
+    bool adePushUnknown() const;
     void chooseProvider(const QString& key);
     void chooseModel(const QString& key);
 
@@ -66,6 +76,8 @@ public:
 
 private:
     void rebuild();
+    // Redraws the printing desk's row when the gym's claims name another holder.
+    void watchDeskClaims(FiscalDeskClaims* claims);
 
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column = nullptr;
@@ -89,4 +101,6 @@ private:
     std::optional<QString> _scanMessage;
     std::optional<QJsonObject> _adeCounts;
     std::optional<QString> _lastSubmittedAt;
+    QPointer<FiscalDeskClaims> m_watchedClaims;
+    QString m_shownPrintingDesk;  // the other computer the row names (empty: none)
 };

@@ -134,6 +134,7 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePag
     // Scrolled almost out of its window: 4 % visible stops it too.
     auto* window = new QWidget();
     window->resize(1440, 900);
+    testsupport::reparentingOnPurpose(page.get());
     page->setParent(window);
     page->setGeometry(0, 900 - 36, 1440, 900);
     window->show();

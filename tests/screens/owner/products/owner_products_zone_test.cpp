@@ -371,12 +371,14 @@ TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
     ASSERT_GE(index, 0);
     ASSERT_TRUE(tapCard(plansRow(), index, CarouselRow::Part::trash));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPlanSheet"))) << "the trash icon does not open the editor";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
     ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("appDialogTitle")) == QStringLiteral("Piano in uso"); }));
     const QList<fake::RecordedRequest> deletes = backend.requests(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m"));
     ASSERT_EQ(deletes.size(), 1);
     EXPECT_FALSE(deletes.first().queryValue("everywhere").has_value());
     const int before = bundles();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
     ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Piano disattivato"); }));
     EXPECT_EQ(lastBody(QStringLiteral("PUT"), QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m")),
@@ -616,6 +618,11 @@ TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {
     const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
     backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"status", "active"}}).heldBack(), 1);
     ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+    // The amount is asked first; nothing goes before "Conferma incasso".
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
     // While it runs the buttons wait; a second tap records nothing.
     for (auto* b : allShown<AppActionButton>(QStringLiteral("productsPtAccept")))
@@ -632,8 +639,9 @@ TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {
 }
 
 // The payment is recorded but its answer is lost: not known, the request
-// stays, and "Incassato" again sends the same key, recorded once.
-TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownAndTheRetryRecordsItOnce) {
+// stays with "Verifica" instead of "Incassato", and "Verifica" reads the
+// pending requests: recorded once, nothing sent again.
+TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerifica) {
     ASSERT_TRUE(opened());
     showZone();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
@@ -641,16 +649,18 @@ TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownAndTheRetry
     const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
     backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
     ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
     testsupport::waitUntilQuiet();
     bool stays = false;
     for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest"))) stays = stays || r->property("requestId").toString() == id;
     EXPECT_TRUE(stays) << "not shown paid before the backend said so";
-    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
-    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent.last().jsonObject().value("idempotency_key"), sent.first().jsonObject().value("idempotency_key"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtVerify")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("productsPtVerify")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Verificato: l'incasso risulta registrato e il pacchetto attivato."); }))
+        << toastText().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "read, never sent again";
     EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "recorded once";
 }
 
@@ -991,6 +1001,8 @@ TEST_F(OwnerProductsEditorsTest, DecidingASecondRequestKeepsTheFirstWaiting) {
     backend.script(QStringLiteral("POST"), base + first + QStringLiteral("/accept"), fake::Reply::json(QJsonObject{}).heldBack(), 1);
     backend.script(QStringLiteral("POST"), base + second + QStringLiteral("/decline"), fake::Reply::empty(204), 1);
     rows.at(0)->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
     for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest")))
         if (r->property("requestId").toString() == second) r->findChild<AppActionButton*>(QStringLiteral("productsPtDecline"))->activate();
@@ -1017,6 +1029,8 @@ TEST_F(OwnerProductsEditorsTest, AnAcceptedPackReachesTheClient) {
         return giulia != nullptr;
     })) << "demo.client's request waits at the desk";
     giulia->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     const QList<QJsonObject> mine = testsupport::run(packs()->myPacks());
@@ -1339,6 +1353,7 @@ TEST_F(OwnerProductsEditorsTest, DeletingAnOfferFromItsSheetReloadsTheBundle) {
     ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsOfferDelete"))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("appDialogTitle")) == QStringLiteral("Elimina Offerta"); }));
     const int before = bundles();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
     ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     const QString path = QStringLiteral("/api/owner/offers/g1-offer-amico");
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("DELETE"), path) == 1; }));

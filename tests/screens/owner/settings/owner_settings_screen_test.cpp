@@ -21,6 +21,10 @@
 #include "screens/owner/settings/owner_settings_rules.h"
 #include "screens/owner/team/staff_roles_screen.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/fiscal_desk_claims.h"
+#include "platform/hosted_db.h"
+#include "support/fake_realtime.h"
+#include "widgets/receipts/fiscal_auto_print_starter.h"
 #include "services/owner_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
@@ -652,6 +656,122 @@ TEST_F(OwnerSettingsTest, ThePrintingDeskIsChosenOnThisComputerAndAnyOtherSaysSo
     ASSERT_TRUE(toastSays(QStringLiteral("Stampa automatica disattivata su questa postazione")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QLatin1String("Stampa automatica su un'altra postazione"); }));
     EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1")));
+}
+
+// "Trasmetti ora corrispettivi ad AdE" whose answer is lost after the
+// backend sent them, or before it did: "Esito non confermato" with
+// "Verifica", which reads the summary; sent once, or again with the same key.
+TEST_F(OwnerSettingsTest, ALostAnswerOfTheAdePushIsVerifiedFromTheSummary) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    ASSERT_EQ(section->adeCounts(), (QList<int>{3, 41, 1}));
+    const QString push = QStringLiteral("/api/owner/fiscal-ade-push");
+    const auto unknownToast = [&] {
+        return testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); });
+    };
+
+    // Lost before the backend took it: not sent, offered again with the same key.
+    backend.script(QStringLiteral("POST"), push, fake::Reply::dropped(), 1);
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdePush")));
+    ASSERT_TRUE(unknownToast()) << toastText().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("fiscalAdeVerify")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePush"))) << "no second push before the check";
+    if (QWidget* panel = shown<QWidget>(QStringLiteral("fiscalAdePanel"))) {
+        // The panel in view for the pictures: the scroll area it lies in.
+        for (QWidget* up = panel->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(panel);
+                break;
+            }
+    }
+    keepShotSizes(QStringLiteral("owner-ade-push-unconfirmed"));
+    // (A window resized for the pictures may lay the settings out anew.)
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdeVerify")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Verificato: la trasmissione non risulta avvenuta. Puoi trasmettere di nuovo.")));
+
+    // Taken by the backend, its answer lost: "Verifica" finds it sent, nothing sent again.
+    backend.faultAfterApplying(QStringLiteral("POST"), push, fake::AfterApply::drop);
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdePush")));
+    ASSERT_TRUE(unknownToast()) << toastText().toStdString();
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), push);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_FALSE(sent.first().jsonObject().value("idempotency_key").toString().isEmpty());
+    EXPECT_EQ(sent.first().jsonObject().value("idempotency_key"), sent.last().jsonObject().value("idempotency_key")) << "one key for the push";
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdeVerify")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Verificato: i corrispettivi risultano trasmessi.")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), push), 2) << "read, never sent again";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    EXPECT_EQ(section->adeCounts(), (QList<int>{0, 44, 1}));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdeVerify")));
+}
+
+// Another computer of the gym holds the printing desk on the desks' shared
+// channel: this one names it, cannot switch automatic printing on, and
+// offers the switch again once that computer lets the place go.
+TEST_F(OwnerSettingsTest, AnotherComputerHoldingThePrintingDeskIsNamedAndThisOneCannotTakeIt) {
+    QFile::remove(FiscalPrintingDesk::defaultPath());
+    const auto forget = qScopeGuard([] { QFile::remove(FiscalPrintingDesk::defaultPath()); });
+    // The console's own automatic printing stays out: this test sets the claims.
+    setFiscalAutoPrintStarter([](core::ProviderContainer&, std::function<void(const FiscalAutoPrintEvent&)>) { return nullptr; });
+    const auto restore = qScopeGuard([] { setFiscalAutoPrintStarter({}); });
+    const QString token = backend.gym().signIn(QStringLiteral("demo.owner"))->supabaseToken;
+    auto connection = [&] {
+        auto db = std::make_unique<platform::DefaultHostedDb>(platform::HostedDbSettings{backend.baseUrl(), fake::FakeRealtime::defaultAnonKey()});
+        EXPECT_TRUE(testsupport::run(db->start()));
+        db->supabase().setRealtimeAuth(token);
+        return db;
+    };
+    const auto hereDb = connection(), thereDb = connection();
+    platform::HostedDb* hereRaw = hereDb.get();
+    platform::HostedDb* thereRaw = thereDb.get();
+    FiscalDeskClaims here(QStringLiteral("g1"), {QStringLiteral("desk-office"), QStringLiteral("Ufficio")},
+                          FiscalDeskClaims::channelsOf([hereRaw] { return hereRaw->supabaseOrNull(); }));
+    FiscalDeskClaims there(QStringLiteral("g1"), {QStringLiteral("desk-front"), QStringLiteral("Reception 2")},
+                           FiscalDeskClaims::channelsOf([thereRaw] { return thereRaw->supabaseOrNull(); }));
+    FiscalDeskClaims::setActive(&here);
+    ASSERT_TRUE(testsupport::run(here.ready()) && testsupport::run(there.ready()));
+    ASSERT_EQ(testsupport::run(there.claim(FiscalDeskClaims::printingDeskSubject())).verdict, FiscalDeskClaims::Verdict::won);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return here.heldElsewhere(FiscalDeskClaims::printingDeskSubject()).has_value(); }));
+
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    auto title = [&] {
+        QLabel* l = shown<QLabel>(QStringLiteral("fiscalPrintingDeskTitle"));
+        return l ? l->text() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su «Reception 2»"); })) << title().toStdString();
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("fiscalPrintingDeskText"))->text().contains(QStringLiteral("disattiva prima la stampa automatica su quella postazione")));
+    AppSwitch* toggle = shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"));
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(toggle->isEnabled()) << "cannot be switched on while another computer holds the place";
+    EXPECT_EQ(toggle->accessibleDescription(), QStringLiteral("Attiva sulla postazione Reception 2"));
+    // The row in sight for the pictures.
+    auto reveal = [&] {
+        QWidget* row = shown<QWidget>(QStringLiteral("fiscalPrintingDesk"));
+        for (QScrollArea* scroll : app->findChildren<QScrollArea*>())
+            if (row && scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(row)) scroll->ensureWidgetVisible(row, 40, 160);
+        testsupport::waitUntilQuiet();
+    };
+    reveal();
+    keepShot(QStringLiteral("owner-settings-printing-desk-elsewhere-1440x900.png"));
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
+    if (narrowListShown()) ASSERT_TRUE(pushNarrowPage(QStringLiteral("pagamenti")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su «Reception 2»"); })) << title().toStdString();
+    reveal();
+    keepShot(QStringLiteral("owner-settings-printing-desk-elsewhere-1000x700.png"));
+
+    // That computer lets the place go: the switch is this computer's to use again.
+    there.release(FiscalDeskClaims::printingDeskSubject());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su un'altra postazione"); })) << title().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        AppSwitch* s = shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"));
+        return s && s->isEnabled();
+    }));
 }
 
 TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbookServed) {

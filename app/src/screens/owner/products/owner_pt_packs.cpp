@@ -29,6 +29,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/desk/pt_pack_cash.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/pro/trainer_multi_select.h"
@@ -192,10 +193,14 @@ QWidget* requestRow(OwnerDashboardContext& ctx, const QJsonObject& request) {
         if (host) platform::runDetached(_decidePtPackRequest(*c, request, false));
     }, AppActionVariant::neutral);
     decline->setObjectName(QStringLiteral("productsPtDecline"));
-    auto* accept = new AppActionButton(busy ? QStringLiteral("Attendi…") : QStringLiteral("Incassato"), [host, c, request] {
+    // An acceptance whose answer was lost: "Verifica" instead of a second "Incassato".
+    const bool unknown = ctx.container().read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(id));
+    const QString acceptLabel = busy ? QStringLiteral("Attendi…") : unknown ? money_intents::verifyLabel() : QStringLiteral("Incassato");
+    auto* accept = new AppActionButton(acceptLabel, [host, c, request] {
         if (host) platform::runDetached(_decidePtPackRequest(*c, request, true));
     }, AppActionVariant::primary);
-    accept->setObjectName(QStringLiteral("productsPtAccept"));
+    accept->setObjectName(unknown ? QStringLiteral("productsPtVerify") : QStringLiteral("productsPtAccept"));
+    if (unknown) accept->setToolTip(pt_pack_cash::unknownText());
     if (busy) {
         decline->setEnabledOverride(false);
         accept->setEnabledOverride(false);
@@ -322,15 +327,46 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
     QPointer<QWidget> host(ctx.page());
     refreshPtPacksCard(ctx);
     std::shared_ptr<PtPackService> service = packServiceOf(ctx);
+    const std::shared_ptr<ApiClient> api = ctx.container().read(apiClientProvider);
+    const std::shared_ptr<MoneyIntentStore> intents = ctx.container().read(moneyIntentsProvider);
     bool ok = false;
     bool unknown = false;
+    QJsonObject reply;
+    if (accept && service && intents->unknown(pt_pack_requests::acceptIntent(id))) {
+        // "Verifica": the pending requests read again, never a second sending.
+        QCoro::Task<money_intents::Answer> checking = pt_pack_cash::verify(service, intents.get(), id);
+        const money_intents::Answer answer = co_await std::move(checking);
+        if (!host) co_return;
+        ProductsZoneState& now = state(ctx);
+        if (answer.confirmed()) {
+            showAppToast(host, QStringLiteral("Verificato: l'incasso risulta registrato e il pacchetto attivato."));
+            now.ptPackRequests.removeIf([&](const QJsonObject& r) { return json::textOf(r.value(QLatin1String("id"))) == id; });
+        } else if (answer.notApplied()) {
+            showAppToast(host, QStringLiteral("Verificato: l'incasso non risulta registrato. Premi «Incassato» per registrarlo."));
+        } else {
+            showAppToast(host, QStringLiteral("Verifica non riuscita: l'esito dell'incasso è ancora non confermato. Riprova tra poco."),
+                         ToastOptions::errorIf(true));
+        }
+        now.decidingPtPackRequests.remove(id);
+        refreshPtPacksCard(ctx);
+        if (answer.confirmed()) platform::runDetached(_loadPtPacks(ctx));
+        co_return;
+    }
     if (accept && service) {
+        // The amount before anything is recorded.
+        QCoro::Task<bool> asking = pt_pack_cash::confirm(host, request);
+        const bool yes = co_await std::move(asking);
+        if (!host) co_return;
+        if (!yes) {
+            state(ctx).decidingPtPackRequests.remove(id);
+            refreshPtPacksCard(ctx);
+            co_return;
+        }
         // The cash is taken: one kept key, so a lost answer never records it twice.
-        const std::shared_ptr<ApiClient> api = ctx.container().read(apiClientProvider);
-        const std::shared_ptr<MoneyIntentStore> intents = ctx.container().read(moneyIntentsProvider);
         const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(api, intents.get(), id);
         ok = answer.confirmed();
         unknown = answer.unknown();
+        reply = answer.reply;
     } else {
         try {
             if (!service) throw std::runtime_error("Servizio non disponibile");
@@ -352,6 +388,7 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
     now.decidingPtPackRequests.remove(id);
     refreshPtPacksCard(ctx);
     if (ok) platform::runDetached(_loadPtPacks(ctx));
+    if (ok && accept) co_await pt_pack_cash::offerReceipt(host, api, reply);
 }
 
 // --- the editor ------------------------------------------------------------------------------------------
