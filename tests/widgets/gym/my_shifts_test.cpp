@@ -172,6 +172,9 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_st-302")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_st-303")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_st-404"))) << "a colleague of another gym is not offered";
+    // Colleagues by name, as the card's rows name people, never by their login name.
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("colleagueChip_st-302"))->accessibleName(), QStringLiteral("Chiara Fabbri"));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("colleagueChip_st-303"))->accessibleName(), QStringLiteral("Roberto Sala"));
     press(QStringLiteral("colleagueChip_st-302"));
     auto* message = shown<QPlainTextEdit>(QStringLiteral("myShiftMessage"));
     ASSERT_TRUE(message);
@@ -199,6 +202,15 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     const auto absence = backend.requests(QStringLiteral("POST"), requestPath(shiftId(2)));
     ASSERT_EQ(absence.size(), 1);
     EXPECT_EQ(absence.first().jsonObject(), (QJsonObject{{"kind", "absence"}}));
+    // Today's swap, opened again, names the colleague as the chip did.
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("myShiftSheet")); }));
+    openShift(shiftId(0));
+    EXPECT_EQ(shownText(QStringLiteral("myShiftRequestText")), QStringLiteral("Cambio con Chiara Fabbri · In attesa"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("my-shift-swap-named-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_F(MyShiftsTest, ARefusalKeepsTheFormAndWhatWasTyped) {

@@ -49,6 +49,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 #include <QFile>
 #include <QScopeGuard>
@@ -951,8 +952,23 @@ TEST_F(OwnerSettingsTest, FiscaleFieldsAreReadByTheirCaptions) {
     EXPECT_EQ(nameOf(QStringLiteral("commissionDefault")), QStringLiteral("Tasso predefinito (%)"));
     ASSERT_FALSE(content()->_trainers.isEmpty());
     const QJsonObject first = content()->_trainers.first();
+    // Each trainer by name, as the team's cards show them; the login name is not shown beside it.
+    ASSERT_FALSE(first.value("name").toString().isEmpty());
     EXPECT_EQ(nameOf(QStringLiteral("commissionRate_") + first.value("id").toString()),
-              QStringLiteral("Commissione di ") + first.value("username").toString() + QStringLiteral(" (%)"));
+              QStringLiteral("Commissione di ") + first.value("name").toString() + QStringLiteral(" (%)"));
+    for (const QJsonObject& t : content()->_trainers) {
+        QWidget* row = nullptr;
+        for (QWidget* r : app->findChildren<QWidget*>(QStringLiteral("commissionRow")))
+            if (r->property("trainerId").toString() == t.value("id").toString()) row = r;
+        ASSERT_TRUE(row) << t.value("id").toString().toStdString();
+        QStringList texts;
+        for (QLabel* l : row->findChildren<QLabel*>()) texts.append(l->text());
+        EXPECT_TRUE(texts.contains(t.value("name").toString())) << texts.join(" | ").toStdString();
+        EXPECT_FALSE(texts.contains(t.value("username").toString())) << texts.join(" | ").toStdString();
+    }
+    if (QWidget* card = shown<QWidget>(QStringLiteral("commissionsCard")))
+        if (auto* scroll = card->window()->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(card);
+    keepShotSizes(QStringLiteral("owner-settings-team-commissions"));
     EXPECT_EQ(unnamed(), QString());
 }
 

@@ -17,6 +17,7 @@
 #include "screens/owner/settings/owner_settings_rules.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
+#include "utils/person_name.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -590,7 +591,8 @@ QWidget* OwnerSettingsContent::_buildCommissionsCard() {
     }
     for (const QJsonObject& t : _trainers) {
         const QString id = json::textOf(t.value(QStringLiteral("id")));
-        const QString username = t.value(QStringLiteral("username")).isString() ? t.value(QStringLiteral("username")).toString() : QString();
+        // The trainer by name, as the team's cards show them; the login name only without one.
+        const QString username = person_name::of(t, QString());
         auto* row = new QWidget();
         row->setObjectName(QStringLiteral("commissionRow"));
         row->setProperty("trainerId", id);
