@@ -175,6 +175,7 @@ AvailabilityEditor::AvailabilityEditor(core::ProviderContainer& container, Surfa
     LoadErrorView::Options failedLook;
     failedLook.retryName = QStringLiteral("availabilityRetry");
     auto* failed = new LoadErrorView(QStringLiteral("Disponibilità non caricata"), failedLook);
+    m_failedView = failed;
     failed->setObjectName(QStringLiteral("availabilityFailed"));
     connect(failed, &LoadErrorView::retryRequested, this, [this] { load(); });
     m_stack->addWidget(failed);
@@ -296,6 +297,7 @@ QCoro::Task<void> AvailabilityEditor::load() {
     showPhase();
     const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
     bool ok = true;
+    std::exception_ptr failure;
     QList<QJsonObject> slots;
     QJsonObject rate;
     try {
@@ -304,10 +306,12 @@ QCoro::Task<void> AvailabilityEditor::load() {
         rate = co_await service->getSessionRate();
     } catch (...) {
         ok = false;
+        failure = std::current_exception();
     }
     // Only the newest load counts.
     if (!self || run != self->m_loadRun) co_return;
     if (!ok) {
+        m_failedView->setFailure(failure, QStringLiteral("Disponibilità non caricata"));
         m_phase = Phase::failed;
         showPhase();
         co_return;
