@@ -25,16 +25,19 @@
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/client_record/phone_handoff.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_signing_screen.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -138,7 +141,24 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     press(QStringLiteral("enrolForward"));
     EXPECT_EQ(toastText(), QStringLiteral("Compila i campi obbligatori"));
     EXPECT_EQ(w->state().step, 0);
+    // The required fields left empty say so, the optional ones do not; the first takes the keyboard.
+    const auto marked = [&](const char* name) {
+        auto* field = w->findChild<IdentityTextField*>(QString::fromLatin1(name));
+        return field && field->missing() && field->findChild<QLabel*>(QStringLiteral("identityMissing"))->isVisible();
+    };
+    for (const char* name : {"enrolLastName", "enrolFirstName", "enrolPhone", "enrolUsername"}) EXPECT_TRUE(marked(name)) << name;
+    EXPECT_FALSE(marked("enrolEmail"));
+    EXPECT_FALSE(marked("enrolBirthDate"));
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit*>(QStringLiteral("enrolLastNameEdit")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("enrol-identity-missing-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    window->resize(1280, 800);
+    settle();
     fillIdentity();
+    for (const char* name : {"enrolLastName", "enrolFirstName", "enrolPhone", "enrolUsername"}) EXPECT_FALSE(marked(name)) << name;
     shot(QStringLiteral("enrol-identity"));
     press(QStringLiteral("enrolForward"));
     ASSERT_EQ(w->state().step, 1);

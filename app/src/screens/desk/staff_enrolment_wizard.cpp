@@ -50,6 +50,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -336,7 +337,24 @@ void ClientRegistrationWizard::next() {
     const std::optional<QString> refusal = m_state.dayMode ? enrolment::dayNext(m_state, isOwner(), core::currentDate())
                                                            : enrolment::goForward(m_state);
     if (refusal) {
+        // The information step marks the required fields left empty and
+        // takes the person to the first of them.
+        const QStringList missing = m_state.step == 0 && !m_state.dayMode ? enrolment::missingIdentityFields(m_state) : QStringList();
+        if (!missing.isEmpty() && !m_state.missingShown) {
+            m_state.missingShown = true;
+            rebuild();
+        }
         toast(*refusal, true);
+        if (!missing.isEmpty()) {
+            static const QHash<QString, QString> fieldNames{{QStringLiteral("lastName"), QStringLiteral("enrolLastName")},
+                                                            {QStringLiteral("firstName"), QStringLiteral("enrolFirstName")},
+                                                            {QStringLiteral("phone"), QStringLiteral("enrolPhone")},
+                                                            {QStringLiteral("username"), QStringLiteral("enrolUsername")}};
+            if (auto* first = findChild<IdentityTextField*>(fieldNames.value(missing.first()))) {
+                m_scroll->ensureWidgetVisible(first);
+                first->lineEdit()->setFocus(Qt::OtherFocusReason);
+            }
+        }
         return;
     }
     m_scroll->verticalScrollBar()->setValue(0);
