@@ -309,6 +309,9 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     EXPECT_EQ(crm_lists::clientEmptyText(QStringLiteral(" gold "), 30, QStringLiteral("all")), QStringLiteral("Nessun risultato per \"gold\""));
     EXPECT_EQ(crm_lists::clientEmptyText(QString(), 30, QStringLiteral("all")), QStringLiteral("Nessun cliente con scadenza entro 30g."));
     EXPECT_EQ(crm_lists::clientEmptyText(QString(), std::nullopt, std::nullopt), QStringLiteral("Nessun cliente a rischio! Ottima fidelizzazione."));
+    // After a failed load an empty list says it was not read, not that nobody is at risk.
+    EXPECT_EQ(crm_lists::clientEmptyText(QString(), std::nullopt, std::nullopt, true), QStringLiteral("Clienti non caricati: premi Riprova qui sopra."));
+    EXPECT_EQ(crm_lists::subscriptionEmptyText(QString(), std::nullopt, true), QStringLiteral("Abbonamenti non caricati: premi Riprova qui sopra."));
     EXPECT_EQ(crm_lists::subscriptionEmptyText(QString(), std::nullopt), QStringLiteral("Nessun cliente in questa categoria"));
 }
 

@@ -282,6 +282,10 @@ TEST_F(OwnerCrmTest, AFirstLoadThatTimesOutSaysSo) {
     auto* error = qobject_cast<LoadErrorView*>(retry->parentWidget());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    // The empty lists below claim nothing about clients nobody could read.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(anyLabelReads(QStringLiteral("Nessun cliente a rischio! Ottima fidelizzazione.")));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Clienti non caricati: premi Riprova qui sopra.")));
     keepShotSizes(QStringLiteral("owner-crm-timed-out"));
 }
 

@@ -908,9 +908,9 @@ QWidget* OwnerCrmScreen::buildActiveTabBody() {
 
 void OwnerCrmScreen::updateLists() {
     if (m_clientList)
-        m_clientList->setInput({m_atRiskRows, m_pipStatus, m_pipRows, pipLoading(), m_pipExpiryDays});
+        m_clientList->setInput({m_atRiskRows, m_pipStatus, m_pipRows, pipLoading(), m_pipExpiryDays, m_failedFirst});
     if (m_subscriptionList)
-        m_subscriptionList->setInput({m_subscriptionAttention, m_abbBucket, m_abbRows, abbLoading(), m_abbExpiryDays});
+        m_subscriptionList->setInput({m_subscriptionAttention, m_abbBucket, m_abbRows, abbLoading(), m_abbExpiryDays, m_failedFirst});
 }
 
 void OwnerCrmScreen::rebuild() {
