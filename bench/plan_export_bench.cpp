@@ -2,6 +2,8 @@
 // with its own picture (JPEG bytes decoded, scaled and embedded as the real
 // export does; only the network is left out), the workout PDF and the card.
 // Run with QT_QPA_PLATFORM=offscreen and `taskset -c 0` for the one-core figure.
+// Each also counts `ui_cpu_ms`: the processor time the calling (UI) thread
+// itself spent per export, the stall a user would feel while it draws.
 // `movara-plan-export-bench --dump <folder>` writes the documents instead.
 
 #include "services/plan_export_service.h"
@@ -16,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -65,35 +68,45 @@ QList<QJsonObject> splitDays() {
 
 const QJsonObject kSplit{{"name", "Forza 5 giorni"}, {"description", "Cinque sedute a settimana."}, {"days_per_week", 5}};
 
+// The calling thread's own processor time, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
 void installPictures() {
-    PlanExport::setImageFetcher([](QString url, int) -> QCoro::Task<std::optional<QImage>> {
-        std::optional<QImage> out;
-        const QImage image = QImage::fromData(pictures().value(url));
-        if (!image.isNull()) out = image;
-        co_return out;
-    });
+    PlanExport::setImageFetcher([](QString url, int) -> QCoro::Task<QByteArray> { co_return pictures().value(url); });
 }
 
 void BM_SplitPdfFortyExercises(benchmark::State& state) {
     installPictures();
     const QList<QJsonObject> days = splitDays();
     qint64 bytes = 0;
+    double uiMs = 0;
     for (auto _ : state) {
+        const double before = threadCpuMs();
         const QByteArray pdf = QCoro::waitFor(PlanExport::splitPdf(kSplit, days, QStringLiteral("marco.bianchi")));
+        uiMs += threadCpuMs() - before;
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.constData());
     }
     state.counters["pdf_kB"] = double(bytes) / 1024.0;
+    state.counters["ui_cpu_ms"] = uiMs / double(state.iterations());
 }
 BENCHMARK(BM_SplitPdfFortyExercises)->Unit(benchmark::kMillisecond);
 
 void BM_CardPng(benchmark::State& state) {
     QStringList lines;
     for (int i = 0; i < 20; ++i) lines << QStringLiteral("Esercizio %1 — 4x8-10 · rec 90s").arg(i + 1);
+    double uiMs = 0;
     for (auto _ : state) {
+        const double before = threadCpuMs();
         const QByteArray png = QCoro::waitFor(PlanExport::cardPng({"45 min", "20 esercizi"}, lines, "di Marco", "Gambe e glutei"));
+        uiMs += threadCpuMs() - before;
         benchmark::DoNotOptimize(png.constData());
     }
+    state.counters["ui_cpu_ms"] = uiMs / double(state.iterations());
 }
 BENCHMARK(BM_CardPng)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,16 @@ QString programName() {
     return name.isEmpty() ? QStringLiteral("Movara") : name;
 }
 
+// "--backend" as the last option, with no address after it.
+bool missingBackendValue(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--")) break;
+        if ((a == QLatin1String("--backend") || a == QLatin1String("-backend")) && i + 1 == arguments.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool asksForHelpOrVersion(const QStringList& arguments) {
@@ -25,6 +35,48 @@ bool asksForHelpOrVersion(const QStringList& arguments) {
             return true;
     }
     return false;
+}
+
+QStringList withoutQtOptions(const QStringList& arguments) {
+    // QGuiApplication's and QApplication's own, with a value and without.
+    static const QStringList withValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"),
+        QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger"), QStringLiteral("visual")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                      QStringLiteral("dograb"), QStringLiteral("testability")};
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (i == 0) {
+            out << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            out << arguments.mid(i);
+            break;
+        }
+        // Qt reads "-name" and "--name", and the value of some as "-name=value".
+        QString name = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.startsWith(QLatin1Char('-')) ? a.mid(1) : QString();
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const bool joined = equals > 0;
+        if (joined) name.truncate(equals);
+        if (name.isEmpty()) {
+            out << a;
+        } else if (withValue.contains(name)) {
+            if (!joined) ++i;  // its value
+        } else if (!flags.contains(name) || joined) {
+            out << a;
+        }
+    }
+    return out;
+}
+
+bool answersWithoutDisplay(const QStringList& arguments) {
+    if (asksForHelpOrVersion(arguments)) return true;
+    return parseCommandLine(withoutQtOptions(arguments)).action == CommandLine::Action::fail;
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -69,8 +121,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             for (const QString& name : unknown)
                 shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
             out.message = QStringLiteral("%1: opzione sconosciuta: %2").arg(programName(), shown.join(QStringLiteral(", ")));
+        } else if (missingBackendValue(arguments)) {
+            out.message = QStringLiteral("%1: manca l'indirizzo del server dopo --backend (http:// o https://)").arg(programName());
         } else {
-            out.message = programName() + QStringLiteral(": ") + parser.errorText();
+            // (Qt's own explanation is in English.)
+            out.message = QStringLiteral("%1: riga di comando non valida").arg(programName());
         }
         out.message += hint;
         return out;

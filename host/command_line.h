@@ -28,6 +28,15 @@ struct CommandLine {
 // answers without opening a display (before the application object exists).
 bool asksForHelpOrVersion(const QStringList& arguments);
 
+// The arguments without the options the application object takes for itself
+// (-platform <name>, -style <name>, -reverse, …), as it would leave them.
+QStringList withoutQtOptions(const QStringList& arguments);
+
+// Whether the program answers the arguments without opening a display: help,
+// the version, or a line it refuses (an unknown option, --backend without an
+// address) — the same answer with a display as without one.
+bool answersWithoutDisplay(const QStringList& arguments);
+
 // Reads the arguments (the program's name first, as QCoreApplication::arguments()).
 // The help text and the version use QCoreApplication's name and version.
 CommandLine parseCommandLine(const QStringList& arguments);

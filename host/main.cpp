@@ -2,8 +2,8 @@
 // launch hands its documents and links to it and ends. The first one creates
 // the application and its main window and hands control to the App library.
 //
-// Before that: the command line (command_line.h; --help and --version answer
-// without a display), the log file and Qt's messages (core/log_file.h,
+// Before that: the command line (command_line.h; --help, --version and a
+// refused line answer without a display), the log file and Qt's messages (core/log_file.h,
 // core/log.h), and the crash handler (platform/crash_handler.h), whose
 // report of a crashed last run the window mentions once.
 
@@ -83,12 +83,13 @@ int main(int argc, char** argv) {
     // themselves as well (core/private_files).
     ::umask(077);
     core::logTimedMark("[MAIN] entered");
-    if (asksForHelpOrVersion(rawArguments(argc, argv))) {
-        // No display is needed to say how the program is used.
+    if (answersWithoutDisplay(rawArguments(argc, argv))) {
+        // No display is needed to say how the program is used, nor that a
+        // line is refused (a display that cannot be opened says nothing).
         QCoreApplication app(argc, argv);
         setProgramIdentity();
         l10n::installQtTranslations(QStringLiteral("it"));
-        CommandLine commandLine = parseCommandLine(app.arguments());
+        CommandLine commandLine = parseCommandLine(withoutQtOptions(app.arguments()));
         if (commandLine.action == CommandLine::Action::run) commandLine.action = CommandLine::Action::fail;
         return answer(commandLine);
     }

@@ -39,6 +39,7 @@
 #include "widgets/shell/offline_banner.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/page_focus.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/shell/ui_scale_wrapper.h"
 #include "screens/dev/theme_tuning_tiles.h"
@@ -99,6 +100,8 @@ QString GymApp::_homeForRole(const std::optional<QString>& role) {
 GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), m_container(container), m_options(options) {
     setObjectName(QStringLiteral("gymApp"));
+    // The window made the active one with the keyboard focus nowhere: the page takes it.
+    page_focus::followActivation(this);
     installPageTransitions();
     AppScrollBehavior::install();
     ui::installPlainText();
@@ -197,6 +200,8 @@ void GymApp::ensureRouter(const AuthState& state) {
     router->setObjectName(QStringLiteral("router"));
     m_router = router;
     installSidePanelHostNavigatorObserver(router->rootNavigator());
+    // A page shown while the keyboard focus is nowhere gives it to its first control.
+    page_focus::followRouter(router);
     connect(router, &core::Router::locationChanged, this,
             [](const QString& location) { core::logLine(QStringLiteral("[Router] at ") + location); });
     core::logLine(QStringLiteral("[Router] at ") + router->location());

@@ -8,7 +8,6 @@
 #include "config/desktop_layout.h"
 #include "config/window_metrics.h"
 #include "core/box_store.h"
-#include "core/global_notice.h"
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
@@ -36,10 +35,12 @@
 #include "utils/accent_color_pref.h"
 #include "utils/date_format_pref.h"
 #include "utils/ui_scale_pref.h"
+#include "widgets/crash_notice.h"
 #include "widgets/shell/ui_scale_wrapper.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 namespace movara {
@@ -81,17 +82,16 @@ QString& previousCrashReport() {
     return path;
 }
 
-// Says once, in the window, that the last run closed unexpectedly and where its report is.
-void noticePreviousCrash() {
+// Says once, in the window, that the last run closed unexpectedly and where
+// its report is, until the person closes the notice.
+void noticePreviousCrash(QWidget* window) {
     const QString report = previousCrashReport();
     if (report.isEmpty()) return;
     previousCrashReport().clear();
     core::logLine(QStringLiteral("[MAIN] the last run closed unexpectedly; its report: %1").arg(report));
-    QTimer::singleShot(0, qApp, [report] {
-        core::showGlobalNotice(
-            AppLang::tArgs(QStringLiteral("Movara si è chiuso in modo imprevisto. Il rapporto è in {path}"),
-                           {{QStringLiteral("path"), report}}),
-            true);
+    QPointer<QWidget> where(window);
+    QTimer::singleShot(0, qApp, [where, report] {
+        if (where) showCrashNotice(where, report);
     });
 }
 
@@ -106,9 +106,12 @@ void showRootView(QMainWindow& window, core::ProviderContainer& container, platf
     window.setWindowTitle(QStringLiteral("Movara Fit"));
     if (!window.isVisible()) window.show();
     core::logTimedMark("[MAIN] root view shown");
-    noticePreviousCrash();
+    noticePreviousCrash(window.centralWidget());
     // The tests' forced crash, once the window is up.
-    if (!qEnvironmentVariableIsEmpty("MOVARA_TEST_CRASH")) QTimer::singleShot(0, qApp, [] { platform::crashForTest(); });
+    if (!qEnvironmentVariableIsEmpty("MOVARA_TEST_CRASH")) {
+        if (platform::forcedCrashAllowed()) QTimer::singleShot(0, qApp, [] { platform::crashForTest(); });
+        else core::logLine(QStringLiteral("[MAIN] MOVARA_TEST_CRASH ignored: a product build crashes on purpose only with MOVARA_DEV_TOOLS=1"));
+    }
 }
 
 }  // namespace

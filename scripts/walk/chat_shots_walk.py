@@ -52,7 +52,7 @@ def walk(p, role, size, scene):
     p.resize(width, height)
 
     step("the inbox")
-    press(find(p.app, "push button", "Messaggi", "the messages key"))
+    press(find(p.app, "push button", re.compile(r"^Messaggi(, \d+)?$"), "the messages key"))
     search = find(p.app, "text", "Cerca conversazione...", "the inbox's search field")
     # The inbox's own rows (a trainer's page beneath lists clients too).
     first = wait_for(lambda: nearest(search, "list item", None), "the inbox's first row")

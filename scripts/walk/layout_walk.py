@@ -41,8 +41,9 @@ def walk(p, size, look):
     gone(p.app, "push button", "Avanti", "the tour to close")
 
     step("the notifications panel")
-    bell = wait_for(lambda: next(iter(find_all(p.app, None, "Notifiche")), None), "the notifications entry")
-    messages = re.compile(r"^Messaggi$")
+    # Named with their counts ("Notifiche, 3") while something is new.
+    bell = wait_for(lambda: next(iter(find_all(p.app, None, re.compile(r"^Notifiche(, \d+)?$"))), None), "the notifications entry")
+    messages = re.compile(r"^Messaggi(, \d+)?$")
     # The window may have a "Messaggi" of its own (the sidebar's): the panel's is one more.
     before = len(find_all(p.app, None, messages))
     press(bell)

@@ -45,7 +45,7 @@ def walk(p, size):
 
     step("Notifiche: the list")
     lists = p.request_count("GET", "/api/notifications", 200)
-    press(find(p.app, "push button", "Notifiche", "Notifiche"))
+    press(find(p.app, "push button", re.compile(r"^Notifiche(, \d+)?$"), "Notifiche"))
     p.wait_request("GET", "/api/notifications", 200, "the notifications list read", lists + 1)
     p.shot("%s-1-notifications.png" % size)
 

@@ -34,7 +34,7 @@ def walk(p, user, landing, name):
         step("shell-%s-%s" % (name, size))
         if size == "1440x900" and user in ("demo.owner", "demo.client"):
             lists = p.request_count("GET", "/api/notifications", 200)
-            press(find(p.app, "push button", "Notifiche", "the side bar's Notifiche"))
+            press(find(p.app, "push button", re.compile(r"^Notifiche(, \d+)?$"), "the side bar's Notifiche"))
             p.wait_request("GET", "/api/notifications", 200, "the notifications read", lists + 1)
             prefs = find(p.app, "push button", "Preferenze notifiche", "the side panel")
             still(p, "the side panel in its place")

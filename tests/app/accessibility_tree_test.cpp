@@ -4,7 +4,9 @@
 // diets' folders, a saved diet's foods by day, the gym feed's showcase, the
 // live class's music), every visible control of the accessibility tree has a
 // role a screen reader knows and a name to read, the sheet's own controls
-// are among them, and those that are pressed by a tap offer the same press.
+// are among them, and those that are pressed by a tap offer the same press;
+// over the same pages and sheets at two sizes, every shown widget that reacts
+// to the mouse is such a control, and a list's rows open by their action.
 
 #include "app_window_fixture.h"
 
@@ -17,6 +19,7 @@
 #include "screens/courses/live_class_view.h"
 #include "screens/desk/staff_enrolment_wizard.h"
 #include "services/trainer_service.h"
+#include "support/mouse_reach_probe.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/chat/chat_conversation.h"
@@ -30,9 +33,13 @@
 #include "widgets/shell/side_panel.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -137,6 +144,68 @@ protected:
                 break;
             }
     }
+    struct Expected {
+        QAccessible::Role role;
+        const char* name;  // the start of the name
+    };
+    struct SheetCase {
+        const char* what;
+        const char* user;
+        const char* home;
+        std::function<void()> open;
+        std::function<bool()> shown;
+        QList<Expected> expected;
+    };
+    // The sample of sheets and pages: opened once signed in as `user`.
+    QList<SheetCase> sheetCases() {
+        return {
+            {"renewal sheet", "demo.staff", "/staff/members",
+             [this] {
+                 platform::runDetached(showRenewalSheet(app.get(), session->container(), QStringLiteral("m-103"),
+                                                        QStringLiteral("Davide Russo"), std::nullopt, {}));
+             },
+             [this] { return app->findChild<RenewalSheet*>() != nullptr; },
+             {{QAccessible::Button, "Open annuale"}, {QAccessible::Button, "Avanti"}, {QAccessible::Button, "Chiudi"}}},
+            {"enrolment wizard, first step", "demo.staff", "/staff/members",
+             [this] { platform::runDetached(showClientRegistrationWizard(app.get(), session->container())); },
+             [this] { return app->findChild<ClientRegistrationWizard*>() != nullptr; },
+             {{QAccessible::EditableText, ""}}},
+            {"chat composer", "demo.client", "/home",
+             [this] {
+                 const QJsonObject chat{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
+                                        {"other_user_name", "Marco Bianchi"}};
+                 platform::runDetached(showChatSheet(app.get(), session->container(), chat));
+             },
+             [this] {
+                 auto* view = app->findChild<ChatConversationView*>();
+                 return view && view->loadedOnce();
+             },
+             {{QAccessible::EditableText, ""}}},
+            {"diet day", "demo.client", "/home", [this] { router()->go(QStringLiteral("/diet")); },
+             [this] {
+                 auto* page = app->findChild<DietScreen*>();
+                 return page && page->isVisible();
+             },
+             {}},
+            {"saved diets, the folder chips", "demo.client", "/home",
+             [this] { platform::runDetached(showSavedDietsSheet(app.get(), session->container())); },
+             [this] { return loadedSavedDiets() != nullptr; },
+             {{QAccessible::RadioButton, "Tutte"}, {QAccessible::RadioButton, "Definizione ("}, {QAccessible::Button, "Cartella"}}},
+            {"a saved diet's foods, day by day", "demo.client", "/home", [this] { openSavedDietFoods(); },
+             [this] { return visibleOne<DietPlanPager>() != nullptr; },
+             {{QAccessible::PageTab, "Lunedì"}, {QAccessible::Button, "Nascondi gli alimenti"}}},
+            {"the gym feed's showcase", "demo.client", "/home", [this] { router()->go(QStringLiteral("/community")); },
+             [this] {
+                 PinnedShowcase* showcase = visibleOne<PinnedShowcase>();
+                 return showcase && showcase->findChild<QWidget*>(QStringLiteral("showcaseTrainerAvatar"));
+             },
+             {{QAccessible::Button, "Marco Bianchi"}, {QAccessible::Button, "Francesca"}}},
+            {"the live class's playlists", "demo.trainer", "/trainer", [this] { openLiveClassWithMusic(); },
+             [this] { return visibleOne<LiveClassView>() != nullptr; },
+             {{QAccessible::Button, "Beast Mode, Spotify"}, {QAccessible::Button, "HIIT 140 BPM"}}},
+        };
+    }
+
     // The trainer's course with playlists, live.
     void openLiveClassWithMusic() {
         const QList<QJsonObject> courses = testsupport::run(session->container().read(trainerServiceProvider)->getCourses());
@@ -206,64 +275,7 @@ bool hasControl(const QList<Found>& found, QAccessible::Role role, const QString
 
 TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndAName) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
-    struct Expected {
-        QAccessible::Role role;
-        const char* name;  // the start of the name
-    };
-    struct Case {
-        const char* what;
-        const char* user;
-        const char* home;
-        std::function<void()> open;
-        std::function<bool()> shown;
-        QList<Expected> expected;
-    } cases[] = {
-        {"renewal sheet", "demo.staff", "/staff/members",
-         [this] {
-             platform::runDetached(showRenewalSheet(app.get(), session->container(), QStringLiteral("m-103"),
-                                                    QStringLiteral("Davide Russo"), std::nullopt, {}));
-         },
-         [this] { return app->findChild<RenewalSheet*>() != nullptr; },
-         {{QAccessible::Button, "Open annuale"}, {QAccessible::Button, "Avanti"}, {QAccessible::Button, "Chiudi"}}},
-        {"enrolment wizard, first step", "demo.staff", "/staff/members",
-         [this] { platform::runDetached(showClientRegistrationWizard(app.get(), session->container())); },
-         [this] { return app->findChild<ClientRegistrationWizard*>() != nullptr; },
-         {{QAccessible::EditableText, ""}}},
-        {"chat composer", "demo.client", "/home",
-         [this] {
-             const QJsonObject chat{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
-                                    {"other_user_name", "Marco Bianchi"}};
-             platform::runDetached(showChatSheet(app.get(), session->container(), chat));
-         },
-         [this] {
-             auto* view = app->findChild<ChatConversationView*>();
-             return view && view->loadedOnce();
-         },
-         {{QAccessible::EditableText, ""}}},
-        {"diet day", "demo.client", "/home", [this] { router()->go(QStringLiteral("/diet")); },
-         [this] {
-             auto* page = app->findChild<DietScreen*>();
-             return page && page->isVisible();
-         },
-         {}},
-        {"saved diets, the folder chips", "demo.client", "/home",
-         [this] { platform::runDetached(showSavedDietsSheet(app.get(), session->container())); },
-         [this] { return loadedSavedDiets() != nullptr; },
-         {{QAccessible::RadioButton, "Tutte"}, {QAccessible::RadioButton, "Definizione ("}, {QAccessible::Button, "Cartella"}}},
-        {"a saved diet's foods, day by day", "demo.client", "/home", [this] { openSavedDietFoods(); },
-         [this] { return visibleOne<DietPlanPager>() != nullptr; },
-         {{QAccessible::PageTab, "Lunedì"}, {QAccessible::Button, "Nascondi gli alimenti"}}},
-        {"the gym feed's showcase", "demo.client", "/home", [this] { router()->go(QStringLiteral("/community")); },
-         [this] {
-             PinnedShowcase* showcase = visibleOne<PinnedShowcase>();
-             return showcase && showcase->findChild<QWidget*>(QStringLiteral("showcaseTrainerAvatar"));
-         },
-         {{QAccessible::Button, "Marco Bianchi"}, {QAccessible::Button, "Francesca"}}},
-        {"the live class's playlists", "demo.trainer", "/trainer", [this] { openLiveClassWithMusic(); },
-         [this] { return visibleOne<LiveClassView>() != nullptr; },
-         {{QAccessible::Button, "Beast Mode, Spotify"}, {QAccessible::Button, "HIIT 140 BPM"}}},
-    };
-    for (const Case& c : cases) {
+    for (const SheetCase& c : sheetCases()) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
         const int before = int(controls().size());
@@ -288,6 +300,120 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndANa
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
     }
+}
+
+std::string failuresOf(const mouse_reach::Walk& walked) {
+    std::string out;
+    for (const QString& line : walked.failures) out += "\n  " + line.toStdString();
+    return out;
+}
+
+// What the mouse works a screen reader works too: on the sign-in page and
+// the first page of every role, at the desktop's size and a compact one,
+// every shown widget that reacts to the mouse is a control with a role, a
+// name and an action, and the rows of a list that reacts open by an action.
+TEST_F(AccessibilityTreeTest, WhatTheMouseWorksOnEachRolesFirstPageAScreenReaderWorksToo) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    struct Case {
+        const char* user;
+        const char* home;
+    } roles[] = {{"demo.client", "/home"}, {"demo.owner", "/owner"}, {"demo.staff", "/staff/members"},
+                 {"demo.trainer", "/trainer"}, {"demo.nutri", "/nutritionist"}};
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        app->resize(size);
+        testsupport::advanceQuietly(clock, 1000);
+        {
+            SCOPED_TRACE("sign-in page");
+            const mouse_reach::Walk walked = mouse_reach::walk(app.get());
+            EXPECT_GE(walked.reacting, 2) << "the sign-in form's buttons";
+            EXPECT_EQ(failuresOf(walked), std::string());
+        }
+        for (const Case& c : roles) {
+            SCOPED_TRACE(c.user);
+            ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+            testsupport::advanceQuietly(clock, 1500);
+            const auto walkPage = [&](const char* what) {
+                const mouse_reach::Walk walked = mouse_reach::walk(app.get());
+                std::cout << "[ mouse reach ] " << c.user << " " << what << " at " << size.width() << "x" << size.height()
+                          << ": " << walked.widgets << " widgets walked, " << walked.reacting << " react to the mouse, "
+                          << walked.failures.size() << " not reached\n";
+                EXPECT_EQ(failuresOf(walked), std::string()) << what;
+                return walked;
+            };
+            QPointer<QWidget> tour;
+            for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("clientHomeTour")))
+                if (w->isVisible()) tour = w;
+            if (tour) {
+                // The client's first page opens under its tour: what the tour offers, then the page once Escape skipped it.
+                EXPECT_GE(walkPage("home tour").reacting, 2) << "the tour's buttons";
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(), Qt::Key_Escape);
+                ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !tour || !tour->isVisible(); })) << "Escape skips the tour";
+                testsupport::advanceQuietly(clock, 1000);
+            }
+            EXPECT_GE(walkPage(c.home).reacting, 10) << "the page's controls";
+            testsupport::run(session->notifier().logout());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+        }
+    }
+}
+
+// Controls the walk finds that are not mended yet (the gym feed's post
+// cards and header, a saved diet's cover picker): told, not failed, and
+// each must still be found, so that the list only shrinks.
+const QStringList kStillToMend = {
+    QStringLiteral("PostCard#postCard"),           QStringLiteral("PostActionButton#postLike"),
+    QStringLiteral("PostActionButton#postComment"), QStringLiteral("PostActionButton#postSave"),
+    QStringLiteral("PostActionButton#postShare"),  QStringLiteral("PostImageGallery#postImageGallery"),
+    QStringLiteral("NetAvatar#postAvatar"),        QStringLiteral("QLabel#postAuthor"),
+    QStringLiteral("QWidget#showcaseGym"),         QStringLiteral("QWidget#communityTabBar"),
+    QStringLiteral("QWidget#communityRefresh"),    QStringLiteral("QWidget#communityCompose"),
+    QStringLiteral("QWidget#planCoverRemove"),     QStringLiteral("PlanCoverPicker#planCoverPicker"),
+};
+
+QString stillToMend(const QString& failure) {
+    for (const QString& known : kStillToMend)
+        if (failure.startsWith(known + QLatin1Char(' ')) || failure.startsWith(known + QLatin1Char(':'))) return known;
+    return {};
+}
+
+// The same over the sample of sheets and pages, at both sizes.
+TEST_F(AccessibilityTreeTest, WhatTheMouseWorksInASampleOfSheetsAScreenReaderWorksToo) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    QSet<QString> knownSeen;
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        app->resize(size);
+        for (const SheetCase& c : sheetCases()) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+            c.open();
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return c.shown(); }));
+            testsupport::waitUntil([&] {
+                const QList<Found> found = controls();
+                for (const Expected& e : c.expected)
+                    if (!hasControl(found, e.role, QString::fromUtf8(e.name))) return false;
+                return true;
+            });
+            mouse_reach::Walk walked = mouse_reach::walk(app.get());
+            QStringList known;
+            for (qsizetype i = walked.failures.size() - 1; i >= 0; --i)
+                if (const QString k = stillToMend(walked.failures.at(i)); !k.isEmpty()) {
+                    knownSeen.insert(k);
+                    known.prepend(walked.failures.takeAt(i));
+                }
+            std::cout << "[ mouse reach ] " << c.what << " at " << size.width() << "x" << size.height() << ": " << walked.widgets
+                      << " widgets walked, " << walked.reacting << " react to the mouse, " << walked.failures.size()
+                      << " not reached, " << known.size() << " still to mend\n";
+            EXPECT_GE(walked.reacting, 1);
+            EXPECT_EQ(failuresOf(walked), std::string());
+            if (OverlayHost* host = OverlayHost::of(app.get()))
+                for (QWidget* entry : host->entries()) host->remove(entry);
+            testsupport::run(session->notifier().logout());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+        }
+    }
+    for (const QString& known : kStillToMend) EXPECT_TRUE(knownSeen.contains(known)) << known.toStdString() << " is mended: take it off the list";
 }
 
 // The live class's music header folds the playlists: a screen reader reads

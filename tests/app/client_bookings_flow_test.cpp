@@ -14,6 +14,8 @@
 #include "core/prefs.h"
 #include "core/router.h"
 #include "core/wall_clock.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "gym_app.h"
 #include "screens/client/home/client_calendar_page.h"
 #include "support/fake_gym.h"
@@ -241,8 +243,16 @@ TEST_F(ClientBookingsFlowTest, TheStaffDeskShowsMyShiftsWhereASwapIsAsked) {
         }
         app->resize(1440, 900);
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
-        // Today's shift (the demo desk works every day but Sunday; the virtual clock starts on a Thursday).
-        const QString shift = QStringLiteral("sh-") + core::currentDate().toString(Qt::ISODate);
+        // Today's shift and a colleague who may cover it, as the gym's planner holds them for the desk.
+        const QString today = core::currentDate().toString(Qt::ISODate);
+        const http::HttpResponse mine = testsupport::run(session->container().read(apiClientProvider)->get(
+            QStringLiteral("/api/staff/my-shifts"), {{"from", today}, {"to", today}}));
+        QString shift;
+        for (const QJsonValue& v : mine.data.toObject().value("shifts").toArray())
+            if (shift.isEmpty() && v.toObject().value("date").toString() == today) shift = v.toObject().value("id").toString();
+        const QString colleague = mine.data.toObject().value("colleagues").toArray().first().toObject().value("id").toString();
+        ASSERT_FALSE(shift.isEmpty()) << "the desk works today";
+        ASSERT_FALSE(colleague.isEmpty());
         const QString path = QStringLiteral("/api/staff/my-shifts/") + shift + QStringLiteral("/request");
         if (!backend.requests(QStringLiteral("POST"), path).isEmpty()) {
             // Asked in the dark look already: the light one withdraws it first.
@@ -255,13 +265,13 @@ TEST_F(ClientBookingsFlowTest, TheStaffDeskShowsMyShiftsWhereASwapIsAsked) {
         press(QStringLiteral("myShiftRow_") + shift);
         ASSERT_TRUE(waitShown(QStringLiteral("myShiftSheet")));
         press(QStringLiteral("myShiftSwap"));
-        press(QStringLiteral("colleagueChip_st-303"));
+        press(QStringLiteral("colleagueChip_") + colleague);
         keep(QStringLiteral("staff-swap"));
         press(QStringLiteral("myShiftSend"));
         ASSERT_TRUE(until([&] { return toast() == QStringLiteral("Richiesta inviata"); }));
         const auto sent = backend.requests(QStringLiteral("POST"), path);
         ASSERT_EQ(sent.size(), 1);
-        EXPECT_EQ(sent.first().jsonObject().value("target_user_id").toString(), QStringLiteral("st-303"));
+        EXPECT_EQ(sent.first().jsonObject().value("target_user_id").toString(), colleague);
         EXPECT_EQ(sent.first().jsonObject().value("kind").toString(), QStringLiteral("swap"));
         app.reset();
         ++m_round;
@@ -279,11 +289,19 @@ TEST_F(ClientBookingsFlowTest, TheTrainersFirstPageShowsTheShiftsCardWideAndToda
         SCOPED_TRACE(m_look.toStdString());
         openApp(QStringLiteral("demo.trainer"), QStringLiteral("/trainer"), light);
         if (HasFatalFailure()) return;
+        // That day's shift as the gym's planner holds it for the trainer.
+        const QString day = friday.toString(Qt::ISODate);
+        const http::HttpResponse mine = testsupport::run(session->container().read(apiClientProvider)->get(
+            QStringLiteral("/api/staff/my-shifts"), {{"from", day}, {"to", day}}));
+        QString shift;
+        for (const QJsonValue& v : mine.data.toObject().value("shifts").toArray())
+            if (shift.isEmpty() && v.toObject().value("date").toString() == day) shift = v.toObject().value("id").toString();
+        ASSERT_FALSE(shift.isEmpty()) << "the trainer works that day";
         ASSERT_TRUE(waitShown(QStringLiteral("myShiftsFrame"))) << "the card above 1024 px";
-        EXPECT_TRUE(waitShown(QStringLiteral("myShiftRow_tsh-2026-01-02")));
+        EXPECT_TRUE(waitShown(QStringLiteral("myShiftRow_") + shift));
         keep(QStringLiteral("trainer-shifts"));
         app->resize(1000, 700);
-        QWidget* strip = waitShown(QStringLiteral("todayShift_tsh-2026-01-02"));
+        QWidget* strip = waitShown(QStringLiteral("todayShift_") + shift);
         ASSERT_TRUE(strip) << "today's strip at 1024 px or less";
         EXPECT_FALSE(shown(QStringLiteral("myShiftsFrame")));
         keep(QStringLiteral("trainer-shifts"));

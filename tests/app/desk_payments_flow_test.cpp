@@ -367,8 +367,9 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     if (HasFatalFailure()) return;
 
     // A card renewal whose payment's creation lost its answer while the
-    // sheet stays open: "Esito non confermato" with "Verifica", which finds
-    // the payment under its key and follows it.
+    // sheet stays open: "Esito non confermato" with "Verifica". No read names
+    // the payment, so the desk is asked to look at the reader; it is waiting
+    // for the card, and the payment asked again with its key is the one made.
     renewFromCrm();
     if (HasFatalFailure()) return;
     backend.faultAfterApplying(QStringLiteral("POST"), QStringLiteral("/api/terminal/process-custom-payment"), fake::AfterApply::drop);
@@ -378,9 +379,18 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
     keep(QStringLiteral("money-card-renewal-creation-lost"));
+    const QString create = QStringLiteral("/api/terminal/process-custom-payment");
+    const int created = backend.count(QStringLiteral("POST"), create);
+    const int paymentsMade = int(fake::terminalPayments(backend.gym()).size());
     press(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(until([&] { return shown(QStringLiteral("moneyOutcomeNotApplied")) != nullptr; })) << "the desk is asked to look at the reader";
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), create), created) << "nothing sent by the check";
+    press(QStringLiteral("moneyOutcomeNotApplied"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+    press(QStringLiteral("renewalConfirm"));
     ASSERT_TRUE(until([&] { return renewal() && renewal()->step() == RenewalSheet::Step::posWaiting && renewal()->paymentIntentId(); }))
-        << "the payment found under its key and followed";
+        << "asked again with its key: answered with the payment it made, and followed";
+    EXPECT_EQ(int(fake::terminalPayments(backend.gym()).size()), paymentsMade) << "no second payment on the reader";
     press(QStringLiteral("renewalCancelPayment"));
     ASSERT_TRUE(stepIs(RenewalSheet::Step::summary)) << "taken off the reader";
     while (closeTop()) quiet();
@@ -561,7 +571,8 @@ TEST_F(DeskPaymentsFlowTest, APlanChangeLeftOnTheReaderAsksTheReaderWhenOpenedAg
     ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::none; })) << "taken off the reader";
     EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled"));
 
-    // Again, the new payment's creation answer lost in the open sheet: "Annulla" looks it up under its key first.
+    // Again, the new payment's creation answer lost in the open sheet: no read names it, so "Annulla"
+    // asks the desk to look at the reader (and cancel it there) and sends nothing.
     const QString create = QStringLiteral("/api/terminal/process-custom-payment");
     backend.faultAfterApplying(QStringLiteral("POST"), create, fake::AfterApply::drop);
     press(QStringLiteral("planConfirm"));
@@ -569,19 +580,17 @@ TEST_F(DeskPaymentsFlowTest, APlanChangeLeftOnTheReaderAsksTheReaderWhenOpenedAg
     EXPECT_EQ(shown<QLabel>(QStringLiteral("planPosTitle"))->text(), QStringLiteral("Esito non confermato"));
     quiet();
     keep(QStringLiteral("money-card-plan-change-creation-lost"));
-    const QString key = backend.requests(QStringLiteral("POST"), create).last().jsonObject().value("idempotency_key").toString();
-    const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
     const int created = backend.count(QStringLiteral("POST"), create);
-    backend.setAnswersHeld(true, lookup);
     press(QStringLiteral("planPosCancel"));
-    ASSERT_TRUE(until([&] { return backend.heldCount(lookup) == 1; }));
+    ASSERT_TRUE(until([&] { return shown(QStringLiteral("moneyOutcomeNotApplied")) != nullptr; }));
     quiet();
-    keep(QStringLiteral("money-card-plan-change-cancel-lookup"));
-    backend.setAnswersHeld(false, lookup);
-    backend.releaseHeld(lookup);
+    keep(QStringLiteral("money-card-plan-change-cancel-reader"));
+    // The desk cancels it on the reader, then says so.
+    ASSERT_TRUE(fake::cancelOnReader(backend.gym(), fake::terminalPayments(backend.gym()).last().id));
+    press(QStringLiteral("moneyOutcomeNotApplied"));
     ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::none && !plans()->loading(); }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), create), created) << "nothing created again";
-    EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "the payment made is taken off";
+    EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "taken off on the reader";
     while (closeTop()) quiet();
 }
 

@@ -461,18 +461,23 @@ TEST_F(FakeBackendTest, AnAnswerThatTookNoEffectIsNotKeptForItsKey) {
         const QByteArray body = jsonBytes({{"idempotency_key", QStringLiteral("k%1").arg(++key)}});
         backend.script("POST", "/api/bookings", c.first, 1);
         EXPECT_EQ(statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}})), c.first.status);
-        // The key's outcome, as a client reads it back after a lost reply.
-        QNetworkReply* lookup = fetch("GET", QStringLiteral("/api/idempotency-keys/k%1").arg(key));
-        EXPECT_EQ(statusOf(lookup), 200);
-        const QJsonObject outcome = jsonOf(lookup->readAll());
-        EXPECT_EQ(outcome.value("applied"), QJsonValue(c.kept));
-        EXPECT_EQ(outcome.value("status").toInt(), c.kept ? c.first.status : 0);
-        EXPECT_EQ(outcome.value("path").toString(), c.kept ? QStringLiteral("/api/bookings") : QString());
         const int before = runs;
         const int again = statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}}));
         EXPECT_EQ(again, c.kept ? c.first.status : 201);
         EXPECT_EQ(backend.requests().last().duplicate, c.kept);
         EXPECT_EQ(runs, c.kept ? before : before + 1);
+    }
+}
+
+// The backend has no route of its own that tells what became of a key: a
+// client finds out through the reads of what its request changes.
+TEST_F(FakeBackendTest, NoRouteTellsWhatBecameOfAKey) {
+    const QByteArray body = jsonBytes({{"idempotency_key", "k-lost"}, {"amount", 10}, {"method", "cash"}, {"description", "Ingresso"}});
+    backend.faultAfterApplying("POST", "/api/owner/payments/manual", fake::AfterApply::badGateway);
+    fetch("POST", "/api/owner/payments/manual", body, {{"Content-Type", "application/json"}});
+    for (const QString& path : {QStringLiteral("/api/idempotency-keys/k-lost"), QStringLiteral("/api/idempotency-keys/")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(statusOf(fetch("GET", path)), 404);
     }
 }
 
@@ -944,7 +949,7 @@ TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
     ASSERT_TRUE(waitUntil([&] { return owner->isFinished(); }));
     const QString token = QJsonDocument::fromJson(owner->readAll()).object().value("access_token").toString();
     ASSERT_FALSE(token.isEmpty());
-    QNetworkRequest receipt(QUrl(base + "/api/owner/payments/arch-g1-0/ricevuta-pdf"));
+    QNetworkRequest receipt(QUrl(base + "/api/owner/payments/g1-pay-0001/ricevuta-pdf"));
     receipt.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply* pdf = nam.get(receipt);
     pdf->setParent(&nam);

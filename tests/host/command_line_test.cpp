@@ -33,7 +33,7 @@ TEST(CommandLine, OptionsLinksAndFilesAreReadAndUnknownOptionsAreRefused) {
         {line({"--version"}), Action::showVersion, {}, {}, {}},
         {line({"--frobnicate"}), Action::fail, {}, {}, "opzione sconosciuta: --frobnicate"},
         {line({"-x", "movarafit://post/1"}), Action::fail, {}, {}, "opzione sconosciuta: -x"},
-        {line({"--backend"}), Action::fail, {}, {}, "backend"},
+        {line({"--backend"}), Action::fail, {}, {}, "manca l'indirizzo del server dopo --backend"},
         {line({"--backend", "ftp://files.example.test"}), Action::fail, {}, {}, "indirizzo del server non valido"},
         {line({"--backend", "non un indirizzo"}), Action::fail, {}, {}, "indirizzo del server non valido"},
         // Plain http only to this computer, as the requests themselves go.
@@ -72,4 +72,23 @@ TEST(CommandLine, HelpAndVersionAreSeenBeforeAnyDisplayIsOpened) {
     EXPECT_FALSE(asksForHelpOrVersion(line({"--", "--help"})));
     // Qt's own options are no obstacle to the version.
     EXPECT_EQ(parseCommandLine(line({"-platform", "offscreen", "--version"})).action, CommandLine::Action::showVersion);
+}
+
+// What the application object takes for itself is not the program's: the
+// line left is read the same with a display as without one.
+TEST(CommandLine, QtsOwnOptionsAreLeftOutAndARefusedLineNeedsNoDisplay) {
+    EXPECT_EQ(withoutQtOptions(line({"-platform", "xcb", "--backend", "https://a.example.test", "-reverse", "x.mvdoc"})),
+              line({"--backend", "https://a.example.test", "x.mvdoc"}));
+    EXPECT_EQ(withoutQtOptions(line({"--style=fusion", "-stylesheet", "a.qss", "--frobnicate"})), line({"--frobnicate"}));
+    EXPECT_EQ(withoutQtOptions(line({"--", "-platform", "xcb"})), line({"--", "-platform", "xcb"}));
+    EXPECT_TRUE(answersWithoutDisplay(line({"--frobnicate"})));
+    EXPECT_TRUE(answersWithoutDisplay(line({"-platform", "offscreen", "--backend"})));
+    EXPECT_TRUE(answersWithoutDisplay(line({"--version"})));
+    EXPECT_FALSE(answersWithoutDisplay(line({"-platform", "offscreen", "movarafit://post/1"})));
+    EXPECT_FALSE(answersWithoutDisplay(line({"-style", "fusion", "--backend", "https://a.example.test"})));
+    // Every refusal is in the program's words.
+    for (const QStringList& refused : {line({"--backend"}), line({"--version=si"}), line({"--help=si", "--frobnicate"}), line({"-x"})})
+        for (const char* english : {"Missing", "Unexpected", "Unknown"})
+            EXPECT_FALSE(parseCommandLine(refused).message.contains(QString::fromLatin1(english)))
+                << refused.join(QLatin1Char(' ')).toStdString();
 }

@@ -163,7 +163,8 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
 }
 
 // The command line answers without a display: help, the version, and a
-// clear refusal of an option the program does not know (no window opened).
+// clear refusal of an option the program does not know or of --backend
+// without an address (no window opened, nothing in Qt's English).
 TEST(HostProgram, HelpAndVersionAnswerWithoutADisplayAndUnknownOptionsAreRefused) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -178,11 +179,15 @@ TEST(HostProgram, HelpAndVersionAnswerWithoutADisplayAndUnknownOptionsAreRefused
     } cases[] = {
         {{QStringLiteral("--version")}, 0, "Movara " MOVARA_VERSION_FOR_TESTS "\n", {}},
         {{QStringLiteral("--help")}, 0, "--backend <indirizzo>", {}},
-        {{QStringLiteral("--frobnicate")}, 2, {}, "Movara: opzione sconosciuta: --frobnicate"},
+        {{QStringLiteral("--frobnicate")}, 2, {}, "Movara: opzione sconosciuta: --frobnicate\n"},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--frobnicate")}, 2, {},
+         "Movara: opzione sconosciuta: --frobnicate\n"},
+        {{QStringLiteral("--backend")}, 2, {}, "Movara: manca l'indirizzo del server dopo --backend"},
+        {{QStringLiteral("--backend"), QStringLiteral("ftp://x.example.test")}, 2, {}, "indirizzo del server non valido"},
     };
     for (const auto& c : cases) {
         QProcess movara;
-        movara.setProcessEnvironment(c.exitCode == 0 ? env : programEnvironment(QStringLiteral("http://127.0.0.1:9"), uniqueInstanceKey()));
+        movara.setProcessEnvironment(env);
         movara.start(movaraBinary(), c.arguments);
         const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(movara.waitForFinished(testsupport::kWaitMs)) << shown;
@@ -193,6 +198,7 @@ TEST(HostProgram, HelpAndVersionAnswerWithoutADisplayAndUnknownOptionsAreRefused
         if (!c.out.isEmpty()) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
         if (!c.err.isEmpty()) EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
         EXPECT_FALSE(QByteArray(out + err).contains("[MAIN]")) << "the program did not start";
+        EXPECT_FALSE(err.contains("Missing value")) << err.toStdString();
     }
 }
 

@@ -249,4 +249,22 @@ TEST(ClientImportResult, LinesAppearOnlyWithSomethingToSay) {
     }
 }
 
+// The people of a plan are listed by name as an Italian reader expects
+// (accents and case beside their letter, never after "Z"), the rows
+// without a name last.
+TEST(ClientImportPlans, ThePeopleOfAPlanAreInTheLanguagesOrder) {
+    const ci::ImportPreview p = ci::ImportPreview::fromJson(obj(R"({
+        "rows_preview":[
+          {"row":2,"display_name":"Zeno","plan_key":"open"},
+          {"row":3,"plan_key":"open"},
+          {"row":4,"display_name":"Élodie","plan_key":"open"},
+          {"row":5,"display_name":"elena","plan_key":"open"},
+          {"row":6,"display_name":"Enrico","plan_key":"open"}
+        ],
+        "plans":[{"key":"open","name":"Open","price":50,"duration_months":1}]})"));
+    const QList<ci::ImportPlanGroup> groups = ci::planGroups(p, {0, 1, 2, 3, 4}, true);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.at(0).clients, (QStringList{"elena", "Élodie", "Enrico", "Zeno", "—"}));
+}
+
 }  // namespace client_import_test

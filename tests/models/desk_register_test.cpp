@@ -80,4 +80,31 @@ TEST(DeskRegisterRows, TheFilterAgreesWithTheRecordsOwnRules) {
         }
 }
 
+// A turnstile's check-in frame names its member by id, else by username,
+// else by a name only one member has; a name two members share, or nobody's,
+// names no row.
+TEST(DeskRegisterCheckins, AFrameNamesItsMembersRowByIdUsernameOrAnUnsharedName) {
+    const QList<desk_register::Row> rows = desk_register::rowsOf({
+        QJsonObject{{"id", "m-1"}, {"name", "Sara Esposito"}, {"username", "sara.esposito"}},
+        QJsonObject{{"id", "m-2"}, {"name", "Luca Bianchi"}, {"username", "luca.b"}},
+        QJsonObject{{"id", "m-3"}, {"name", "Luca Bianchi"}, {"username", "luca.bianchi"}},
+        QJsonObject{{"user_id", "u-4"}, {"name", "Marta Gallo"}, {"username", "marta"}},
+    });
+    struct Case {
+        const char* name;
+        QJsonObject frame;
+        std::optional<int> row;
+    } cases[] = {
+        {"user id", {{"user_id", "m-2"}, {"name", "Sara Esposito"}}, 1},
+        {"client id", {{"client_id", "u-4"}}, 3},
+        {"an unknown id wins over the name", {{"member_id", "m-9"}, {"name", "Sara Esposito"}}, std::nullopt},
+        {"username, any case, trimmed", {{"username", " Luca.Bianchi "}, {"name", "Luca Bianchi"}}, 2},
+        {"an unshared name", {{"member_name", "sara esposito"}}, 0},
+        {"a shared name", {{"client_name", "Luca Bianchi"}}, std::nullopt},
+        {"nobody listed", {{"name", "Ospite"}}, std::nullopt},
+        {"no name at all", {{"type", "client_checkin"}}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desk_register::rowOfCheckin(rows, c.frame), c.row) << c.name;
+}
+
 }  // namespace desk_register_test

@@ -311,3 +311,20 @@ TEST(LibraryFolderAccent, SlotsFollowTheHashOfTheId) {
 }
 
 }  // namespace
+
+// Folders and items sort as an Italian reader expects: accents beside their
+// letter ("Élite" between "Elastici" and "Esplosività", never after "Zumba"),
+// case apart, numbers by value ("Giorno 2" before "Giorno 10").
+TEST(LibraryTreeOrder, NamesSortInTheLanguagesOrderNotByCodeUnit) {
+    LibraryTree tree{Kind::workouts};
+    tree.setFolders({folder("f-z", "Zumba", nullptr, {}), folder("f-e", "Élite", nullptr, {}),
+                     folder("f-el", "Elastici", nullptr, {}), folder("f-es", "esplosività", nullptr, {})});
+    tree.setItems({workout("w1", "Giorno 10"), workout("w2", "Ōmega"), workout("w3", "Giorno 2"), workout("w4", "Zeta")});
+    QStringList folders, items;
+    for (const Row& r : tree.rows({}).rows) {
+        if (r.type == Row::folder) folders << tree.folders()[r.index].name;
+        if (r.type == Row::item) items << tree.itemName(r.index);
+    }
+    EXPECT_EQ(folders, (QStringList{"Elastici", "Élite", "esplosività", "Zumba"}));
+    EXPECT_EQ(items, (QStringList{"Giorno 2", "Giorno 10", "Ōmega", "Zeta"}));
+}

@@ -6,9 +6,10 @@
 // while it runs (and the sheet is opened again), or the program is stopped
 // and started again before the outcome is known. The desk does what the
 // screen offers ("Verifica" in the sheet or on the card of a sheet opened
-// again, the action again once the backend shows it was not recorded) until
-// the screen shows it done; the backend's own record of its keys then holds
-// exactly one applied request for it, under one key. The plan change paid
+// again, the action again once the reads show it was not recorded, and the
+// reader looked at when its answer was lost) until the screen shows it
+// done; the backend's own record of its keys then holds exactly one applied
+// request for it, under one key. The plan change paid
 // on the card reader meets the same faults on the reader's payment or on
 // the change that follows it: one payment on the reader, the card taken
 // once, the change recorded once.
@@ -91,8 +92,11 @@ TEST_F(MoneyCheckDeskTest, DayPassesAndEnrolmentsUnderRandomFaultsAreRecordedOnc
     int run = 0;
     for (const Part& part : parts) {
         MoneyFigures figures;
-        // What shows the action done, on the host.
-        const QString done = part.day ? QStringLiteral("dayResultOk") : QStringLiteral("credentialsOk");
+        // What shows the action done, on the host (an enrolment found among the members after a lost reply: its note).
+        const auto doneName = [&]() -> QString {
+            if (part.day) return QStringLiteral("dayResultOk");
+            return shown(QStringLiteral("enrolFoundOk")) ? QStringLiteral("enrolFoundOk") : QStringLiteral("credentialsOk");
+        };
         for (int i = 0; i < kRuns; ++i) {
             ++run;
             const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
@@ -114,13 +118,17 @@ TEST_F(MoneyCheckDeskTest, DayPassesAndEnrolmentsUnderRandomFaultsAreRecordedOnc
             ASSERT_TRUE(backend.waitForRequests(kPost, part.path, sentBefore + 1)) << "run " << run;
             if (fault == MoneyFault::windowClosed) ASSERT_NO_FATAL_FAILURE(closeInFlight(part.path, reopen));
             else ASSERT_TRUE(quietForward()) << "run " << run << " (" << faultName(fault) << ")";
-            if (fault == MoneyFault::restart && !shown(done)) ASSERT_NO_FATAL_FAILURE(restartProgram(reopen));
+            if (fault == MoneyFault::restart && !shown(doneName())) ASSERT_NO_FATAL_FAILURE(restartProgram(reopen));
             // What the screen offers, until it shows the action done.
             bool shownDone = false;
             for (int k = 0; k < 8 && !shownDone; ++k) {
                 settle();
-                if (shown(done)) {
+                if (shown(doneName())) {
                     shownDone = true;
+                } else if (shown(QStringLiteral("moneyOutcomeApplied"))) {
+                    // The reads could not tell: the desk answers from the list it looks at.
+                    press(backend.appliedKeys(kPost, part.path) > appliedBefore ? QStringLiteral("moneyOutcomeApplied")
+                                                                                : QStringLiteral("moneyOutcomeNotApplied"));
                 } else if (shown(QStringLiteral("enrolUnconfirmedVerify"))) {
                     press(QStringLiteral("enrolUnconfirmedVerify"));
                     ASSERT_TRUE(waitUntil([&] { return !shown<AppActionButton>(QStringLiteral("enrolUnconfirmedVerify")) ||
@@ -150,7 +158,7 @@ TEST_F(MoneyCheckDeskTest, DayPassesAndEnrolmentsUnderRandomFaultsAreRecordedOnc
             EXPECT_EQ(added, shownDone ? 1 : added) << "run " << run << " (" << faultName(fault) << ")";
             EXPECT_LE(added, 1) << "run " << run << " (" << faultName(fault) << ")";
             expectOneKey(part.path, sentBefore, run);
-            if (shown(done)) press(done);
+            if (shown(doneName())) press(doneName());
             settle();
             if (shown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
             closeWindow();
@@ -272,7 +280,7 @@ TEST_F(MoneyCheckDeskTest, PlanChangesOnTheCardReaderUnderRandomFaultsChargeOnce
         };
         // Nothing on its way that the desk waits for: the screen offers something to press.
         const auto quiet = [&] {
-            if (changed() || !plans() || backend.heldCount(route) > 0) return true;
+            if (changed() || !plans() || backend.heldCount(route) > 0 || shown(QStringLiteral("moneyOutcomeNotApplied"))) return true;
             PlanSelectorSheet* p = plans();
             if (p->loading() || busy(QStringLiteral("planUnconfirmedVerify"))) return false;
             return p->pos() != PlanSelectorSheet::Pos::processing || (p->paymentIntentId() && shown(QStringLiteral("planPosSimulate")));
@@ -287,6 +295,9 @@ TEST_F(MoneyCheckDeskTest, PlanChangesOnTheCardReaderUnderRandomFaultsChargeOnce
             PlanSelectorSheet* p = plans();
             if (changed()) {
                 shownDone = true;
+            } else if (shown(QStringLiteral("moneyOutcomeNotApplied"))) {
+                // The reader's answer lost: the desk looks at the reader, where no card was passed yet.
+                press(QStringLiteral("moneyOutcomeNotApplied"));
             } else if (fault == MoneyFault::windowClosed && !closed && backend.heldCount(route) == 1) {
                 closed = true;
                 ASSERT_NO_FATAL_FAILURE(closeInFlight(route, reopen));

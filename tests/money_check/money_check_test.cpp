@@ -9,7 +9,9 @@
 // disk); the reader loses its answer, answers late or refuses the card; the
 // card's bank refuses a refund. After every run the backend's own ledger is
 // read: each intent applied exactly once or not at all, what the sheet shows
-// matches it once "Verifica" settled it, and no row stays busy. The desk's
+// matches it once "Verifica" settled it (from the ordinary reads: no route
+// tells what became of a key), and no row stays busy. The owner's renewals
+// due and the renewal's checkout link run here too. The desk's
 // day pass, enrolment and plan change run in money_check_desk_test.cpp, the
 // member's card-checkout purchase in money_check_purchase_test.cpp.
 //
@@ -31,6 +33,9 @@
 #include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/record_payment_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
+#include "widgets/desk/renewals_due_sheet.h"
+#include "widgets/app_button.h"
+#include "widgets/overlay_route.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 
@@ -40,7 +45,9 @@
 #include <QTest>
 
 #include <iostream>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace money_check_test {
 
@@ -108,6 +115,10 @@ protected:
         int done = 0;  // how many times the sheet reported the renewal done
         RenewalSheet* sheet = nullptr;
     };
+    // A sheet's run, kept to the end of the test: a sheet whose window went
+    // still reports a renewal its request completes later (its onDone).
+    RenewalRun& newRun() { return *runs.emplace_back(std::make_unique<RenewalRun>()); }
+    std::vector<std::unique_ptr<RenewalRun>> runs;
     QString memberId() { return backend.gym().account(QStringLiteral("demo.client"))->userId; }
     void openRenewal(RenewalRun& r, const QString& clientId, const QString& method) {
         int* counter = &r.done;
@@ -119,6 +130,26 @@ protected:
         press(QStringLiteral("renewalNext"));
         ASSERT_EQ(r.sheet->step(), RenewalSheet::Step::summary);
         tap(QStringLiteral("renewalMethod_") + method);
+    }
+    // The sheet of the member opened again (it starts from what it finds kept).
+    void reopenRenewal(RenewalRun& r, const QString& clientId) {
+        int* counter = &r.done;
+        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
+              r.opened);
+        ASSERT_TRUE(waitUntil([&] { return (r.sheet = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) && !r.sheet->loadingPlans(); }));
+        settle();
+    }
+    // The desk's answer when the reads cannot tell: what the payment book shows (as it would look it up).
+    void answerAsTheBookSays(int recordedBefore) {
+        const bool there = int(fake::deskPaymentsRecorded(backend.gym()).size()) > recordedBefore;
+        press(there ? QStringLiteral("moneyOutcomeApplied") : QStringLiteral("moneyOutcomeNotApplied"));
+    }
+    // Every request to path from the first of them on carries one key.
+    void expectOneKey(const QString& path, int from, int run) {
+        const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path).mid(from);
+        for (const fake::RecordedRequest& r : sent)
+            EXPECT_EQ(r.jsonObject().value("idempotency_key"), sent.first().jsonObject().value("idempotency_key"))
+                << "run " << run << ": one key for the one action";
     }
     // Reported once, only when renewed; then the sheet closed.
     void closeRenewal(RenewalRun& r, bool renewed) {
@@ -252,10 +283,12 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
 }
 
 // Renewals in cash at the desk: the reply lost after the backend renewed,
-// a 502 after renewing, a late answer, or the request dropped before it was
-// handled. The desk presses what the sheet offers ("Verifica", "Conferma")
+// a 502 after renewing, a late answer, the request dropped before it was
+// handled, the window closed while it runs (the sheet opened again for the
+// member), or the program stopped and started again before the outcome was
+// known. The desk presses what the sheet offers ("Verifica", "Conferma")
 // until it shows the renewal done; the backend's ledger then holds exactly
-// one payment for it.
+// one payment for it, under one key.
 TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
     draws.seed(seed() ^ 0x5EEDu);
     MoneyFigures figures;
@@ -263,44 +296,290 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
     c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
     const QString clientId = memberId();
     const QString renew = QStringLiteral("/api/owner/subscription/renew");
-    constexpr int kRenewalRuns = 24;
+    constexpr int kRenewalRuns = 28;
     for (int run = 0; run < kRenewalRuns; ++run) {
-        const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet holds while it runs
+        const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
         figures.begin(fault);
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
-        RenewalRun renewal;
-        ASSERT_NO_FATAL_FAILURE(openRenewal(renewal, clientId, QStringLiteral("cash")));
-        RenewalSheet* s = renewal.sheet;
+        const int sentBefore = backend.count(QStringLiteral("POST"), renew);
+        RenewalRun* renewal = &newRun();
+        ASSERT_NO_FATAL_FAILURE(openRenewal(*renewal, clientId, QStringLiteral("cash")));
         arm(fault, renew);
+        press(QStringLiteral("renewalConfirm"));
+        if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), renew, sentBefore + 1)) << "run " << run;
+        if (fault == MoneyFault::windowClosed) {
+            // The window goes with the renewal on the wire; the sheet opened again shows it not known.
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(renew) == 1; }));
+            window.reset();
+            presented.reset();
+            ASSERT_NO_FATAL_FAILURE(newWindow());
+            backend.setAnswersHeld(false, renew);
+            renewal = &newRun();
+            ASSERT_NO_FATAL_FAILURE(reopenRenewal(*renewal, clientId));
+            backend.releaseHeld(renew);
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(renew) == 0; }));
+        }
+        RenewalSheet* s = renewal->sheet;
+        if (fault == MoneyFault::restart) {
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                return s->step() == RenewalSheet::Step::success || s->step() == RenewalSheet::Step::error;
+            }, 500)) << "run " << run;
+            if (s->step() == RenewalSheet::Step::error) {
+                restartProgram();
+                renewal = &newRun();
+                ASSERT_NO_FATAL_FAILURE(reopenRenewal(*renewal, clientId));
+                s = renewal->sheet;
+                EXPECT_EQ(s->step(), RenewalSheet::Step::error) << "run " << run << ": read back, still not known";
+            }
+        }
         // What the sheet offers, pressed until the renewal shows done (a few rounds at most).
         bool renewed = false;
         for (int k = 0; k < 6 && !renewed; ++k) {
-            if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
-            else if (s->step() == RenewalSheet::Step::error) press(QStringLiteral("renewalRetry"));
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-                if (shown(QStringLiteral("deskOfferFullPrice"))) return true;
+                if (shown(QStringLiteral("deskOfferFullPrice")) || shown(QStringLiteral("moneyOutcomeApplied"))) return true;
                 const RenewalSheet::Step step = s->step();
-                return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error || step == RenewalSheet::Step::summary;
+                return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error || step == RenewalSheet::Step::summary ||
+                       step == RenewalSheet::Step::plan;
             }, 500)) << "run " << run;
-            if (shown(QStringLiteral("deskOfferFullPrice"))) {
-                press(QStringLiteral("deskOfferFullPrice"));
-                ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-                    const RenewalSheet::Step step = s->step();
-                    return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error;
-                }, 500)) << "run " << run;
-            }
+            settle();
+            if (shown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+            else if (shown(QStringLiteral("moneyOutcomeApplied"))) ASSERT_NO_FATAL_FAILURE(answerAsTheBookSays(recordedBefore));
+            else if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
+            else if (s->step() == RenewalSheet::Step::plan) {
+                tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+                press(QStringLiteral("renewalNext"));
+            } else if (s->step() == RenewalSheet::Step::error) press(QStringLiteral("renewalRetry"));
             settle();
             renewed = s->step() == RenewalSheet::Step::success;
         }
-        if (!renewed) ++figures.busyLeft;  // never came to an end
+        if (!renewed) ++figures.busyLeft;
         EXPECT_TRUE(renewed) << "run " << run << " (" << faultName(fault) << ")";
         const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
         figures.count(added, renewed);
         EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << faultName(fault) << ")";
         EXPECT_LE(added, 1) << "run " << run << " (" << faultName(fault) << ")";
-        ASSERT_NO_FATAL_FAILURE(closeRenewal(renewal, renewed));
+        expectOneKey(renew, sentBefore, run);
+        ASSERT_NO_FATAL_FAILURE(closeRenewal(*renewal, renewed));
     }
     figures.report("renewals in cash", seed());
+}
+
+// The owner's renewals due: each run records one due member's renewal in
+// cash from the panel while the backend applies it and drops its answer,
+// answers 502 after applying it, answers late, drops it before applying,
+// the window goes while it runs (the panel opened again), or the program is
+// stopped and started again before the outcome is known. Between the
+// sending and "Verifica" the desk may go "Indietro", pick another method or
+// reload the list. It presses what the row offers until the member's
+// renewal shows done; the ledger then holds one payment for the member.
+TEST_F(MoneyCheckTest, RenewalsDueUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
+    draws.seed(seed() ^ 0xD0E5u);
+    MoneyFigures figures;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+    window->resize(1200, 800);
+    const QString renew = QStringLiteral("/api/owner/subscription/renew");
+    const auto body = [&] { return shown<RenewalsDueBody>(QStringLiteral("renewalsDueBody")); };
+    const auto row = [&](const QString& id) { return shown<RenewalsDueRow>(QStringLiteral("renewalsDueRow_") + id); };
+    const auto inRow = [&](const QString& id, const QString& name) -> AppActionButton* {
+        RenewalsDueRow* r = row(id);
+        if (!r) return nullptr;
+        for (AppActionButton* b : r->findChildren<AppActionButton*>(name))
+            if (b->isVisible()) return b;
+        return nullptr;
+    };
+    const auto pressIn = [&](const QString& id, const QString& name) {
+        settle();
+        if (AppActionButton* b = inRow(id, name)) b->activate();
+        settle();
+    };
+    const auto openDue = [&] {
+        presented.reset();
+        start(showRenewalsDueSheet(window.get(), c()), presented);
+        return waitUntil([&] { return body() && !body()->loading(); });
+    };
+    const auto renewedFor = [&](const QString& id) {
+        int n = 0;
+        for (const QJsonObject& p : fake::deskPaymentsRecorded(backend.gym())) n += p.value("client_id").toString() == id;
+        return n;
+    };
+    const auto choose = [&](const QString& id, const QString& method) {
+        RenewalsDueRow* r = row(id);
+        if (!r) return false;
+        if (!r->expanded()) pressIn(id, QStringLiteral("renewalsDueToggle"));
+        if (!waitUntil([&] { return inRow(id, QStringLiteral("renewalsDueMethod_") + method) != nullptr; })) return false;
+        pressIn(id, QStringLiteral("renewalsDueMethod_") + method);
+        if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+        return waitUntil([&] { return row(id) && row(id)->method() == method && !row(id)->busy(); });
+    };
+    ASSERT_TRUE(openDue());
+    QStringList due;
+    for (const QJsonValue& v : body()->data()->value("renewals").toArray()) due << v.toObject().value("client_id").toString();
+    const int runs = std::min<int>(int(due.size()), 16);
+    ASSERT_GE(runs, 8) << "the demo gym has members to renew";
+    for (int run = 0; run < runs; ++run) {
+        const QString id = due.at(run);
+        const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
+        figures.begin(fault);
+        const int renewedBefore = renewedFor(id);
+        const int sentBefore = backend.count(QStringLiteral("POST"), renew);
+        if (!body()) ASSERT_TRUE(openDue());
+        ASSERT_TRUE(waitUntil([&] { return row(id) != nullptr; })) << "run " << run;
+        ASSERT_TRUE(choose(id, QStringLiteral("cash"))) << "run " << run;
+        arm(fault, renew);
+        pressIn(id, QStringLiteral("renewalsDueReceived"));
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), renew, sentBefore + 1)) << "run " << run;
+        if (fault == MoneyFault::windowClosed) {
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(renew) == 1; }));
+            window.reset();
+            presented.reset();
+            ASSERT_NO_FATAL_FAILURE(newWindow());
+            window->resize(1200, 800);
+            backend.setAnswersHeld(false, renew);
+            ASSERT_TRUE(openDue());
+            backend.releaseHeld(renew);
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(renew) == 0; }));
+        }
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !row(id) || !row(id)->busy(); }, 500)) << "run " << run;
+        settle();
+        if (fault == MoneyFault::restart && row(id) && row(id)->unconfirmed()) {
+            restartProgram();
+            window->resize(1200, 800);
+            ASSERT_TRUE(openDue());
+        }
+        // Between the sending and "Verifica": "Indietro", another method, a reload.
+        if (row(id) && !row(id)->unconfirmed() && row(id)->method()) {
+            if (draws() % 2) pressIn(id, QStringLiteral("renewalsDueBack"));
+            if (draws() % 2) {
+                press(QStringLiteral("renewalsDueReload"));
+                ASSERT_TRUE(waitUntil([&] { return body() && !body()->loading(); }));
+            }
+        }
+        bool renewed = renewedFor(id) > renewedBefore && (!row(id) || !row(id)->unconfirmed());
+        for (int k = 0; k < 8 && !renewed; ++k) {
+            settle();
+            RenewalsDueRow* r = row(id);
+            if (shown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+            else if (shown(QStringLiteral("moneyOutcomeApplied")))
+                press(renewedFor(id) > renewedBefore ? QStringLiteral("moneyOutcomeApplied") : QStringLiteral("moneyOutcomeNotApplied"));
+            else if (!r) break;  // off the list: renewed, or gone for another reason (counted below)
+            else if (r->unconfirmed()) pressIn(id, QStringLiteral("renewalsDueVerify"));
+            else if (!r->method()) {
+                if (draws() % 2) ASSERT_TRUE(choose(id, QStringLiteral("pos")));
+                ASSERT_TRUE(choose(id, QStringLiteral("cash")));
+            } else pressIn(id, QStringLiteral("renewalsDueReceived"));
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                return !row(id) || (!row(id)->busy() && body() && !body()->loading()) || shown(QStringLiteral("moneyOutcomeApplied"));
+            }, 500)) << "run " << run;
+            settle();
+            renewed = renewedFor(id) > renewedBefore && (!row(id) || !row(id)->unconfirmed()) &&
+                      !c().read(moneyIntentsProvider)->contains(QStringLiteral("renewal/") + id);
+        }
+        if (shown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        const bool settledRow = !c().read(moneyIntentsProvider)->contains(QStringLiteral("renewal/") + id);
+        if (!settledRow) ++figures.busyLeft;
+        const int added = renewedFor(id) - renewedBefore;
+        figures.count(added, renewed);
+        EXPECT_TRUE(renewed) << "run " << run << " (" << faultName(fault) << ")";
+        EXPECT_EQ(added, 1) << "run " << run << " (" << faultName(fault) << ")";
+        expectOneKey(renew, sentBefore, run);
+        backend.clearScripts();
+    }
+    figures.report("renewals due", seed());
+}
+
+// The checkout link of a renewal: shown as a QR, then the sheet closed (the
+// desk leaves the link payable), the program restarted, or the link's own
+// answer lost; the sheet opened again finds the link, and the desk tries
+// another way to take the money (cash or the card reader) before the client
+// pays the link. Every run: one link asked for (under one key), no other
+// payment taken, the member renewed once, by the link.
+TEST_F(MoneyCheckTest, CheckoutLinksAreNeverPaidTwiceWhateverTheDeskDoesMeanwhile) {
+    draws.seed(seed() ^ 0x11C4u);
+    enum class LinkFault { closed, restart, lostAnswer, count };
+    const auto linkFaultName = [](LinkFault f) {
+        switch (f) {
+        case LinkFault::closed: return "QR shown, sheet closed";
+        case LinkFault::restart: return "QR shown, program restarted";
+        case LinkFault::lostAnswer: return "the link's answer lost";
+        case LinkFault::count: break;
+        }
+        return "?";
+    };
+    MoneyFigures figures;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+    const QString clientId = memberId();
+    const QString link = QStringLiteral("/api/owner/subscription/renewal-checkout");
+    const QString renew = QStringLiteral("/api/owner/subscription/renew");
+    constexpr int kRuns = 12;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto fault = LinkFault(draws() % quint32(LinkFault::count));
+        const QString other = draws() % 2 ? QStringLiteral("cash") : QStringLiteral("card");
+        figures.begin(QString::fromLatin1(linkFaultName(fault)) + QStringLiteral(", then ") + other);
+        const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
+        const int linksBefore = backend.count(QStringLiteral("POST"), link);
+        const int renewsBefore = backend.count(QStringLiteral("POST"), renew);
+        const int readerBefore = int(fake::terminalPayments(backend.gym()).size());
+        RenewalRun* renewal = &newRun();
+        ASSERT_NO_FATAL_FAILURE(openRenewal(*renewal, clientId, QStringLiteral("qr")));
+        if (fault == LinkFault::lostAnswer) backend.faultAfterApplying(QStringLiteral("POST"), link, AfterApply::drop);
+        press(QStringLiteral("renewalConfirm"));
+        RenewalSheet* s = renewal->sheet;
+        if (fault == LinkFault::lostAnswer) {
+            // Nobody saw the link: "Riprova" asks for it again, with its key, and gets the one made.
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return s->step() == RenewalSheet::Step::error; }, 500));
+            press(QStringLiteral("renewalRetry"));
+            ASSERT_TRUE(s->step() == RenewalSheet::Step::summary);
+            press(QStringLiteral("renewalConfirm"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); })) << "run " << run;
+        const QString sid = s->checkoutUrl()->section(QLatin1Char('/'), -1);
+        if (fault != LinkFault::lostAnswer) {
+            // The desk leaves the link payable and closes the sheet.
+            EXPECT_TRUE(OverlayRoute::pop(s));
+            ASSERT_TRUE(waitShown(QStringLiteral("renewalLeaveConfirm"))) << "run " << run;
+            press(QStringLiteral("renewalLeaveConfirm"));
+            ASSERT_TRUE(waitUntil([&] { return renewal->opened.done; }));
+            if (fault == LinkFault::restart) restartProgram();
+            renewal = &newRun();
+            ASSERT_NO_FATAL_FAILURE(reopenRenewal(*renewal, clientId));
+            s = renewal->sheet;
+            EXPECT_EQ(s->checkoutUrl().value_or(QString()).section(QLatin1Char('/'), -1), sid) << "run " << run << ": the link found again";
+        }
+        // Another way to take the money: refused while the link may be paid.
+        press(QStringLiteral("renewalCancelPayment"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return s->step() == RenewalSheet::Step::summary; }, 500)) << "run " << run;
+        const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/owner/subscription/renewal-checkout-status"));
+        tap(QStringLiteral("renewalMethod_") + other);
+        press(QStringLiteral("renewalConfirm"));
+        // What the sheet shows next: the link read and still payable (said so), an offer, or another step.
+        ASSERT_TRUE(waitUntil([&] {
+            return shown(QStringLiteral("deskOfferFullPrice")) || s->step() != RenewalSheet::Step::summary ||
+                   (backend.count(QStringLiteral("GET"), QStringLiteral("/api/owner/subscription/renewal-checkout-status")) > readsBefore &&
+                    toastText().startsWith(QStringLiteral("Il link di pagamento mostrato al cliente resta pagabile")));
+        })) << "run " << run;
+        if (shown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+        settle();
+        // The client pays the link; the desk presses "Conferma" once more, which reads it first.
+        fake::settleRenewalCheckout(backend.gym(), sid, QStringLiteral("paid"));
+        if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
+        const bool renewed = testsupport::waitUntilAdvancing(clock, [&] { return s->step() == RenewalSheet::Step::success; }, 500);
+        if (shown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
+        const int otherWays = backend.count(QStringLiteral("POST"), renew) - renewsBefore +
+                              (int(fake::terminalPayments(backend.gym()).size()) - readerBefore);
+        if (!renewed || c().read(moneyIntentsProvider)->contains(QStringLiteral("renewal-link/") + clientId)) ++figures.busyLeft;
+        figures.count(std::max(added, added + otherWays), renewed);
+        EXPECT_TRUE(renewed) << "run " << run << " (" << linkFaultName(fault) << ")";
+        EXPECT_EQ(added, 1) << "run " << run << " (" << linkFaultName(fault) << "): renewed once, by the link";
+        EXPECT_EQ(otherWays, 0) << "run " << run << ": no other payment while the link could be paid";
+        EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), link), run + 1) << "run " << run << ": one link for the renewal";
+        expectOneKey(link, linksBefore, run);
+        ASSERT_NO_FATAL_FAILURE(closeRenewal(*renewal, renewed));
+    }
+    figures.report("checkout links", seed());
 }
 
 // Renewals on the card reader: the reader loses its answer after taking the
@@ -357,13 +636,16 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
         case ReaderFault::count: break;
         }
         bool renewed = false;
-        for (int k = 0; k < 8 && !renewed; ++k) {
+        for (int k = 0; k < 10 && !renewed; ++k) {
             // The card on the reader: then what the reader and the backend make of it.
             const bool tapped = s->step() == RenewalSheet::Step::posWaiting && s->paymentIntentId() && shown(QStringLiteral("renewalSimulateTap"));
-            if (tapped) press(QStringLiteral("renewalSimulateTap"));
+            // The reader's answer lost: the desk looks at the reader, where no card was passed yet.
+            if (shown(QStringLiteral("moneyOutcomeNotApplied"))) press(QStringLiteral("moneyOutcomeNotApplied"));
+            else if (tapped) press(QStringLiteral("renewalSimulateTap"));
             else if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
             else if (s->step() == RenewalSheet::Step::error) press(QStringLiteral("renewalRetry"));
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                if (shown(QStringLiteral("moneyOutcomeNotApplied"))) return true;
                 const RenewalSheet::Step step = s->step();
                 return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error || step == RenewalSheet::Step::summary ||
                        (!tapped && step == RenewalSheet::Step::posWaiting && s->paymentIntentId() &&

@@ -51,3 +51,24 @@ TEST(CrashHandler, ACrashedRunsReportIsTakenOnceAndTheNewestFiveAreKept) {
     ASSERT_TRUE(same.open(QIODevice::ReadOnly));
     EXPECT_EQ(same.readAll(), QByteArray("again\n"));
 }
+
+// The forced crash of the tests is a developer's tool: a product build
+// honours it only with the developer setting.
+TEST(CrashHandler, AProductBuildCrashesOnPurposeOnlyWithTheDeveloperSetting) {
+    const QByteArray before = qgetenv("MOVARA_DEV_TOOLS");
+    const bool had = qEnvironmentVariableIsSet("MOVARA_DEV_TOOLS");
+    struct Case {
+        const char* setting;  // nullptr: not set
+        bool productBuild;
+        bool allowed;
+    } cases[] = {{nullptr, true, false}, {"0", true, false}, {"", true, false}, {"1", true, true},
+                 {nullptr, false, true}, {"0", false, true}};
+    for (const Case& c : cases) {
+        if (c.setting) qputenv("MOVARA_DEV_TOOLS", c.setting);
+        else qunsetenv("MOVARA_DEV_TOOLS");
+        EXPECT_EQ(platform::forcedCrashAllowed(c.productBuild), c.allowed)
+            << (c.setting ? c.setting : "(unset)") << (c.productBuild ? " product" : " developer");
+    }
+    if (had) qputenv("MOVARA_DEV_TOOLS", before);
+    else qunsetenv("MOVARA_DEV_TOOLS");
+}

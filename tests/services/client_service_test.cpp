@@ -318,7 +318,7 @@ TEST_F(ClientServiceCacheTest, AnotherGymsMembersAreCachedUnderThatGym) {
     const QJsonArray torino = run(service->getGymMembers(QStringLiteral("g2")));
     QCoreApplication::processEvents();  // the cache writes follow the replies
     ASSERT_TRUE(usernames(milano).contains(QStringLiteral("sara.milano")));
-    ASSERT_TRUE(usernames(torino).contains(QStringLiteral("sara.torino")));
+    ASSERT_TRUE(usernames(torino).contains(QStringLiteral("elena.torino")));
 
     // The active gym's entry still holds the active gym's members.
     const auto cached = run(cache->read(QStringLiteral("/api/client/gym-members")));

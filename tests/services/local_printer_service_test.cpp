@@ -296,8 +296,11 @@ TEST_F(LocalPrinterTest, TwoDesksNeverBothConfirmAPaymentAndTheSecondConfirmatio
     EXPECT_TRUE(late.error->startsWith(QStringLiteral("Scontrino in più: questo pagamento era già registrato con un altro scontrino, "
                                                       "quindi lo scontrino N. 0012-0001 appena stampato qui non vale.")))
         << late.error->toStdString();
-    EXPECT_TRUE(late.error->contains(QStringLiteral("Non darlo al cliente e annullalo sulla stampante fiscale (annullo dello scontrino N. 0012-0001")))
+    // What the desk does with the paper that is one too many: void it on the printer, by its number and day.
+    EXPECT_TRUE(late.error->contains(QStringLiteral("Non darlo al cliente e annullalo sulla stampante fiscale con un documento di annullo "
+                                                    "dello scontrino N. 0012-0001 del ")))
         << late.error->toStdString();
+    EXPECT_TRUE(late.error->contains(QStringLiteral("consegna al cliente solo lo scontrino già registrato"))) << late.error->toStdString();
     EXPECT_EQ(fake::confirmedReceiptNumber(backend.gym(), both), QStringLiteral("0012-0002")) << "desk A's confirmation stays";
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), both), 1);
     EXPECT_TRUE(testsupport::run(deskB.confirmPending()).isEmpty());

@@ -236,9 +236,10 @@ TEST(OwnerDemoModel, TheSameDayBuildsTheSameGym) {
     for (const fake::OwnerDemoPayment& p : b->payments) again += p.amountCents;
     EXPECT_EQ(total, again);
     EXPECT_EQ(a->checkins.size(), b->checkins.size());
-    // No check-in or payment after the moment the gym is built, no check-in on a Sunday.
+    // No check-in after the demo's day has reached (before the morning opening
+    // it shows the whole day) or on a Sunday, no payment after the moment the gym is built.
     for (const fake::OwnerDemoCheckin& c : a->checkins) {
-        EXPECT_LE(c.at, now);
+        EXPECT_LE(c.at, a->entrancesNow());
         EXPECT_NE(c.at.date().dayOfWeek(), 7);
     }
     for (const fake::OwnerDemoPayment& p : a->payments) EXPECT_LE(p.paidAt, now) << p.description.toStdString();

@@ -10,6 +10,8 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QSemaphore>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,6 +249,52 @@ TEST_F(PlanExportTest, RestDaysAndUntitledDaysReadAsRiposoAndACoverNeedsAnHttpAd
     const QString empty = pdfText(testsupport::run(PlanExport::splitPdf(QJsonObject{{"image_url", picture("cover")}}, {})));
     EXPECT_TRUE(empty.contains(QStringLiteral("0 giorni")));
     EXPECT_EQ(pictureRequests(), 1);
+}
+
+// Every builder draws on a worker: while the drawing is held, the UI thread's
+// event loop runs a queued call, and that call is what lets the drawing go on.
+// Drawn on the UI thread, the held drawing would keep the call from running.
+TEST_F(PlanExportTest, EveryBuilderDrawsOnAWorkerWhileTheUiThreadKeepsRunningItsEvents) {
+    const QJsonObject workout{{"title", "Push"}, {"exercises", QJsonArray{exercise(QStringLiteral("Panca piana"), QString())}}};
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<QByteArray>()> build;
+        bool png;
+    };
+    const QList<Case> cases{
+        {"workout", [&] { return PlanExport::workoutPdf(workout, QStringLiteral("marco")); }, false},
+        {"split", [&] { return PlanExport::splitPdf(QJsonObject{{"name", "Forza"}}, {QJsonObject{{"label", "Lunedì"}, {"workout", workout}}}); }, false},
+        {"diet", [] { return PlanExport::dietPdf(QJsonObject{{"calories", 2000}}, {}); }, false},
+        {"card", [] { return PlanExport::cardPng({QStringLiteral("45 min")}, {QStringLiteral("Panca - 3x10")}, QString(), QStringLiteral("Push")); }, true},
+    };
+    QThread* const ui = QThread::currentThread();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore letGo;
+        QThread* drewOn = nullptr;
+        bool heldUntilTheUiRan = false;
+        PlanExport::setDrawHookForTesting([&] {
+            drewOn = QThread::currentThread();
+            heldUntilTheUiRan = letGo.tryAcquire(1, 20000);
+        });
+        QObject context;
+        bool uiRan = false;
+        QMetaObject::invokeMethod(&context, [&] { uiRan = true; letGo.release(); }, Qt::QueuedConnection);
+        const QByteArray bytes = testsupport::run(c.build());
+        PlanExport::setDrawHookForTesting({});
+        EXPECT_TRUE(uiRan);
+        EXPECT_NE(drewOn, nullptr);
+        EXPECT_NE(drewOn, ui);
+        EXPECT_TRUE(heldUntilTheUiRan);
+        if (c.png) {
+            QImage image;
+            EXPECT_TRUE(image.loadFromData(bytes, "PNG"));
+            EXPECT_EQ(image.size(), QSize(1080, 1080));
+        } else {
+            EXPECT_TRUE(bytes.startsWith("%PDF"));
+            EXPECT_GE(pdfPageCount(bytes), 1);
+        }
+    }
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ protected:
     // Nothing on its way: the forward button free, or the action shown done.
     bool quietForward() {
         return waitUntil([&] {
-            return (forward() && !forward()->isBusy()) || shown(QStringLiteral("dayResultOk")) || shown(QStringLiteral("credentialsOk"));
+            return (forward() && !forward()->isBusy()) || shown(QStringLiteral("dayResultOk")) || shown(QStringLiteral("credentialsOk")) ||
+                   shown(QStringLiteral("enrolFoundOk")) || shown(QStringLiteral("moneyOutcomeApplied"));
         });
     }
     ClientRegistrationWizard* openWizardFor(const QString& user) {

@@ -6,7 +6,9 @@
 // the checkout QR and the outcome; Torino: the summary with "Paga al banco"
 // and the hand confirmation; the record-payment sheet and the renewals due;
 // Milano's payments list (cash with a credit note dialog, and online);
-// "Esito non confermato" on a renewal and on a credit note of the list.
+// "Esito non confermato" on a renewal, a due row and a credit note of the
+// list; the checkout link's wait (closing asks, opened again it starts on the
+// link, another method refused while the link may be paid).
 // Run under a virtual X display by scripts/screenshot-desk-payments.
 
 #include "app_binding.h"
@@ -16,6 +18,7 @@
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
 #include "support/session_harness.h"
 #include "support/shots_args.h"
@@ -30,6 +33,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -135,8 +139,27 @@ int main(int argc, char** argv) {
         testsupport::waitUntil([&] { return s->checkoutUrl().has_value(); });
         testsupport::shotsWait(300);
         shotsSave(window, base + QStringLiteral("-renewal-qr.png"));
-        s->_cancelQrCheckout();
+        // The link's wait: closing asks what becomes of the link, then the sheet
+        // opened again starts on it, and another method is refused while it may be paid.
+        const QString link = s->checkoutUrl()->section(QLatin1Char('/'), -1);
+        deskShotsClose(window, QStringLiteral("renewalSheet"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("renewalLeaveConfirm")) != nullptr; });
+        shotsSave(window, base + QStringLiteral("-renewal-link-leave.png"));
+        deskShotsPress(window, QStringLiteral("renewalLeaveConfirm"));
+        testsupport::waitUntil([&] { return deskShotsFind<RenewalSheet>(window, QStringLiteral("renewalSheet")) == nullptr; });
+        s = deskShotsOpen(window, session, QStringLiteral("g1"), client);
+        testsupport::shotsWait(300);
+        shotsSave(window, base + QStringLiteral("-renewal-link-resumed.png"));
+        deskShotsPress(window, QStringLiteral("renewalCancelPayment"));
         testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::summary; });
+        deskShotsTap(window, QStringLiteral("renewalMethod_cash"));
+        deskShotsPress(window, QStringLiteral("renewalConfirm"));
+        testsupport::shotsWait(500);
+        shotsSave(window, base + QStringLiteral("-renewal-link-open.png"));
+        // The link runs out: read at the next "Conferma", it ends.
+        fake::settleRenewalCheckout(backend.gym(), link, QStringLiteral("expired"));
+        testsupport::shotsWait(2500);  // the toast goes
+        s->_cancelQrCheckout();
         deskShotsClose(window, QStringLiteral("renewalSheet"));
 
         // A cash renewal whose reply was lost after the backend recorded it.
@@ -151,6 +174,10 @@ int main(int argc, char** argv) {
         testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::error; });
         testsupport::shotsWait(400);
         shotsSave(window, base + QStringLiteral("-renewal-unconfirmed.png"));
+        // "Verifica" finds it recorded: the next look starts afresh.
+        deskShotsPress(window, QStringLiteral("renewalRetry"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("receiptPrintNo")) != nullptr; });
+        deskShotsPress(window, QStringLiteral("receiptPrintNo"));
         deskShotsClose(window, QStringLiteral("renewalSheet"));
 
         // Torino: by hand.
@@ -191,6 +218,27 @@ int main(int argc, char** argv) {
         }
         testsupport::shotsWait(300);
         shotsSave(window, base + QStringLiteral("-renewals-due-row.png"));
+        // A renewal of the list whose reply was lost after the backend recorded it.
+        for (RenewalsDueRow* row : window.findChildren<RenewalsDueRow*>()) {
+            if (!row->isVisible() || row->unconfirmed()) continue;
+            if (!row->expanded()) row->toggle();
+            QPointer<RenewalsDueRow> due(row);
+            row->_prepare(QStringLiteral("cash"));
+            testsupport::waitUntil([&] {
+                return deskShotsFind<KitPressable>(window, QStringLiteral("deskOfferFullPrice")) != nullptr || (due && due->method());
+            });
+            deskShotsPress(window, QStringLiteral("deskOfferFullPrice"));
+            testsupport::waitUntil([&] { return due && due->method() && !due->busy(); });
+            backend.faultAfterApplying(QStringLiteral("POST"), QStringLiteral("/api/owner/subscription/renew"), fake::AfterApply::drop);
+            if (due) due->_commit();
+            testsupport::waitUntil([&] { return due && due->unconfirmed() && !due->busy(); });
+            testsupport::shotsWait(2500);  // the toast goes
+            shotsSave(window, base + QStringLiteral("-renewals-due-unconfirmed.png"));
+            if (due) due->_verify();
+            testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("receiptPrintNo")) != nullptr; });
+            deskShotsPress(window, QStringLiteral("receiptPrintNo"));
+            break;
+        }
         deskShotsClose(window, QStringLiteral("renewalsDueBody"));
         session.container().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
 

@@ -282,13 +282,13 @@ struct FakeBackend::Impl {
     Handler handler;
     QList<RecordedRequest> recorded;
     QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
+    QHash<QString, QJsonObject> firstBodies;  // the body that key first took effect with
     struct KeptOutcome {
         QString method;
         QString path;
         Reply reply;
     };
-    QHash<QString, KeptOutcome> outcomesByKey;  // the same answers, by the key alone (the key lookup route)
-    Reply keyLookup(const RecordedRequest& request) const;
+    QHash<QString, KeptOutcome> outcomesByKey;  // the same answers, by the key alone (appliedKeys)
     QSet<QByteArray> droppedRids;        // X-Request-IDs of requests whose connection was dropped
     struct HeldAnswer {
         QString path;
@@ -544,17 +544,24 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     const QString key = stoppedInFront ? QString() : idempotencyKeyOf(request);
     const auto first = key.isEmpty() ? firstReplies.constEnd() : firstReplies.constFind(key);
     request.duplicate = first != firstReplies.constEnd();
-    const std::optional<Reply> stored = request.duplicate ? std::optional<Reply>(*first) : std::nullopt;
+    // A key that took effect, sent again with another body: refused, as a
+    // backend that keeps its keys does (the key names one request).
+    const bool otherBody = request.duplicate && firstBodies.value(key) != request.jsonObject();
+    const std::optional<Reply> stored = request.duplicate && !otherBody ? std::optional<Reply>(*first) : std::nullopt;
     record(request);
 
-    Reply reply = stoppedInFront ? faultReply(request.fault) : stored ? *stored : decide(request);
+    Reply reply = stoppedInFront ? faultReply(request.fault)
+                  : otherBody    ? Reply::detail(422, QStringLiteral("Chiave di idempotenza già usata per un'altra richiesta"))
+                  : stored       ? *stored
+                                 : decide(request);
     // A passing refusal (a server error, 408, 429) took no effect: a repeat of its key is tried afresh.
     const bool tookEffect = reply.status < 500 && reply.status != 408 && reply.status != 429;
-    if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond && tookEffect) {
+    if (!key.isEmpty() && !stored && !otherBody && reply.mode == Reply::Mode::respond && tookEffect) {
         Reply kept = reply;
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         kept.held = false;
         firstReplies.insert(key, kept);
+        firstBodies.insert(key, request.jsonObject());
         outcomesByKey.insert(request.jsonObject().value(QLatin1String("idempotency_key")).toString(), {request.method, request.path, kept});
     }
     if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);
@@ -632,29 +639,8 @@ std::optional<Reply> FakeBackend::Impl::takeScript(const QString& method, const 
     return std::nullopt;
 }
 
-// GET /api/idempotency-keys/<key>: what the request sent with that key ended
-// as, once it took effect: {"idempotency_key", "method", "path", "status",
-// "response"}; 404 when no request with it took effect (never arrived, or
-// stopped in front, or answered a passing 5xx, 408 or 429).
-Reply FakeBackend::Impl::keyLookup(const RecordedRequest& request) const {
-    const QString key = request.path.mid(QLatin1String("/api/idempotency-keys/").size());
-    const auto it = outcomesByKey.constFind(key);
-    if (key.isEmpty()) return Reply::detail(404, QStringLiteral("Not Found"));
-    if (it == outcomesByKey.constEnd()) return Reply::json(QJsonObject{{"idempotency_key", key}, {"applied", false}});
-    const QJsonDocument answered = QJsonDocument::fromJson(it->reply.body);
-    QJsonValue response = answered.isObject() ? QJsonValue(answered.object()) : answered.isArray() ? QJsonValue(answered.array()) : QJsonValue();
-    return Reply::json(QJsonObject{{"idempotency_key", key},
-                                   {"applied", true},
-                                   {"method", it->method},
-                                   {"path", it->path},
-                                   {"status", it->reply.status},
-                                   {"response", response}});
-}
-
 Reply FakeBackend::Impl::decide(const RecordedRequest& request) {
     if (auto scripted = takeScript(request.method, request.path, false)) return *scripted;
-    if (request.method == QLatin1String("GET") && request.path.startsWith(QLatin1String("/api/idempotency-keys/")))
-        return keyLookup(request);
     if (handler) {
         if (auto r = handler(request)) return *r;
     }

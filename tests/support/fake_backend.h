@@ -8,8 +8,9 @@
 //   read (stops reading the body, so the sender's writes block).
 // - A JSON body carrying "idempotency_key" takes effect once: a repeat of the
 //   same key on the same method and path gets the first answer again and is
-//   recorded with duplicate = true. An answer that took no effect (a dropped
-//   or silent request, a 5xx, 408 or 429) is not kept: the repeat is new.
+//   recorded with duplicate = true; the same key with another body is
+//   refused (422). An answer that took no effect (a dropped or silent
+//   request, a 5xx, 408 or 429) is not kept: the repeat is new.
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
@@ -20,10 +21,9 @@
 //   itself with the same X-Request-ID (the program's requests with a body
 //   cannot be re-sent; bodyless ones can). Such a copy is dropped as well and
 //   not recorded, so the caller sees exactly the one attempt it made fail.
-// - GET /api/idempotency-keys/<key> tells what the request with that key
-//   ended as once it took effect ({"applied": true, "status", "response",
-//   "method", "path"}), {"applied": false} when none did: how a lost reply
-//   is looked up afterwards.
+// - No route tells what became of a key: the program finds out what a lost
+//   reply did through the ordinary reads of what it changes (appliedKeys
+//   tells the tests which keys took effect).
 // - A request can be handled and then lose its answer (faultAfterApplying):
 //   dropped, a 502, or late, as a money route meets a lost reply.
 // - A random-fault mode (setRandomFaults) fails a share of the requests in

@@ -19,6 +19,7 @@
 #include "support/fake_owner_settings.h"
 #include "support/fake_realtime.h"
 #include "support/fake_desk_data.h"
+#include "support/fake_large_gym.h"
 
 #include <QHostAddress>
 #include <optional>
@@ -126,8 +127,9 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE"));
     const QCommandLineOption largeGymOption(
         QStringLiteral("large-gym"),
-        QStringLiteral("With --demo: the desk of Movara Fitness Milano lists N members (the demo ones, then generated "
-                       "ones, the same every run)."),
+        QStringLiteral("With --demo: Movara Fitness Milano becomes the large gym: N members in every list (the demo "
+                       "ones, then generated ones, the same every run), a year of its payments, 2,000 lessons a month, "
+                       "300 receipts a day and the owner's inbox of 500 conversations, one of 50,000 messages."),
         QStringLiteral("N"), QString::number(fake::kLargeGymMembers));
     const QCommandLineOption hostileHoursOption(
         QStringLiteral("hostile-hours"),
@@ -208,7 +210,15 @@ int main(int argc, char** argv) {
         backend.loadDemoData();
         // Torino's and Bologna's receptionists (each gym has its own desk and printer).
         fake::addDemoReceptions(backend.gym());
-        if (parser.isSet(largeGymOption)) fake::setLargeGymMembers(backend.gym(), parser.value(largeGymOption).toInt());
+        if (parser.isSet(largeGymOption)) {
+            const fake::LargeGymSizes large = fake::startLargeGym(backend.gym(), parser.value(largeGymOption).toInt());
+            std::fprintf(stderr,
+                         "movara-fake-backend: large gym built in %lld ms: %d members, %d payments in the year, %d lessons this month, "
+                         "%d receipts today, %d check-ins in the year, %d conversations of the owner, the longest %d messages\n",
+                         static_cast<long long>(large.buildMs), large.members, large.payments, large.lessonsThisMonth, large.receiptsToday,
+                         large.checkinsThisYear, large.ownerConversations, large.longestConversation);
+            std::fflush(stderr);
+        }
         if (parser.isSet(hostileHoursOption)) scriptHostileHours(backend);
         // The catalogue's clips play in the demo (tests keep them absent).
         fake::serveDemoExerciseClips(backend);

@@ -4,6 +4,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_desk_data.h"
+#include "support/fake_gym_world.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -252,7 +253,8 @@ void addCardPaymentRoutes(FakeGym& gym) {
 
     // The gym's receipt book, with the card transactions and the figures.
     FakeGym::RouteHandler book = gym.routeHandler("GET", "/api/owner/payouts");
-    gym.route("GET", "/api/owner/payouts", [book, state](const GymCall& call) {
+    FakeGym* self = &gym;
+    gym.route("GET", "/api/owner/payouts", [book, state, self](const GymCall& call) {
         QJsonObject body;
         if (book) {
             const Reply inner = book(call);
@@ -312,10 +314,12 @@ void addCardPaymentRoutes(FakeGym& gym) {
                                 {"disclosure", "Ricevuta emessa da società sportiva dilettantistica. Corrispettivi specifici "
                                                "ai sensi dell'art. 148 TUIR e art. 4 DPR 633/72."}});
         body.insert("prices_include_iva", true);
-        body.insert("gym_name", call.account->gymIds.value(0) == QLatin1String("g2") ? "Movara Torino" : "Movara Milano Centro");
+        // The gym as every other page names and places it.
+        const WorldGym& world = self->world().gym(call.account->gymIds.value(0, QStringLiteral("g1")));
+        body.insert("gym_name", world.gymName);
         body.insert("issuer", QJsonObject{{"display_name", "Movara Fit SSD a r.l."},
                                           {"vat_number", "10293847561"},
-                                          {"address", "Corso Buenos Aires 12, 20124 Milano (MI)"}});
+                                          {"address", world.address}});
         return Reply::json(body);
     });
 

@@ -1278,15 +1278,15 @@ void FakeChat::loadDemoData() {
     addFriends(kWhoGiulia, kWhoMarco);
     // One request each way: Chiara asks Giulia, Giulia asked Matteo.
     // The other regulars of the Milan gym (the leaderboard's people).
-    const char* const regulars[][3] = {{"g1-m3", "chiara.milano", "Chiara Esposito"}, {"g1-m4", "matteo.milano", "Matteo Colombo"},
-                                       {"g1-m5", "francesca.ricci", "Francesca Ricci"}, {"g1-m6", "davide.marino", "Davide Marino"},
-                                       {"g1-m7", "elena.greco", "Elena Greco"},         {"g1-m8", "alessio.bruno", "Alessio Bruno"},
+    const char* const regulars[][3] = {{"g1-m3", "chiara.milano", "Chiara Esposito"}, {"m-101", "matteo.colombo", "Matteo Colombo"},
+                                       {"g1-m5", "francesca.ricci", "Francesca Ricci"}, {"g1-m6", "davide.sartori", "Davide Sartori"},
+                                       {"g1-m7", "elena.villa", "Elena Villa"},         {"g1-m8", "alessio.bruno", "Alessio Bruno"},
                                        {"g1-m9", "martina.gallo", "Martina Gallo"},     {"g1-m10", "simone.costa", "Simone Costa"},
                                        {"g1-m11", "giorgia.fontana", "Giorgia Fontana"}};
     for (const auto& r : regulars) person(QString::fromLatin1(r[0]), r[1], r[2], nullptr);
     d->friendRequests.append({d->nextFriendRequest++, QStringLiteral("g1-m3"), kWhoGiulia,
                               QStringLiteral("Ciao Giulia! Ci vediamo sempre a yoga il mercoledì 🙂")});
-    d->friendRequests.append({d->nextFriendRequest++, kWhoGiulia, QStringLiteral("g1-m4"), QString()});
+    d->friendRequests.append({d->nextFriendRequest++, kWhoGiulia, QStringLiteral("m-101"), QString()});
     d->answers[kWhoMarco].lines = {QStringLiteral("Ricevuto! Domani allora aumentiamo un po' il carico sullo squat 💪"),
                                 QStringLiteral("Perfetto, ne parliamo a fine allenamento."), QStringLiteral("👍")};
     d->answers[kWhoSara].lines = {QStringLiteral("Ahah sì! Ci vediamo in sala 😄"), QStringLiteral("Ok, a domani!")};

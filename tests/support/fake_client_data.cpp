@@ -1,7 +1,7 @@
 #include "support/fake_client_data.h"
 
 #include "core/wall_clock.h"
-#include "support/fake_demo_client.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_demo_media.h"
 
 #include "support/fake_booking_data.h"
@@ -126,24 +126,27 @@ QJsonObject withUser(QJsonObject event, const char* id, const char* username, co
 
 QJsonValue orNullNumber(std::optional<double> v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 
-QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& quests, ClientWorkoutStore& plans,
-                         const BookingStore& bookings, const ProgressStore& progressStore,
-                         const QSet<QString>& cancelledAppointments) {
+QJsonObject clientBundle(FakeGym& gym, const GymCall& call, DietStore& diets, const QuestLog& quests, ClientWorkoutStore& plans,
+                         const BookingStore& bookings, const ProgressStore& progressStore) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
+    // The member's facts in the gym: the same the professionals and the desk read.
+    const WorldMember* me = worldMemberOf(gym, a);
+    const WorldGym* home = worldGymOf(gym, a);
+    const WorldBody* body = me && me->body ? &*me->body : nullptr;
     QJsonObject profile{{"name", a.fullName()},
                               {"email", a.email},
-                              {"streak", demo ? demo_client::kStreakDays : 0},
-                              {"gems", demo ? quests.gems(a.userId) : 0},
+                              {"streak", me ? me->streak : 0},
+                              {"gems", demo ? quests.gems(a.userId) : me ? me->gems : 0},
                               {"health_score", demo ? 78.5 : 0},
                               {"weight", orNullNumber(profileWeightOf(progressStore, a))},
                               {"weight_goal", orNullNumber(profileGoalOf(progressStore, a))},
-                              {"height_cm", demo_client::kHeightCm},
-                              {"gender", "female"},
-                              {"fitness_goal", "tonificare"},
-                              {"activity_level", "moderato"},
-                              {"date_of_birth", demo_client::kBirthDate},
+                              {"height_cm", body && body->heightCm > 0 ? QJsonValue(body->heightCm) : QJsonValue()},
+                              {"gender", me ? (me->female ? "female" : "male") : QJsonValue()},
+                              {"fitness_goal", body && !body->fitnessGoal.isEmpty() ? QJsonValue(body->fitnessGoal) : QJsonValue()},
+                              {"activity_level", body && !body->activityLevel.isEmpty() ? QJsonValue(body->activityLevel) : QJsonValue()},
+                              {"date_of_birth", me && me->birthDate.isValid() ? QJsonValue(me->birthDate.toString(Qt::ISODate)) : QJsonValue()},
                               {"calories_target", 2200},
                               {"protein_target", 150},
                               {"carbs_target", 250},
@@ -164,21 +167,25 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
         if (it.key() == QLatin1String("weight") && profileWeightOf(progressStore, a)) continue;  // the weigh-ins lead
         profile.insert(it.key(), it.value());
     }
-    const QJsonObject trainer{{"id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
-                              {"name", "Marco Bianchi"},
-                              {"profile_picture", demoAvatarOf(QStringLiteral("demo.trainer"))}};
-    const QJsonObject nutritionist{{"id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"},
-                                   {"name", "Francesca Ferrari"},
-                                   {"profile_picture", demoAvatarOf(QStringLiteral("demo.nutri"))}};
-    const QString gymName = gymId == QLatin1String("g3") ? QStringLiteral("Movara Fitness Bologna") : QStringLiteral("Movara Fitness Milano");
-    const QJsonObject gym{{"id", gymId}, {"name", gymName}, {"opening_hours", openingHours()}};
+    const auto pro = [&](const QString& id) -> QJsonValue {
+        const WorldStaff* t = home ? home->staff(id) : nullptr;
+        if (!t) return QJsonValue();
+        return QJsonObject{{"id", t->id}, {"name", t->name()}, {"profile_picture", t->picture.isEmpty() ? QJsonValue() : QJsonValue(t->picture)}};
+    };
+    const QJsonValue trainer = me ? pro(me->trainerId) : QJsonValue();
+    const QJsonValue nutritionist = me ? pro(me->nutritionistId) : QJsonValue();
+    const GymInfo* info = gym.gymById(gymId);
+    const QJsonObject gymRow{{"id", gymId}, {"name", info ? info->name : gymId}, {"opening_hours", home ? home->openingHours() : openingHours()}};
     QJsonObject bundle{{"profile", profile},
-                       {"gym", gym},
+                       {"gym", gymRow},
                        {"gym_entity_id", gymId},
                        {"has_active_gym_subscription", true},
                        {"can_book_courses", true},
                        {"exercise_video_source", a.exerciseVideoSource},
                        {"progress", diets.progress(a, demo)}};
+    // The professionals who follow the member.
+    if (trainer.isObject()) bundle.insert("trainer", trainer);
+    if (nutritionist.isObject()) bundle.insert("nutritionist", nutritionist);
     const std::optional<QJsonObject> today = todaysClientWorkout(plans, *call.account);
     if (demo) {
         // Today's entry of the calendar names the workout set for today.
@@ -186,30 +193,45 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                                           ? today->value("title").toString().toUtf8()
                                           : QByteArrayLiteral("Spinta - Petto e spalle");
         bundle.insert("daily_quests", dailyQuests(quests, a.userId));
-        bundle.insert("trainer", trainer);
-        bundle.insert("nutritionist", nutritionist);
         bundle.insert("calendar",
                       QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
                                                         calendarEvent(502, 0, todayTitle.constData(), "workout", false),
                                                         withReminders(calendarEvent(506, 1, "Yoga flow @ 07:30", "course", false), "c-yoga", false),
-                                                        withAppointment(withUser(calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
-                                                                                 "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi", "Marco Bianchi"),
-                                                                        "a-71"),
                                                         calendarEvent(507, 2, "Campo padel 1 · 19:00", "facility_booking", false),
                                                         withReminders(calendarEvent(504, 3, "Pilates @ 18:30", "course", false), "c-pilates", false),
-                                                        withUser(calendarEvent(508, 4, "Controllo piano alimentare", "nutrition_appointment", false),
-                                                                 "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "francesca.ferrari", "Francesca Ferrari"),
                                                         calendarEvent(509, 6, "Corsa di gruppo al Parco Sempione", "community_event", false)}}});
     } else {
         bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});
     }
-    // The appointments booked in this run.
+    // The member's appointments of the next two weeks, as the professionals' agendas hold them.
     QJsonObject calendar = bundle.value("calendar").toObject();
-    QJsonArray events = calendar.value("events").toArray();
+    // They come first in the day, before the bookings of rooms and the gym's events.
+    const QJsonArray planned = calendar.value("events").toArray();
+    QJsonArray events;
+    if (me && home)
+        for (const WorldAppointment* ap : home->appointmentsOf(me->id)) {
+            if (ap->memberId != me->id) continue;
+            const qint64 ahead = home->today.daysTo(ap->date);
+            if (ahead < 0 || ahead > 14 || (ap->status != QLatin1String("confirmed") && ap->status != QLatin1String("scheduled"))) continue;
+            const WorldStaff* pro = home->staff(ap->proId);
+            if (!pro) continue;
+            const bool nutrition = ap->kind == QLatin1String("nutrition");
+            const QString title = nutrition ? (ap->sessionType == QLatin1String("prima_visita") ? QStringLiteral("Prima visita nutrizionale")
+                                               : ap->sessionType == QLatin1String("online")   ? QStringLiteral("Consulenza online")
+                                                                                               : QStringLiteral("Controllo piano alimentare"))
+                                            : QStringLiteral("Sessione con ") + pro->firstName;
+            QJsonObject e{{"id", 600 + int(events.size())}, {"date", ap->date.toString(Qt::ISODate)}, {"title", title},
+                          {"type", nutrition ? "nutrition_appointment" : "appointment"}, {"completed", false},
+                          {"with_user", QJsonObject{{"id", pro->id}, {"username", pro->username}, {"name", pro->name()}}}};
+            if (!nutrition) {
+                e.insert("appointment_id", ap->id);
+                e.insert("reminders_muted", false);
+            }
+            events.append(e);
+        }
+    for (const QJsonValue& v : planned) events.append(v);
+    // The appointments booked in this run.
     for (const QJsonValue& v : bookedCalendarEvents(bookings, call)) events.append(v);
-    // An appointment the client cancelled leaves the calendar.
-    for (qsizetype i = events.size() - 1; i >= 0; --i)
-        if (cancelledAppointments.contains(events.at(i).toObject().value("appointment_id").toString())) events.removeAt(i);
     calendar.insert("events", events);
     bundle.insert("calendar", calendar);
     if (today) bundle.insert("todays_workout", *today);
@@ -284,67 +306,61 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, Cl
 }
 
 
-QJsonArray appointments(bool demo) {
-    if (!demo) return {};
-    // The session with Marco is paid with the pack; the one with Sara
-    // tomorrow morning can no longer be cancelled; Matteo's is paid by card.
-    return {QJsonObject{{"id", "a-71"}, {"trainer_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
-                        {"trainer_name", "Marco Bianchi"}, {"date", isoDay(2)}, {"start_time", "18:30"},
-                        {"duration", 60}, {"status", "confirmed"}, {"notes", "Tecnica dello stacco"},
-                        {"session_type", "Personal Training"}, {"payment_method", "pt_pack"}, {"can_cancel", true},
-                        {"cancel_days_remaining", 1}},
-            QJsonObject{{"id", "a-74"}, {"trainer_id", "g1-team-1"}, {"trainer_name", "Sara Colombo"}, {"date", isoDay(1)},
-                        {"start_time", "07:00"}, {"duration", 60}, {"status", "pending_trainer"},
-                        {"session_type", "Pilates individuale"}, {"payment_method", "cash"}, {"payment_status", "unpaid"},
-                        {"price", 35}, {"can_cancel", false}, {"cancel_days_remaining", 0},
-                        {"cancel_blocked_reason", "Mancano meno di 24 ore all'appuntamento."}},
-            QJsonObject{{"id", "a-73"}, {"trainer_id", "g1-team-4"}, {"trainer_name", "Matteo Conti"}, {"date", isoDay(10)},
-                        {"start_time", "17:00"}, {"duration", 60}, {"status", "confirmed"},
-                        {"session_type", "Valutazione forza"}, {"payment_method", "card"}, {"payment_status", "paid"},
-                        {"price", 45}, {"can_cancel", true}, {"cancel_days_remaining", 9}}};
+// The member's sessions with the gym's trainers, as the trainers' agendas
+// hold them: one less than a day away can no longer be cancelled.
+QJsonArray appointments(FakeGym& gym, const GymCall& call) {
+    QJsonArray out;
+    const WorldMember* me = worldMemberOf(gym, *call.account);
+    const WorldGym* home = worldGymOf(gym, *call.account);
+    if (!me || !home) return out;
+    for (const WorldAppointment* ap : home->appointmentsOf(me->id)) {
+        if (ap->memberId != me->id || ap->kind != QLatin1String("pt") || ap->status == QLatin1String("canceled")) continue;
+        const qint64 ahead = home->today.daysTo(ap->date);
+        if (ahead < 0) continue;
+        QJsonObject row = home->appointmentJson(*ap);
+        row.remove("client_id");
+        row.remove("client_name");
+        row.remove("time");
+        row.remove("end_time");
+        const bool canCancel = ahead >= 2;
+        row.insert("can_cancel", canCancel);
+        row.insert("cancel_days_remaining", int(std::max<qint64>(0, ahead - 1)));
+        if (!canCancel) row.insert("cancel_blocked_reason", QStringLiteral("Mancano meno di 24 ore all'appuntamento."));
+        out.append(row);
+    }
+    return out;
 }
 
-// The gym's weekly ranking, already in display order.
-struct DemoMember {
-    const char* id;
-    const char* name;
-    int streak;
-    int gems;
-    const char* bio;
-};
-const DemoMember kDemoMembers[] = {
-    {"g1-m1", "Sara Conti", 41, 1280, "Maratoneta della domenica, CrossFit il resto della settimana."},
-    {"g1-m2", "Luca Moretti", 33, 1115, "Powerlifting e caffè. Stacco 200 kg entro l'estate."},
-    {"g1-m3", "Chiara Esposito", 27, 860, "Yoga al mattino, pesi la sera."},
-    {nullptr, nullptr, 0, 0, nullptr},  // the signed-in client
-    {"g1-m4", "Matteo Colombo", 12, 310, "Ho ricominciato a gennaio: -6 kg finora."},
-    {"g1-m5", "Francesca Ricci", 9, 295, ""},
-    {"g1-m6", "Davide Marino", 15, 270, "Spinning il martedì e il giovedì."},
-    {"g1-m7", "Elena Greco", 6, 240, ""},
-    {"g1-m8", "Alessio Bruno", 4, 205, "Nuovo in palestra, consigli benvenuti!"},
-    {"g1-m9", "Martina Gallo", 8, 180, ""},
-    {"g1-m10", "Simone Costa", 3, 150, ""},
-    {"g1-m11", "Giorgia Fontana", 2, 95, "Pilates e camminate."},
-};
-
-QJsonObject leaderboard(const GymCall& call, const QuestLog& quests) {
+// The gym's weekly ranking: the league's members of the caller's gym by
+// gems, the caller among them, in display order.
+QJsonObject leaderboard(FakeGym& gym, const GymCall& call, const QuestLog& quests) {
     const bool demo = isDemoClient(call);
+    const GymAccount& a = *call.account;
+    WorldGym* home = worldGymOf(gym, a);
+    struct Row {
+        QString id;
+        QString name;
+        int streak;
+        int gems;
+        QJsonValue picture;
+        bool me;
+    };
+    QList<Row> rows;
+    const WorldMember* me = worldMemberOf(gym, a);
+    rows.append({a.userId, a.fullName(), me ? me->streak : 0, demo ? quests.gems(a.userId) : me ? me->gems : 0,
+                 a.profilePicture ? QJsonValue(*a.profilePicture) : QJsonValue(), true});
+    if (home)
+        for (int i = 0; i < home->regularMembers; ++i) {
+            const WorldMember& m = home->members.at(i);
+            if (m.gems <= 0 || m.id == a.userId || m.left) continue;
+            rows.append({m.id, m.name(), m.streak, m.gems, QJsonValue::Null, false});
+        }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.gems > y.gems; });
     QJsonArray users;
     int rank = 0;
-    for (const DemoMember& m : kDemoMembers) {
-        ++rank;
-        if (!m.id) {
-            const GymAccount& a = *call.account;
-            users.append(QJsonObject{{"rank", rank}, {"name", a.fullName()}, {"streak", demo ? demo_client::kStreakDays : 0},
-                                     {"gems", demo ? quests.gems(a.userId) : 0}, {"isCurrentUser", true},
-                                     {"profile_picture", a.profilePicture ? QJsonValue(*a.profilePicture) : QJsonValue()},
-                                     {"user_id", a.userId}});
-            continue;
-        }
-        users.append(QJsonObject{{"rank", rank}, {"name", QString::fromUtf8(m.name)}, {"streak", m.streak},
-                                 {"gems", m.gems}, {"isCurrentUser", false}, {"profile_picture", QJsonValue::Null},
-                                 {"user_id", QString::fromLatin1(m.id)}});
-    }
+    for (const Row& r : rows)
+        users.append(QJsonObject{{"rank", ++rank}, {"name", r.name}, {"streak", r.streak}, {"gems", r.gems}, {"isCurrentUser", r.me},
+                                 {"profile_picture", r.picture}, {"user_id", r.id}});
     const QJsonArray tiers{QJsonObject{{"level", 1}, {"name", "Bronze"}, {"color", "#D97706"}},
                            QJsonObject{{"level", 2}, {"name", "Silver"}, {"color", "#9CA3AF"}},
                            QJsonObject{{"level", 3}, {"name", "Gold"}, {"color", "#EAB308"}},
@@ -360,65 +376,30 @@ QJsonObject leaderboard(const GymCall& call, const QuestLog& quests) {
     return {{"users", users}, {"league", league}, {"weekly_challenge", challenge}};
 }
 
-// Another member's public profile ("/api/client/member/:id").
-std::optional<QJsonObject> memberProfile(const QString& id) {
-    for (const DemoMember& m : kDemoMembers) {
-        if (!m.id || id != QLatin1String(m.id)) continue;
-        const QString name = QString::fromUtf8(m.name);
-        return QJsonObject{{"id", id}, {"name", name}, {"username", name.toLower().replace(QLatin1Char(' '), QLatin1Char('.'))},
-                           {"streak", m.streak}, {"gems", m.gems}, {"bio", QString::fromUtf8(m.bio)},
-                           {"health_score", 55 + (m.streak * 7) % 40},
-                           {"profile_picture", QJsonValue::Null}};
+// Another member's public profile ("/api/client/member/:id"): a member of
+// one of the caller's gyms.
+std::optional<QJsonObject> memberProfile(FakeGym& gym, const GymCall& call, const QString& id) {
+    for (const QString& g : call.account->gymIds) {
+        const WorldMember* m = gym.world().gym(g).member(id);
+        if (!m || m->left || m->guest || m->dayVisitor) continue;
+        return QJsonObject{{"id", id}, {"name", m->name()}, {"username", m->username},
+                           {"streak", m->streak}, {"gems", m->gems}, {"bio", m->bio},
+                           {"health_score", 55 + (m->streak * 7) % 40},
+                           {"profile_picture", m->picture.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m->picture)}};
     }
     return std::nullopt;
 }
 
-// The members of a gym: the gym's client accounts, two regulars, then people
-// made from tables of Italian first and last names, up to the count the
-// gym's page reports (demoGymMemberCount), the same every run, none with
-// the name of an account or regular. Every seventeenth made member has no
-// "name", only a username.
+// The members of a gym: its regular members in the demo world, in the gym's
+// order (every seventeenth made-up member shows only a username).
 QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     QJsonArray members;
-    for (const GymAccount& a : gym.accounts()) {
-        if (!a.gymIds.contains(gymId) || a.role != QLatin1String("client")) continue;
-        members.append(QJsonObject{{"id", a.userId}, {"username", a.username}, {"name", a.fullName()}});
-    }
-    const QString city = gymId == QLatin1String("g2") ? QStringLiteral("torino") : QStringLiteral("milano");
-    members.append(QJsonObject{{"id", QString(gymId + QStringLiteral("-m1"))}, {"username", QString("sara." + city)}, {"name", "Sara Conti"}});
-    members.append(QJsonObject{{"id", QString(gymId + QStringLiteral("-m2"))}, {"username", QString("luca." + city)}, {"name", "Luca Moretti"}});
-    static const char* const first[] = {
-        "Giulia", "Matteo", "Chiara", "Alessandro", "Francesca", "Lorenzo", "Martina", "Andrea", "Sofia", "Davide",
-        "Aurora", "Gabriele", "Ginevra", "Tommaso", "Beatrice", "Riccardo", "Alice", "Edoardo", "Greta", "Federico",
-        "Elisa", "Simone", "Camilla", "Pietro", "Noemi", "Nicolò", "Ilaria", "Filippo", "Marta", "Stefano",
-        "Valentina", "Giacomo", "Irene", "Emanuele", "Arianna", "Michele", "Silvia", "Luca", "Anna", "Marco"};
-    static const char* const last[] = {
-        "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci", "Marino", "Greco",
-        "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa", "Giordano", "Rizzo", "Lombardi", "Moretti",
-        "Barbieri", "Fontana", "Santoro", "Mariani", "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini", "Leone",
-        "Longo", "Gentile", "Martinelli", "Vitale", "Lombardo", "Serra", "Coppola", "De Santis", "D'Angelo", "Marchetti"};
-    constexpr int firsts = int(std::size(first));
-    constexpr int lasts = int(std::size(last));
-    // A username from a name: lower case, no accents, spaces or apostrophes.
-    const auto handle = [](const QString& name) {
-        QString out;
-        for (const QChar ch : name.normalized(QString::NormalizationForm_D))
-            if (ch.isLetter() && ch.unicode() < 128) out += ch.toLower();
-        return out;
-    };
-    // A made person never takes the name of a real account or regular.
-    QSet<QString> taken;
-    for (const QJsonValue& v : std::as_const(members)) taken.insert(v.toObject().value("name").toString());
-    const int total = demoGymMemberCount(gymId);
-    for (int n = 0; members.size() < total; ++n) {
-        const QString firstName = QString::fromUtf8(first[n % firsts]);
-        const QString lastName = QString::fromUtf8(last[(n / firsts + n * 7) % lasts]);
-        if (taken.contains(QString(firstName + QLatin1Char(' ') + lastName))) continue;
-        QString username = handle(firstName) + QLatin1Char('.') + handle(lastName);
-        if (n >= firsts * lasts) username += QString::number(n / (firsts * lasts) + 1);
-        if (n % 5 == 3) username += QString::number(70 + n % 30);
-        QJsonObject member{{"id", QStringLiteral("%1-p%2").arg(gymId).arg(n + 1, 4, 10, QLatin1Char('0'))}, {"username", username}};
-        if (n % 17 != 16) member.insert(QStringLiteral("name"), QString(firstName + QLatin1Char(' ') + lastName));
+    const WorldGym& g = gym.world().gym(gymId);
+    for (int i = 0; i < g.regularMembers; ++i) {
+        const WorldMember& m = g.members.at(i);
+        if (m.left) continue;
+        QJsonObject member{{"id", m.id}, {"username", m.username}};
+        if (m.hasAccount || i % 17 != 16) member.insert(QStringLiteral("name"), m.name());
         members.append(member);
     }
     return members;
@@ -487,12 +468,9 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.setClientWorkouts(plans);
     const BookingStorePtr bookings = std::make_shared<BookingStore>();
     addBookingDemoRoutes(gym, bookings);
-    // Appointments the client cancelled in this run.
-    auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
     const std::shared_ptr<ProgressStore> weights = addProgressDemoRoutes(gym);
-    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings, weights, cancelled](const GymCall& call) {
-        return Reply::json(clientBundle(call, diets->dietStore(), *quests, *plans, *bookings, *weights,
-                                        cancelled->value(call.account->userId)));
+    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings, weights](const GymCall& call) {
+        return Reply::json(clientBundle(*diets, call, diets->dietStore(), *quests, *plans, *bookings, *weights));
     });
     gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
@@ -507,7 +485,7 @@ void addClientDemoRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"status", "ok"}, {"gems", quests->gems(call.account->userId)}});
     });
     gym.route("GET", "/api/client/member/:id", [&gym](const GymCall& call) {
-        if (std::optional<QJsonObject> p = memberProfile(call.param("id"))) {
+        if (std::optional<QJsonObject> p = memberProfile(gym, call, call.param("id"))) {
             const QJsonObject friendship = gym.chat().friendshipFields(call.account->userId, call.param("id"));
             for (auto it = friendship.begin(); it != friendship.end(); ++it) p->insert(it.key(), it.value());
             const QString picture = gym.chat().person(call.param("id")).picture;
@@ -528,21 +506,21 @@ void addClientDemoRoutes(FakeGym& gym) {
         (*changes)[call.account->userId].insert(date.toString(Qt::ISODate), id);
         return Reply::json(QJsonObject{{"status", "updated"}, {"date", date.toString(Qt::ISODate)}, {"workout_id", id}});
     });
-    gym.route("GET", "/api/client/appointments", [cancelled, bookings](const GymCall& call) {
-        QJsonArray rows;
-        for (const QJsonValue& v : appointments(isDemoClient(call)))
-            if (!cancelled->value(call.account->userId).contains(v.toObject().value("id").toString())) rows.append(v);
+    gym.route("GET", "/api/client/appointments", [&gym, bookings](const GymCall& call) {
+        QJsonArray rows = appointments(gym, call);
         for (const QJsonValue& v : bookedTrainerAppointments(*bookings, call)) rows.append(v);
         return Reply::json(rows);
     });
-    gym.route("POST", "/api/appointments/:id/cancel", [cancelled, bookings](const GymCall& call) {
+    gym.route("POST", "/api/appointments/:id/cancel", [&gym, bookings](const GymCall& call) {
         const QString id = call.param("id");
         if (cancelBookedAppointment(*bookings, call, id)) return Reply::json(QJsonObject{{"status", "cancelled"}, {"id", id}});
-        bool mine = false;
-        for (const QJsonValue& v : appointments(isDemoClient(call))) mine = mine || v.toObject().value("id").toString() == id;
-        if (!mine || cancelled->value(call.account->userId).contains(id))
+        // Only the member's own appointment, once, and not within a day of it.
+        WorldGym* home = worldGymOf(gym, *call.account);
+        WorldAppointment* ap = home ? home->appointment(id) : nullptr;
+        if (!ap || ap->memberId != call.account->userId || ap->status == QLatin1String("canceled"))
             return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
-        (*cancelled)[call.account->userId].insert(id);
+        if (home->today.daysTo(ap->date) < 2) return Reply::detail(400, QStringLiteral("Mancano meno di 24 ore all'appuntamento."));
+        ap->status = QStringLiteral("canceled");
         return Reply::json(QJsonObject{{"status", "cancelled"}, {"id", id}});
     });
     gym.route("POST", "/api/client/calendar/events/:id/reminders", [](const GymCall& call) {
@@ -551,7 +529,7 @@ void addClientDemoRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"id", call.param("id").toLongLong()}, {"reminders_muted", !enabled.toBool()}});
     });
     gym.route("GET", "/api/leaderboard/data",
-              [quests](const GymCall& call) { return Reply::json(leaderboard(call, *quests)); });
+              [&gym, quests](const GymCall& call) { return Reply::json(leaderboard(gym, call, *quests)); });
     // Photos registered in this run, by user, on top of the demo's own.
     struct ProgressLog {
         QHash<QString, QJsonArray> photos;               // user -> registered photos

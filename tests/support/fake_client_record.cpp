@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/wall_clock.h"
-#include "support/fake_demo_client.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_plan_catalogue.h"
 #include "support/fake_desk_data.h"
 #include "support/fake_trainer_demo.h"
@@ -64,51 +64,57 @@ private:
     quint32 m_state;
 };
 
-// Who a record is about, before the record is made.
+// Who a record is about: the member's facts in the demo world, as the record words them.
 struct Person {
     QString id;
     QString first;
     QString last;
     bool female = true;
     QString username;
+    QString email;
+    QString phone;
+    QString picture;
+    QDate birth;
     QString gymId = QStringLiteral("g1");
+    QString planId;
     QString planName;
     double planPrice = 0;
     int planEndsInDays = 0;  // from today
     int planMonths = 1;
     QString planStatus;      // "" without a subscription
+    QDate periodStart;
+    QDate periodEnd;
     int joinedDaysAgo = 400;
+    QString churn;           // the gym's word (WorldGym::pipelineStatus)
     std::optional<int> daysSinceVisit;
+    std::optional<QDateTime> lastVisit;
     int visits30 = 0;
-    QString trainerName = QStringLiteral("Marco Bianchi");
-    QString trainerId = kTrainerId;
+    int visitsThisYear = 0;
+    int visitsThisMonth = 0;
+    QList<int> weekVisits;   // the last four weeks, oldest first
+    int bestStreak = 0;
+    QString trainerName;
+    QString trainerId;
+    QString nutritionistName;
+    QString nutritionistId;
     qint64 spentCents = 0;
+    int paymentsCount = 0;
+    std::optional<OwnerDemoPayment> lastPayment;
     bool waiverSigned = true;
     QString certificate = QStringLiteral("valid");
     int certificateExpiresInDays = 180;
+    std::optional<WorldBody> body;
+    QString fiscalCode;
+    struct Session {
+        WorldAppointment a;
+        QString proName;
+    };
+    QList<Session> sessions;  // the member's appointments with the gym's professionals
+    QString splitName;
+    QString splitDescription;
+    int splitDays = 0;
+    QDate programEnd;
 };
-
-bool recordFemaleName(const QString& first) {
-    static const QSet<QString> male{u8("Andrea"), u8("Luca"), u8("Nicola"), u8("Mattia"), u8("Elia")};
-    if (male.contains(first)) return false;
-    return first.endsWith(QLatin1Char('a')) || first.endsWith(QLatin1Char('e'));
-}
-
-// The gym's plan of that name (the desk's and the owner's catalogue); none
-// for a trial week, which is not sold.
-const CataloguePlan* recordPlan(const QString& gymId, const QString& plan) {
-    return gymPlanByName(gymId.isEmpty() ? QStringLiteral("g1") : gymId, plan);
-}
-
-double recordPlanPrice(const QString& gymId, const QString& plan) {
-    const CataloguePlan* p = recordPlan(gymId, plan);
-    return p ? p->priceEuros() : 0;
-}
-
-int recordPlanMonths(const QString& gymId, const QString& plan) {
-    const CataloguePlan* p = recordPlan(gymId, plan);
-    return p ? p->months : 1;
-}
 
 QString recordStatusOf(const QString& deskStatus) {
     if (deskStatus == QLatin1String("expiring") || deskStatus == QLatin1String("manual")) return QStringLiteral("active");
@@ -116,124 +122,101 @@ QString recordStatusOf(const QString& deskStatus) {
     return deskStatus;
 }
 
-// The people of the demo data, by id: the desks of both gyms, the trainer's
-// clients and the owner's members of the gym asked for.
+Person personOf(const WorldGym& g, const WorldMember& m) {
+    Person p;
+    p.id = m.id;
+    p.first = m.firstName;
+    p.last = m.lastName;
+    p.female = m.female;
+    p.username = m.username;
+    p.email = m.email;
+    p.phone = m.phone;
+    p.picture = m.picture;
+    p.birth = m.birthDate;
+    p.gymId = g.gymId;
+    if (const CataloguePlan* plan = g.planOf(m)) {
+        p.planId = plan->id;
+        p.planPrice = plan->priceEuros();
+        p.planMonths = plan->months;
+    }
+    p.planName = m.planName(g.plans);
+    if (!m.subscription.isEmpty()) {
+        p.planEndsInDays = int(g.today.daysTo(m.periodEnd));
+        p.planStatus = recordStatusOf(m.subscription);
+        p.periodStart = m.periodStart;
+        p.periodEnd = m.periodEnd;
+    }
+    p.joinedDaysAgo = int(m.joined.daysTo(g.today));
+    p.churn = g.pipelineStatus(m);
+    p.daysSinceVisit = m.daysSinceLastVisit;
+    const QList<QDateTime> visits = g.visitsBetween(m, g.today.addDays(-27), g.today);
+    if (m.daysSinceLastVisit) {
+        const QDate day = g.today.addDays(-*m.daysSinceLastVisit);
+        p.lastVisit = QDateTime(day, g.visitTime(m, day));
+    }
+    p.visits30 = m.visits30;
+    p.visitsThisYear = m.visitsThisYear;
+    for (const QDateTime& v : g.visitsBetween(m, QDate(g.today.year(), g.today.month(), 1), g.today)) {
+        Q_UNUSED(v);
+        ++p.visitsThisMonth;
+    }
+    for (int w = 3; w >= 0; --w) {
+        int n = 0;
+        for (const QDateTime& v : visits) {
+            const qint64 ago = v.date().daysTo(g.today);
+            if (ago >= w * 7 && ago < w * 7 + 7) ++n;
+        }
+        p.weekVisits.append(n);
+    }
+    p.bestStreak = m.bestStreak;
+    if (const WorldStaff* t = g.staff(m.trainerId)) {
+        p.trainerName = t->name();
+        p.trainerId = t->id;
+    }
+    if (const WorldStaff* n = g.staff(m.nutritionistId)) {
+        p.nutritionistName = n->name();
+        p.nutritionistId = n->id;
+    }
+    const int index = g.memberIndex(m.id);
+    for (const OwnerDemoPayment& pay : g.payments) {
+        if (pay.memberIndex != index) continue;
+        p.spentCents += pay.amountCents;
+        ++p.paymentsCount;
+        p.lastPayment = pay;
+    }
+    p.waiverSigned = m.waiverSigned;
+    p.certificate = m.certificate.isEmpty() || m.certificate == QLatin1String("rejected") ? QStringLiteral("missing")
+                    : m.certificate == QLatin1String("pending")                              ? QStringLiteral("pending")
+                    : m.certificateExpiry < g.today                                           ? QStringLiteral("expired")
+                                                                                              : QStringLiteral("valid");
+    p.certificateExpiresInDays = m.certificateExpiry.isValid() ? int(g.today.daysTo(m.certificateExpiry)) : 0;
+    p.body = m.body;
+    p.fiscalCode = m.fiscalCode();
+    for (const WorldAppointment* a : g.appointmentsOf(m.id)) {
+        if (a->memberId != m.id) continue;
+        const WorldStaff* pro = g.staff(a->proId);
+        p.sessions.append({*a, pro ? pro->name() : QString()});
+    }
+    const QList<trainer_demo::DemoSplitName> splits = trainer_demo::demoSplitNames();
+    if (m.splitIndex >= 0 && m.splitIndex < splits.size()) {
+        p.splitName = splits.at(m.splitIndex).name;
+        p.splitDescription = splits.at(m.splitIndex).description;
+        p.splitDays = splits.at(m.splitIndex).daysPerWeek;
+        p.programEnd = m.programEnd;
+    }
+    return p;
+}
+
+// The people of the demo data: the members of the caller's gym in the world.
 struct People {
     FakeGym* gym = nullptr;
-    QDate builtOn;
-    qsizetype builtWithAccounts = -1;
-    QHash<QString, std::shared_ptr<const OwnerDemoGym>> owners;
 
-    std::shared_ptr<const OwnerDemoGym> ownerGym(const QString& gymId) {
-        const QDate today = core::currentDate();
-        // Built again on a new day and once accounts joined (clients imported by the owner).
-        const qsizetype accounts = gym->accounts().size();
-        if (builtOn != today || builtWithAccounts != accounts) {
-            owners.clear();
-            builtOn = today;
-            builtWithAccounts = accounts;
-        }
-        auto it = owners.constFind(gymId);
-        if (it != owners.constEnd()) return *it;
-        const GymInfo* info = gym->gymById(gymId);
-        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym->accounts());
-        owners.insert(gymId, built);
-        return built;
-    }
-
+    // The member of that id in the gym, or none (another gym's member is none).
     std::optional<Person> find(const QString& id, const QString& gymId) {
-        for (const QString& g : {QStringLiteral("g1"), QStringLiteral("g2")}) {
-            for (const DeskDemoMember& m : deskDemoMembers(g)) {
-                if (m.id != id) continue;
-                Person p;
-                p.id = id;
-                p.first = m.firstName;
-                p.last = m.lastName;
-                p.female = recordFemaleName(m.firstName);
-                p.username = m.username;
-                p.gymId = g;
-                p.planName = m.plan;
-                p.planPrice = recordPlanPrice(g, m.plan);
-                p.planMonths = recordPlanMonths(g, m.plan);
-                p.planEndsInDays = m.planEndsInDays;
-                p.planStatus = recordStatusOf(m.subscription);
-                p.waiverSigned = m.waiverSigned;
-                p.certificate = m.certificate;
-                p.certificateExpiresInDays = m.certificateExpiresInDays;
-                RecordRng rng(id);
-                p.joinedDaysAgo = rng.between(60, 900);
-                const int idle = rng.chance(15) ? rng.between(15, 60) : rng.between(0, 6);
-                p.daysSinceVisit = idle;
-                p.visits30 = idle > 30 ? 0 : rng.between(3, 16);
-                p.spentCents = qint64(p.planPrice * 100) * rng.between(1, 6);
-                if (g == QLatin1String("g2")) {
-                    p.trainerName = QStringLiteral("Paolo Santoro");
-                    p.trainerId = QStringLiteral("t-202");
-                }
-                return p;
-            }
-        }
-        for (const trainer_demo::DemoClientPerson& c : trainer_demo::demoClientPeople()) {
-            if (c.id != id) continue;
-            Person p;
-            p.id = id;
-            p.first = c.firstName;
-            p.last = c.lastName;
-            p.female = c.sex == 'f';
-            p.username = (c.firstName + QLatin1Char('.') + c.lastName).toLower().remove(QLatin1Char(' '));
-            RecordRng rng(id);
-            const QStringList plans{QStringLiteral("Open mensile"), QStringLiteral("Open trimestrale"), QStringLiteral("Open annuale")};
-            p.planName = rng.pick(plans);
-            p.planPrice = recordPlanPrice(p.gymId, p.planName);
-            p.planMonths = recordPlanMonths(p.gymId, p.planName);
-            p.planEndsInDays = rng.between(-10, 200);
-            p.planStatus = p.planEndsInDays < 0 ? QStringLiteral("past_due") : QStringLiteral("active");
-            p.joinedDaysAgo = rng.between(90, 700);
-            p.daysSinceVisit = rng.chance(20) ? rng.between(12, 45) : rng.between(0, 5);
-            p.visits30 = *p.daysSinceVisit > 30 ? 0 : rng.between(4, 15);
-            p.spentCents = qint64(p.planPrice * 100) * rng.between(2, 5) + 17500;
-            return p;
-        }
-        const auto fromOwner = [&](const QString& g) -> std::optional<Person> {
-            const std::shared_ptr<const OwnerDemoGym> og = ownerGym(g);
-            for (const OwnerDemoMember& m : og->members) {
-                if (m.id != id) continue;
-                Person p;
-                p.id = id;
-                p.first = m.firstName;
-                p.last = m.lastName;
-                p.female = recordFemaleName(m.firstName);
-                p.username = m.username();
-                p.gymId = g;
-                if (m.planIndex >= 0 && m.planIndex < og->plans.size()) {
-                    const OwnerDemoPlan& plan = og->plans.at(m.planIndex);
-                    p.planName = plan.name;
-                    p.planPrice = double(plan.priceCents) / 100.0;
-                    p.planMonths = plan.months;
-                    p.planEndsInDays = int(og->today.daysTo(m.periodEnd));
-                    p.planStatus = m.periodEnd >= og->today ? QStringLiteral("active") : QStringLiteral("canceled");
-                }
-                p.joinedDaysAgo = int(m.joined.daysTo(og->today));
-                p.daysSinceVisit = m.daysSinceLastVisit;
-                p.visits30 = m.visits30;
-                p.spentCents = m.spentCents;
-                if (m.trainerIndex >= 0 && m.trainerIndex < og->team.size()) {
-                    p.trainerName = og->team.at(m.trainerIndex).name();
-                    p.trainerId = og->team.at(m.trainerIndex).id;
-                }
-                p.certificateExpiresInDays = m.certificateExpiry.isValid() ? int(og->today.daysTo(m.certificateExpiry)) : 0;
-                p.certificate = !m.certificateExpiry.isValid() ? QStringLiteral("missing")
-                                : p.certificateExpiresInDays < 0 ? QStringLiteral("expired")
-                                                                 : QStringLiteral("valid");
-                return p;
-            }
-            return std::nullopt;
-        };
-        if (id.startsWith(gymId + QStringLiteral("-m-"))) return fromOwner(gymId);
-        for (const QString& g : {QStringLiteral("g1"), QStringLiteral("g2")})
-            if (id.startsWith(g + QStringLiteral("-m-"))) return fromOwner(g);
-        // A member with an account of its own, such as a client the owner just imported.
-        return fromOwner(gymId);
+        WorldGym& g = gym->world().gym(gymId.isEmpty() ? QStringLiteral("g1") : gymId);
+        const WorldMember* m = g.member(id);
+        if (!m || m->left) return std::nullopt;
+        return personOf(g, *m);
     }
 };
 
@@ -288,117 +271,104 @@ const char* const kRecordWaiverText =
 
 // ---- The record ----
 
-QString recordFiscalCode(const Person& p, const QDate& birth) {
-    const auto consonants = [](const QString& word) {
-        QString out;
-        QString vowels;
-        for (const QChar c : word.toUpper()) {
-            if (!c.isLetter() || c.unicode() > 127) continue;
-            if (QStringLiteral("AEIOU").contains(c)) vowels += c;
-            else out += c;
-        }
-        return QString(out + vowels + QStringLiteral("XXX")).left(3);
-    };
-    static const QString months = QStringLiteral("ABCDEHLMPRST");
-    const int day = birth.day() + (p.female ? 40 : 0);
-    const QString place = p.gymId == QLatin1String("g2") ? QStringLiteral("L219") : QStringLiteral("F205");
-    QString code = consonants(p.last) + consonants(p.first) + QString::number(birth.year() % 100).rightJustified(2, QLatin1Char('0')) +
-                   months.at(birth.month() - 1) + QString::number(day).rightJustified(2, QLatin1Char('0')) + place;
-    int sum = 0;
-    for (int i = 0; i < code.size(); ++i) sum += code.at(i).unicode();
-    return code + QChar(QLatin1Char('A' + sum % 26));
-}
-
 QJsonObject buildRecord(const Person& p, const QDate& today) {
     RecordRng rng(p.id + QStringLiteral("/record"));
     const bool torino = p.gymId == QLatin1String("g2");
     const QString name = p.first + QLatin1Char(' ') + p.last;
-    const QDate drawn = today.addYears(-rng.between(19, 58)).addDays(-rng.below(360));
-    const QDate birth = p.id == demo_client::kId ? QDate::fromString(demo_client::kBirthDate, Qt::ISODate) : drawn;
-    const QString email = p.username + QStringLiteral("@example.com");
-    const QString phone = QStringLiteral("+39 3%1 %2 %3").arg(rng.between(20, 49)).arg(rng.between(100, 999)).arg(rng.between(1000, 9999));
+    const QDate birth = p.birth;
+    const QString email = p.email;
+    const QString phone = p.phone;
     QJsonObject r;
     r.insert("identity", QJsonObject{{"display_name", name},
                                      {"username", p.username},
                                      {"email", email},
                                      {"phone", phone},
-                                     {"profile_picture", QJsonValue()},
+                                     {"profile_picture", p.picture.isEmpty() ? QJsonValue() : QJsonValue(p.picture)},
                                      {"registration_photo", QJsonValue()},
                                      {"must_change_password", rng.chance(35)}});
-    const int idle = p.daysSinceVisit.value_or(999);
-    const QString churn = p.joinedDaysAgo < 30 ? QStringLiteral("new")
-                          : idle > 30          ? QStringLiteral("churning")
-                          : idle > 10          ? QStringLiteral("at_risk")
-                                               : QStringLiteral("active");
+    const QString churn = p.churn;
     QJsonObject churnBlock{{"status", churn}, {"is_new", p.joinedDaysAgo < 45}};
     if (p.daysSinceVisit && *p.daysSinceVisit >= 2) churnBlock.insert("days_inactive", *p.daysSinceVisit);
     r.insert("churn", churnBlock);
 
-    // Payments: the plan's periods and a pack.
-    const qint64 lifetime = std::max<qint64>(p.spentCents, qint64(p.planPrice * 100));
-    const int paid = std::max(1, int(lifetime / std::max<qint64>(1, qint64(p.planPrice * 100 + 1))));
-    r.insert("payments", QJsonObject{{"lifetime_revenue", double(lifetime) / 100.0},
-                                     {"succeeded_count", paid + 1},
-                                     {"total_refunded", rng.chance(25) ? 27.5 : 0.0},
-                                     {"refunded_count", 1},
-                                     {"last_payment", QJsonObject{{"amount", p.planPrice > 0 ? p.planPrice : 12.0},
-                                                                  {"paid_at", stampText(QDateTime(today.addDays(-rng.between(3, 28)), QTime(18, 12), QTimeZone::utc()))},
-                                                                  {"description", p.planName.isEmpty() ? u8("Ingresso singolo")
-                                                                                                       : u8("Rinnovo ") + p.planName}}},
+    // Payments: the member's payments of the year in the gym's ledger.
+    QJsonObject last;
+    if (p.lastPayment)
+        last = QJsonObject{{"amount", double(p.lastPayment->amountCents) / 100.0},
+                           {"paid_at", stampText(p.lastPayment->paidAt)},
+                           {"description", p.lastPayment->description}};
+    r.insert("payments", QJsonObject{{"lifetime_revenue", double(p.spentCents) / 100.0},
+                                     {"succeeded_count", p.paymentsCount},
+                                     {"total_refunded", 0.0},
+                                     {"refunded_count", 0},
+                                     {"last_payment", p.lastPayment ? QJsonValue(last) : QJsonValue()},
                                      {"payment_method_on_file", rng.chance(60) ? u8("Visa •••• 4242") : u8("Contanti alla reception")},
                                      {"stripe_customer_id", QStringLiteral("cus_Q%1").arg(rng.next(), 8, 16, QLatin1Char('0'))}});
 
     // Visits.
     QJsonArray weeks;
-    for (int i = 0; i < 4; ++i) weeks.append(idle > 21 - i * 7 ? 0 : rng.between(1, 5));
-    QJsonObject visits{{"total_all_time", std::max(0, p.joinedDaysAgo / 4 + p.visits30)},
-                       {"this_month", std::min(p.visits30, today.day())},
+    int weekRun = 0;
+    for (int n : p.weekVisits) {
+        weeks.append(n);
+        weekRun = n > 0 ? weekRun + 1 : 0;
+    }
+    QJsonObject visits{{"total_all_time", p.visitsThisYear},
+                       {"this_month", p.visitsThisMonth},
                        {"by_week", weeks},
-                       {"current_week_streak", idle > 7 ? 0 : rng.between(1, 9)},
-                       {"best_week_streak", rng.between(4, 22)}};
+                       {"current_week_streak", weekRun},
+                       {"best_week_streak", std::max(weekRun, p.bestStreak / 3)}};
     if (p.daysSinceVisit) {
         visits.insert("days_since_last_checkin", *p.daysSinceVisit);
-        visits.insert("last_checkin_at",
-                      stampText(QDateTime(today.addDays(-*p.daysSinceVisit), QTime(7 + rng.below(13), rng.below(4) * 15), QTimeZone::utc())));
+        if (p.lastVisit) visits.insert("last_checkin_at", stampText(*p.lastVisit));
     }
     r.insert("visits", visits);
 
-    const QString nutritionistName = u8("Francesca Ferrari");
+    const QString nutritionistName = p.nutritionistName;
     r.insert("crm_meta", QJsonObject{{"plan", p.planName},
                                      {"tags", QString((rng.chance(50) ? u8("sala pesi") : u8("corsi")) + QStringLiteral(", ") + (rng.chance(40) ? u8("mattina") : u8("sera")))},
                                      {"notes", rng.chance(50) ? u8("Preferisce essere contattata via WhatsApp.") : QString()},
                                      {"join_date", dayText(today.addDays(-p.joinedDaysAgo))},
                                      {"acquisition_source", rng.pick(QList<QString>{u8("Passaparola"), u8("Instagram"), u8("Open day"), u8("Sito web")})},
                                      {"trainer_name", p.trainerName},
-                                     {"nutritionist_name", rng.chance(50) ? nutritionistName : QString()},
+                                     {"nutritionist_name", nutritionistName},
                                      {"external_id", QStringLiteral("GST-%1").arg(10000 + rng.below(89999))},
                                      {"trainer_id", p.trainerId},
-                                     {"nutritionist_id", kNutritionistId},
-                                     {"best_workout_streak", rng.between(3, 41)}});
+                                     {"nutritionist_id", p.nutritionistId},
+                                     {"best_workout_streak", p.bestStreak}});
 
-    // Appointments with professionals.
+    // Appointments with professionals: the ones in their agendas.
     QJsonArray upcoming;
-    for (int i = 0; i < 2; ++i)
-        upcoming.append(QJsonObject{{"date", dayText(today.addDays(2 + i * 5))},
-                                    {"start_time", i == 0 ? "18:30" : "07:45"},
-                                    {"trainer_name", i == 0 ? p.trainerName : nutritionistName},
-                                    {"session_type", i == 0 ? u8("Personal training") : u8("Consulenza nutrizionale")},
-                                    {"price", i == 0 ? 35.0 : 45.0},
-                                    {"payment_status", i == 0 ? u8("incluso nel pacchetto") : u8("da pagare")}});
     QJsonArray recent;
-    const char* outcomes[] = {"completed", "completed", "NO_SHOW", "completed", "cancelled"};
-    for (int i = 0; i < 5; ++i) {
-        QJsonObject a{{"date", dayText(today.addDays(-6 - i * 9))},
-                      {"start_time", "18:30"},
-                      {"trainer_name", p.trainerName},
-                      {"session_type", u8("Personal training")},
-                      {"status", outcomes[i]},
-                      {"price", 35.5}};
-        if (i == 0) a.insert("trainer_notes", u8("Buoni progressi sullo squat, aumentare il carico di 2,5 kg."));
-        recent.append(a);
+    int completed = 0, noShow = 0;
+    for (const Person::Session& s : p.sessions) {
+        const WorldAppointment& a = s.a;
+        if (a.status == QLatin1String("declined")) continue;
+        const QString session = a.kind == QLatin1String("nutrition") ? u8("Consulenza nutrizionale") : a.sessionType;
+        if (a.date >= today && a.status != QLatin1String("canceled") && a.status != QLatin1String("completed")) {
+            upcoming.append(QJsonObject{{"date", dayText(a.date)},
+                                        {"start_time", a.startTime},
+                                        {"trainer_name", s.proName},
+                                        {"session_type", session},
+                                        {"price", a.price},
+                                        {"payment_status", a.paymentStatus == QLatin1String("paid") ? u8("pagato")
+                                                           : a.paymentMethod == QLatin1String("pt_pack") ? u8("incluso nel pacchetto")
+                                                                                                         : u8("da pagare")}});
+        } else if (a.date < today) {
+            const QString status = a.status == QLatin1String("no_show") ? QStringLiteral("NO_SHOW")
+                                   : a.status == QLatin1String("canceled") ? QStringLiteral("cancelled")
+                                                                           : QStringLiteral("completed");
+            completed += status == QLatin1String("completed");
+            noShow += status == QLatin1String("NO_SHOW");
+            recent.prepend(QJsonObject{{"date", dayText(a.date)},
+                                       {"start_time", a.startTime},
+                                       {"trainer_name", s.proName},
+                                       {"session_type", session},
+                                       {"status", status},
+                                       {"price", a.price}});
+        }
     }
-    r.insert("appointments", QJsonObject{{"upcoming", upcoming}, {"recent", recent}, {"upcoming_count", 2}, {"completed_count", 3},
-                                         {"no_show_count", 1}});
+    r.insert("appointments", QJsonObject{{"upcoming", upcoming}, {"recent", recent}, {"upcoming_count", upcoming.size()},
+                                         {"completed_count", completed}, {"no_show_count", noShow}});
 
     if (p.waiverSigned)
         r.insert("waiver", QJsonObject{{"id", QString(QStringLiteral("wv-") + p.id)},
@@ -422,7 +392,7 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                                        {"country", u8("Italia")},
                                        {"email", email}});
     r.insert("fiscal", QJsonObject{{"has_business_block", false},
-                                   {"fiscal_code", recordFiscalCode(p, birth)},
+                                   {"fiscal_code", p.fiscalCode},
                                    {"tax_regime_personal", u8("Persona fisica")}});
     r.insert("document", QJsonObject{{"id_document_type", "carta_identita"},
                                      {"id_document_number", QStringLiteral("CA%1%2").arg(rng.between(10000, 99999)).arg(QStringLiteral("AB"))},
@@ -431,16 +401,14 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                                    {"outstanding_balance", p.planStatus == QLatin1String("past_due") ? QJsonValue(p.planPrice) : QJsonValue(0)},
                                    {"iban", QStringLiteral("IT60 X054 2811 1010 0000 %1 %2").arg(rng.between(1000, 9999)).arg(rng.between(100, 999))}});
 
-    const double drawnHeight = p.female ? rng.between(156, 176) : rng.between(168, 192);
-    const double drawnWeight = (p.female ? 55 : 70) + rng.between(0, 20) + rng.below(10) / 10.0;
-    const bool demoMember = p.id == demo_client::kId;
-    const double height = demoMember ? demo_client::kHeightCm : drawnHeight;
-    const double weight = demoMember ? demo_client::kWeightKg : drawnWeight;
-    QJsonObject medical{{"weight", weight},
-                        {"height_cm", height},
-                        {"body_fat_pct", (p.female ? 22 : 15) + rng.below(90) / 10.0},
-                        {"allergies", rng.chance(40) ? u8("Lattice") : QString()},
+    // The body as measured: the member's own figures.
+    QJsonObject medical{{"allergies", rng.chance(40) ? u8("Lattice") : QString()},
                         {"medical_conditions", rng.chance(30) ? u8("Lieve scoliosi, evitare carichi assiali pesanti") : QString()}};
+    if (p.body) {
+        medical.insert("weight", p.body->weightKg);
+        medical.insert("height_cm", p.body->heightCm);
+        if (p.body->bodyFatPct > 0) medical.insert("body_fat_pct", p.body->bodyFatPct);
+    }
     if (p.certificate != QLatin1String("missing"))
         medical.insert("certificate", QJsonObject{{"certificate_type", u8("Non agonistico")},
                                                   {"issue_date", dayText(today.addDays(p.certificateExpiresInDays - 365))},
@@ -452,19 +420,25 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
     r.insert("medical_certificate_visible", true);
 
     QJsonArray history;
-    for (int i = 0; i < 6; ++i)
-        history.append(QJsonObject{{"weight", demoMember ? demo_client::weightOn(i * 14 + 2) : weight + i * 0.6},
-                                   {"body_fat_pct", (p.female ? 22 : 15) + i * 0.4},
-                                   {"lean_mass", weight * 0.72},
-                                   {"recorded_at", dayText(today.addDays(-i * 14 - 2))}});
+    for (int i = 0; p.body && i < 6; ++i) {
+        const int ago = i * 14 + 2;
+        QJsonObject point{{"weight", p.body->weightOn(ago)}, {"recorded_at", dayText(today.addDays(-ago))}};
+        if (p.body->bodyFatPct > 0) {
+            point.insert("body_fat_pct", p.body->bodyFatOn(ago));
+            point.insert("lean_mass", p.body->leanMassOn(ago));
+        }
+        history.append(point);
+    }
     r.insert("body_progress", QJsonObject{{"weight_history", history},
                                           {"physique_photos", QJsonArray{QJsonObject{{"photo_date", dayText(today.addDays(-3))}, {"title", u8("Fronte")}},
                                                                          QJsonObject{{"photo_date", dayText(today.addDays(-3))}, {"title", u8("Profilo")}},
                                                                          QJsonObject{{"photo_date", dayText(today.addDays(-60))}, {"title", u8("Inizio percorso")}}}}});
-    r.insert("program", QJsonObject{{"name", rng.pick(QList<QString>{u8("Ipertrofia 4 giorni"), u8("Forza base"), u8("Tonificazione total body")})},
-                                    {"description", u8("Scheda a split con progressione settimanale dei carichi.")},
-                                    {"days_per_week", rng.between(3, 5)},
-                                    {"expiry_date", dayText(today.addDays(rng.between(10, 70)))}});
+    // The trainer's programme the member follows (none while waiting for one).
+    if (!p.splitName.isEmpty())
+        r.insert("program", QJsonObject{{"name", p.splitName},
+                                        {"description", p.splitDescription},
+                                        {"days_per_week", p.splitDays},
+                                        {"expiry_date", dayText(p.programEnd)}});
     const QString season = QStringLiteral("%1/%2").arg(today.month() >= 9 ? today.year() : today.year() - 1).arg(today.month() >= 9 ? today.year() + 1 : today.year());
     const QString lastSeason = QStringLiteral("%1/%2").arg(season.left(4).toInt() - 1).arg(season.left(4).toInt());
     r.insert("tessere", QJsonArray{QJsonObject{{"id", QString(QStringLiteral("ts-") + p.id + QStringLiteral("-1"))},
@@ -488,28 +462,26 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                                                {"status", "Scaduta"},
                                                {"source_platform", "golee"}}});
     QJsonArray subscriptions;
-    if (!p.planName.isEmpty()) {
-        const CataloguePlan* sold = recordPlan(p.gymId, p.planName);
+    if (!p.planStatus.isEmpty()) {
         // Everyone started on the monthly plan.
-        const CataloguePlan* first = recordPlan(p.gymId, QStringLiteral("Open mensile"));
-        const QDate end = today.addDays(p.planEndsInDays);
-        const QDate start = end.addMonths(-p.planMonths);
+        const CataloguePlan* first = gymPlanByName(p.gymId, QStringLiteral("Open mensile"));
         subscriptions.append(QJsonObject{{"id", QString(QStringLiteral("sub-") + p.id + QStringLiteral("-2"))},
-                                         {"plan_id", sold ? QJsonValue(sold->id) : QJsonValue()},
+                                         {"plan_id", p.planId.isEmpty() ? QJsonValue() : QJsonValue(p.planId)},
                                          {"plan_name_snapshot", p.planName},
                                          {"plan_price_snapshot", p.planPrice},
-                                         {"status", p.planStatus.isEmpty() ? QStringLiteral("active") : p.planStatus},
-                                         {"current_period_start", stampText(QDateTime(start, QTime(0, 0), QTimeZone::utc()))},
-                                         {"current_period_end", stampText(QDateTime(end, QTime(22, 59), QTimeZone::utc()))},
+                                         {"status", p.planStatus},
+                                         {"current_period_start", stampText(QDateTime(p.periodStart, QTime(0, 0), QTimeZone::utc()))},
+                                         {"current_period_end", stampText(QDateTime(p.periodEnd, QTime(22, 59), QTimeZone::utc()))},
                                          {"cancel_at_period_end", false},
                                          {"stripe_subscription_id", rng.chance(50) ? QStringLiteral("sub_1P%1").arg(rng.next(), 8, 16, QLatin1Char('0')) : QString()}});
-        subscriptions.append(QJsonObject{{"id", QString(QStringLiteral("sub-") + p.id + QStringLiteral("-1"))},
-                                         {"plan_id", first ? QJsonValue(first->id) : QJsonValue()},
-                                         {"plan_name_snapshot", first ? first->name : QString()},
-                                         {"plan_price_snapshot", first ? first->priceEuros() : 0.0},
-                                         {"status", "canceled"},
-                                         {"start_date", dayText(start.addMonths(-1))},
-                                         {"current_period_end", dayText(start.addDays(-1))}});
+        if (first && p.periodStart.addMonths(-1) > today.addDays(-p.joinedDaysAgo).addDays(-1))
+            subscriptions.append(QJsonObject{{"id", QString(QStringLiteral("sub-") + p.id + QStringLiteral("-1"))},
+                                             {"plan_id", first->id},
+                                             {"plan_name_snapshot", first->name},
+                                             {"plan_price_snapshot", first->priceEuros()},
+                                             {"status", "canceled"},
+                                             {"start_date", dayText(p.periodStart.addMonths(-1))},
+                                             {"current_period_end", dayText(p.periodStart.addDays(-1))}});
     }
     r.insert("subscriptions", subscriptions);
     QJsonArray lessons;
@@ -579,12 +551,35 @@ struct Records {
     QSet<QString> removed;
     int nextId = 1;
 
+    // The record of a member of the gym: the world's facts as they stand,
+    // with what the record keeps itself (notes, cards, the document, edited
+    // personal data, the credentials' state).
     QJsonObject* record(const QString& id, const QString& gymId) {
-        auto it = byId.find(id);
-        if (it != byId.end()) return &it.value();
         const std::optional<Person> person = people.find(id, gymId);
         if (!person) return nullptr;
-        byId.insert(id, buildRecord(*person, core::currentDate()));
+        const QJsonObject fresh = buildRecord(*person, core::currentDate());
+        auto it = byId.find(id);
+        if (it != byId.end()) {
+            static const QStringList kept{"notes", "tessere", "document", "guardian", "consent", "wallet", "waiver"};
+            for (auto f = fresh.begin(); f != fresh.end(); ++f) {
+                if (kept.contains(f.key())) continue;
+                if (f.key() == QLatin1String("identity")) {
+                    QJsonObject identity = f.value().toObject();
+                    identity.insert("must_change_password", it->value("identity").toObject().value("must_change_password"));
+                    it->insert("identity", identity);
+                } else if (f.key() == QLatin1String("anagrafica")) {
+                    // Edited personal data stays; the birth date and e-mail are the member's.
+                    QJsonObject anagrafica = it->value("anagrafica").toObject();
+                    anagrafica.insert("date_of_birth", f.value().toObject().value("date_of_birth"));
+                    anagrafica.insert("email", f.value().toObject().value("email"));
+                    it->insert("anagrafica", anagrafica);
+                } else {
+                    it->insert(f.key(), f.value());
+                }
+            }
+            return &it.value();
+        }
+        byId.insert(id, fresh);
         QList<QJsonObject>& list = packs[id];
         RecordRng rng(id + QStringLiteral("/packs"));
         if (rng.chance(70))
@@ -608,9 +603,10 @@ struct Records {
 };
 using RecordsPtr = std::shared_ptr<Records>;
 
+// The gym named by "X-Gym-Id" when it is one of the caller's, else the caller's first.
 QString gymOf(const GymCall& call) {
     const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
-    if (!asked.isEmpty()) return asked;
+    if (!asked.isEmpty() && call.account && call.account->gymIds.contains(asked)) return asked;
     return call.account ? call.account->gymIds.value(0, QStringLiteral("g1")) : QStringLiteral("g1");
 }
 
@@ -652,16 +648,18 @@ QJsonArray deskCatalogue() {
     return {QJsonObject{{"id", "pk-5"}, {"name", u8("5 sessioni PT")}, {"sessions", 5}, {"price", 175}, {"validity_days", 60},
                         {"trainer_ids", QJsonArray()}, {"is_active", true}},
             QJsonObject{{"id", "pk-10"}, {"name", u8("10 sessioni PT")}, {"sessions", 10}, {"price", 320}, {"validity_days", 120},
-                        {"trainer_ids", QJsonArray{kTrainerId, "t-202"}}, {"is_active", true}},
+                        {"trainer_ids", QJsonArray{kTrainerId, "g1-team-2"}}, {"is_active", true}},
             QJsonObject{{"id", "pk-yoga"}, {"name", u8("Yoga privato · 4 lezioni")}, {"sessions", 4}, {"price", 140}, {"validity_days", 0},
-                        {"trainer_ids", QJsonArray{"t-203"}}, {"is_active", true}},
+                        {"trainer_ids", QJsonArray{"g1-team-1"}}, {"is_active", true}},
             QJsonObject{{"id", "pk-old"}, {"name", u8("Pacchetto estate 2024")}, {"sessions", 8}, {"price", 199}, {"is_active", false}}};
 }
 
-QJsonArray gymTrainers() {
-    return {QJsonObject{{"id", kTrainerId}, {"username", "demo.trainer"}, {"name", u8("Marco Bianchi")}},
-            QJsonObject{{"id", "t-202"}, {"username", "paolo.santoro"}, {"name", u8("Paolo Santoro")}},
-            QJsonObject{{"id", "t-203"}, {"username", "silvia.marchetti"}, {"name", u8("Silvia Marchetti")}}};
+// The gym's trainers in the demo world.
+QJsonArray gymTrainers(FakeGym& gym, const QString& gymId) {
+    QJsonArray out;
+    for (const WorldStaff& t : gym.world().gym(gymId).team)
+        if (t.role == QLatin1String("trainer")) out.append(QJsonObject{{"id", t.id}, {"username", t.username}, {"name", t.name()}});
+    return out;
 }
 
 // Calls the handler registered before this file's, or answers 404.
@@ -680,7 +678,9 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/clients/:id/full-details", [records](const GymCall& call) {
         if (!isProRole(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
         const QString id = call.param("id");
-        if (records->removed.contains(id)) return Reply::detail(404, QStringLiteral("Il cliente non fa più parte della palestra"));
+        const WorldMember* member = records->people.gym->world().gym(gymOf(call)).member(id);
+        if (records->removed.contains(id) || (member && member->left))
+            return Reply::detail(404, QStringLiteral("Il cliente non fa più parte della palestra"));
         QJsonObject* record = records->record(id, gymOf(call));
         if (!record) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
         return Reply::json(asSeenBy(*record, call));
@@ -694,6 +694,12 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
         QJsonObject anagrafica = record->value("anagrafica").toObject();
         QJsonObject document = record->value("document").toObject();
         const QJsonObject body = call.request.jsonObject();
+        // The birth date and e-mail are the member's for every role.
+        if (WorldMember* m = records->people.gym->world().gym(gymOf(call)).member(call.param("id"))) {
+            const QDate birth = QDate::fromString(body.value("date_of_birth").toString(), Qt::ISODate);
+            if (birth.isValid()) m->birthDate = birth;
+            if (body.value("email").isString() && body.value("email").toString().contains(QLatin1Char('@'))) m->email = body.value("email").toString();
+        }
         for (auto it = body.begin(); it != body.end(); ++it) {
             QJsonObject& target = it.key().startsWith(QLatin1String("id_document_")) ? document : anagrafica;
             if (it.value().toString().isEmpty()) target.insert(it.key(), QJsonValue());
@@ -843,11 +849,7 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
             if (it.value().value("identity").toObject().value("username").toString() == username)
                 return Reply::detail(409, QStringLiteral("Username già in uso"));
         }
-        if (QJsonObject* record = records->record(body.value("member_id").toString(), gymOf(call))) {
-            QJsonObject identity = record->value("identity").toObject();
-            identity.insert("username", username);
-            record->insert("identity", identity);
-        }
+        if (WorldMember* m = records->people.gym->world().gym(gymOf(call)).member(body.value("member_id").toString())) m->username = username;
         return recordFallback(usernameBefore, call);
     });
     const FakeGym::RouteHandler resetBefore = gym.routeHandler("POST", "/api/staff/reset-member-password");
@@ -903,7 +905,7 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
             return Reply::detail(400, QStringLiteral("Importo non valido"));
         const int days = pack.value("validity_days").toInt();
         QString trainerName;
-        for (const QJsonValue& t : gymTrainers())
+        for (const QJsonValue& t : gymTrainers(*records->people.gym, gymOf(call)))
             if (t.toObject().value("id") == body.value("trainer_id")) trainerName = t.toObject().value("name").toString();
         QJsonObject sold{{"id", QStringLiteral("cp-%1").arg(records->nextId++)},
                          {"name", pack.value("name")},
@@ -937,9 +939,9 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
         }
         return earlierReceipt ? earlierReceipt(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
     });
-    gym.route("GET", "/api/gym-challenges/trainers", [](const GymCall& call) {
+    gym.route("GET", "/api/gym-challenges/trainers", [&gym](const GymCall& call) {
         if (!isProRole(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
-        return Reply::json(QJsonObject{{"trainers", gymTrainers()}});
+        return Reply::json(QJsonObject{{"trainers", gymTrainers(gym, gymOf(call))}});
     });
     gym.route("GET", "/api/owner/gym-settings", [](const GymCall& call) {
         if (!isDeskRole(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));

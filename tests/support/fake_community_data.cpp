@@ -6,6 +6,7 @@
 // _gym_pages (a gym's page, edits, offers) and _people (discover, search,
 // follows); the demo content in fake_community_seed.
 #include "support/fake_community_data.h"
+#include "support/fake_gym_world_cast.h"
 
 #include "support/fake_community_demo.h"
 #include "support/fake_demo_media.h"
@@ -202,11 +203,6 @@ void addCommunityDemoRoutes(FakeGym& gym) {
     addCommunityPeopleRoutes(gym, s);
 }
 
-int demoGymMemberCount(const QString& gymId) {
-    if (gymId == QLatin1String("g1")) return 1284;
-    if (gymId == QLatin1String("g2")) return 640;
-    if (gymId == QLatin1String("g3")) return 410;
-    return 0;
-}
+int demoGymMemberCount(const QString& gymId) { return world_cast::gymSize(gymId); }
 
 }  // namespace fake

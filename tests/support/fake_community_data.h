@@ -34,9 +34,10 @@ QList<QString> demoFollowedBy(const FakeGym& gym, const QString& viewer);
 QJsonArray demoPostsOf(const FakeGym& gym, const QString& authorId, const QString& viewer);
 QJsonArray demoPostsMentioning(const FakeGym& gym, const QString& userId, const QString& viewer);
 
-// How many members a demo gym's page and the discover list say it has
-// ("g1" Milano, "g2" Torino, "g3" Bologna; 0 for another): the gym's
-// members list ("/api/client/gym-members") holds as many.
+// How many regular members a demo gym has as the demo starts ("g1" Milano,
+// "g2" Torino, "g3" Bologna): its page, the discover list and its members
+// list ("/api/client/gym-members") show as many (the large gym more: its
+// world's count).
 int demoGymMemberCount(const QString& gymId);
 
 }  // namespace fake

@@ -118,8 +118,9 @@ Reply emailNotVerified();
 bool managesGymOf(const GymCall& call, const Post& p);
 bool isAuthor(const GymCall& call, const Post& p);
 
-// A gym's showcase record: name, logo, members, trainers (fake_community_gym_pages.cpp).
-QJsonObject showcaseGym(const QString& gymId);
+// A gym's showcase record: name, logo, members, trainers, from the gym of
+// the demo world (fake_community_gym_pages.cpp).
+QJsonObject showcaseGym(FakeGym& gym, const QString& gymId);
 
 // The route families, one per part.
 void addCommunityFeedRoutes(FakeGym& gym, const StatePtr& s);     // fake_community_feed.cpp

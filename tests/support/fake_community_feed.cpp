@@ -124,13 +124,13 @@ void addCommunityFeedRoutes(FakeGym& gym, const StatePtr& s) {
             if (p.author.id == viewerOf(call)) mine.append(&p);
         return Reply::json(postPage(*s, mine, call, 50));
     });
-    gym.route("GET", "/api/community/pinned", [s](const GymCall& call) {
+    gym.route("GET", "/api/community/pinned", [&gym, s](const GymCall& call) {
         const QString gymId = call.request.queryValue(QStringLiteral("gym_id")).value_or(QStringLiteral("g1"));
         const int limit = queryInt(call, "limit", 10, 10);
         QJsonArray pinned;
         for (const Post& p : s->posts)
             if (p.pinned && p.gymId == gymId && pinned.size() < limit) pinned.append(postJson(*s, p, viewerOf(call)));
-        return Reply::json(QJsonObject{{"gym", showcaseGym(gymId)}, {"posts", pinned}});
+        return Reply::json(QJsonObject{{"gym", showcaseGym(gym, gymId)}, {"posts", pinned}});
     });
     gym.route("GET", "/api/community/events/upcoming", [s](const GymCall& call) {
         QJsonArray events;

@@ -7,45 +7,45 @@
 #include "core/wall_clock.h"
 #include "support/fake_community_data.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_gym_world.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace fake::community_demo {
 
-QJsonObject showcaseGym(const QString& gymId) {
-    if (gymId == QLatin1String("g2"))
-        return {{"id", "g2"},
-                {"name", kTorino.name},
-                {"logo", demoMediaPath(kTorino.avatar)},
-                {"logo_blurhash", QJsonValue()},
-                {"bio", "Pilates Reformer, sala pesi e corsi ogni giorno nel cuore di Torino."},
-                {"city", "Torino"},
-                {"member_count", demoGymMemberCount(QStringLiteral("g2"))},
-                {"trainers", QJsonArray()},
-                {"trainer_count", 4},
-                {"owner_id", "g2"},
-                {"family_ids", QJsonArray{"g2"}}};
+// The gym's trainers as its page lists them: the team of the demo world.
+QJsonArray gymPageTrainers(const WorldGym& g) {
     QJsonArray trainers;
-    trainers.append(QJsonObject{{"id", kMarco.id},
-                                {"username", kMarco.username},
-                                {"name", kMarco.name},
-                                {"profile_picture", demoMediaPath(kMarco.avatar)}});
-    trainers.append(QJsonObject{{"id", kFrancesca.id},
-                                {"username", kFrancesca.username},
-                                {"name", kFrancesca.name},
-                                {"profile_picture", QJsonValue()}});
-    return {{"id", "g1"},
-            {"name", kGym.name},
-            {"logo", demoMediaPath(kGym.avatar)},
+    for (const WorldStaff& t : g.team) {
+        if (t.role != QLatin1String("trainer") && t.role != QLatin1String("nutritionist")) continue;
+        trainers.append(QJsonObject{{"id", t.id},
+                                    {"username", t.username},
+                                    {"name", t.name()},
+                                    {"profile_picture", t.picture.isEmpty() ? QJsonValue() : QJsonValue(t.picture)},
+                                    {"profile_picture_blurhash", QJsonValue()},
+                                    {"specialties", t.specialties.join(QStringLiteral(", "))}});
+    }
+    return trainers;
+}
+
+QJsonObject showcaseGym(FakeGym& gym, const QString& gymId) {
+    const WorldGym& g = gym.world().gym(gymId);
+    int trainers = 0;
+    for (const WorldStaff& t : g.team) trainers += t.role == QLatin1String("trainer");
+    const bool torino = gymId == QLatin1String("g2");
+    return {{"id", gymId},
+            {"name", g.gymName},
+            {"logo", demoMediaPath(torino ? kTorino.avatar : kGym.avatar)},
             {"logo_blurhash", QJsonValue()},
-            {"bio", "Sala pesi, area functional e più di 40 corsi a settimana in zona Porta Romana. Aperti tutti i giorni."},
-            {"city", "Milano"},
-            {"member_count", demoGymMemberCount(QStringLiteral("g1"))},
-            {"trainers", trainers},
-            {"trainer_count", 6},
-            {"owner_id", "g1"},
-            {"family_ids", QJsonArray{"g1"}}};
+            {"bio", torino ? "Pilates Reformer, sala pesi e corsi ogni giorno nel cuore di Torino."
+                           : "Sala pesi, area functional e più di 40 corsi a settimana. Aperti dal lunedì al sabato."},
+            {"city", g.city},
+            {"member_count", g.regularMembers},
+            {"trainers", gymPageTrainers(g)},
+            {"trainer_count", trainers},
+            {"owner_id", gymId},
+            {"family_ids", QJsonArray{gymId}}};
 }
 
 // A gym's public page: the Milano gym for its id (also its community account
@@ -56,59 +56,24 @@ QString gymOfPage(const QString& id) {
     return QString();
 }
 
-QJsonArray demoGymHours() {
-    QJsonArray week;
-    const char* open[] = {"06:30", "06:30", "06:30", "06:30", "06:30", "09:00"};
-    const char* close[] = {"22:30", "22:30", "22:30", "22:30", "22:00", "19:00"};
-    for (int day = 0; day < 6; ++day)
-        week.append(QJsonObject{{"day", day}, {"closed", false}, {"open", open[day]}, {"close", close[day]}});
-    week.append(QJsonObject{{"day", 6}, {"closed", true}, {"open", QJsonValue()}, {"close", QJsonValue()}});
-    return week;
-}
-
-QJsonArray demoGymTrainers() {
-    struct T {
-        const char* id;
-        const char* username;
-        const char* avatar;
-        const char* specialties;
-    };
-    static const T all[] = {
-        {"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "avatar-marco.jpg", "Forza e ipertrofia"},
-        {"t-201", "chiara.coach", "", "Functional training e mobilità"},
-        {"t-203", "andrea.box", "", "Boxe e condizionamento"},
-        {"t-204", "valentina.yoga", "", "Yoga e pilates matwork"},
-        {"t-205", "matteo.run", "", "Preparazione per runner"},
-        {"t-206", "silvia.pt", "", ""},
-    };
-    QJsonArray trainers;
-    for (const T& t : all)
-        trainers.append(QJsonObject{{"id", t.id},
-                                    {"username", t.username},
-                                    {"profile_picture", *t.avatar ? QJsonValue(demoMediaPath(QString::fromLatin1(t.avatar))) : QJsonValue()},
-                                    {"profile_picture_blurhash", QJsonValue()},
-                                    {"specialties", QString::fromUtf8(t.specialties)}});
-    return trainers;
-}
-
 void addGymPageDemoRoutes(FakeGym& gym, const StatePtr& s) {
-    gym.route("GET", "/api/gyms/:id/profile", [s](const GymCall& call) {
+    gym.route("GET", "/api/gyms/:id/profile", [&gym, s](const GymCall& call) {
         const QString gymId = gymOfPage(call.param("id"));
         if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("Palestra non trovata"));
         const QString viewer = viewerOf(call);
-        QJsonObject profile = showcaseGym(gymId);
+        QJsonObject profile = showcaseGym(gym, gymId);
+        const WorldGym& g = gym.world().gym(gymId);
         const bool milano = gymId == QLatin1String("g1");
         profile.insert("cover_image", demoMediaPath(milano ? QStringLiteral("feed-functional-1.jpg") : QStringLiteral("feed-openday.jpg")));
-        profile.insert("address", milano ? QStringLiteral("Corso di Porta Romana 61, Milano") : QStringLiteral("Via Po 18, Torino"));
-        profile.insert("latitude", milano ? 45.4556 : 45.0692);
-        profile.insert("longitude", milano ? 9.2020 : 7.6934);
-        profile.insert("site_name", milano ? QStringLiteral("Porta Romana") : QStringLiteral("Centro"));
+        profile.insert("address", g.address);
+        profile.insert("latitude", milano ? 45.4525 : 45.0678);
+        profile.insert("longitude", milano ? 9.1640 : 7.6687);
+        profile.insert("site_name", milano ? QStringLiteral("Tortona") : QStringLiteral("Crocetta"));
         const QString owner = profile.value("owner_id").toString();
         const bool following = s->follows.value(viewer).contains(owner);
         profile.insert("follower_count", (milano ? 2310 : 845) + (following ? 1 : 0));
         profile.insert("is_following", following);
-        profile.insert("opening_hours", demoGymHours());
-        profile.insert("trainers", milano ? demoGymTrainers() : QJsonArray());
+        profile.insert("opening_hours", g.openingHours());
         QJsonArray posts;
         for (const Post& p : s->posts) {
             if (p.gymId != gymId || !p.postedAsGym) continue;

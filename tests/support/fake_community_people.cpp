@@ -3,6 +3,7 @@
 // nutritionists and athletes or its gyms for a query (with the friends who
 // train there), the user search, and follows.
 #include "support/fake_community_demo.h"
+#include "support/fake_gym_world.h"
 
 #include "support/fake_community_data.h"
 #include "support/fake_demo_media.h"
@@ -59,9 +60,9 @@ struct DiscoverGym {
 
 const QList<DiscoverGym>& discoverGyms() {
     static const QList<DiscoverGym> all{
-        {"g1", "Movara Fitness Milano", "Milano", "Corso di Porta Romana 61", demoGymMemberCount(QStringLiteral("g1")), "avatar-gym-milano.jpg"},
-        {"g2", "Movara Fitness Torino", "Torino", "Via Po 18", demoGymMemberCount(QStringLiteral("g2")), "avatar-gym-torino.jpg"},
-        {"g3", "Movara Fitness Bologna", "Bologna", "", demoGymMemberCount(QStringLiteral("g3")), ""},
+        {"g1", "Movara Fitness Milano", "Milano", "", 0, "avatar-gym-milano.jpg"},
+        {"g2", "Movara Fitness Torino", "Torino", "", 0, "avatar-gym-torino.jpg"},
+        {"g3", "Movara Fitness Bologna", "Bologna", "", 0, ""},
     };
     return all;
 }
@@ -78,7 +79,7 @@ void addCommunityPeopleRoutes(FakeGym& gym, const StatePtr& s) {
                 return Reply::json(QJsonObject{{"id", a.id}, {"username", a.username}, {"name", a.name}, {"role", a.role}});
         return Reply::detail(404, QStringLiteral("Utente non trovato"));
     });
-    gym.route("GET", "/api/client/discover", [s](const GymCall& call) {
+    gym.route("GET", "/api/client/discover", [&gym, s](const GymCall& call) {
         const QString viewer = viewerOf(call);
         const QString q = call.request.queryValue(QStringLiteral("q")).value_or(QString()).trimmed().toLower();
         if (!q.isEmpty()) {
@@ -95,8 +96,9 @@ void addCommunityPeopleRoutes(FakeGym& gym, const StatePtr& s) {
                 gyms.append(QJsonObject{{"id", g.id},
                                         {"name", name},
                                         {"city", city},
-                                        {"address", QString::fromUtf8(g.address)},
-                                        {"member_count", g.members},
+                                        // The gym's address and members in the demo world.
+                                        {"address", gym.world().gym(QString::fromLatin1(g.id)).address},
+                                        {"member_count", gym.world().gym(QString::fromLatin1(g.id)).regularMembers},
                                         {"logo", *g.logo ? QJsonValue(demoMediaPath(QString::fromLatin1(g.logo))) : QJsonValue()},
                                         {"friends_here", int(friendNames.size())},
                                         {"friend_names", friendNames}});

@@ -2,6 +2,8 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
+#include "support/fake_desk_data.h"
 #include "support/fake_trainer_demo.h"
 
 #include <QDate>
@@ -31,6 +33,7 @@ struct LessonMove {
 // What the run changed: completed, cancelled, moved and reassigned lessons,
 // extra lessons, courses created, edited, reviewed, cut short or deleted.
 struct CalendarState {
+    FakeGym* gym = nullptr;
     QHash<qint64, QJsonObject> completed;
     QSet<qint64> deleted;
     QHash<qint64, LessonMove> moves;
@@ -59,7 +62,7 @@ bool seesCourses(const GymCall& call) {
 
 // The demo gym's people only: other accounts run their own (empty) gym.
 bool demoGym(const GymCall& call) { return seesCourses(call) && call.account->gymIds.contains(QStringLiteral("g1")); }
-bool manages(const GymCall& call) { return call.account && call.account->role != QLatin1String("trainer"); }
+bool manages(const CalendarState& s, const GymCall& call);
 bool isOwner(const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); }
 
 QDate queryDay(const GymCall& call, const char* key) {
@@ -76,30 +79,37 @@ int minutesOf(const QString& hhmm) {
     return t.isValid() ? t.hour() * 60 + t.minute() : 0;
 }
 
-// The rooms and instructors the timetable names, for courses made in the run.
-QString facilityNameOf(const QString& id) {
-    for (const QJsonObject& c : trainer_demo::gymCourses(QString()))
-        if (c.value("facility_id").toString() == id) return c.value("facility_name").toString();
-    static const QHash<QString, QString> rooms{{"g1-fac-pesi", "Sala pesi"}, {"g1-fac-piscina", "Piscina semiolimpionica"}};
-    return rooms.value(id);
+// Milano in the demo world: its timetable, rooms and trainers.
+const WorldGym& worldOf(const CalendarState& s) { return s.gym->world().gym(QStringLiteral("g1")); }
+
+// A lesson id's day (the id is the Julian day times the rows, plus the row).
+QDate lessonDayOf(const CalendarState& s, qint64 id) { return QDate::fromJulianDay(id / (worldOf(s).courses.size() > 99 ? 10000 : 100)); }
+
+// The rooms and instructors of the gym, for courses made in the run.
+QString facilityNameOf(const CalendarState& s, const QString& id) {
+    for (const OwnerDemoFacility& f : worldOf(s).facilities)
+        if (f.id == id) return f.name;
+    return {};
 }
 
-QString trainerNameOf(const QString& id) {
-    if (id == trainer_demo::kTrainerId) return trainer_demo::kTrainerName;
-    for (const QJsonObject& c : trainer_demo::gymCourses(QString()))
-        if (c.value("trainer_id").toString() == id) return c.value("trainer_name").toString();
-    // The rest of the owner's team (the approved trainers' list).
-    static const QHash<QString, QString> team{{"g1-team-1", "Sara Colombo"}, {"g1-team-2", "Davide Marino"},
-                                              {"g1-team-3", "Elena Greco"},  {"g1-team-4", "Matteo Conti"},
-                                              {"g1-team-5", "Chiara Galli"}, {"g1-team-6", "Nicola Ferri"}};
-    return team.value(id, QStringLiteral("Trainer"));
+QString trainerNameOf(const CalendarState& s, const QString& id) {
+    const WorldStaff* t = worldOf(s).staff(id);
+    return t ? t->name() : QStringLiteral("Trainer");
+}
+
+// Who runs every course of the gym: the owner, and the desk when its rights
+// let it edit the courses; a trainer runs the own ones.
+bool manages(const CalendarState& s, const GymCall& call) {
+    if (!call.account) return false;
+    if (call.account->role == QLatin1String("owner")) return true;
+    return call.account->role == QLatin1String("staff") && staffMayEdit(*s.gym, call, QStringLiteral("courses"));
 }
 
 // Every course of the run by its row (ids of the timetable's lessons carry
 // it), with the owner's decisions; deleted courses are gone. Owners and the
 // desk run every course of the gym, a trainer the own ones.
 QList<QJsonObject> coursesOf(const CalendarState& s, const QString& viewerId, bool viewerManages = false) {
-    QList<QJsonObject> out = trainer_demo::gymCourses(viewerId);
+    QList<QJsonObject> out = trainer_demo::gymCourses(worldOf(s), viewerId);
     for (QJsonObject& c : out) {
         const auto it = s.edited.constFind(c.value("id").toString());
         if (it == s.edited.constEnd()) continue;
@@ -168,7 +178,7 @@ QList<QJsonObject> lessonsOfCourse(const QJsonObject& c, int row, const QDate& f
 // change of the run (extra lessons included).
 QList<QJsonObject> generatedLessons(const CalendarState& s, const QDate& from, const QDate& to) {
     QList<QJsonObject> out;
-    for (const QJsonObject& l : trainer_demo::gymLessons(from, to))
+    for (const QJsonObject& l : trainer_demo::gymLessons(worldOf(s), from, to))
         if (!s.edited.contains(l.value("course_id").toString())) out.append(l);  // generated again below
     const QList<QJsonObject> courses = coursesOf(s, QString());
     for (int row = 0; row < courses.size(); ++row) {
@@ -202,7 +212,7 @@ std::optional<QJsonObject> current(const CalendarState& s, QJsonObject lesson, c
     }
     if (const auto trainer = s.trainerOf.constFind(id); trainer != s.trainerOf.constEnd()) {
         lesson.insert("trainer_id", *trainer);
-        lesson.insert("trainer_name", trainerNameOf(*trainer));
+        lesson.insert("trainer_name", trainerNameOf(s, *trainer));
     }
     // Lessons of the days gone by have been held.
     const QDate day = QDate::fromString(lesson.value("date").toString(), Qt::ISODate);
@@ -232,7 +242,7 @@ QList<QJsonObject> lessonsOf(const CalendarState& s, const QDate& from, const QD
     // Lessons moved here from days outside the period.
     for (auto it = s.moves.constBegin(); it != s.moves.constEnd(); ++it) {
         if (it->date < from || it->date > to || seen.contains(it.key())) continue;
-        const QDate original = QDate::fromJulianDay(it.key() / 100);
+        const QDate original = lessonDayOf(s, it.key());
         for (const QJsonObject& l : generatedLessons(s, original, original))
             if (l.value("id").toInteger() == it.key()) take(l);
     }
@@ -245,7 +255,7 @@ QList<QJsonObject> lessonsOf(const CalendarState& s, const QDate& from, const QD
 // The lesson of an id as the run has it now (wherever it was moved), or none.
 std::optional<QJsonObject> lessonById(const CalendarState& s, qint64 id) {
     if (id <= 0) return std::nullopt;
-    const QDate original = QDate::fromJulianDay(id / 100);
+    const QDate original = lessonDayOf(s, id);
     if (!original.isValid()) return std::nullopt;
     const QHash<QString, QJsonObject> courses = courseIndex(s);
     for (const QJsonObject& l : generatedLessons(s, original, original))
@@ -267,9 +277,19 @@ QJsonArray arrayOf(const QList<QJsonObject>& items) {
 
 // The course of an id as the viewer may act on it; none when unknown.
 std::optional<QJsonObject> courseFor(const CalendarState& s, const GymCall& call, const QString& id) {
-    for (const QJsonObject& c : coursesOf(s, call.account->userId, manages(call)))
+    for (const QJsonObject& c : coursesOf(s, call.account->userId, manages(s, call)))
         if (c.value("id").toString() == id) return c;
     return std::nullopt;
+}
+
+// Whether the caller may change a lesson: a manager any, a trainer the
+// lessons of the own courses and those given to them.
+bool mayChangeLesson(const CalendarState& s, const GymCall& call, const QJsonObject& lesson) {
+    if (manages(s, call)) return true;
+    if (call.account->role == QLatin1String("trainer") && lesson.value("trainer_id").toString() == call.account->userId) return true;
+    for (const QJsonObject& c : coursesOf(s, call.account->userId))
+        if (c.value("id") == lesson.value("course_id")) return c.value("is_owner").toBool();
+    return false;
 }
 
 // The first lesson of the trainer overlapping start..start+minutes on the
@@ -288,7 +308,7 @@ std::optional<QJsonObject> trainerClash(const CalendarState& s, const QString& t
 QJsonObject bundleOf(const CalendarState& s, const GymCall& call, const QDate& from, const QDate& to) {
     const bool demo = demoGym(call);
     const QString viewer = call.account && call.account->role == QLatin1String("trainer") ? call.account->userId : QString();
-    const QList<QJsonObject> courses = demo ? coursesOf(s, viewer, manages(call)) : QList<QJsonObject>();
+    const QList<QJsonObject> courses = demo ? coursesOf(s, viewer, manages(s, call)) : QList<QJsonObject>();
     const QList<QJsonObject> lessons = demo ? lessonsOf(s, from, to) : QList<QJsonObject>();
     int active = 0;
     for (const QJsonObject& c : courses)
@@ -388,10 +408,10 @@ QString courseBodyError(const QJsonObject& body) {
 // The stored form of a course body: the trainer and room names filled in.
 // A new course without a trainer is its creator's; an edit without one keeps
 // the course's trainer, and one without a room keeps its room.
-QJsonObject storedCourse(QJsonObject body, const GymCall& call, bool creating) {
+QJsonObject storedCourse(const CalendarState& s, QJsonObject body, const GymCall& call, bool creating) {
     const QString trainerId = body.value("trainer_id").toString();
     if (!trainerId.isEmpty()) {
-        body.insert("trainer_name", trainerId == call.account->userId ? call.account->fullName() : trainerNameOf(trainerId));
+        body.insert("trainer_name", trainerId == call.account->userId ? call.account->fullName() : trainerNameOf(s, trainerId));
     } else if (creating) {
         body.insert("trainer_id", call.account->userId);
         body.insert("trainer_name", call.account->fullName());
@@ -400,7 +420,7 @@ QJsonObject storedCourse(QJsonObject body, const GymCall& call, bool creating) {
     }
     if (body.contains("facility_id")) {
         const QString facility = body.value("facility_id").toString();
-        body.insert("facility_name", facility.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(facilityNameOf(facility)));
+        body.insert("facility_name", facility.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(facilityNameOf(s, facility)));
     }
     return body;
 }
@@ -479,13 +499,14 @@ EditOutcome applyEdits(CalendarState& s, const QJsonObject& body) {
 
 void addRoutes(FakeGym& gym) {
     auto state = std::make_shared<CalendarState>();
+    state->gym = &gym;
     // A course made in the run: active at once when the owner or the desk made
     // it, waiting for the owner when a trainer did; its lessons start today.
     gym.route("POST", "/api/trainer/courses", [state](const GymCall& call) {
         if (!demoGym(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
         const QJsonObject body = call.request.jsonObject();
         if (const QString error = courseBodyError(body); !error.isEmpty()) return Reply::detail(422, error);
-        QJsonObject course = storedCourse(body, call, true);
+        QJsonObject course = storedCourse(*state, body, call, true);
         const QString role = call.account->role;
         course.insert("id", QStringLiteral("c-run-%1").arg(state->nextId++));
         course.insert("status", role == QLatin1String("trainer") ? "pending" : "active");
@@ -503,16 +524,16 @@ void addRoutes(FakeGym& gym) {
         const QString id = call.param("id");
         for (QJsonObject& c : state->added) {
             if (c.value("id").toString() != id) continue;
-            if (!manages(call) && c.value("created_by").toString() != call.account->userId)
+            if (!manages(*state, call) && c.value("created_by").toString() != call.account->userId)
                 return Reply::detail(403, QStringLiteral("Puoi modificare solo i tuoi corsi"));
-            const QJsonObject stored = storedCourse(body, call, false);
+            const QJsonObject stored = storedCourse(*state, body, call, false);
             for (auto k = stored.begin(); k != stored.end(); ++k) c.insert(k.key(), k.value());
             return Reply::json(c);
         }
-        for (const QJsonObject& c : trainer_demo::gymCourses(call.account->userId)) {
+        for (const QJsonObject& c : trainer_demo::gymCourses(worldOf(*state), call.account->userId)) {
             if (c.value("id").toString() != id) continue;
-            if (!manages(call) && !c.value("is_owner").toBool()) return Reply::detail(403, QStringLiteral("Puoi modificare solo i tuoi corsi"));
-            const QJsonObject stored = storedCourse(body, call, false);
+            if (!manages(*state, call) && !c.value("is_owner").toBool()) return Reply::detail(403, QStringLiteral("Puoi modificare solo i tuoi corsi"));
+            const QJsonObject stored = storedCourse(*state, body, call, false);
             state->edited.insert(id, stored);
             QJsonObject now = c;
             for (auto k = stored.begin(); k != stored.end(); ++k) now.insert(k.key(), k.value());
@@ -557,6 +578,7 @@ void addRoutes(FakeGym& gym) {
         if (!demoGym(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
         const auto lesson = lessonById(*state, call.param("id"));
         if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        if (!mayChangeLesson(*state, call, *lesson)) return Reply::detail(403, QStringLiteral("Puoi completare solo le lezioni dei tuoi corsi"));
         const QJsonObject body = call.request.jsonObject();
         const int engagement = body.value("engagement_level").toInt();
         if (engagement < 1 || engagement > 5) return Reply::detail(422, QStringLiteral("Engagement fuori scala (1-5)"));
@@ -572,6 +594,7 @@ void addRoutes(FakeGym& gym) {
         if (!demoGym(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
         const auto lesson = lessonById(*state, call.param("id"));
         if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        if (!mayChangeLesson(*state, call, *lesson)) return Reply::detail(403, QStringLiteral("Puoi spostare solo le lezioni dei tuoi corsi"));
         const QString time = call.request.jsonObject().value("time").toString();
         if (!hhmmPattern().match(time).hasMatch()) return Reply::detail(422, QStringLiteral("Orario non valido"));
         if (lesson->value("completed").toBool()) return Reply::detail(409, QStringLiteral("La lezione è già stata completata"));
@@ -584,6 +607,8 @@ void addRoutes(FakeGym& gym) {
         if (!demoGym(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
         const auto lesson = lessonById(*state, call.param("id"));
         if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        // Another trainer's lesson stays: a trainer deletes only the own courses' lessons.
+        if (!mayChangeLesson(*state, call, *lesson)) return Reply::detail(403, QStringLiteral("Puoi eliminare solo le lezioni dei tuoi corsi"));
         state->deleted.insert(lesson->value("id").toInteger());
         return Reply::empty();
     });
@@ -778,7 +803,7 @@ void addScheduleRoutes(FakeGym& gym, const CalendarStatePtr& state) {
                            {"max_capacity", capacity.isDouble() ? capacity : QJsonValue(QJsonValue::Null)},
                            {"participant_count", 0},
                            {"trainer_id", trainerId},
-                           {"trainer_name", trainerNameOf(trainerId)},
+                           {"trainer_name", trainerNameOf(*state, trainerId)},
                            {"facility_id", course->value("facility_id")},
                            {"facility_name", course->value("facility_name")},
                            {"completed", false},

@@ -4,6 +4,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_trainer_demo.h"
 #include "support/stable_hash.h"
 
@@ -46,24 +47,24 @@ Lesson lessonOf(const QJsonObject& l) {
     return out;
 }
 
-QList<Lesson> lessonsBetween(QDate from, QDate to) {
+QList<Lesson> lessonsBetween(const WorldGym& g, QDate from, QDate to) {
     QList<Lesson> out;
     if (!from.isValid() || !to.isValid() || to < from || from.daysTo(to) > 62) return out;
-    for (const QJsonObject& l : trainer_demo::gymLessons(from, to))
+    for (const QJsonObject& l : trainer_demo::gymLessons(g, from, to))
         if (l.value("course_status").toString() == QLatin1String("active")) out.append(lessonOf(l));
     return out;
 }
 
-std::optional<Lesson> lessonById(qint64 id) {
+std::optional<Lesson> lessonById(const WorldGym& g, qint64 id) {
     if (id <= 0) return std::nullopt;
-    const QDate date = QDate::fromJulianDay(id / 100);
-    for (const Lesson& l : lessonsBetween(date, date))
+    const QDate date = QDate::fromJulianDay(id / (g.courses.size() > 99 ? 10000 : 100));
+    for (const Lesson& l : lessonsBetween(g, date, date))
         if (l.id == id) return l;
     return std::nullopt;
 }
 
-std::optional<QJsonObject> courseById(const QString& id) {
-    for (const QJsonObject& c : trainer_demo::gymCourses(QString()))
+std::optional<QJsonObject> courseById(const WorldGym& g, const QString& id) {
+    for (const QJsonObject& c : trainer_demo::gymCourses(g, QString()))
         if (c.value("id").toString() == id && c.value("status").toString() == QLatin1String("active")) return c;
     return std::nullopt;
 }
@@ -92,6 +93,8 @@ struct FacilitySlotBooking {
 };
 
 struct State {
+    FakeGym* gym = nullptr;
+    bool seeded = false;
     QHash<qint64, QSet<QString>> enrolled;  // members who enrolled through the app
     QHash<qint64, QSet<QString>> reconfirmed;
     QHash<qint64, MovedLesson> moved;
@@ -171,13 +174,20 @@ QJsonObject lessonJson(const State& s, const Lesson& l, const QString& viewer) {
 
 QString viewerOf(const GymCall& call) { return call.account ? call.account->userId : QString(); }
 
-StatePtr demoState() {
-    auto s = std::make_shared<State>();
+// Milano in the demo world: the gym whose timetable the clients book.
+const WorldGym& worldOf(const State& s) { return s.gym->world().gym(QStringLiteral("g1")); }
+
+// The run's bookings as the demo starts them, on first use.
+void seedCourses(State& state) {
+    if (state.seeded) return;
+    state.seeded = true;
+    State* s = &state;
+    const WorldGym& g = worldOf(state);
     // The demo client goes to her trainer's next Pilates and Functional
     // training lessons (the Pilates one was moved an hour later and waits for
     // her confirmation), and waits for a place in a full lesson.
     bool pilates = false, functional = false, waiting = false;
-    for (const Lesson& l : lessonsBetween(core::currentDate().addDays(1), core::currentDate().addDays(14))) {
+    for (const Lesson& l : lessonsBetween(g, core::currentDate().addDays(1), core::currentDate().addDays(14))) {
         const QString course = l.json.value("course_id").toString();
         const bool full = l.othersEnrolled >= l.capacity;
         if (!pilates && course == QLatin1String("c-pilates") && !full) {
@@ -193,6 +203,11 @@ StatePtr demoState() {
             waiting = true;
         }
     }
+}
+
+StatePtr demoState(FakeGym& gym) {
+    auto s = std::make_shared<State>();
+    s->gym = &gym;
     return s;
 }
 
@@ -321,11 +336,12 @@ QJsonObject bookingJson(const FacilitySlotBooking& b) {
 
 }  // namespace courses_demo
 
-QJsonObject demoLessonMovedNotification() {
+QJsonObject demoLessonMovedNotification(FakeGym& gym) {
     using namespace courses_demo;
-    const StatePtr s = demoState();
+    const StatePtr s = demoState(gym);
+    seedCourses(*s);
     for (auto it = s->moved.cbegin(); it != s->moved.cend(); ++it) {
-        const auto l = lessonById(it.key());
+        const auto l = lessonById(worldOf(*s), it.key());
         if (!l) continue;
         const QString name = l->json.value("course_name").toString();
         const QString when = it.value().newStart.toString("HH:mm");
@@ -344,7 +360,7 @@ QJsonObject demoLessonMovedNotification() {
 
 void addCourseDemoRoutes(FakeGym& gym) {
     using namespace courses_demo;
-    const StatePtr s = demoState();
+    const StatePtr s = demoState(gym);
     {  // The demo client has padel booked for the day after tomorrow.
         const QDate day = core::currentDate().addDays(2);
         if (day.dayOfWeek() != 7)
@@ -353,27 +369,31 @@ void addCourseDemoRoutes(FakeGym& gym) {
     }
 
     gym.route("GET", "/api/client/gym/course-lessons", [s](const GymCall& call) {
+        seedCourses(*s);
         const QDate from = QDate::fromString(call.request.queryValue("from_date").value_or(QString()), Qt::ISODate);
         const QDate to = QDate::fromString(call.request.queryValue("to_date").value_or(QString()), Qt::ISODate);
         if (!from.isValid() || !to.isValid() || to < from)
             return Reply::detail(422, QStringLiteral("Intervallo di date non valido"));
         QJsonArray lessons;
-        for (const Lesson& l : lessonsBetween(from, to)) lessons.append(lessonJson(*s, l, viewerOf(call)));
+        for (const Lesson& l : lessonsBetween(worldOf(*s), from, to)) lessons.append(lessonJson(*s, l, viewerOf(call)));
         return Reply::json(lessons);
     });
     gym.route("GET", "/api/client/lessons/:id", [s](const GymCall& call) {
-        const auto l = lessonById(call.param("id").toLongLong());
+        seedCourses(*s);
+        const auto l = lessonById(worldOf(*s), call.param("id").toLongLong());
         return l ? Reply::json(lessonJson(*s, *l, viewerOf(call))) : Reply::detail(404, QStringLiteral("Lezione non trovata"));
     });
     gym.route("GET", "/api/client/courses/:id", [s](const GymCall& call) {
-        const std::optional<QJsonObject> course = courseById(call.param("id"));
+        seedCourses(*s);
+        const std::optional<QJsonObject> course = courseById(worldOf(*s), call.param("id"));
         if (!course) return Reply::detail(404, QStringLiteral("Corso non trovato"));
-        std::optional<Lesson> lesson = lessonById(call.request.queryValue("lesson_id").value_or(QString()).toLongLong());
+        std::optional<Lesson> lesson = lessonById(worldOf(*s), call.request.queryValue("lesson_id").value_or(QString()).toLongLong());
         if (lesson && lesson->json.value("course_id") != course->value("id")) lesson.reset();
         return Reply::json(courseDetail(*course, lesson, *s, viewerOf(call)));
     });
     gym.route("POST", "/api/lessons/:id/enroll", [s](const GymCall& call) {
-        const auto l = lessonById(call.param("id").toLongLong());
+        seedCourses(*s);
+        const auto l = lessonById(worldOf(*s), call.param("id").toLongLong());
         if (!l) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
         const QString me = viewerOf(call);
         if (call.account && call.account->username == kWeightsOnlyUsername)
@@ -382,7 +402,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
         if (s->enrolled.value(l->id).contains(me)) return Reply::detail(400, QStringLiteral("Already enrolled in this lesson"));
         if (waitEntryOf(*s, l->id, me)) return Reply::detail(400, QStringLiteral("Already on waitlist for this lesson"));
         if (enrolledCount(*s, *l) >= l->capacity) {
-            const std::optional<QJsonObject> course = courseById(l->json.value("course_id").toString());
+            const std::optional<QJsonObject> course = courseById(worldOf(*s), l->json.value("course_id").toString());
             if (course && !course->value("waitlist_enabled").toBool())
                 return Reply::detail(400, QStringLiteral("Class is full and waitlist is disabled"));
             s->waitlist.append({QStringLiteral("wl-%1").arg(s->nextWait++), l->id, me, false});
@@ -393,7 +413,8 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"status", "enrolled"}, {"lesson", lessonJson(*s, *l, me)}});
     });
     gym.route("POST", "/api/lessons/:id/cancel", [s](const GymCall& call) {
-        const auto l = lessonById(call.param("id").toLongLong());
+        seedCourses(*s);
+        const auto l = lessonById(worldOf(*s), call.param("id").toLongLong());
         if (!l) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
         const QString me = viewerOf(call);
         if (s->enrolled[l->id].remove(me)) {
@@ -412,7 +433,8 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return Reply::detail(404, QStringLiteral("Non sei iscritto a questa lezione"));
     });
     gym.route("POST", "/api/lessons/:id/reconfirm", [s](const GymCall& call) {
-        const auto l = lessonById(call.param("id").toLongLong());
+        seedCourses(*s);
+        const auto l = lessonById(worldOf(*s), call.param("id").toLongLong());
         if (!l) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
         if (!s->enrolled.value(l->id).contains(viewerOf(call)))
             return Reply::detail(404, QStringLiteral("Non sei iscritto a questa lezione"));
@@ -422,6 +444,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
     for (const char* action : {"accept", "decline"}) {
         const bool accept = QLatin1String(action) == QLatin1String("accept");
         gym.route("POST", QStringLiteral("/api/waitlist/:id/") + QString::fromLatin1(action), [s, accept](const GymCall& call) {
+        seedCourses(*s);
             for (qsizetype i = 0; i < s->waitlist.size(); ++i) {
                 const WaitEntry w = s->waitlist.at(i);
                 if (w.id != call.param("id") || w.userId != viewerOf(call)) continue;
@@ -435,9 +458,10 @@ void addCourseDemoRoutes(FakeGym& gym) {
         });
     }
     gym.route("GET", "/api/client/my-course-bookings", [s](const GymCall& call) {
+        seedCourses(*s);
         const QString me = viewerOf(call);
         QJsonArray out;
-        for (const Lesson& l : lessonsBetween(core::currentDate(), core::currentDate().addDays(60))) {
+        for (const Lesson& l : lessonsBetween(worldOf(*s), core::currentDate(), core::currentDate().addDays(60))) {
             if (startsAt(*s, l) < core::currentDateTime()) continue;
             if (s->enrolled.value(l.id).contains(me)) out.append(lessonJson(*s, l, me));
         }
@@ -455,6 +479,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return Reply::json(out);
     });
     gym.route("GET", "/api/client/facility/:id/available-slots", [s](const GymCall& call) {
+        seedCourses(*s);
         const Facility* f = facilityById(call.param("id"));
         if (!f) return Reply::detail(404, QStringLiteral("Spazio non trovato"));
         const QDate date = QDate::fromString(call.request.queryValue("date").value_or(QString()), Qt::ISODate);
@@ -471,6 +496,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return Reply::json(out);
     });
     gym.route("POST", "/api/client/facility/bookings", [s](const GymCall& call) {
+        seedCourses(*s);
         const QJsonObject body = call.request.jsonObject();
         const Facility* f = facilityById(body.value("facility_id").toString());
         const QDate date = QDate::fromString(body.value("date").toString(), Qt::ISODate);
@@ -488,6 +514,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return Reply::json(bookingJson(s->facilityBookings.last()), 201);
     });
     gym.route("POST", "/api/client/facility/bookings/:id/cancel", [s](const GymCall& call) {
+        seedCourses(*s);
         for (FacilitySlotBooking& b : s->facilityBookings) {
             if (b.id != call.param("id") || b.userId != viewerOf(call) || b.cancelled) continue;
             b.cancelled = true;
@@ -496,6 +523,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return Reply::detail(404, QStringLiteral("Prenotazione non trovata"));
     });
     gym.route("GET", "/api/client/facility/bookings", [s](const GymCall& call) {
+        seedCourses(*s);
         QJsonArray out;
         for (const FacilitySlotBooking& b : s->facilityBookings)
             if (!b.cancelled && b.userId == viewerOf(call) && b.date >= core::currentDate()) out.append(bookingJson(b));

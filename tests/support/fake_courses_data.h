@@ -23,6 +23,6 @@ void addCourseDemoRoutes(FakeGym& gym);
 // The demo client's notification of her moved lesson ("type" "lesson_moved",
 // "data" with "lesson_id", "date", "time", "old_date", "old_time"); empty
 // when no lesson of hers was moved.
-QJsonObject demoLessonMovedNotification();
+QJsonObject demoLessonMovedNotification(FakeGym& gym);
 
 }  // namespace fake

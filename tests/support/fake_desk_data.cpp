@@ -43,164 +43,49 @@ QString day(int offset) { return core::currentDate().addDays(offset).toString(Qt
 QString clock(const QDateTime& t) { return t.time().toString(QStringLiteral("HH:mm")); }
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
-const QList<MemberSeed>& milanoMembers() {
-    static const QList<MemberSeed> seeds{
-        {kClientUserId, "Giulia", "Rossi", "active", "Open annuale", 214, "valid", 190, true},
-        {"m-101", "Matteo", "Colombo", "active", "Open mensile", 18, "valid", 240, true},
-        {"m-102", "Sara", "Esposito", "active", "Open trimestrale", 51, "expiring", 12, true},
-        {"m-103", "Davide", "Russo", "past_due", "Open mensile", -4, "valid", 160, true},
-        {"m-104", "Chiara", "Gallo", "active", "Open annuale", 301, "expired", -9, true},
-        {"m-105", "Federico", "Conti", "trialing", "Settimana prova", 5, "pending", 365, false},
-        {"m-106", "Elena", "Marino", "active", "Open mensile", 22, "valid", 98, true},
-        {"m-107", "Simone", "Greco", "expiring", "Open trimestrale", 3, "expiring", 5, true},
-        {"m-108", "Martina", "Bruno", "active", "Studenti mensile", 27, "missing", 0, false},
-        {"m-109", "Lorenzo", "Fontana", "canceled", "Open mensile", -20, "expired", -41, true},
-        {"m-110", "Alice", "Caruso", "active", "Open annuale", 133, "valid", 212, true},
-        {"m-111", "Riccardo", "Moretti", "manual", "Carnet 10 ingressi", 60, "valid", 75, true},
-        {"m-112", "Valentina", "Barbieri", "active", "Open trimestrale", 64, "expiring", 20, true},
-        {"m-113", "Tommaso", "Lombardi", "active", "Open mensile", 9, "valid", 310, true},
-        {"m-114", "Beatrice", "Giordano", "expired", "Open mensile", -2, "rejected", 200, false},
-        {"m-115", "Andrea", "Rinaldi", "active", "Open annuale", 250, "valid", 280, true},
-        {"m-116", "Giorgia", "Mancini", "active", "Open mensile", 14, "expiring", 3, true},
-        {"m-117", "Nicolò", "Serra", "unpaid", "Open mensile", -1, "valid", 120, true},
-        {"m-118", "Camilla", "Vitale", "active", "Open trimestrale", 70, "valid", 150, true},
-        {"m-119", "Pietro", "Ferri", nullptr, "", 0, "missing", 0, false},
-        {"m-120", "Aurora", "Coppola", "active", "Studenti mensile", 11, "valid", 200, true},
-        {"m-121", "Gabriele", "De Luca", "active", "Open mensile", 25, "pending", -15, true},
-    };
-    return seeds;
+QString fullName(const WorldMember& m) { return m.name(); }
+QString usernameOf(const WorldMember& m) { return m.username; }
+
+// A member's picture: the member's own, null for one without.
+QJsonValue pictureOf(const WorldMember& m) { return m.picture.isEmpty() ? QJsonValue() : QJsonValue(m.picture); }
+
+QList<const WorldMember*> Desk::listed() const {
+    QList<const WorldMember*> out;
+    for (int i = 0; i < world->regularMembers && i < world->members.size(); ++i)
+        if (!world->members.at(i).left) out.append(&world->members.at(i));
+    return out;
 }
 
-const QList<MemberSeed>& torinoMembers() {
-    static const QList<MemberSeed> seeds{
-        {"m-201", "Stefano", "Longo", "active", "Open mensile", 16, "valid", 180, true},
-        {"m-202", "Irene", "Pellegrini", "active", "Open annuale", 280, "expiring", 8, true},
-        {"m-203", "Marco", "Gentile", "past_due", "Open mensile", -6, "valid", 90, true},
-        {"m-204", "Francesca", "Villa", "active", "Open trimestrale", 40, "expired", -3, true},
-        {"m-205", "Luca", "Farina", nullptr, "", 0, "missing", 0, false},
-        {"m-206", "Anna", "Cattaneo", "active", "Open mensile", 21, "valid", 260, true},
-    };
-    return seeds;
+const WorldMember* Desk::seed(const QString& id) const {
+    const WorldMember* m = world->member(id);
+    if (!m || m->left || m->guest || m->dayVisitor) return nullptr;
+    return m;
 }
 
-// The large gym's members after the demo ones, up to `total` in all: names,
-// plans and certificates drawn from the index, so every run lists the same.
-// The texts live as long as the process (the seeds point into them).
-const QList<MemberSeed>& largeGymMembers(int total) {
-    static QHash<int, QList<MemberSeed>> made;
-    static std::deque<QByteArray> texts;
-    const auto it = made.constFind(total);
-    if (it != made.constEnd()) return *it;
-    static const char* const first[] = {"Giulia", "Matteo", "Sara", "Davide", "Chiara", "Federico", "Elena", "Simone",
-                                        "Martina", "Lorenzo", "Alice", "Riccardo", "Valentina", "Tommaso", "Beatrice",
-                                        "Andrea", "Giorgia", "Nicolò", "Camilla", "Pietro", "Aurora", "Gabriele",
-                                        "Ludovica", "Edoardo", "Sofia", "Francesco", "Noemi", "Alessio", "Greta", "Filippo"};
-    static const char* const last[] = {"Rossi", "Colombo", "Esposito", "Russo", "Gallo", "Conti", "Marino", "Greco",
-                                       "Bruno", "Fontana", "Caruso", "Moretti", "Barbieri", "Lombardi", "Giordano",
-                                       "Rinaldi", "Mancini", "Serra", "Vitale", "Ferri", "Coppola", "De Luca", "Costa",
-                                       "Ricci", "Marchetti", "Galli", "Leone", "Longo", "Martini", "Sala", "Testa"};
-    struct Plan {
-        const char* subscription;
-        const char* name;
-        int endsInDays;
-    };
-    static const Plan plans[] = {{"active", "Open mensile", 18},       {"active", "Open annuale", 214},
-                                 {"active", "Open trimestrale", 51},   {"past_due", "Open mensile", -4},
-                                 {"trialing", "Settimana prova", 5}, {"expiring", "Open trimestrale", 3},
-                                 {"canceled", "Open mensile", -20},    {"manual", "Carnet 10 ingressi", 60},
-                                 {"active", "Studenti mensile", 27}, {nullptr, "", 0}};
-    struct Cert {
-        const char* state;
-        int expiresInDays;
-    };
-    static const Cert certs[] = {{"valid", 190}, {"valid", 240}, {"expiring", 12}, {"expired", -9},
-                                 {"pending", 365}, {"missing", 0}, {"valid", 75}};
-    QList<MemberSeed> seeds = milanoMembers();
-    const auto keep = [](const QByteArray& text) {
-        texts.push_back(text);
-        return texts.back().constData();
-    };
-    const int demo = int(seeds.size());
-    for (int n = 0; demo + n < total; ++n) {
-        const Plan& plan = plans[(n * 7 + n / 10) % std::size(plans)];
-        const Cert& cert = certs[(n * 3 + n / 7) % std::size(certs)];
-        MemberSeed m{};
-        m.id = keep(QByteArray("m-l") + QByteArray::number(n + 1).rightJustified(5, '0'));
-        m.first = first[n % std::size(first)];
-        m.last = last[(n / std::size(first) + n) % std::size(last)];
-        m.subscription = plan.subscription;
-        m.plan = plan.name;
-        m.planEndsInDays = plan.endsInDays + n % 9;
-        m.certificate = cert.state;
-        m.certificateExpiresInDays = cert.expiresInDays + n % 11;
-        m.waiverSigned = n % 13 != 0;
-        seeds.append(m);
-    }
-    return *made.insert(total, seeds);
-}
+WorldMember* Desk::memberToChange(const QString& id) { return seed(id) ? world->member(id) : nullptr; }
 
-QString fullName(const MemberSeed& m) { return u8(m.first) + QLatin1Char(' ') + u8(m.last); }
-QString usernameOf(const MemberSeed& m) {
-    if (QLatin1String(m.id) == QLatin1String(kClientUserId)) return QStringLiteral("demo.client");
-    return (u8(m.first) + QLatin1Char('.') + u8(m.last)).toLower().remove(QLatin1Char(' ')).replace(u8("ò"), u8("o"));
-}
+int Desk::placeOf(const WorldMember& m) const { return world->memberIndex(m.id) + 1; }
 
-// A member's picture: the demo account's own, none for the others.
-QJsonValue pictureOf(const MemberSeed& m) {
-    const QString picture = demoAvatarOf(usernameOf(m));
-    return picture.isEmpty() ? QJsonValue() : QJsonValue(picture);
-}
-
-void addCheckin(Desk& desk, const MemberSeed& m, const QDateTime& at) {
-    desk.checkins.prepend(QJsonObject{{"id", QStringLiteral("c-%1").arg(desk.nextId++)},
-                                      {"member_id", QString::fromLatin1(m.id)},
-                                      {"member_name", fullName(m)},
-                                      {"profile_picture", pictureOf(m)},
-                                      {"time", clock(at)},
-                                      {"method", "qr"}});
-}
+QDateTime addCheckin(Desk& desk, const WorldMember& m, const QDateTime& at) { return desk.world->addEntrance(m.id, at); }
 
 // A day pass of today as the desk lists it.
-QJsonObject dayPassEntry(const char* id, const char* name, const QJsonValue& memberId, const char* optionId,
+QJsonObject dayPassEntry(const char* id, const QString& name, const QJsonValue& memberId, const char* optionId,
                          const char* optionName, const char* method, const QString& time) {
     return {{"id", QString::fromLatin1(id)},        {"day_pass_id", QString::fromLatin1(id)},
-            {"name", u8(name)},                    {"member_name", u8(name)},
+            {"name", name},                         {"member_name", name},
             {"member_id", memberId},               {"profile_picture", QJsonValue()},
             {"option_id", QString::fromLatin1(optionId)}, {"option_name", u8(optionName)},
             {"day_pass_option", u8(optionName)},   {"payment_method", QString::fromLatin1(method)},
             {"time", time}};
 }
 
-DeskPtr makeDesk(const QString& gymId, const QString& gymName, int members) {
+DeskPtr makeDesk(const std::shared_ptr<WorldGym>& world) {
     auto desk = std::make_shared<Desk>();
-    desk->gymId = gymId;
-    desk->gymName = gymName;
-    desk->seeds = gymId == QLatin1String("g2") ? torinoMembers()
-                  : members > 0                ? largeGymMembers(members)
-                                               : milanoMembers();
-    for (const MemberSeed& m : desk->seeds) {
-        const QString id = QString::fromLatin1(m.id);
-        const QString state = QLatin1String(m.certificate);
-        if (state == QLatin1String("missing")) continue;
-        desk->certApproval.insert(id, state == QLatin1String("pending")    ? QStringLiteral("pending")
-                                      : state == QLatin1String("rejected") ? QStringLiteral("rejected")
-                                                                           : QStringLiteral("approved"));
-        desk->certExpiry.insert(id, day(m.certificateExpiresInDays));
-    }
-    // Today's entrances so far, oldest first: the last one a few minutes ago
-    // (before the morning opening, a whole day's entrances up to the evening).
-    QDateTime now = core::currentDateTime();
-    if (now.time() < QTime(7, 0)) now = QDateTime(now.date(), QTime(21, 30));
-    const int minutesAgo[] = {262, 231, 204, 171, 139, 118, 96, 71, 47, 29, 12, 4};
-    int i = 0;
-    for (int ago : minutesAgo) {
-        const MemberSeed& m = desk->seeds.at((i * 3 + 1) % desk->seeds.size());
-        ++i;
-        const QDateTime at = now.addSecs(-60 * ago);
-        if (at.date() != now.date() || desk->checkedIn(QString::fromLatin1(m.id))) continue;
-        addCheckin(*desk, m, at);
-    }
-    if (gymId != QLatin1String("g2")) {
+    desk->gymId = world->gymId;
+    desk->gymName = world->gymName;
+    desk->world = world;
+    const QDateTime now = world->entrancesNow();
+    if (desk->gymId == QLatin1String("g1")) {
         desk->transfers = {
             QJsonObject{{"id", "tr-31"},
                         {"client_id", "u-tr-31"},
@@ -216,19 +101,25 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName, int members) {
                         {"from_gym", "FitLab Monza"},
                         {"note", QString()},
                         {"requested_at", day(0)}}};
-        desk->packRequests = {QJsonObject{{"id", "ptr-41"}, {"client_name", "Alice Caruso"}, {"client_id", "m-110"},
-                                          {"name", "Pacchetto 10 sessioni"}, {"sessions_total", 10}, {"price_paid", 450.0},
-                                          {"requested_at", day(0)}},
-                              QJsonObject{{"id", "ptr-42"}, {"client_name", "Matteo Colombo"}, {"client_id", "m-101"},
-                                          {"name", "Pacchetto Prova 3"}, {"sessions_total", 3}, {"price_paid", 49.5},
-                                          {"requested_at", day(-1)}}};
-        desk->dayPasses = {dayPassEntry("dp-71", "Emma Ricciardi", QJsonValue(), "dp-single", "Ingresso singolo", "cash",
+        const auto packRequest = [&](const char* id, const char* memberId, const char* name, int sessions, double price, int ago) {
+            const WorldMember* m = world->member(QString::fromLatin1(memberId));
+            return QJsonObject{{"id", id}, {"client_name", m ? m->name() : QString()}, {"client_id", memberId},
+                               {"name", name}, {"sessions_total", sessions}, {"price_paid", price}, {"requested_at", day(-ago)}};
+        };
+        desk->packRequests = {packRequest("ptr-41", "m-110", "Pacchetto 10 sessioni", 10, 450.0, 0),
+                              packRequest("ptr-42", "m-101", "Pacchetto Prova 3", 3, 49.5, 1)};
+        const WorldMember* tommaso = world->member(QStringLiteral("m-113"));
+        desk->dayPasses = {dayPassEntry("dp-71", u8("Emma Ricciardi"), QJsonValue(), "dp-single", "Ingresso singolo", "cash",
                                         clock(now.addSecs(-60 * 55))),
-                           dayPassEntry("dp-72", "Leonardo Pace", QJsonValue(), "dp-course", "Ingresso + corso", "pos",
-                                        clock(now.addSecs(-60 * 20))),
-                           // A member who also bought a day pass: listed once, as the member.
-                           dayPassEntry("dp-73", "Tommaso Lombardi", QJsonValue("m-113"), "dp-single", "Ingresso singolo",
-                                        "cash", clock(now.addSecs(-60 * 8)))};
+                           dayPassEntry("dp-72", u8("Leonardo Pace"), QJsonValue(), "dp-course", "Ingresso + corso", "pos",
+                                        clock(now.addSecs(-60 * 20)))};
+        // A member who also bought a day pass: listed once, as the member.
+        if (tommaso) {
+            desk->dayPasses.append(dayPassEntry("dp-73", tommaso->name(), QJsonValue(tommaso->id), "dp-single", "Ingresso singolo",
+                                                "cash", clock(now.addSecs(-60 * 8))));
+            // Back from his weeks away: the pass let him in this morning.
+            if (!world->enteredToday(tommaso->id)) world->addEntrance(tommaso->id, now.addSecs(-60 * 8));
+        }
     }
     return desk;
 }
@@ -239,39 +130,34 @@ QHash<const FakeGym*, std::weak_ptr<Desks>>& desksOfGyms() {
     return all;
 }
 
-QString certState(const Desk& desk, const MemberSeed& m) {
-    const QString id = QString::fromLatin1(m.id);
-    const QString approval = desk.certApproval.value(id);
-    if (approval.isEmpty() || approval == QLatin1String("rejected")) return QStringLiteral("missing");
-    if (approval == QLatin1String("pending")) return QStringLiteral("pending");
-    const int daysLeft = int(core::currentDate().daysTo(QDate::fromString(desk.certExpiry.value(id), Qt::ISODate)));
+QString certificateWord(const WorldMember& m) {
+    if (m.certificate.isEmpty() || m.certificate == QLatin1String("rejected")) return QStringLiteral("missing");
+    if (m.certificate == QLatin1String("pending")) return QStringLiteral("pending");
+    const int daysLeft = int(core::currentDate().daysTo(m.certificateExpiry));
     if (daysLeft < 0) return QStringLiteral("expired");
     if (daysLeft <= 30) return QStringLiteral("expiring");
     return QStringLiteral("valid");
 }
 
-QJsonObject memberRecord(const Desk& desk, const MemberSeed& m) {
-    const QString id = QString::fromLatin1(m.id);
-    // A plan given at the desk is active from today for a month.
-    const bool given = desk.planOf.contains(id);
-    return {{"id", id},
+QString certState(const Desk&, const WorldMember& m) { return certificateWord(m); }
+
+QJsonObject memberRecord(const Desk& desk, const WorldMember& m) {
+    const bool subscribed = !m.subscription.isEmpty();
+    return {{"id", m.id},
             {"name", fullName(m)},
             {"username", usernameOf(m)},
-            {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
+            {"email", m.email},
             {"profile_picture", pictureOf(m)},
-            {"subscription_status", given ? QJsonValue(QStringLiteral("active"))
-                                    : m.subscription ? QJsonValue(QString::fromLatin1(m.subscription))
-                                                     : QJsonValue()},
-            {"plan_name", desk.planOf.value(id, u8(m.plan))},
-            {"subscription_end", given ? QJsonValue(day(30)) : m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()},
+            {"subscription_status", subscribed ? QJsonValue(m.subscription) : QJsonValue()},
+            {"plan_name", m.planName(desk.world->plans)},
+            {"subscription_end", subscribed ? QJsonValue(m.periodEnd.toString(Qt::ISODate)) : QJsonValue()},
             {"cert_state", certState(desk, m)},
-            {"checked_in_today", desk.checkedIn(id)}};
+            {"checked_in_today", desk.checkedIn(m.id)}};
 }
 
 QJsonArray members(const Desk& desk) {
     QJsonArray out;
-    for (const MemberSeed& m : desk.seeds)
-        if (!desk.removedMembers.contains(QString::fromLatin1(m.id))) out.append(memberRecord(desk, m));
+    for (const WorldMember* m : desk.listed()) out.append(memberRecord(desk, *m));
     return out;
 }
 
@@ -313,32 +199,46 @@ bool staffMayEdit(const FakeGym& gym, const GymCall& call, const QString& area) 
     return desk_demo::myPermissions(gym, call).value("permissions").toObject().value(area).toString() == QLatin1String("edit");
 }
 
-void setLargeGymMembers(FakeGym& gym, int members) {
-    if (const desk_demo::DesksPtr desks = desk_demo::desksOfGyms().value(&gym).lock()) desks->largeGymMembers = std::max(0, members);
-}
+void setLargeGymMembers(FakeGym& gym, int members) { gym.world().setLargeGym(members); }
 
 QJsonArray largeGymDeskMembers(int total) {
-    const desk_demo::DeskPtr desk = desk_demo::makeDesk(QStringLiteral("g1"), QStringLiteral("Movara Fitness Milano"), total);
-    return desk_demo::members(*desk);
+    const std::shared_ptr<WorldGym> world =
+        buildWorldGym(QStringLiteral("g1"), QStringLiteral("Movara Fitness Milano"), core::currentDateTime(), {}, total);
+    return desk_demo::members(*desk_demo::makeDesk(world));
+}
+
+namespace desk_demo {
+
+DeskDemoMember deskDemoMemberOf(const WorldGym& g, const WorldMember& m) {
+    DeskDemoMember d;
+    d.id = m.id;
+    d.firstName = m.firstName;
+    d.lastName = m.lastName;
+    d.username = m.username;
+    d.subscription = m.subscription;
+    d.plan = m.planName(g.plans);
+    d.planEndsInDays = m.subscription.isEmpty() ? 0 : int(g.today.daysTo(m.periodEnd));
+    d.certificate = m.certificate == QLatin1String("rejected") ? QStringLiteral("rejected") : certificateWord(m);
+    d.certificateExpiresInDays = m.certificateExpiry.isValid() ? int(g.today.daysTo(m.certificateExpiry)) : 0;
+    d.waiverSigned = m.waiverSigned;
+    return d;
+}
+
+}  // namespace desk_demo
+
+QList<DeskDemoMember> deskDemoMembers(FakeGym& gym, const QString& gymId) {
+    QList<DeskDemoMember> out;
+    const std::shared_ptr<WorldGym> g = gym.world().share(gymId);
+    for (int i = 0; i < g->regularMembers; ++i)
+        if (!g->members.at(i).left) out.append(desk_demo::deskDemoMemberOf(*g, g->members.at(i)));
+    return out;
 }
 
 QList<DeskDemoMember> deskDemoMembers(const QString& gymId) {
-    using namespace desk_demo;
+    const GymInfo info{gymId, gymId, std::nullopt};
+    const std::shared_ptr<WorldGym> g = buildWorldGym(gymId, info.name, core::currentDateTime(), {});
     QList<DeskDemoMember> out;
-    for (const MemberSeed& m : gymId == QLatin1String("g2") ? torinoMembers() : milanoMembers()) {
-        DeskDemoMember d;
-        d.id = QString::fromLatin1(m.id);
-        d.firstName = u8(m.first);
-        d.lastName = u8(m.last);
-        d.username = usernameOf(m);
-        d.subscription = m.subscription ? QString::fromLatin1(m.subscription) : QString();
-        d.plan = u8(m.plan);
-        d.planEndsInDays = m.planEndsInDays;
-        d.certificate = QString::fromLatin1(m.certificate);
-        d.certificateExpiresInDays = m.certificateExpiresInDays;
-        d.waiverSigned = m.waiverSigned;
-        out.append(d);
-    }
+    for (int i = 0; i < g->regularMembers; ++i) out.append(desk_demo::deskDemoMemberOf(*g, g->members.at(i)));
     return out;
 }
 

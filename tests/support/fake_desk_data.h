@@ -8,6 +8,8 @@
 // decisions, transfers, invites, shift requests and the nutritionist's plans
 // change as the desk acts on them.
 
+#include "support/fake_gym_world.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -25,17 +27,19 @@ struct DeskDemoMember {
     QString subscription;  // "" without a subscription
     QString plan;
     int planEndsInDays = 0;
-    QString certificate;  // "valid", "expiring", "expired", "pending", "missing"
+    QString certificate;  // "valid", "expiring", "expired", "pending", "rejected", "missing"
     int certificateExpiresInDays = 0;
     bool waiverSigned = false;
 };
-// The members of the desk of a demo gym ("g2" Torino, any other Milano).
+// The members the desk of a demo gym lists, in its order: the gym's regular
+// members in the demo world (the named ones first). With a fake gym: its
+// world as it stands; without: the gym as a fresh backend starts it.
+QList<DeskDemoMember> deskDemoMembers(FakeGym& gym, const QString& gymId);
 QList<DeskDemoMember> deskDemoMembers(const QString& gymId);
-// The large gym: the desk of Milano (and of the owner's own gym) lists this
-// many members, the demo ones first and then generated ones, the same every
-// run (the program's "--large-gym"; benchmarks). 0, the default: the demo
-// members only. Set after the demo data is loaded and before the desk is first asked for.
-constexpr int kLargeGymMembers = 5000;
+// The large gym: Milano's members in every list (the desk's, the CRM's, the
+// gym page's, the invitations'), a year of its payments, its month of
+// lessons (the program's "--large-gym"; benchmarks; the soak). 0: the
+// demo's own size. Set before Milano is first asked for.
 void setLargeGymMembers(FakeGym& gym, int members);
 // GET "/api/staff/members" of the Milano desk of a large gym of `total`
 // members, as a fresh desk answers it.

@@ -1,12 +1,13 @@
 #pragma once
 // The pieces the front desk demo's parts share (fake_desk_*.cpp): the demo
-// accounts' ids, a member's seed and the mutable desk of each gym, the
-// member's name, username, picture, record and certificate state, and the
-// route families each part registers. In a namespace of their own so that
+// accounts' ids, the mutable desk of each gym over its gym in the demo
+// world, the member's name, username, picture, record and certificate
+// state, and the route families each part registers. In a namespace of their own so that
 // they cannot meet another file's in a unity build. Callers outside the
 // desk fake use fake_desk_data.h.
 
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,42 +35,29 @@ QString day(int offset);
 QString clock(const QDateTime& t);
 QString u8(const char* text);
 
-// One member of a demo gym, before it becomes the desk's JSON.
-struct MemberSeed {
-    const char* id;
-    const char* first;
-    const char* last;
-    const char* subscription;  // nullptr: no subscription (pays cash)
-    const char* plan;
-    int planEndsInDays;
-    const char* certificate;  // "valid", "expiring", "expired", "pending", "rejected", "missing"
-    int certificateExpiresInDays;
-    bool waiverSigned;
-};
+// A member of the desk is a member of the gym in the demo world.
+using MemberSeed = WorldMember;
 
-QString fullName(const MemberSeed& m);
-QString usernameOf(const MemberSeed& m);
-// A member's picture: the demo account's own, none for the others.
-QJsonValue pictureOf(const MemberSeed& m);
+QString fullName(const WorldMember& m);
+QString usernameOf(const WorldMember& m);
+// A member's picture: the member's own, null for one without.
+QJsonValue pictureOf(const WorldMember& m);
 
-// The mutable desk of one gym.
+// The mutable desk of one gym: what only the desk keeps (uploaded files,
+// transfers, day passes, shift requests, pack requests, cards); the members,
+// their paperwork, plans and entrances are the gym's in the world.
 struct Desk {
     QString gymId;
     QString gymName;
-    QList<MemberSeed> seeds;
-    QList<QJsonObject> checkins;             // newest first
-    QHash<QString, QString> certApproval;    // member id -> "approved" | "pending" | "rejected"
-    QHash<QString, QString> certExpiry;      // member id -> YYYY-MM-DD
+    std::shared_ptr<WorldGym> world;
     QHash<QString, QString> certFileName;    // member id -> file name of an upload at the desk
     QHash<QString, QByteArray> certFile;     // member id -> the uploaded bytes
     QHash<QString, QString> certReason;      // member id -> why the certificate was refused
-    QSet<QString> removedMembers;
     QList<QJsonObject> transfers;
     QList<QJsonObject> dayPasses;
     QHash<QString, QJsonObject> shiftRequests;  // shift id -> request
     QSet<QString> seededShiftRequests;          // workers whose demo requests are in place
     int nextId = 900;
-    QHash<QString, QString> planOf;          // member id -> plan name given at the desk
     QHash<QString, QByteArray> registrationPhotos;  // member id -> image bytes
     QSet<QString> paymentsUsed;              // card payments a plan change consumed
     QList<QJsonObject> packRequests;         // personal-training packs to be paid at the desk
@@ -77,31 +65,27 @@ struct Desk {
     QHash<QString, QString> cardStatus;      // member id -> card status set by a reply-file import
     QHash<QString, QString> cardNumber;      // member id -> card number from the reply file
 
-    const MemberSeed* seed(const QString& id) const {
-        for (const MemberSeed& m : seeds)
-            if (QLatin1String(m.id) == id) return &m;
-        return nullptr;
-    }
-    bool checkedIn(const QString& id) const {
-        for (const QJsonObject& c : checkins)
-            if (c.value("member_id").toString() == id) return true;
-        return false;
-    }
+    // The gym's members the desk lists: the regular ones still with the gym, in the gym's order.
+    QList<const WorldMember*> listed() const;
+    // A member of this gym the desk serves (nullptr: not one of its members).
+    const WorldMember* seed(const QString& id) const;
+    WorldMember* memberToChange(const QString& id);
+    // A member's place in the gym's list, from 1 (the ids of its certificate and waiver).
+    int placeOf(const WorldMember& m) const;
+    bool checkedIn(const QString& id) const { return world->enteredToday(id); }
 };
 using DeskPtr = std::shared_ptr<Desk>;
 
-// Today's entrance of a member at the time, on top of the desk's list.
-void addCheckin(Desk& desk, const MemberSeed& m, const QDateTime& at);
-// The desk of a gym as the demo starts it: its members (the large gym's for
-// `members` > 0 at Milano), certificates, today's entrances, transfers,
-// pack requests and day passes.
-DeskPtr makeDesk(const QString& gymId, const QString& gymName, int members);
+// Today's entrance of a member at the time (it counts for the member's visits).
+QDateTime addCheckin(Desk& desk, const WorldMember& m, const QDateTime& at);  // the time stamped
+// The desk of a gym as the demo starts it, over the gym of the world:
+// transfers, pack requests and day passes.
+DeskPtr makeDesk(const std::shared_ptr<WorldGym>& world);
 
 // The desks of every gym, made on first use.
 struct Desks {
     FakeGym* gym = nullptr;
     QHash<QString, DeskPtr> byGym;
-    int largeGymMembers = 0;  // setLargeGymMembers
 
     Desk& of(const GymCall& call) {
         QString gymId;
@@ -112,26 +96,25 @@ struct Desks {
         }
         if (gymId.isEmpty()) gymId = QStringLiteral("g1");
         DeskPtr& desk = byGym[gymId];
-        if (!desk) {
-            const GymInfo* info = gym->gymById(gymId);
-            desk = makeDesk(gymId, info ? info->name : gymId, largeGymMembers);
-        }
+        // Made again when the world built the gym afresh (the large gym set after the start).
+        if (!desk || desk->world != gym->world().share(gymId)) desk = makeDesk(gym->world().share(gymId));
         return *desk;
     }
 };
 using DesksPtr = std::shared_ptr<Desks>;
 
 // "missing", "pending", "expired", "expiring" (30 days or less) or "valid".
-QString certState(const Desk& desk, const MemberSeed& m);
+QString certState(const Desk& desk, const WorldMember& m);
+QString certificateWord(const WorldMember& m);
 // A member as the desk's list shows it.
-QJsonObject memberRecord(const Desk& desk, const MemberSeed& m);
+QJsonObject memberRecord(const Desk& desk, const WorldMember& m);
 // The desk's members, without the removed ones.
 QJsonArray members(const Desk& desk);
 // {"success": true} with the extra keys.
 Reply ok(const QJsonObject& extra = {});
 
 // A member's medical certificate as the documents list it (fake_desk_documents.cpp).
-QJsonValue certificateOf(const Desk& desk, const MemberSeed& m, int index);
+QJsonValue certificateOf(const Desk& desk, const WorldMember& m, int index);
 // The rights the caller works with at the desk (fake_desk_shifts.cpp).
 QJsonObject myPermissions(const FakeGym& gym, const GymCall& call);
 

@@ -143,6 +143,8 @@ void addDeskDeviceRoutes(FakeGym& gym) {
         TerminalPayment* p = devices->payment(call.request.jsonObject().value("payment_intent_id").toString());
         if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
         if (p->status == QLatin1String("succeeded")) return Reply::detail(409, QStringLiteral("Pagamento già completato"));
+        // A card read by the reader is being charged: the reader no longer takes the payment back.
+        if (p->status == QLatin1String("processing")) return Reply::detail(409, QStringLiteral("La carta è già stata letta"));
         p->status = QStringLiteral("canceled");
         return Reply::json(QJsonObject{{"ok", true}});
     });
@@ -175,6 +177,15 @@ bool presentCard(FakeGym& gym, const QString& paymentIntentId, bool approved) {
     } else {
         p->declineCode = QStringLiteral("card_declined");
     }
+    return true;
+}
+
+bool cancelOnReader(FakeGym& gym, const QString& paymentIntentId) {
+    const auto it = desk_devices::registry().constFind(&gym);
+    if (it == desk_devices::registry().constEnd()) return false;
+    TerminalPayment* p = (*it)->payment(paymentIntentId);
+    if (!p || p->status != QLatin1String("requires_payment_method")) return false;
+    p->status = QStringLiteral("canceled");
     return true;
 }
 

@@ -18,7 +18,8 @@
 // "/api/terminal/simulate-payment" is the card tapped on the reader: the
 // newest waiting payment goes "processing" and reports "succeeded" from the
 // third status read after the tap. POST "/api/terminal/cancel-payment"
-// {"payment_intent_id"} cancels a payment not yet paid (a paid one is 409).
+// {"payment_intent_id"} cancels a payment still waiting for a card (a card
+// already read, the payment processing or paid, is 409).
 // GET "/api/terminal/payment-status/<id>" answers {"id", "status",
 // "amount"} (404 for an unknown id), with "last_payment_error" {"code",
 // "message"} after a declined card (the payment stays waiting for a card,
@@ -63,5 +64,8 @@ QList<TerminalPayment> terminalPayments(const FakeGym& gym);
 // does; declined, it stays waiting for a card. False when the payment is
 // not waiting for one.
 bool presentCard(FakeGym& gym, const QString& paymentIntentId, bool approved);
+// The payment cancelled on the reader itself (tests: the desk presses the
+// reader's own cancel key). False when it is not waiting for a card.
+bool cancelOnReader(FakeGym& gym, const QString& paymentIntentId);
 
 }  // namespace fake

@@ -22,22 +22,21 @@
 
 namespace fake::desk_demo {
 
-QJsonValue certificateOf(const Desk& desk, const MemberSeed& m, int index) {
-    const QString id = QString::fromLatin1(m.id);
-    const QString approval = desk.certApproval.value(id);
+QJsonValue certificateOf(const Desk& desk, const WorldMember& m, int index) {
+    const QString id = m.id;
+    const QString approval = m.certificate;
     if (approval.isEmpty()) return QJsonValue();
     const QString state = certState(desk, m);
     QString status = state == QLatin1String("pending") || state == QLatin1String("missing") ? QStringLiteral("valid") : state;
     // A certificate awaiting review can already be out of date.
-    if (approval == QLatin1String("pending") && QDate::fromString(desk.certExpiry.value(id), Qt::ISODate) < core::currentDate())
-        status = QStringLiteral("expired");
+    if (approval == QLatin1String("pending") && m.certificateExpiry < core::currentDate()) status = QStringLiteral("expired");
     const QString fileName = desk.certFileName.value(
         id, QString(QStringLiteral("certificato_medico_") + fullName(m).toLower().replace(' ', '_') + (index % 5 == 2 ? QStringLiteral(".jpg") : QStringLiteral(".pdf"))));
     QJsonObject cert{{"id", 4000 + index},
                      {"approval_status", approval},
                      {"status", status},
                      {"filename", fileName},
-                     {"expiration_date", desk.certExpiry.value(id)},
+                     {"expiration_date", m.certificateExpiry.toString(Qt::ISODate)},
                      {"kind", "non_agonistico"},
                      // One certificate lives at an outside https address; the rest on the backend.
                      {"file_url", index == 4 && !desk.certFile.contains(id)
@@ -95,20 +94,16 @@ QByteArray drawnSignature(int index, bool second) {
     return bytes;
 }
 
-// Whether a member's waiver carries the second signature (the onerous clauses).
-bool hasSecondSignature(int index) { return index % 4 != 3; }
-
 QJsonArray membersWithDocuments(const Desk& desk) {
     QJsonArray out;
-    int index = 0;
-    for (const MemberSeed& m : desk.seeds) {
-        ++index;
-        if (desk.removedMembers.contains(QString::fromLatin1(m.id))) continue;
-        QJsonObject row{{"id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"username", usernameOf(m)},
+    for (const WorldMember* member : desk.listed()) {
+        const WorldMember& m = *member;
+        const int index = desk.placeOf(m);
+        QJsonObject row{{"id", m.id}, {"name", fullName(m)}, {"username", usernameOf(m)},
                         {"medical_certificate", certificateOf(desk, m, index)}};
         row.insert("waiver", m.waiverSigned ? QJsonValue(QJsonObject{{"id", QStringLiteral("w-%1").arg(index)},
                                                                      {"signed_at", QString(day(-30 - index * 7) + QStringLiteral("T09:40:00Z"))},
-                                                                     {"has_signature_vessatorie", hasSecondSignature(index)}})
+                                                                     {"has_signature_vessatorie", m.waiverSecondSignature}})
                                             : QJsonValue());
         out.append(row);
     }
@@ -141,36 +136,37 @@ const char* const kWaiverText =
     "per danni derivanti da un uso improprio delle attrezzature. Dichiara inoltre di aver letto il regolamento "
     "interno e l'informativa sul trattamento dei dati personali.";
 
-// The desk member whose certificate has the id (4000 + its place in the list).
-const MemberSeed* memberOfCertificate(const Desk& desk, const QString& certificateId) {
+// The desk member whose certificate has the id (4000 + its place in the gym's list).
+WorldMember* memberOfCertificate(Desk& desk, const QString& certificateId) {
     const int index = certificateId.toInt() - 4000;
-    if (index < 1 || index > desk.seeds.size()) return nullptr;
-    return &desk.seeds.at(index - 1);
+    if (index < 1 || index > desk.world->members.size()) return nullptr;
+    return desk.memberToChange(desk.world->members.at(index - 1).id);
 }
 
 void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/upload-certificate/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QString id = call.param("id");
-        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        WorldMember* member = desk.memberToChange(id);
+        if (!member) return Reply::detail(404, QStringLiteral("Membro non trovato"));
         const QJsonObject body = call.request.jsonObject();
         const QString data = body.value("file_data").toString();
         const qsizetype comma = data.indexOf(QLatin1Char(','));
         const QByteArray bytes = data.startsWith(QLatin1String("data:")) && comma > 0 ? QByteArray::fromBase64(data.mid(comma + 1).toLatin1())
                                                                                        : QByteArray();
         if (bytes.isEmpty()) return Reply::detail(400, QStringLiteral("File del certificato mancante o non leggibile"));
-        desk.certApproval.insert(id, QStringLiteral("pending"));
-        desk.certExpiry.insert(id, body.value("expiration_date").toString(day(365)));
+        member->certificate = QStringLiteral("pending");
+        member->certificateExpiry = QDate::fromString(body.value("expiration_date").toString(day(365)), Qt::ISODate);
         desk.certFileName.insert(id, body.value("filename").toString());
         desk.certFile.insert(id, bytes);
         return ok({{"filename", body.value("filename")}, {"approval_status", "pending"}});
     });
     const auto decide = [desks](const GymCall& call, const QString& approval) {
         Desk& desk = desks->of(call);
-        const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
-        if (!m) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
-        desk.certApproval.insert(QString::fromLatin1(m->id), approval);
-        if (approval == QLatin1String("rejected")) desk.certReason.insert(QString::fromLatin1(m->id), call.request.jsonObject().value("reason").toString());
+        WorldMember* m = memberOfCertificate(desk, call.param("id"));
+        if (!m || m->certificate.isEmpty()) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        m->certificate = approval;
+        if (approval == QLatin1String("rejected")) desk.certReason.insert(m->id, call.request.jsonObject().value("reason").toString());
         return Reply::empty(204);
     };
     gym.route("POST", "/api/staff/approve-certificate/:id", [decide](const GymCall& call) { return decide(call, "approved"); });
@@ -179,17 +175,19 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("PUT", "/api/staff/update-certificate/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QString id = call.param("id");
-        if (!desk.seed(id) || !desk.certApproval.contains(id)) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        WorldMember* m = desk.memberToChange(id);
+        if (!m || m->certificate.isEmpty()) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
         const QString date = call.request.jsonObject().value("expiration_date").toString();
         if (!QDate::fromString(date, Qt::ISODate).isValid()) return Reply::detail(400, QStringLiteral("Data di scadenza non valida"));
-        desk.certExpiry.insert(id, date);
+        m->certificateExpiry = QDate::fromString(date, Qt::ISODate);
         return ok({{"expiration_date", date}});
     });
     gym.route("DELETE", "/api/staff/delete-certificate/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QString id = call.param("id");
-        if (!desk.seed(id) || !desk.certApproval.contains(id)) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
-        desk.certApproval.remove(id);
+        WorldMember* m = desk.memberToChange(id);
+        if (!m || m->certificate.isEmpty()) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        m->certificate.clear();
         desk.certFile.remove(id);
         desk.certFileName.remove(id);
         return Reply::empty(204);
@@ -198,8 +196,8 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/certificate-file/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QString id = call.param("id");
-        const MemberSeed* m = desk.seed(id);
-        if (!m || !desk.certApproval.contains(id)) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        const WorldMember* m = desk.seed(id);
+        if (!m || m->certificate.isEmpty()) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
         if (desk.certFile.contains(id)) {
             const QByteArray bytes = desk.certFile.value(id);
             return Reply::text(bytes, 200, bytes.startsWith("%PDF") ? "application/pdf" : bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
@@ -215,24 +213,24 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
         Desk& desk = desks->of(call);
         const QString wid = call.param("id");
         const int index = wid.startsWith(QLatin1String("w-")) ? wid.mid(2).toInt() : 0;
-        if (index < 1 || index > desk.seeds.size() || !desk.seeds.at(index - 1).waiverSigned)
-            return Reply::detail(404, QStringLiteral("Liberatoria non trovata"));
-        const MemberSeed& m = desk.seeds.at(index - 1);
+        const WorldMember* signer = index >= 1 && index <= desk.world->members.size() ? desk.seed(desk.world->members.at(index - 1).id) : nullptr;
+        if (!signer || !signer->waiverSigned) return Reply::detail(404, QStringLiteral("Liberatoria non trovata"));
+        const WorldMember& m = *signer;
         const QByteArray first = drawnSignature(index, false);
         const QString signedAt = day(-30 - index * 7) + QStringLiteral("T09:40:00Z");
         QJsonObject w{{"id", wid},
                       {"client_name", fullName(m)},
-                      {"client_email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
+                      {"client_email", m.email},
                       {"signed_at", signedAt},
                       {"waiver_text", u8(kWaiverText)},
                       // Drawn on the desk's pad: a data URL.
                       {"signature_data", QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(first.toBase64()))},
                       {"signature_hash", QString::fromLatin1(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex())},
-                      {"vessatorie_accepted", hasSecondSignature(index)}};
+                      {"vessatorie_accepted", m.waiverSecondSignature}};
         // The backend's verdict: one tampered record, one without a verdict, the rest intact.
         if (index % 7 == 6) w.insert("hash_valid", false);
         else if (index % 7 != 5) w.insert("hash_valid", true);
-        if (hasSecondSignature(index)) {
+        if (m.waiverSecondSignature) {
             const QByteArray second = drawnSignature(index, true);
             // Stored bare (without the data URL's head) by an older signing page.
             w.insert("signature_data_vessatorie", QString::fromLatin1(second.toBase64()));

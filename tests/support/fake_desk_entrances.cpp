@@ -12,13 +12,22 @@
 
 namespace fake::desk_demo {
 
+// Today's entrances, the newest first: the gym's, as its members' visits tell.
 QJsonObject checkinsReply(const Desk& desk, std::optional<int> limit) {
+    const QList<QPair<int, QDateTime>> today = desk.world->entrancesToday();
     QJsonArray recent;
-    for (const QJsonObject& c : desk.checkins) {
+    for (qsizetype i = today.size() - 1; i >= 0; --i) {
         if (limit && *limit > 0 && recent.size() >= *limit) break;
-        recent.append(c);
+        const WorldMember& m = desk.world->members.at(today.at(i).first);
+        const QDateTime& at = today.at(i).second;
+        recent.append(QJsonObject{{"id", QStringLiteral("c-%1-%2").arg(m.id, at.toString(QStringLiteral("HHmmss")))},
+                                  {"member_id", m.id},
+                                  {"member_name", m.name()},
+                                  {"profile_picture", pictureOf(m)},
+                                  {"time", clock(at)},
+                                  {"method", "qr"}});
     }
-    return {{"count", desk.checkins.size()}, {"recent", recent}};
+    return {{"count", today.size()}, {"recent", recent}};
 }
 
 QJsonObject dayPassConfig() {
@@ -38,11 +47,11 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/checkin", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QString id = call.request.jsonObject().value("member_id").toString();
-        const MemberSeed* m = desk.seed(id);
+        const WorldMember* m = desk.seed(id);
         if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
         const bool already = desk.checkedIn(id);
-        if (!already) addCheckin(desk, *m, core::currentDateTime());
-        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(core::currentDateTime())}});
+        const QDateTime at = already ? core::currentDateTime() : addCheckin(desk, *m, core::currentDateTime());
+        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(at)}});
     });
     gym.route("GET", "/api/staff/day-pass/today", [desks](const GymCall& call) {
         QJsonArray entries;

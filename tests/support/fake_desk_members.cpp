@@ -18,20 +18,15 @@
 
 namespace fake::desk_demo {
 
-QJsonObject memberCard(const Desk& desk, const MemberSeed& m) {
+QJsonObject memberCard(const Desk& desk, const WorldMember& m) {
     QJsonObject card = memberRecord(desk, m);
-    int index = 1;
-    for (const MemberSeed& s : desk.seeds) {
-        if (&s == &m) break;
-        ++index;
-    }
-    const QString id = QString::fromLatin1(m.id);
-    card.insert("phone", QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137));
-    const QString plan = desk.planOf.value(id, u8(m.plan));
-    const bool subscribed = m.subscription || desk.planOf.contains(id);
-    const QString status = desk.planOf.contains(id) ? QStringLiteral("active") : QString::fromLatin1(m.subscription ? m.subscription : "");
-    const QString ends = desk.planOf.contains(id) ? day(30) : day(m.planEndsInDays);
-    card.insert("subscription", subscribed ? QJsonValue(QJsonObject{{"status", status}, {"plan_name", plan}, {"plan", plan},
+    const int index = desk.placeOf(m);
+    const WorldGym& g = *desk.world;
+    card.insert("phone", m.phone);
+    const QString plan = m.planName(g.plans);
+    const bool subscribed = !m.subscription.isEmpty();
+    const QString ends = m.periodEnd.toString(Qt::ISODate);
+    card.insert("subscription", subscribed ? QJsonValue(QJsonObject{{"status", m.subscription}, {"plan_name", plan}, {"plan", plan},
                                                                     {"end_date", ends}, {"expires", ends}})
                                            : QJsonValue());
     QJsonValue certificate = certificateOf(desk, m, index);
@@ -41,83 +36,52 @@ QJsonObject memberCard(const Desk& desk, const MemberSeed& m) {
         certificate = c;
     }
     card.insert("medical_certificate", certificate);
-    card.insert("status", m.subscription && QLatin1String(m.subscription) != QLatin1String("canceled") ? "active" : "inactive");
-    card.insert("member_since", day(-40 - index * 23));
-    card.insert("trainer_name", index % 3 == 0 ? QJsonValue() : QJsonValue(index % 2 ? u8("Marco Bianchi") : u8("Paolo Santoro")));
-    card.insert("total_checkins", 12 + index * 7);
-    card.insert("registration_photo", desk.registrationPhotos.contains(id)
-                                          ? QJsonValue(QStringLiteral("/api/staff/registration-photo/") + id)
+    card.insert("status", subscribed && m.subscription != QLatin1String("canceled") ? "active" : "inactive");
+    card.insert("member_since", m.joined.toString(Qt::ISODate));
+    const WorldStaff* trainer = g.staff(m.trainerId);
+    card.insert("trainer_name", trainer ? QJsonValue(trainer->name()) : QJsonValue());
+    card.insert("total_checkins", m.visitsThisYear);
+    card.insert("registration_photo", desk.registrationPhotos.contains(m.id)
+                                          ? QJsonValue(QStringLiteral("/api/staff/registration-photo/") + m.id)
                                           : QJsonValue());
-    QDateTime last = core::currentDateTime().addDays(-2);
-    for (const QJsonObject& c : desk.checkins)
-        if (c.value("member_id").toString() == id) {
-            last = QDateTime(core::currentDate(), QTime::fromString(c.value("time").toString(), QStringLiteral("HH:mm")));
-            break;
-        }
-    card.insert("last_checkin", last.toUTC().toString(Qt::ISODate));
+    const QList<QDateTime> visits = g.visitsBetween(m, g.today.addDays(-365), g.today);
+    card.insert("last_checkin", visits.isEmpty() ? QJsonValue() : QJsonValue(visits.last().toUTC().toString(Qt::ISODate)));
     return card;
 }
 
-QJsonArray trainers() {
-    return {QJsonObject{{"id", QString::fromLatin1(kTrainerUserId)},
-                        {"name", "Marco Bianchi"},
-                        {"username", "demo.trainer"},
-                        {"profile_picture", demoAvatarOf(QStringLiteral("demo.trainer"))},
-                        {"sub_role", "trainer"},
-                        {"specialties", "Forza, Powerlifting"}},
-            QJsonObject{{"id", "t-202"},
-                        {"name", "Paolo Santoro"},
-                        {"username", "paolo.santoro"},
-                        {"profile_picture", QJsonValue()},
-                        {"sub_role", "trainer"},
-                        {"specialties", "Functional, Mobilità"}},
-            QJsonObject{{"id", "t-203"},
-                        {"name", "Silvia Marchetti"},
-                        {"username", "silvia.marchetti"},
-                        {"profile_picture", QJsonValue()},
-                        {"sub_role", "instructor"},
-                        {"specialties", "Pilates, Yoga"}},
-            QJsonObject{{"id", QString::fromLatin1(kNutritionistUserId)},
-                        {"name", "Francesca Ferrari"},
-                        {"username", "demo.nutri"},
-                        {"profile_picture", demoAvatarOf(QStringLiteral("demo.nutri"))},
-                        {"sub_role", "nutritionist"}}};
+// The gym's professionals who take appointments, as the desk lists them.
+QJsonArray trainers(const Desk& desk) {
+    QJsonArray out;
+    for (const WorldStaff& t : desk.world->team) {
+        if (t.role != QLatin1String("trainer") && t.role != QLatin1String("nutritionist")) continue;
+        QJsonObject row{{"id", t.id},
+                        {"name", t.name()},
+                        {"username", t.username},
+                        {"profile_picture", t.picture.isEmpty() ? QJsonValue() : QJsonValue(t.picture)},
+                        {"sub_role", t.role == QLatin1String("nutritionist") ? QStringLiteral("nutritionist") : QStringLiteral("trainer")}};
+        if (!t.specialties.isEmpty()) row.insert("specialties", t.specialties.join(QStringLiteral(", ")));
+        out.append(row);
+    }
+    return out;
 }
 
-// The professional's week from Monday: sessions seeded from the id, the days
-// before today completed, today's from the desk's appointments of the day.
-QJsonObject trainerWeek(const QString& trainerId) {
-    const QDate today = core::currentDate();
-    const QDate monday = today.addDays(1 - today.dayOfWeek());
-    const bool nutri = trainerId == QLatin1String(kNutritionistUserId);
-    const bool pilates = trainerId == QLatin1String("t-203");
-    static const char* const clients[] = {"Giulia Rossi",  "Matteo Colombo", "Sara Esposito", "Elena Marino",  "Alice Caruso",
-                                          "Chiara Gallo",  "Davide Russo",   "Simone Greco",  "Martina Bruno", "Federico Conti",
-                                          "Tommaso Lombardi", "Anna Cattaneo"};
-    static const char* const times[] = {"07:30", "09:00", "10:30", "12:15", "15:00", "17:00", "18:30", "19:45"};
-    const char* const types[] = {nutri ? "Consulenza nutrizionale" : pilates ? "Pilates individuale" : "Personal training",
-                                 nutri ? "Controllo mensile" : pilates ? "Mobilità" : "Valutazione iniziale",
-                                 nutri ? "Piano alimentare" : pilates ? "Postura" : "Forza"};
-    uint seed = testsupport::stableHash(trainerId);
-    const auto next = [&seed](uint n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+// The professional's week from Monday: the appointments in the demo world.
+QJsonObject trainerWeek(const Desk& desk, const QString& trainerId) {
+    const WorldGym& g = *desk.world;
+    const QDate monday = g.today.addDays(1 - g.today.dayOfWeek());
+    const WorldStaff* pro = g.staff(trainerId);
+    const bool nutri = pro && pro->role == QLatin1String("nutritionist");
     QJsonArray sessions;
-    for (int d = 0; d < 7; ++d) {
-        const QDate date = monday.addDays(d);
-        const int count = d == 6 ? 0 : int(next(d == 5 ? 2 : 4));
-        uint slot = next(3);
-        for (int i = 0; i < count && slot < 8; ++i, slot += 1 + next(2)) {
-            const QTime start = QTime::fromString(QString::fromLatin1(times[slot]), QStringLiteral("HH:mm"));
-            QJsonObject s{{"date", date.toString(Qt::ISODate)},
-                          {"time", start.toString(QStringLiteral("HH:mm"))},
-                          {"end_time", start.addSecs(nutri ? 45 * 60 : 60 * 60).toString(QStringLiteral("HH:mm"))},
-                          {"client_name", u8(clients[next(12)])},
-                          {"session_type", u8(types[next(3)])},
-                          {"status", date < today ? "completed" : "scheduled"}};
-            sessions.append(s);
-        }
+    for (const WorldAppointment* a : g.appointmentsOf(trainerId)) {
+        if (a->proId != trainerId || a->date < monday || a->date > monday.addDays(6)) continue;
+        if (a->status == QLatin1String("canceled") || a->status == QLatin1String("declined") || a->status == QLatin1String("pending")) continue;
+        const WorldMember* m = g.member(a->memberId);
+        sessions.append(QJsonObject{{"date", a->date.toString(Qt::ISODate)},
+                                    {"time", a->startTime},
+                                    {"end_time", a->endTime()},
+                                    {"client_name", m ? m->name() : QString()},
+                                    {"session_type", a->sessionType},
+                                    {"status", a->date < g.today ? "completed" : "scheduled"}});
     }
     return {{"trainer_id", trainerId},
             {"week_start", monday.toString(Qt::ISODate)},
@@ -126,21 +90,22 @@ QJsonObject trainerWeek(const QString& trainerId) {
             {"week_appointments", sessions}};
 }
 
-QJsonObject appointment(const char* id, const char* time, const char* client, const char* trainer, const char* status) {
-    return {{"id", QString::fromLatin1(id)}, {"time", QString::fromLatin1(time)},     {"client_name", u8(client)},
-            {"trainer_name", u8(trainer)},  {"status", QString::fromLatin1(status)}, {"date", day(0)},
-            {"duration", 60}};
-}
-
+// Today's appointments of the gym's professionals.
 QJsonArray appointmentsToday(const Desk& desk) {
-    if (desk.gymId == QLatin1String("g2"))
-        return {appointment("ap-21", "18:00", "Anna Cattaneo", "Paolo Santoro", "scheduled")};
-    return {appointment("ap-11", "07:30", "Matteo Colombo", "Marco Bianchi", "completed"),
-            appointment("ap-12", "09:30", "Giulia Rossi", "Marco Bianchi", "completed"),
-            appointment("ap-13", "12:15", "Elena Marino", "Silvia Marchetti", "confirmed"),
-            appointment("ap-14", "17:00", "Sara Esposito", "Francesca Ferrari", "pending_trainer"),
-            appointment("ap-15", "18:30", "Alice Caruso", "Paolo Santoro", "scheduled"),
-            appointment("ap-16", "19:45", "Tommaso Lombardi", "Marco Bianchi", "canceled")};
+    const WorldGym& g = *desk.world;
+    QList<const WorldAppointment*> today;
+    for (const WorldAppointment& a : g.appointments)
+        if (a.date == g.today && a.status != QLatin1String("declined")) today.append(&a);
+    std::stable_sort(today.begin(), today.end(), [](const WorldAppointment* x, const WorldAppointment* y) { return x->startTime < y->startTime; });
+    QJsonArray out;
+    for (const WorldAppointment* a : today) {
+        const WorldMember* m = g.member(a->memberId);
+        const WorldStaff* pro = g.staff(a->proId);
+        out.append(QJsonObject{{"id", a->id}, {"time", a->startTime}, {"client_name", m ? m->name() : QString()},
+                               {"trainer_name", pro ? pro->name() : QString()}, {"status", a->status},
+                               {"date", a->date.toString(Qt::ISODate)}, {"duration", a->minutes}});
+    }
+    return out;
 }
 
 QJsonObject gymInfo(const Desk& desk) {
@@ -155,7 +120,7 @@ QJsonObject gymInfo(const Desk& desk) {
             {"logo", QJsonValue()},
             {"tax_regime", torino ? "asd" : "ordinario"},
             {"payment_mode", torino ? "manual" : "stripe"},
-            {"members_count", desk.seeds.size()}};
+            {"members_count", desk.listed().size()}};
 }
 
 QJsonArray formerMembers(const QString& query) {
@@ -173,7 +138,7 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/members", [desks](const GymCall& call) { return Reply::json(members(desks->of(call))); });
     gym.route("GET", "/api/staff/member/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
-        const MemberSeed* m = desk.seed(call.param("id"));
+        const WorldMember* m = desk.seed(call.param("id"));
         if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
         return Reply::json(memberCard(desk, *m));
     });
@@ -184,8 +149,13 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
         return ok({{"member_id", call.request.jsonObject().value("member_id")}, {"status", "reactivated"}});
     });
     gym.route("POST", "/api/staff/kick-client/:id", [desks](const GymCall& call) {
-        desks->of(call).removedMembers.insert(call.param("id"));
-        return ok({{"subscription_canceled", call.request.queryValue("cancel_subscription").has_value()}});
+        // Only a member of the desk's own gym can be sent away.
+        WorldMember* m = desks->of(call).memberToChange(call.param("id"));
+        if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        m->left = true;
+        const bool cancel = call.request.queryValue("cancel_subscription").has_value();
+        if (cancel && !m->subscription.isEmpty()) m->subscription = QStringLiteral("canceled");
+        return ok({{"subscription_canceled", cancel}});
     });
     gym.route("POST", "/api/staff/change-member-username", [](const GymCall& call) {
         return ok({{"username", call.request.jsonObject().value("new_username")}});
@@ -200,8 +170,13 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
                                  .arg(body.value("username").toString(), body.value("temporary_password").toString());
         return ok({{"link", QString(QStringLiteral("https://wa.me/?text=") + QString::fromLatin1(QUrl::toPercentEncoding(text)))}});
     });
-    gym.route("PUT", "/api/staff/member/:id/phone",
-              [](const GymCall& call) { return ok({{"phone", call.request.jsonObject().value("phone")}}); });
+    gym.route("PUT", "/api/staff/member/:id/phone", [desks](const GymCall& call) {
+        WorldMember* m = desks->of(call).memberToChange(call.param("id"));
+        if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        const QJsonValue phone = call.request.jsonObject().value("phone");
+        if (phone.isString()) m->phone = phone.toString();
+        return ok({{"phone", phone}});
+    });
     gym.route("PATCH", "/api/staff/clients/:id/anagrafica",
               [](const GymCall& call) { return ok({{"anagrafica", call.request.jsonObject()}}); });
     gym.route("POST", "/api/staff/update-registration-photo", [desks](const GymCall& call) {
@@ -236,8 +211,12 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
         }
         return Reply::json(info);
     });
-    gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
-    gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) { return Reply::json(trainerWeek(call.param("id"))); });
+    gym.route("GET", "/api/staff/trainers", [desks](const GymCall& call) { return Reply::json(trainers(desks->of(call))); });
+    gym.route("GET", "/api/staff/trainer/:id/schedule", [desks](const GymCall& call) {
+        const Desk& desk = desks->of(call);
+        if (!desk.world->staff(call.param("id"))) return Reply::detail(404, QStringLiteral("Professionista non trovato"));
+        return Reply::json(trainerWeek(desk, call.param("id")));
+    });
     gym.route("GET", "/api/staff/appointments/today",
               [desks](const GymCall& call) { return Reply::json(appointmentsToday(desks->of(call))); });
 }

@@ -8,6 +8,7 @@
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_desk_data.h"
 #include "support/stable_hash.h"
 
@@ -32,6 +33,7 @@ struct Checkout {
     QString planId;
     QString status = QStringLiteral("open");
     QJsonObject result;
+    QDateTime expiresAt;  // when the payment provider lets the link go
 };
 
 struct Ledger {
@@ -68,19 +70,7 @@ bool isDesk(const GymCall& call) {
     return call.account && (call.account->role == QLatin1String("owner") || call.account->role == QLatin1String("staff"));
 }
 
-std::shared_ptr<const OwnerDemoGym> demoGym(FakeGym& gym, Ledger& ledger, const QString& gymId) {
-    const QDate today = core::currentDate();
-    if (ledger.builtOn != today) {
-        ledger.gyms.clear();
-        ledger.builtOn = today;
-    }
-    auto it = ledger.gyms.constFind(gymId);
-    if (it != ledger.gyms.constEnd()) return *it;
-    const GymInfo* info = gym.gymById(gymId);
-    auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym.accounts());
-    ledger.gyms.insert(gymId, built);
-    return built;
-}
+std::shared_ptr<const OwnerDemoGym> demoGym(FakeGym& gym, Ledger&, const QString& gymId) { return gym.world().share(gymId); }
 
 const OwnerDemoPlan* planOf(const OwnerDemoGym& g, const QString& id) {
     for (const OwnerDemoPlan& p : g.plans)
@@ -99,25 +89,27 @@ QString utcStamp(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
 
 // The offers that apply to a plan for a client: two with a coupon and, for
 // about one client in three, one the client redeemed in the app.
-QJsonArray applicableOffers(const OwnerDemoGym& g, const OwnerDemoPlan& plan, const QString& clientId) {
+// The gym's offers for a member's renewal of a plan: the owner's active ones
+// for members (welcome back only for one whose plan lapsed, waiting for the
+// owner's approval).
+QJsonArray renewalOffers(const OwnerDemoGym& g, const OwnerDemoPlan& plan, const QString& clientId) {
     QJsonArray out;
-    const QString o = g.gymId + QStringLiteral("-offer-");
-    const qint64 price = plan.priceCents;
-    const auto entry = [&](const QString& id, const QString& title, const QString& type, double value, qint64 discounted,
-                           const QString& coupon, bool pending) {
-        QJsonObject e{{"offer_id", id},          {"title", title},
-                      {"discount_type", type},   {"discount_value", value},
-                      {"plan_price", euros(price)}, {"discounted_price", euros(std::max<qint64>(0, discounted))},
+    const OwnerDemoMember* m = g.member(clientId);
+    const bool lapsed = m && (m->subscription == QLatin1String("past_due") || m->subscription == QLatin1String("canceled") ||
+                              m->subscription == QLatin1String("expired") || m->subscription == QLatin1String("unpaid"));
+    for (const QJsonObject& o : applicableOffers(g, plan, false)) {
+        const bool pending = o.value("requires_approval").toBool();
+        if (pending && !lapsed) continue;
+        QJsonObject e{{"offer_id", o.value("id")},
+                      {"title", o.value("title")},
+                      {"discount_type", o.value("discount_type")},
+                      {"discount_value", o.value("discount_value")},
+                      {"plan_price", euros(plan.priceCents)},
+                      {"discounted_price", euros(offerDiscountedCents(o, plan.priceCents))},
                       {"is_pending", pending}};
-        if (!coupon.isEmpty()) e.insert("coupon_code", coupon);
+        if (!o.value("coupon_code").toString().isEmpty()) e.insert("coupon_code", o.value("coupon_code"));
         out.append(e);
-    };
-    uint hash = testsupport::stableHash(clientId);
-    if (!clientId.isEmpty() && hash % 3 == 0)
-        entry(o + "bentornato", QStringLiteral("Bentornato in palestra"), "percent", 15, price - price * 15 / 100, QString(), true);
-    entry(o + "studenti", QStringLiteral("Studenti universitari"), "percent", 10, price - price / 10, QStringLiteral("STUDENTI10"), false);
-    if (price > 3000)
-        entry(o + "fedelta", QString::fromUtf8("Fedeltà"), "fixed", 7.5, price - 750, QStringLiteral("FEDELE7"), false);
+    }
     return out;
 }
 
@@ -246,7 +238,19 @@ QList<QJsonObject>& bookOf(FakeGym& gym, Ledger& ledger, const QString& gymId) {
             row.insert("client_name", g->members.at(p.memberIndex).name());
             row.insert("client_id", g->members.at(p.memberIndex).id);
         }
-        if (!card) row.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + p.id + QStringLiteral("/ricevuta-pdf")));
+        if (!card) {
+            row.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + p.id + QStringLiteral("/ricevuta-pdf")));
+            // The desk's fiscal receipts: printed at the sale, but for the
+            // cash of the last days taken while the printer was away.
+            if (p.method == QLatin1String("cash") && p.paidAt.date().daysTo(g->today) <= 3) {
+                row.insert("fiscal_status", "pending_local");
+                setPaymentFiscalStatus(gym, p.id, QStringLiteral("pending_local"), gymId);
+            } else {
+                row.insert("fiscal_status", "ok");
+                row.insert("fiscal_receipt_number", QStringLiteral("0011-%1").arg(int(rows.size() % 9000) + 1, 4, 10, QLatin1Char('0')));
+                row.insert("fiscal_receipt_date", utcStamp(p.paidAt.addSecs(40)));
+            }
+        }
         if (p.kind == QLatin1String("subscription")) row.insert("subscription_id", QString(QStringLiteral("sub-") + p.id));
         rows.append(row);
     }
@@ -423,7 +427,7 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         auto g = demoGym(*g0, *ledger, gymOfCall(call));
         const OwnerDemoPlan* plan = planOf(*g, call.request.queryValue("plan_id").value_or(QString()));
         if (!plan) return Reply::json(QJsonObject{{"offers", QJsonArray()}});
-        return Reply::json(QJsonObject{{"offers", applicableOffers(*g, *plan, call.request.queryValue("client_id").value_or(QString()))}});
+        return Reply::json(QJsonObject{{"offers", renewalOffers(*g, *plan, call.request.queryValue("client_id").value_or(QString()))}});
     });
 
     gym.route("POST", "/api/owner/subscription/renew", [g0, ledger](const GymCall& call) {
@@ -459,7 +463,7 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         std::optional<QString> offerTitle;
         if (body.contains("offer_id")) {
             bool found = false;
-            for (const QJsonValue& v : applicableOffers(*g, *plan, clientId)) {
+            for (const QJsonValue& v : renewalOffers(*g, *plan, clientId)) {
                 const QJsonObject o = v.toObject();
                 if (o.value("offer_id").toString() != body.value("offer_id").toString()) continue;
                 found = true;
@@ -484,11 +488,13 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         c.gymId = gymId;
         c.clientId = body.value("client_id").toString();
         c.planId = plan->id;
+        c.expiresAt = core::currentDateTime().toUTC().addSecs(24 * 3600);
         const QString sid = QStringLiteral("cs_demo_%1").arg(ledger->next++);
         ledger->checkouts.insert(sid, c);
         const QString host = QString::fromUtf8(call.request.header("host").value_or(QByteArrayLiteral("127.0.0.1")));
         return Reply::json(QJsonObject{{"checkout_url", QString(QStringLiteral("http://") + host + QStringLiteral("/demo/checkout/") + sid)},
-                                       {"session_id", sid}});
+                                       {"session_id", sid},
+                                       {"expires_at", utcStamp(c.expiresAt)}});
     });
 
     gym.route("GET", "/api/owner/subscription/renewal-checkout-status", [ledger](const GymCall& call) {
@@ -499,6 +505,7 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         QJsonObject reply = it->result;
         reply.insert("status", it->status);
         reply.insert("session_id", sid);
+        reply.insert("expires_at", utcStamp(it->expiresAt));
         return Reply::json(reply);
     });
 

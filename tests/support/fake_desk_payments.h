@@ -5,7 +5,9 @@
 // redeemed in the app), renewals recorded with their payment and receipt
 // (a card renewal only for a terminal payment that succeeded, once), checkout
 // links for the client's phone with a small page on loopback whose "Paga"
-// pays them, desk income, and the receipt PDF of every payment recorded here.
+// pays them (each with its "expires_at", a day after it was made; the backend
+// has no way to cancel one), desk income, and the receipt PDF of every
+// payment recorded here.
 // "/api/owner/payouts" is the gym's receipt book ("transfers"): cancel,
 // storno, revert and the correction PUT append records to it.
 // "/api/owner/clients/<id>/payments" answers one member's payments of the

@@ -24,14 +24,13 @@ QJsonArray subscriptionPlans(const QString& gymId) {
 QJsonObject subscriptionBuckets(const Desk& desk) {
     QJsonObject lists;
     QJsonObject counts;
-    int index = 0;
-    for (const MemberSeed& m : desk.seeds) {
-        ++index;
-        const QString id = QString::fromLatin1(m.id);
-        if (!m.subscription || desk.removedMembers.contains(id)) continue;
-        const QString plan = desk.planOf.value(id, u8(m.plan));
-        const int days = desk.planOf.contains(id) ? 30 : m.planEndsInDays;
-        const CataloguePlan* sold = gymPlanByName(desk.gymId, plan);
+    for (const WorldMember* member : desk.listed()) {
+        const WorldMember& m = *member;
+        const QString id = m.id;
+        if (m.subscription.isEmpty()) continue;
+        const QString plan = m.planName(desk.world->plans);
+        const int days = int(desk.world->today.daysTo(m.periodEnd));
+        const CataloguePlan* sold = desk.world->planOf(m);
         const int months = sold ? sold->months : 1;
         QString bucket = months == 12 ? QStringLiteral("annual") : months == 6 ? QStringLiteral("semester")
                          : months == 3 ? QStringLiteral("trimester") : QStringLiteral("monthly");
@@ -40,16 +39,16 @@ QJsonObject subscriptionBuckets(const Desk& desk) {
         QJsonObject row{{"id", id},
                         {"name", fullName(m)},
                         {"username", usernameOf(m)},
-                        {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
-                        {"phone", index % 5 == 4 ? QJsonValue() : QJsonValue(QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137))},
+                        {"email", m.email},
+                        {"phone", m.phone.isEmpty() ? QJsonValue() : QJsonValue(m.phone)},
                         {"profile_picture", pictureOf(m)},
                         {"plan_id", sold ? QJsonValue(sold->id) : QJsonValue()},
                         {"plan_name", plan},
                         {"plan_duration_months", months},
-                        {"subscription_status", days < 0 ? QStringLiteral("canceled") : QString::fromLatin1(m.subscription)},
-                        {"start_date", day(days - months * 30)},
-                        {"current_period_end", QString(day(days) + QStringLiteral("T23:30:00Z"))},
-                        {"end_date", day(days)}};
+                        {"subscription_status", days < 0 ? QStringLiteral("canceled") : m.subscription},
+                        {"start_date", m.periodStart.toString(Qt::ISODate)},
+                        {"current_period_end", QString(m.periodEnd.toString(Qt::ISODate) + QStringLiteral("T23:30:00Z"))},
+                        {"end_date", m.periodEnd.toString(Qt::ISODate)}};
         if (days < 0) {
             row.insert("canceled_at", day(days));
             row.insert("days_since_cancellation", -days);
@@ -79,10 +78,10 @@ struct PreviewCents {
     qint64 due = 0;
 };
 
-PreviewCents previewCents(const Desk& desk, const MemberSeed& m, const QJsonObject& plan) {
+PreviewCents previewCents(const Desk& desk, const WorldMember& m, const QJsonObject& plan) {
     PreviewCents p;
     p.price = qRound64(plan.value("price").toDouble() * 100);
-    const QString current = desk.planOf.value(QString::fromLatin1(m.id), u8(m.plan));
+    const QString current = m.planName(desk.world->plans);
     qint64 currentPrice = 0;
     int currentDays = 30;
     for (const QJsonValue& v : subscriptionPlans(desk.gymId))
@@ -90,7 +89,7 @@ PreviewCents previewCents(const Desk& desk, const MemberSeed& m, const QJsonObje
             currentPrice = qRound64(v.toObject().value("price").toDouble() * 100);
             currentDays = v.toObject().value("duration_days").toInt(30);
         }
-    const int left = desk.planOf.contains(QString::fromLatin1(m.id)) ? currentDays : qBound(0, m.planEndsInDays, currentDays);
+    const int left = qBound(0, int(desk.world->today.daysTo(m.periodEnd)), currentDays);
     p.credit = currentDays > 0 ? currentPrice * left / currentDays : 0;
     p.due = qMax<qint64>(0, p.price - p.credit);
     return p;
@@ -116,8 +115,9 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
         const QJsonObject plan = planById(desk.gymId, body.value("plan_id").toString());
         if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
         const QString id = body.value("client_id").toString();
-        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
-        desk.planOf.insert(id, plan.value("name").toString());
+        WorldMember* m = desk.memberToChange(id);
+        if (!m) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        desk.world->startPlan(*m, desk.world->planIndexOf(plan.value("id").toString()), desk.world->today);
         return ok({{"plan_id", body.value("plan_id")}, {"status", "active"}});
     });
     gym.route("POST", "/api/staff/change-subscription/preview", [desks](const GymCall& call) {
@@ -125,10 +125,10 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
         const QJsonObject body = call.request.jsonObject();
         const QJsonObject plan = planById(desk.gymId, body.value("plan_id").toString());
         if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
-        const MemberSeed* m = desk.seed(body.value("client_id").toString());
+        const WorldMember* m = desk.seed(body.value("client_id").toString());
         if (!m) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
         const PreviewCents p = previewCents(desk, *m, plan);
-        return Reply::json(QJsonObject{{"old_plan_name", desk.planOf.value(QString::fromLatin1(m->id), u8(m->plan))},
+        return Reply::json(QJsonObject{{"old_plan_name", m->planName(desk.world->plans)},
                                        {"new_plan_id", plan.value("id")},
                                        {"new_plan_name", plan.value("name")},
                                        {"new_plan_price", p.price / 100.0},
@@ -177,7 +177,7 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
         const QJsonObject body = call.request.jsonObject();
         const QString id = body.value("client_id").toString();
         const QJsonObject plan = planById(desk.gymId, body.value("plan_id").toString());
-        const MemberSeed* m = desk.seed(id);
+        WorldMember* m = desk.memberToChange(id);
         if (!m || plan.isEmpty()) return Reply::detail(404, QStringLiteral("Cliente o piano non trovato"));
         const QString method = body.value("payment_method").toString();
         if (method != QLatin1String("cash") && method != QLatin1String("pos"))
@@ -193,7 +193,7 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
             if (paid.isEmpty()) return Reply::detail(402, QStringLiteral("Nessun pagamento POS confermato per questo cambio"));
             desk.paymentsUsed.insert(paid);
         }
-        desk.planOf.insert(id, plan.value("name").toString());
+        desk.world->startPlan(*m, desk.world->planIndexOf(plan.value("id").toString()), desk.world->today);
         return ok({{"plan_id", body.value("plan_id")}, {"payment_method", method}, {"amount_due", p.due / 100.0}});
     });
 }

@@ -19,13 +19,8 @@ namespace fake::desk_demo {
 
 // A member's fiscal code and birth date as the desk holds them (the reply
 // file of the sports body matches members by them).
-QString fiscalCodeOf(const MemberSeed& m, int index) {
-    const QString letters = (u8(m.last).remove(QLatin1Char(' ')).left(3) + u8(m.first).left(3)).toUpper();
-    return letters.leftJustified(6, QLatin1Char('X')) + QStringLiteral("%1%2%3F205%4").arg(80 + index % 19).arg(QChar(u'A' + index % 12))
-                                                                                        .arg(10 + index % 18, 2, 10, QLatin1Char('0'))
-                                                                                        .arg(QChar(u'A' + index % 26));
-}
-QString birthDateOf(int index) { return QDate(1980 + index % 19, 1 + index % 12, 10 + index % 18).toString(Qt::ISODate); }
+QString fiscalCodeOf(const WorldMember& m) { return m.fiscalCode(); }
+QString birthDateOf(const WorldMember& m) { return m.birthDate.toString(Qt::ISODate); }
 
 // The sports-body cards of a gym under a sports regime (Torino is an ASD):
 // each member's current card, by its status code, with the number of cards
@@ -38,18 +33,18 @@ QJsonObject tesseramento(const Desk& desk) {
     const int seasonStart = today.month() >= 9 ? today.year() : today.year() - 1;
     const QString season = QStringLiteral("%1/%2").arg(seasonStart).arg(seasonStart + 1);
     static const char* const kPattern[] = {"valid", "expiring", "expired", "pending", "none", "valid"};
-    for (const MemberSeed& m : desk.seeds) {
-        ++index;
-        const QString id = QString::fromLatin1(m.id);
-        if (desk.removedMembers.contains(id)) continue;
+    for (const WorldMember* member : desk.listed()) {
+        const WorldMember& m = *member;
+        index = desk.placeOf(m);
+        const QString id = m.id;
         QString status = QString::fromLatin1(kPattern[(index - 1) % 6]);
         if (desk.cardStatus.contains(id)) status = desk.cardStatus.value(id);
         QJsonObject row{{"id", id},
                         {"name", fullName(m)},
                         {"username", usernameOf(m)},
-                        {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
-                        {"trainer_name", index % 3 == 0 ? QJsonValue() : QJsonValue(index % 2 ? u8("Marco Bianchi") : u8("Paolo Santoro"))},
-                        {"plan_name", m.subscription ? QJsonValue(u8(m.plan)) : QJsonValue()}};
+                        {"email", m.email},
+                        {"trainer_name", desk.world->staff(m.trainerId) ? QJsonValue(desk.world->staff(m.trainerId)->name()) : QJsonValue()},
+                        {"plan_name", m.subscription.isEmpty() ? QJsonValue() : QJsonValue(m.planName(desk.world->plans))}};
         if (status == QLatin1String("none")) {
             row.insert("tessera", QJsonValue());
             row.insert("tessera_count", 0);
@@ -120,23 +115,22 @@ QJsonObject importCardReply(Desk& desk, const QList<QStringList>& sheet) {
             errors.append(QJsonObject{{"row", r + 1}, {"detail", u8("Numero tessera mancante")}});
             continue;
         }
-        const MemberSeed* match = nullptr;
+        const WorldMember* match = nullptr;
         QString by;
-        int index = 0;
-        for (const MemberSeed& m : desk.seeds) {
-            ++index;
-            if (!cell(cf).isEmpty() && cell(cf).compare(fiscalCodeOf(m, index), Qt::CaseInsensitive) == 0) {
+        for (const WorldMember* member : desk.listed()) {
+            const WorldMember& m = *member;
+            if (!cell(cf).isEmpty() && cell(cf).compare(fiscalCodeOf(m), Qt::CaseInsensitive) == 0) {
                 match = &m;
                 by = QStringLiteral("fiscal_code");
                 break;
             }
-            if (!cell(mail).isEmpty() && cell(mail).compare(usernameOf(m) + QStringLiteral("@example.com"), Qt::CaseInsensitive) == 0) {
+            if (!cell(mail).isEmpty() && cell(mail).compare(m.email, Qt::CaseInsensitive) == 0) {
                 match = &m;
                 by = QStringLiteral("email");
                 break;
             }
-            if (!cell(last).isEmpty() && cell(last).compare(u8(m.last), Qt::CaseInsensitive) == 0 &&
-                cell(first).compare(u8(m.first), Qt::CaseInsensitive) == 0 && importDate(cell(dob)) == birthDateOf(index)) {
+            if (!cell(last).isEmpty() && cell(last).compare(m.lastName, Qt::CaseInsensitive) == 0 &&
+                cell(first).compare(m.firstName, Qt::CaseInsensitive) == 0 && importDate(cell(dob)) == birthDateOf(m)) {
                 match = &m;
                 by = QStringLiteral("name_dob");
                 break;
@@ -146,7 +140,7 @@ QJsonObject importCardReply(Desk& desk, const QList<QStringList>& sheet) {
             skipped.append(QJsonObject{{"row", r + 1}, {"reason", u8("Nessun socio corrispondente")}});
             continue;
         }
-        const QString id = QString::fromLatin1(match->id);
+        const QString id = match->id;
         const QJsonObject entry{{"member_name", fullName(*match)},
                                 {"tessera_number", cardNumber},
                                 {"expiry_date", expiry >= 0 ? QJsonValue(importDate(cell(expiry))) : QJsonValue()},
@@ -204,8 +198,9 @@ void addSportsCardRoutes(FakeGym& gym, const DesksPtr& desks) {
                                                           : "Cognome;Nome;Codice Fiscale;Data Nascita;Email\r\n";
         int count = 0;
         int incomplete = 0;
-        for (const MemberSeed& m : desk.seeds) {
-            const QString id = QString::fromLatin1(m.id);
+        for (const WorldMember* member : desk.listed()) {
+            const WorldMember& m = *member;
+            const QString id = m.id;
             QString status;
             for (const QJsonValue& v : rows) {
                 const QJsonObject row = v.toObject();
@@ -220,13 +215,10 @@ void addSportsCardRoutes(FakeGym& gym, const DesksPtr& desks) {
             if (!wanted) continue;
             ++count;
             if (!m.waiverSigned) ++incomplete;
-            const QString fiscal = m.waiverSigned ? QStringLiteral("%1%2%3").arg(QString::fromUtf8(m.last).left(3).toUpper(),
-                                                                                 QString::fromUtf8(m.first).left(3).toUpper(),
-                                                                                 QStringLiteral("90A01F205X"))
-                                                  : QString();
-            QStringList cells{QString::fromUtf8(m.last), QString::fromUtf8(m.first), fiscal, m.waiverSigned ? QStringLiteral("1990-01-01") : QString(),
-                              usernameOf(m) + QStringLiteral("@example.com")};
-            if (eps == QLatin1String("generic")) cells << (m.plan ? QString::fromUtf8(m.plan) : QString()) << status;
+            // Without the signed registration the desk holds no fiscal data to send.
+            const QString fiscal = m.waiverSigned ? m.fiscalCode() : QString();
+            QStringList cells{m.lastName, m.firstName, fiscal, m.waiverSigned ? m.birthDate.toString(Qt::ISODate) : QString(), m.email};
+            if (eps == QLatin1String("generic")) cells << m.planName(desk.world->plans) << status;
             csv += cells.join(QLatin1Char(';')).toUtf8() + "\r\n";
         }
         Reply reply = Reply::text(csv, 200, "text/csv; charset=utf-8");

@@ -2,6 +2,7 @@
 
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -260,6 +261,14 @@ DietStore::Client& DietStore::of(const GymAccount& account) {
     auto it = m_clients.find(account.userId);
     if (it != m_clients.end()) return *it;
     Client& client = m_clients[account.userId];
+    // A member of a demo gym starts from the targets the member follows there.
+    if (!account.gymIds.isEmpty() && account.role == QLatin1String("client"))
+        if (const WorldMember* m = m_gym.world().gym(account.gymIds.first()).member(account.userId); m && m->body && m->body->calories > 0) {
+            client.plan.calories = m->body->calories;
+            client.plan.protein = m->body->protein;
+            client.plan.carbs = m->body->carbs;
+            client.plan.fat = m->body->fat;
+        }
     if (account.username == kDemoClient) seedDemo(client);
     if (account.username == QLatin1String("demo.nuovo")) {
         client.plan.calories = 0;

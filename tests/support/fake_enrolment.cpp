@@ -3,13 +3,17 @@
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_owner_model.h"
 #include "support/fake_plan_catalogue.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QSet>
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
 #include <memory>
@@ -29,6 +33,7 @@ namespace {
 
 struct EnrolmentBook {
     QList<QJsonObject> received;
+    QHash<QString, QList<QJsonObject>> enrolled;  // gym id → the members enrolled here (listed with the desk's)
     QHash<QString, QJsonObject> payments;
     QHash<QString, int> polls;
     int next = 1;
@@ -55,18 +60,30 @@ const CataloguePlan* deskPlan(const GymCall& call, const QString& id) {
     return plan && plan->active ? plan : nullptr;
 }
 
-// The desk's offers: a spring discount on the quarterly plan, and one for every plan.
-QJsonArray deskOffers(const QString& gymId) {
-    return {QJsonObject{{"id", "of-primavera"}, {"offer_id", "of-primavera"}, {"plan_id", QString(gymId + QStringLiteral("-plan-open-3m"))},
-                        {"title", "Primavera in forma"}, {"discount_type", "percent"}, {"discount_value", 10}},
-            QJsonObject{{"id", "of-amico"}, {"offer_id", "of-amico"}, {"plan_id", QJsonValue()},
-                        {"title", "Porta un amico"}, {"discount_type", "fixed"}, {"discount_value", 5}}};
+// The gym's offers for a new member (the owner's active ones; any plan, or
+// the plan named), as the desk's offer tiles read them.
+QJsonArray deskOffers(FakeGym& gym, const QString& gymId, const CataloguePlan* only = nullptr) {
+    QJsonArray out;
+    const WorldGym& g = gym.world().gym(gymId);
+    QSet<QString> seen;
+    // The offers bound to a plan first, then those for any plan.
+    for (const bool anyPlan : {false, true}) {
+        for (const CataloguePlan& plan : g.plans) {
+            if (only && plan.id != only->id) continue;
+            for (const QJsonObject& o : applicableOffers(g, plan, true)) {
+                const QString id = o.value("id").toString();
+                if (seen.contains(id) || o.value("plan_id").isString() == anyPlan) continue;
+                seen.insert(id);
+                out.append(QJsonObject{{"id", id}, {"offer_id", id}, {"plan_id", o.value("plan_id")}, {"title", o.value("title")},
+                                       {"discount_type", o.value("discount_type")}, {"discount_value", o.value("discount_value")}});
+            }
+        }
+    }
+    return out;
 }
 
 double deskDiscounted(const QJsonObject& offer, double price) {
-    const double v = offer.value("discount_value").toDouble();
-    const double out = offer.value("discount_type").toString() == QLatin1String("percent") ? price * (1 - v / 100) : price - v;
-    return std::max(0.0, std::round(out * 100) / 100);
+    return double(offerDiscountedCents(offer, std::llround(price * 100))) / 100.0;
 }
 
 QByteArray enrolImageBytes(const QImage& image, const char* format) {
@@ -128,7 +145,7 @@ void addEnrolmentRoutes(FakeGym& gym) {
     auto book = std::make_shared<EnrolmentBook>();
     enrolmentBooks().insert(&gym, book);
 
-    gym.route("POST", "/api/staff/onboard-client", [book](const GymCall& call) {
+    gym.route("POST", "/api/staff/onboard-client", [&gym, book](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         book->received.append(body);
         const QString first = body.value("first_name").toString().trimmed();
@@ -137,6 +154,13 @@ void addEnrolmentRoutes(FakeGym& gym) {
             return Reply::detail(400, QStringLiteral("Nome, cognome e telefono sono obbligatori"));
         const QString clientId = QStringLiteral("m-new-%1").arg(book->next++);
         QJsonObject reply{{"client_id", clientId}, {"name", QString(first + QLatin1Char(' ') + last)}};
+        // The new member is one of the gym's from now on.
+        book->enrolled[enrolGymOf(call)].append(QJsonObject{{"id", clientId},
+                                                            {"name", QString(first + QLatin1Char(' ') + last)},
+                                                            {"username", body.value("username").toString()},
+                                                            {"email", body.value("email").toString()},
+                                                            {"phone", body.value("phone").toString()},
+                                                            {"status", "active"}});
         if (body.contains("existing_user_id")) {
             reply.insert("existing_account", true);
             reply.insert("username", QStringLiteral("giulia.ferri"));
@@ -147,9 +171,27 @@ void addEnrolmentRoutes(FakeGym& gym) {
             reply.insert("username", username);
             reply.insert("temporary_password", QStringLiteral("Mv-%1-Kq7").arg(4200 + book->next));
         }
+        // The new client is a member of the gym from now on, for every role.
+        {
+            WorldGym& g = gym.world().gym(enrolGymOf(call));
+            WorldMember m;
+            m.id = clientId;
+            m.firstName = first;
+            m.lastName = last;
+            m.username = reply.value("username").toString();
+            m.email = body.value("email").toString();
+            m.phone = body.value("phone").toString().trimmed();
+            m.birthDate = QDate::fromString(body.value("date_of_birth").toString(), Qt::ISODate);
+            m.female = body.value("gender").toString() != QLatin1String("M") && body.value("gender").toString() != QLatin1String("male");
+            m.joined = g.today;
+            m.visitPercent = 0;
+            m.waiverSigned = body.contains("signature_data") || body.value("waiver_signed").toBool();
+            WorldMember& added = g.addMember(m);
+            if (const CataloguePlan* plan = deskPlan(call, body.value("plan_id").toString())) g.startPlan(added, g.planIndexOf(plan->id), g.today);
+        }
         if (const CataloguePlan* plan = deskPlan(call, body.value("plan_id").toString())) {
             double amount = plan->priceEuros();
-            for (const QJsonValue& v : deskOffers(enrolGymOf(call)))
+            for (const QJsonValue& v : deskOffers(gym, enrolGymOf(call)))
                 if (v.toObject().value("offer_id").toString() == body.value("offer_id").toString())
                     amount = deskDiscounted(v.toObject(), plan->priceEuros());
             const QString paymentId = QStringLiteral("pay-enr-%1").arg(book->next++);
@@ -161,6 +203,17 @@ void addEnrolmentRoutes(FakeGym& gym) {
             reply.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + paymentId + QStringLiteral("/ricevuta-pdf")));
         }
         return Reply::json(reply);
+    });
+
+    // The gym's members include the ones enrolled here.
+    FakeGym::RouteHandler earlierMembers = gym.routeHandler("GET", "/api/staff/members");
+    gym.route("GET", "/api/staff/members", [book, earlierMembers](const GymCall& call) {
+        Reply reply = earlierMembers ? earlierMembers(call) : Reply::json(QJsonArray());
+        const QList<QJsonObject> enrolled = book->enrolled.value(enrolGymOf(call));
+        if (reply.status != 200 || enrolled.isEmpty()) return reply;
+        QJsonArray members = QJsonDocument::fromJson(reply.body).array();
+        for (const QJsonObject& m : enrolled) members.append(m);
+        return Reply::json(members);
     });
 
     const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
@@ -182,16 +235,16 @@ void addEnrolmentRoutes(FakeGym& gym) {
     });
 
     FakeGym::RouteHandler earlierOffers = gym.routeHandler("GET", "/api/owner/offers/applicable");
-    gym.route("GET", "/api/owner/offers/applicable", [earlierOffers](const GymCall& call) {
+    gym.route("GET", "/api/owner/offers/applicable", [&gym, earlierOffers](const GymCall& call) {
         const std::optional<QString> planId = call.request.queryValue("plan_id");
         const bool bare = !planId && !call.request.queryValue("appointment_id") && !call.request.queryValue("amount");
-        if (bare) return Reply::json(QJsonObject{{"offers", deskOffers(enrolGymOf(call))}});
+        if (bare) return Reply::json(QJsonObject{{"offers", deskOffers(gym, enrolGymOf(call))}});
         // A member's renewal (it names the client) takes the gym's offers for members, answered before.
         const bool newMember = !call.request.queryValue("client_id");
         const CataloguePlan* plan = planId && newMember ? deskPlan(call, *planId) : nullptr;
         if (!plan) return earlierOffers ? earlierOffers(call) : Reply::json(QJsonObject{{"offers", QJsonArray()}});
         QJsonArray out;
-        for (const QJsonValue& v : deskOffers(enrolGymOf(call))) {
+        for (const QJsonValue& v : deskOffers(gym, enrolGymOf(call))) {
             QJsonObject o = v.toObject();
             const QJsonValue forPlan = o.value("plan_id");
             if (!forPlan.isNull() && forPlan.toString() != *planId) continue;

@@ -5,6 +5,7 @@
 #include "support/fake_courses_calendar.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -52,19 +53,7 @@ struct State {
     QHash<QString, std::shared_ptr<const OwnerDemoGym>> demo;
     QHash<QString, GymFacilities> byGym;
 
-    std::shared_ptr<const OwnerDemoGym> demoOf(const QString& gymId) {
-        const QDate today = core::currentDate();
-        if (builtOn != today) {
-            demo.clear();
-            builtOn = today;
-        }
-        auto it = demo.constFind(gymId);
-        if (it != demo.constEnd()) return *it;
-        const GymInfo* info = gym->gymById(gymId);
-        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym->accounts());
-        demo.insert(gymId, built);
-        return built;
-    }
+    std::shared_ptr<const OwnerDemoGym> demoOf(const QString& gymId) { return gym->world().share(gymId); }
 };
 using StatePtr = std::shared_ptr<State>;
 

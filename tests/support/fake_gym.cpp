@@ -29,6 +29,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_gym_invites.h"
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
@@ -122,6 +123,12 @@ void FakeGym::route(const QString& method, const QString& pattern, RouteHandler 
     m_routes.append(std::move(r));
 }
 
+QStringList FakeGym::routePatterns() const {
+    QStringList out;
+    for (const Route& r : m_routes) out.append(r.method + QLatin1Char(' ') + r.segments.join(QLatin1Char('/')));
+    return out;
+}
+
 bool FakeGym::hasRoute(const QString& method, const QString& pattern) const {
     const QString m = method.toUpper();
     const QStringList segments = pattern.split(QLatin1Char('/'));
@@ -211,6 +218,8 @@ GymAccount& FakeGym::addAccount(const GymAccount& account) {
         return *existing;
     }
     m_accounts.push_back(std::make_unique<GymAccount>(account));
+    // A gym already built in the demo world takes the new account in.
+    if (m_world) m_world->accountAdded(*m_accounts.back());
     return *m_accounts.back();
 }
 
@@ -700,6 +709,11 @@ QList<DemoLogin> FakeGym::demoLogins() {
 FakeGym::~FakeGym() = default;
 
 FakeChat& FakeGym::chat() { return *m_chat; }
+
+GymWorld& FakeGym::world() {
+    if (!m_world) m_world = std::make_unique<GymWorld>(*this);
+    return *m_world;
+}
 
 void FakeGym::setFrameLink(std::function<int(const QString&, const QJsonObject&)> sendFrame) {
     m_frameLink = std::move(sendFrame);

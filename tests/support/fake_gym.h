@@ -33,6 +33,7 @@ struct WorkoutCompletions;
 class DietStore;
 class ClientWorkoutStore;
 class FakeCoach;
+class GymWorld;
 
 struct GymInfo {
     QString id;
@@ -109,6 +110,8 @@ public:
     // A later route for the same method and pattern replaces the earlier one.
     void route(const QString& method, const QString& pattern, RouteHandler handler,
                GymAccess access = GymAccess::signedIn);
+    // Every registered route as "METHOD pattern", in the order they were added.
+    QStringList routePatterns() const;
     // Whether a route for exactly this method and pattern is registered.
     bool hasRoute(const QString& method, const QString& pattern) const;
     // The handler registered for exactly this method and pattern (a route
@@ -176,6 +179,9 @@ public:
     static QList<DemoLogin> demoLogins();
     // The chat: conversations, messages, receipts and requests (fake_chat.h).
     FakeChat& chat();
+    // The demo world: each demo gym's members, team, plans, offers,
+    // appointments and payments, which every route reads (fake_gym_world.h).
+    GymWorld& world();
     // Live frames to a user's websocket connections (how many got it), set
     // by the backend; 0 while none is set.
     void setFrameLink(std::function<int(const QString& userId, const QJsonObject& frame)> sendFrame);
@@ -218,6 +224,7 @@ private:
     QHash<QString, QString> m_oneTimeTokens;     // token -> username
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
     std::unique_ptr<FakeChat> m_chat;
+    std::unique_ptr<GymWorld> m_world;
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
     std::optional<QDate> m_today;
     std::shared_ptr<DietStore> m_diet;

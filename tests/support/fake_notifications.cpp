@@ -130,12 +130,12 @@ void addNotificationRoutes(FakeGym& gym) {
             if (GymAccount* owner = gym.accountById(*a.accountId)) return {owner->userId, owner->username};
         return {call.account->userId, call.account->username};
     };
-    const auto listOf = [state, keyOf](const GymCall& call) -> QList<QJsonObject>& {
+    const auto listOf = [&gym, state, keyOf](const GymCall& call) -> QList<QJsonObject>& {
         const auto [key, username] = keyOf(call);
         if (!state->lists.contains(key)) {
             QList<QJsonObject> rows = demoNotificationsFor(username);
             if (username == QLatin1String("demo.client")) {
-                QJsonObject moved = demoLessonMovedNotification();
+                QJsonObject moved = demoLessonMovedNotification(gym);
                 if (!moved.isEmpty()) {
                     moved.insert("id", "n-302");
                     moved.insert("read", false);

@@ -30,37 +30,88 @@ const QString kDemoNutritionist = QStringLiteral("demo.nutri");
 QString day(int offset) { return core::currentDate().addDays(offset).toString(Qt::ISODate); }
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
+// One of the practice's clients: the member's facts in the demo world.
 struct ClientSeed {
-    const char* id;
-    const char* name;
-    const char* username;
-    const char* status;
-    double weight;
-    double bodyFat;
-    double weightGoal;
-    int calories, protein, carbs, fat;
-    const char* goal;
+    QString id;
+    QString name;
+    QString username;
+    QString status;  // the practice's word: "Active", "At Risk", "paused", "new"
+    double weight = 0;
+    double bodyFat = 0;
+    double weightGoal = 0;
+    QString goal;
+    const WorldMember* member = nullptr;
 };
 
-const QList<ClientSeed>& clients() {
-    // Statuses as the backend decides them: "Active", "At Risk" and others
-    // (neutral); "new" has not consented to share data yet (403).
-    static const QList<ClientSeed> seeds{
-        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "Active", demo_client::kWeightKg, 24.5, 59, 1850, 120, 210, 60,
-         "Ricomposizione corporea"},
-        {"m-102", "Sara Esposito", "sara.esposito", "At Risk", 71.8, 29.1, 65, 1700, 115, 180, 58, "Dimagrimento"},
-        {"m-106", "Elena Marino", "elena.marino", "Active", 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra"},
-        {"m-110", "Alice Caruso", "alice.caruso", "Active", 66.0, 26.3, 63, 1800, 110, 200, 60, "Alimentazione sportiva"},
-        {"m-113", "Tommaso Lombardi", "tommaso.lombardi", "paused", 88.5, 22.4, 82, 2400, 170, 260, 75, "Dimagrimento"},
-        {"m-118", "Camilla Vitale", "camilla.vitale", "new", 59.7, 0, 58, 0, 0, 0, 0, "Prima visita"},
-    };
-    return seeds;
+const QString kPracticeId = QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03");
+
+ClientSeed seedOf(const WorldMember& m) {
+    ClientSeed c;
+    c.id = m.id;
+    c.name = m.name();
+    c.username = m.username;
+    c.status = m.practiceStatus.isEmpty() ? QStringLiteral("Active") : m.practiceStatus;
+    if (m.body) {
+        c.weight = m.body->weightKg;
+        c.bodyFat = m.body->bodyFatPct;
+        c.weightGoal = m.body->goalKg;
+        c.goal = m.body->goal;
+    }
+    c.member = &m;
+    return c;
 }
 
-const ClientSeed* clientById(const QString& id) {
-    for (const ClientSeed& c : clients())
-        if (QLatin1String(c.id) == id) return &c;
+// The demo nutritionist's clients: the members of her gym she follows.
+QList<ClientSeed> clients(FakeGym& gym) {
+    QList<ClientSeed> out;
+    for (const WorldMember* m : gym.world().gym(QStringLiteral("g1")).clientsOf(kPracticeId))
+        if (m->nutritionistId == kPracticeId) out.append(seedOf(*m));
+    return out;
+}
+
+// A client of the calling nutritionist (none: not one of hers, or the caller is no nutritionist).
+std::optional<ClientSeed> clientById(FakeGym& gym, const GymCall& call, const QString& id) {
+    if (!call.account || call.account->role != QLatin1String("nutritionist")) return std::nullopt;
+    for (const QString& g : call.account->gymIds) {
+        const WorldMember* m = gym.world().gym(g).member(id);
+        if (m && !m->left && m->nutritionistId == call.account->userId) return seedOf(*m);
+    }
+    return std::nullopt;
+}
+
+WorldMember* clientToChange(FakeGym& gym, const GymCall& call, const QString& id) {
+    if (!clientById(gym, call, id)) return nullptr;
+    for (const QString& g : call.account->gymIds)
+        if (WorldMember* m = gym.world().gym(g).member(id)) return m;
     return nullptr;
+}
+
+// The client's daily targets: the diet the member follows in the app when
+// the member has an account, else the targets agreed here; none before the first visit.
+std::optional<QJsonObject> targetsOf(FakeGym& gym, const WorldMember& m) {
+    if (GymAccount* a = gym.accountById(m.id)) {
+        const DietWeekPlan& plan = gym.dietStore().of(*a).plan;
+        if (plan.calories <= 0) return std::nullopt;
+        return QJsonObject{{"calories", plan.calories}, {"protein", plan.protein}, {"carbs", plan.carbs}, {"fat", plan.fat}};
+    }
+    if (!m.body || m.body->calories <= 0) return std::nullopt;
+    return QJsonObject{{"calories", m.body->calories}, {"protein", m.body->protein}, {"carbs", m.body->carbs}, {"fat", m.body->fat}};
+}
+
+void setTargets(FakeGym& gym, WorldMember& m, const QJsonObject& t) {
+    if (m.body) {
+        m.body->calories = t.value("calories").toInt();
+        m.body->protein = t.value("protein").toInt();
+        m.body->carbs = t.value("carbs").toInt();
+        m.body->fat = t.value("fat").toInt();
+    }
+    if (GymAccount* a = gym.accountById(m.id)) {
+        DietWeekPlan& plan = gym.dietStore().of(*a).plan;
+        plan.calories = t.value("calories").toInt();
+        plan.protein = t.value("protein").toInt();
+        plan.carbs = t.value("carbs").toInt();
+        plan.fat = t.value("fat").toInt();
+    }
 }
 
 QJsonObject row(const char* type, const char* name, int kcal, int protein, int carbs, int fat) {
@@ -91,17 +142,14 @@ QJsonObject weekPlan() {
 }
 
 struct Practice {
+    FakeGym* gym = nullptr;
+    bool seeded = false;
     QHash<QString, QJsonObject> plans;    // client id -> {"0": [...], …}
-    QHash<QString, QJsonObject> targets;  // client id -> targets
-    QHash<QString, double> weights;       // client id -> the last weight recorded here
-    QHash<QString, double> goals;         // client id -> the weight goal set here
     QHash<QString, QJsonObject> health;   // client id -> the health profile saved here
-    QList<QJsonObject> appointments;
     QJsonArray availability;
     QJsonValue sessionRate = 65;
     QHash<QString, QList<QJsonObject>> notes;  // account id -> notes
     QList<QJsonObject> changeRequests;
-    QList<QJsonObject> requests;  // booking requests waiting for an answer
     QList<QJsonObject> payments;                 // one per consultation paid at the desk
     QHash<QString, QJsonObject> paymentReplies;  // idempotency key -> the answer given
     int nextId = 500;
@@ -116,88 +164,32 @@ qsizetype practiceIndexOf(const QList<QJsonObject>& items, const QString& id) {
 
 void addPracticeRequestRoutes(FakeGym& gym, const PracticePtr& p);
 
-QJsonObject appointment(const QString& id, const ClientSeed& c, int dayOffset, const QString& time, int minutes, const char* type,
-                        const char* status, double price, const char* payment) {
-    return {{"id", id},
-            {"client_id", QString::fromLatin1(c.id)},
-            {"client_name", u8(c.name)},
-            {"date", day(dayOffset)},
-            {"start_time", time},
-            {"duration", minutes},
-            {"session_type", QString::fromLatin1(type)},
-            {"status", QString::fromLatin1(status)},
-            {"price", price},
-            {"payment_status", QString::fromLatin1(payment)},
-            {"payment_mode", "in_app"}};
-}
-
-// A month of consultations around today: past ones completed (most paid,
-// some still to be paid), a missed one and a cancelled one, the coming ones
-// booked; an early 07:30 check and a late online call ending at 21:10.
-QList<QJsonObject> demoAppointments(const QList<ClientSeed>& c) {
-    struct Slot {
-        int dayOffset;
-        const char* time;
-        int minutes;
-        const char* type;
-        double price;
-    };
-    const Slot slots[] = {{-20, "10:00", 45, "controllo", 50},  {-18, "17:30", 60, "prima_visita", 65}, {-17, "07:30", 45, "controllo", 50},
-                          {-15, "12:00", 45, "controllo", 50},  {-13, "18:00", 30, "online", 35},       {-11, "09:30", 60, "prima_visita", 65},
-                          {-10, "15:00", 45, "controllo", 50},  {-8, "11:00", 45, "controllo", 50},     {-6, "20:40", 30, "online", 27.5},
-                          {-4, "16:00", 45, "controllo", 50},   {-3, "10:00", 45, "controllo", 50},     {-1, "07:30", 45, "controllo", 50},
-                          {-1, "18:15", 60, "prima_visita", 65}, {0, "09:00", 45, "controllo", 50},     {0, "17:00", 45, "controllo", 50},
-                          {1, "09:30", 60, "prima_visita", 65}, {1, "20:40", 30, "online", 27.5},      {2, "12:00", 45, "controllo", 50},
-                          {3, "07:30", 45, "controllo", 50},    {4, "18:15", 30, "online", 35},         {6, "10:30", 45, "controllo", 50},
-                          {8, "15:00", 60, "prima_visita", 65}, {9, "17:30", 45, "controllo", 50},      {11, "09:00", 45, "controllo", 50},
-                          {13, "20:40", 30, "online", 27.5},    {15, "11:30", 45, "controllo", 50},     {17, "16:30", 60, "prima_visita", 65}};
-    QList<QJsonObject> out;
-    int n = 0;
-    for (const Slot& s : slots) {
-        ++n;
-        const ClientSeed& who = c.at((n * 7) % c.size());
-        const char* status = "scheduled";
-        const char* payment = "pending";
-        if (s.dayOffset < 0) {
-            status = "completed";
-            payment = n % 4 == 0 ? "pending" : "paid";
-            if (n == 5) status = "no_show";
-            if (n == 8) status = "canceled";
-        } else if (n % 6 == 0) {
-            payment = "paid";  // paid ahead in the app
-        }
-        out.append(appointment(QStringLiteral("na-%1").arg(n), who, s.dayOffset, QString::fromLatin1(s.time), s.minutes, s.type, status,
-                               s.price, payment));
-    }
+// The practice's consultations and the requests waiting for an answer: the
+// nutritionist's appointments in the demo world.
+QList<WorldAppointment*> consultations(Practice& p, bool requests) {
+    QList<WorldAppointment*> out;
+    WorldGym& g = p.gym->world().gym(QStringLiteral("g1"));
+    for (WorldAppointment& a : g.appointments)
+        if (a.proId == kPracticeId && (a.status == QLatin1String("pending")) == requests) out.append(&a);
     return out;
 }
 
-PracticePtr makePractice() {
-    auto p = std::make_shared<Practice>();
-    const QList<ClientSeed>& c = clients();
-    for (const ClientSeed& s : c) {
-        if (s.calories == 0) continue;
-        p->targets.insert(QString::fromLatin1(s.id), QJsonObject{{"calories", s.calories}, {"protein", s.protein},
-                                                                 {"carbs", s.carbs}, {"fat", s.fat}});
-        if (QLatin1String(s.status) != QLatin1String("paused")) p->plans.insert(QString::fromLatin1(s.id), weekPlan());
-    }
-    p->appointments = demoAppointments(c);
-    // Requests from the app: one paid by card, one to pay in cash at the
-    // visit, one by bank transfer with the gym's offer applied.
-    const auto request = [&](const char* id, int clientIndex, int dayOffset, const char* time, int minutes, const char* type,
-                             double price, const char* paid, const char* method, const char* note) {
-        QJsonObject r = appointment(QString::fromLatin1(id), c.at(clientIndex), dayOffset, QString::fromLatin1(time), minutes, type,
-                                    "pending", price, paid);
-        r.insert("time", QString::fromLatin1(time));
-        r.insert("payment_method", QString::fromLatin1(method));
-        r.insert("notes", u8(note));
-        return r;
-    };
-    p->requests = {request("nr-1", 1, 2, "10:30", 45, "controllo", 50, "paid", "card", "Vorrei rivedere gli spuntini del pomeriggio"),
-                   request("nr-2", 3, 3, "18:00", 60, "prima_visita", 65, "pending", "cash", ""),
-                   request("nr-3", 2, 5, "09:00", 30, "online", 35, "pending", "bank_transfer", "Videochiamata, porto il diario alimentare")};
-    p->requests[2].insert("redeemed_offer",
-                          QJsonObject{{"title", u8("Consulenza di primavera -10%")}, {"discount_type", "percent"}, {"discount_value", 10}});
+WorldAppointment* consultation(Practice& p, const QString& id) {
+    WorldAppointment* a = p.gym->world().gym(QStringLiteral("g1")).appointment(id);
+    return a && a->proId == kPracticeId ? a : nullptr;
+}
+
+QJsonObject consultationJson(Practice& p, const WorldAppointment& a) { return p.gym->world().gym(QStringLiteral("g1")).appointmentJson(a); }
+
+// The practice's own records, on first use (after the gym's accounts are in place).
+void seedPractice(Practice& practice) {
+    if (practice.seeded) return;
+    practice.seeded = true;
+    Practice* p = &practice;
+    const QList<ClientSeed> c = clients(*p->gym);
+    if (c.isEmpty()) return;
+    for (const ClientSeed& s : c)
+        if (targetsOf(*p->gym, *s.member) && s.status != QLatin1String("paused")) p->plans.insert(s.id, weekPlan());
     p->availability = {QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}},
                        QJsonObject{{"day_of_week", 1}, {"start_time", "15:00"}, {"end_time", "19:30"}},
                        QJsonObject{{"day_of_week", 3}, {"start_time", "09:00"}, {"end_time", "13:00"}},
@@ -210,15 +202,20 @@ PracticePtr makePractice() {
                                  {"content", u8("Ridurre gli spuntini serali, aumentare le proteine a colazione.")},
                                  {"updated_at", day(-3)}}});
     p->changeRequests = {
-        QJsonObject{{"id", "cr-1"}, {"client_id", QString::fromLatin1(c.at(0).id)}, {"client_name", u8(c.at(0).name)},
-                    {"status", "pending"}, {"payload", QJsonObject{{"weight_goal", 60}}},
+        QJsonObject{{"id", "cr-1"}, {"client_id", c.at(0).id}, {"client_name", c.at(0).name},
+                    {"status", "pending"}, {"payload", QJsonObject{{"weight_goal", 61}}},
                     {"message", u8("Vorrei un obiettivo un po' meno aggressivo.")}, {"created_at", day(-1)}},
-        QJsonObject{{"id", "cr-2"}, {"client_id", QString::fromLatin1(c.at(1).id)}, {"client_name", u8(c.at(1).name)},
+        QJsonObject{{"id", "cr-2"}, {"client_id", c.value(1).id}, {"client_name", c.value(1).name},
                     {"status", "pending"}, {"payload", QJsonObject{{"weight", 70.5}, {"activity_level", u8("Attiva (4-5 allenamenti a settimana)")}}},
                     {"message", u8("Mi sono pesata stamattina dopo la corsa.")}, {"created_at", day(-2)}},
-        QJsonObject{{"id", "cr-3"}, {"client_id", QString::fromLatin1(c.at(2).id)}, {"client_name", u8(c.at(2).name)},
+        QJsonObject{{"id", "cr-3"}, {"client_id", c.value(2).id}, {"client_name", c.value(2).name},
                     {"status", "pending"}, {"payload", QJsonObject{{"allergies", "Lattosio, frutta a guscio"}, {"gender", "female"}}},
                     {"message", QString()}, {"created_at", day(-3)}}};
+}
+
+PracticePtr makePractice(FakeGym& gym) {
+    auto p = std::make_shared<Practice>();
+    p->gym = &gym;
     return p;
 }
 
@@ -231,25 +228,23 @@ QHash<const FakeGym*, std::weak_ptr<Practice>>& practices() {
 
 bool isDemo(const GymCall& call) { return call.account && call.account->username == kDemoNutritionist; }
 
-// The pictures of two demo clients: a path on the backend and a full address.
+// A client's picture: the member's own (a path on the backend or a full address).
 QJsonValue clientPicture(const ClientSeed& c) {
-    if (QLatin1String(c.id) == QLatin1String("m-102")) return demoMediaPath(QStringLiteral("avatar-sara.jpg"));
-    if (QLatin1String(c.id) == QLatin1String("m-106")) return QStringLiteral("https://images.example.org/avatars/elena-marino.jpg");
-    return QJsonValue();
+    return c.member && !c.member->picture.isEmpty() ? QJsonValue(c.member->picture) : QJsonValue();
 }
 
 QJsonObject bundle(const Practice& p, const GymCall& call) {
     QJsonArray list;
     int active = 0, atRisk = 0;
     if (isDemo(call))
-        for (const ClientSeed& c : clients()) {
-            const QString id = QString::fromLatin1(c.id);
-            QJsonObject entry{{"id", id}, {"name", u8(c.name)}, {"username", QString::fromLatin1(c.username)},
-                              {"status", QString::fromLatin1(c.status)}, {"goal", u8(c.goal)}, {"weight", c.weight},
+        for (const ClientSeed& c : clients(*p.gym)) {
+            const QString id = c.id;
+            QJsonObject entry{{"id", id}, {"name", c.name}, {"username", c.username},
+                              {"status", c.status}, {"goal", c.goal}, {"weight", c.weight},
                               {"profile_picture", clientPicture(c)}};
-            if (p.targets.contains(id)) entry.insert("calories_target", p.targets.value(id).value("calories"));
-            active += QLatin1String(c.status) == QLatin1String("Active");
-            atRisk += QLatin1String(c.status) == QLatin1String("At Risk");
+            if (const std::optional<QJsonObject> t = targetsOf(*p.gym, *c.member)) entry.insert("calories_target", t->value("calories"));
+            active += c.status == QLatin1String("Active");
+            atRisk += c.status == QLatin1String("At Risk");
             list.append(entry);
         }
     return {{"name", call.account->fullName()},
@@ -267,31 +262,35 @@ QJsonObject bundle(const Practice& p, const GymCall& call) {
 }
 
 QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
-    const QString id = QString::fromLatin1(c.id);
+    const QString id = c.id;
+    const WorldMember& m = *c.member;
     QJsonObject diet;
-    if (p.targets.contains(id)) {
-        const QJsonObject t = p.targets.value(id);
+    const std::optional<QJsonObject> targets = targetsOf(*p.gym, m);
+    if (targets) {
+        const QJsonObject& t = *targets;
         diet = {{"calories_target", t.value("calories")}, {"protein_target", t.value("protein")},
                 {"carbs_target", t.value("carbs")}, {"fat_target", t.value("fat")}};
     }
-    const double height = id == QLatin1String("m-113") ? 182 : 168;
+    const double height = m.body ? m.body->heightCm : 168;
+    const int age = m.ageOn(core::currentDate());
+    const bool measured = m.body && m.body->bodyFatPct > 0;
     QJsonObject r{{"id", id},
-                  {"name", u8(c.name)},
-                  {"username", QString::fromLatin1(c.username)},
+                  {"name", c.name},
+                  {"username", c.username},
                   {"profile_picture", clientPicture(c)},
-                  {"status", QString::fromLatin1(c.status)},
-                  {"weight", p.weights.value(id, c.weight)},
-                  {"body_fat_pct", c.bodyFat > 0 ? QJsonValue(c.bodyFat) : QJsonValue()},
-                  {"fat_mass", c.bodyFat > 0 ? QJsonValue(std::round(c.weight * c.bodyFat) / 100) : QJsonValue()},
-                  {"lean_mass", c.bodyFat > 0 ? QJsonValue(std::round(c.weight * (100 - c.bodyFat)) / 100) : QJsonValue()},
-                  {"weight_goal", p.goals.value(id, c.weightGoal)},
-                  {"goal", u8(c.goal)},
+                  {"status", c.status},
+                  {"weight", c.weight},
+                  {"body_fat_pct", measured ? QJsonValue(m.body->bodyFatPct) : QJsonValue()},
+                  {"fat_mass", measured ? QJsonValue(m.body->fatMassKg()) : QJsonValue()},
+                  {"lean_mass", measured ? QJsonValue(m.body->leanMassKg()) : QJsonValue()},
+                  {"weight_goal", c.weightGoal},
+                  {"goal", c.goal},
                   {"height_cm", height},
-                  {"age", 34},
-                  {"gender", id == QLatin1String("m-113") ? "male" : "female"},
+                  {"age", age},
+                  {"gender", m.female ? "female" : "male"},
                   {"activity_level", "moderate"},
                   {"sleep_hours", 7.5},
-                  {"date_of_birth", id == QLatin1String("m-113") ? "1984-09-02" : "1991-04-12"},
+                  {"date_of_birth", m.birthDate.toString(Qt::ISODate)},
                   {"supplements", id == QLatin1String("m-106") ? QStringLiteral("Vitamina D, omega 3") : QString()},
                   {"meal_frequency", "5_small"},
                   {"food_preferences", id == QLatin1String("m-110") ? "vegetarian" : "none"},
@@ -302,7 +301,7 @@ QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
                   {"medications", QString()},
                   {"dietary_preferences", id == QLatin1String("m-110") ? QStringLiteral("Vegetariana") : QString()},
                   {"diet", diet},
-                  {"targets", p.targets.contains(id) ? QJsonValue(p.targets.value(id)) : QJsonValue()},
+                  {"targets", targets ? QJsonValue(*targets) : QJsonValue()},
                   {"has_diet", p.plans.contains(id)}};
     const QJsonObject saved = p.health.value(id);
     for (auto it = saved.begin(); it != saved.end(); ++it) r.insert(it.key(), it.value());
@@ -310,8 +309,9 @@ QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
     if (id != QLatin1String("m-113")) {
         const double w = r.value("weight").toDouble();
         r.insert("bmi", std::round(w / (height / 100 * height / 100) * 10) / 10);
-        r.insert("bmr", int(std::lround(10 * w + 6.25 * height - 5 * 34 - 161)));
-        r.insert("tdee", int(std::lround((10 * w + 6.25 * height - 5 * 34 - 161) * 1.55)));
+        const double bmr = 10 * w + 6.25 * height - 5 * age + (m.female ? -161 : 5);
+        r.insert("bmr", int(std::lround(bmr)));
+        r.insert("tdee", int(std::lround(bmr * 1.55)));
     }
     return r;
 }
@@ -320,12 +320,12 @@ QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
 // daily scores.
 QJsonObject weightHistory(const ClientSeed& c) {
     QJsonArray points;
-    for (int week = 8; week >= 0; --week) {
-        const double w = c.weight + (c.weight > c.weightGoal ? 0.35 : -0.2) * week + ((week % 3) - 1) * 0.15;
-        QJsonObject point{{"date", day(-7 * week)}, {"weight", std::round(w * 10) / 10}};
-        if (c.bodyFat > 0) {
-            point.insert("body_fat_pct", std::round((c.bodyFat + 0.2 * week) * 10) / 10);
-            point.insert("lean_mass", std::round(w * (100 - c.bodyFat - 0.2 * week)) / 100);
+    const WorldBody* b = c.member && c.member->body ? &*c.member->body : nullptr;
+    for (int week = 8; b && week >= 0; --week) {
+        QJsonObject point{{"date", day(-7 * week)}, {"weight", b->weightOn(7 * week)}};
+        if (b->bodyFatPct > 0) {
+            point.insert("body_fat_pct", b->bodyFatOn(7 * week));
+            point.insert("lean_mass", b->leanMassOn(7 * week));
         }
         points.append(point);
     }
@@ -345,16 +345,19 @@ Reply unknownClient() { return Reply::detail(404, QStringLiteral("Cliente non tr
 
 void addNutritionistDemoRoutes(FakeGym& gym) {
     using namespace practice_demo;
-    const PracticePtr p = makePractice();
+    const PracticePtr p = makePractice(gym);
+    FakeGym* g = &gym;
     practices().insert(&gym, p);
     // The own agenda: the consultations (not the cancelled ones), beside the
     // busy blocks of the agenda store: weekly ones and private ones.
     addProAgendaSource(gym, [p](const GymAccount& who, const QDate& from, const QDate& to) -> std::optional<QList<QJsonObject>> {
+        seedPractice(*p);
         if (who.username != kDemoNutritionist) return std::nullopt;
         QList<QJsonObject> out;
-        for (const QJsonObject& a : p->appointments) {
-            const QDate d = QDate::fromString(a.value("date").toString(), Qt::ISODate);
-            if (!d.isValid() || d < from || d > to || a.value("status").toString() == QLatin1String("canceled")) continue;
+        for (const WorldAppointment* c : consultations(*p, false)) {
+            const QJsonObject a = consultationJson(*p, *c);
+            const QDate d = c->date;
+            if (!d.isValid() || d < from || d > to || c->status == QLatin1String("canceled")) continue;
             const QTime start = QTime::fromString(a.value("start_time").toString(), QStringLiteral("HH:mm"));
             const int end = start.isValid() ? std::min(start.hour() * 60 + start.minute() + a.value("duration").toInt(60), 1440) : 0;
             out.append(QJsonObject{{"id", a.value("id")}, {"rule_id", QJsonValue::Null}, {"date", a.value("date")},
@@ -383,101 +386,128 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         return Reply::json(b);
     });
     gym.route("GET", "/api/nutritionist/appointments", [p](const GymCall& call) {
+        seedPractice(*p);
         QJsonArray out;
         if (isDemo(call))
-            for (const QJsonObject& a : p->appointments) out.append(a);
+            for (const WorldAppointment* a : consultations(*p, false)) out.append(consultationJson(*p, *a));
         return Reply::json(out);
     });
-    gym.route("POST", "/api/nutritionist/book-appointment", [p](const GymCall& call) {
-        QJsonObject a = call.request.jsonObject();
-        const ClientSeed* c = clientById(a.value("client_id").toString());
-        a.insert("id", QStringLiteral("na-%1").arg(p->nextId++));
-        a.insert("client_name", c ? u8(c->name) : QStringLiteral("Cliente"));
-        a.insert("status", "scheduled");
-        if (!a.contains("price")) a.insert("price", p->sessionRate.isDouble() ? p->sessionRate.toDouble() : 0.0);
-        a.insert("payment_status", "pending");
-        p->appointments.append(a);
-        return Reply::json(a);
+    gym.route("POST", "/api/nutritionist/book-appointment", [p, g](const GymCall& call) {
+        seedPractice(*p);
+        const QJsonObject body = call.request.jsonObject();
+        // Only one of the nutritionist's own clients is booked.
+        const std::optional<ClientSeed> c = clientById(*g, call, body.value("client_id").toString());
+        if (!c) return unknownClient();
+        WorldAppointment a;
+        a.id = QStringLiteral("na-%1").arg(p->nextId++);
+        a.memberId = c->id;
+        a.proId = call.account->userId;
+        a.kind = QStringLiteral("nutrition");
+        a.date = QDate::fromString(body.value("date").toString(), Qt::ISODate);
+        a.startTime = body.value("start_time").toString(body.value("time").toString());
+        a.minutes = body.value("duration").toInt(45);
+        a.sessionType = body.value("session_type").toString(QStringLiteral("controllo"));
+        a.status = QStringLiteral("scheduled");
+        a.price = body.contains("price") ? body.value("price").toDouble() : (p->sessionRate.isDouble() ? p->sessionRate.toDouble() : 0.0);
+        a.paymentStatus = QStringLiteral("pending");
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (!QStringList{"client_id", "date", "start_time", "time", "duration", "session_type", "price"}.contains(it.key()))
+                a.extra.insert(it.key(), it.value());
+        WorldGym& world = g->world().gym(c->member->gymId);
+        world.appointments.append(a);
+        return Reply::json(world.appointmentJson(a));
     });
     gym.route("POST", "/api/nutritionist/appointments/:id/complete", [p](const GymCall& call) {
-        for (QJsonObject& a : p->appointments) {
-            if (a.value("id").toString() != call.param("id")) continue;
-            a.insert("status", "completed");
-            return Reply::json(a);
-        }
-        return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        seedPractice(*p);
+        WorldAppointment* a = isDemo(call) ? consultation(*p, call.param("id")) : nullptr;
+        if (!a || a->status == QLatin1String("pending")) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        if (a->status == QLatin1String("completed")) return Reply::detail(409, QStringLiteral("Consulenza già completata"));
+        a->status = QStringLiteral("completed");
+        return Reply::json(consultationJson(*p, *a));
     });
     // A consultation paid at the desk: recorded once per idempotency key (a
     // repeated key gets the first answer again); a consultation already paid
     // under another key is refused.
     gym.route("POST", "/api/nutritionist/appointments/:id/record-payment", [p](const GymCall& call) {
+        seedPractice(*p);
         const QJsonObject body = call.request.jsonObject();
         const QString key = body.value("idempotency_key").toString();
         if (!key.isEmpty() && p->paymentReplies.contains(key)) return Reply::json(p->paymentReplies.value(key));
         const QString method = body.value("method").toString();
         if (method != QLatin1String("cash") && method != QLatin1String("pos"))
             return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
-        for (QJsonObject& a : p->appointments) {
-            if (a.value("id").toString() != call.param("id")) continue;
-            if (a.value("payment_status").toString() == QLatin1String("paid"))
-                return Reply::detail(409, QStringLiteral("Pagamento già registrato"));
-            a.insert("payment_status", "paid");
-            a.insert("payment_method", method);
+        if (WorldAppointment* a = consultation(*p, call.param("id")); a && a->status != QLatin1String("pending")) {
+            if (a->paymentStatus == QLatin1String("paid")) return Reply::detail(409, QStringLiteral("Pagamento già registrato"));
+            a->paymentStatus = QStringLiteral("paid");
+            a->paymentMethod = method;
             QJsonObject payment{{"appointment_id", call.param("id")}, {"method", method}, {"idempotency_key", key}};
             if (body.contains("offer_id")) payment.insert("offer_id", body.value("offer_id"));
             p->payments.append(payment);
-            if (!key.isEmpty()) p->paymentReplies.insert(key, a);
-            return Reply::json(a);
+            const QJsonObject reply = consultationJson(*p, *a);
+            if (!key.isEmpty()) p->paymentReplies.insert(key, reply);
+            return Reply::json(reply);
         }
         return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
     });
     // The gym's offers for a consultation (the owner's pages may answer this
-    // path themselves): a spring offer for the demo practice's clients.
+    // path themselves): the owner's active offers on plans and sessions alike.
     if (!gym.hasRoute("GET", "/api/owner/offers/applicable"))
-        gym.route("GET", "/api/owner/offers/applicable", [](const GymCall& call) {
+        gym.route("GET", "/api/owner/offers/applicable", [g](const GymCall& call) {
             QJsonArray offers;
             const QString appointmentId = call.request.queryValue("appointment_id").value_or(QString());
             const double amount = call.request.queryValue("amount").value_or(QString()).toDouble();
-            if (call.account && call.account->username.startsWith(QLatin1String("demo.")) && !appointmentId.isEmpty() && amount > 0)
-                offers.append(QJsonObject{{"offer_id", "of-primavera"},
-                                          {"title", "Primavera in forma"},
-                                          {"discount_type", "percent"},
-                                          {"discount_value", 10},
-                                          {"plan_price", amount},
-                                          {"discounted_price", std::round(amount * 90) / 100}});
+            if (call.account && !call.account->gymIds.isEmpty() && !appointmentId.isEmpty() && amount > 0)
+                for (const QJsonObject& o : g->world().gym(call.account->gymIds.first()).offers) {
+                    if (o.value("offer_target").toString() != QLatin1String("mixed") || o.value("status").toString() != QLatin1String("active"))
+                        continue;
+                    offers.append(QJsonObject{{"offer_id", o.value("id")},
+                                              {"title", o.value("title")},
+                                              {"discount_type", o.value("discount_type")},
+                                              {"discount_value", o.value("discount_value")},
+                                              {"plan_price", amount},
+                                              {"discounted_price", double(offerDiscountedCents(o, std::llround(amount * 100))) / 100.0}});
+                }
             return Reply::json(QJsonObject{{"offers", offers}});
         });
     gym.route("GET", "/api/nutritionist/availability",
-              [p](const GymCall& call) { return Reply::json(isDemo(call) ? p->availability : QJsonArray()); });
+              [p](const GymCall& call) {
+                  seedPractice(*p);
+                  return Reply::json(isDemo(call) ? p->availability : QJsonArray());
+              });
     gym.route("POST", "/api/nutritionist/availability", [p](const GymCall& call) {
+        seedPractice(*p);
         p->availability = call.request.jsonObject().value("availability").toArray();
         return Reply::json(QJsonObject{{"availability", p->availability}});
     });
     gym.route("GET", "/api/nutritionist/session-rate", [p](const GymCall& call) {
+        seedPractice(*p);
         return Reply::json(QJsonObject{{"session_rate", isDemo(call) ? p->sessionRate : QJsonValue()}, {"currency", "eur"}});
     });
     gym.route("POST", "/api/nutritionist/session-rate", [p](const GymCall& call) {
+        seedPractice(*p);
         p->sessionRate = call.request.jsonObject().value("session_rate");
         return Reply::json(QJsonObject{{"session_rate", p->sessionRate}, {"currency", "eur"}});
     });
-    gym.route("GET", "/api/nutritionist/client/:id", [p](const GymCall& call) {
-        const ClientSeed* c = clientById(call.param("id"));
-        if (c && QLatin1String(c->status) == QLatin1String("new"))
+    gym.route("GET", "/api/nutritionist/client/:id", [p, g](const GymCall& call) {
+        seedPractice(*p);
+        const std::optional<ClientSeed> c = clientById(*g, call, call.param("id"));
+        if (c && c->status == QLatin1String("new"))
             return Reply::detail(403, QStringLiteral("Il cliente non ha dato il consenso"));
         return c ? Reply::json(clientRecord(*p, *c)) : unknownClient();
     });
-    gym.route("GET", "/api/nutritionist/client/:id/weekly-meal-plan", [p](const GymCall& call) {
-        if (!clientById(call.param("id"))) return unknownClient();
+    gym.route("GET", "/api/nutritionist/client/:id/weekly-meal-plan", [p, g](const GymCall& call) {
+        seedPractice(*p);
+        if (!clientById(*g, call, call.param("id"))) return unknownClient();
         return Reply::json(QJsonObject{{"client_id", call.param("id")}, {"plan", p->plans.value(call.param("id"))}});
     });
-    FakeGym* g = &gym;
     // A client with an account here sees the days sent in its own diet ("/api/client/weekly-meal-plan").
     const auto clientDiet = [g](const ClientSeed& c) -> DietStore::Client* {
-        GymAccount* account = g->account(QString::fromLatin1(c.username));
+        GymAccount* account = g->accountById(c.id);
         return account ? &g->dietStore().of(*account) : nullptr;
     };
     gym.route("POST", "/api/nutritionist/client/:id/weekly-meal-plan", [p, g, clientDiet](const GymCall& call) {
-        const ClientSeed* seed = clientById(call.param("id"));
+        seedPractice(*p);
+        const std::optional<ClientSeed> seed = clientById(*g, call, call.param("id"));
         if (!seed) return unknownClient();
         const QJsonObject body = call.request.jsonObject();
         const QJsonValue dayValue = body.value("day_of_week");
@@ -498,65 +528,70 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         }
         return Reply::json(QJsonObject{{"status", "saved"}, {"day_of_week", body.value("day_of_week")}});
     });
-    gym.route("POST", "/api/nutritionist/assign_diet", [p, clientDiet](const GymCall& call) {
+    gym.route("POST", "/api/nutritionist/assign_diet", [g](const GymCall& call) {
         QJsonObject body = call.request.jsonObject();
         const QString id = body.take("client_id").toString();
-        const ClientSeed* seed = clientById(id);
+        WorldMember* seed = clientToChange(*g, call, id);
         if (!seed) return unknownClient();
-        p->targets.insert(id, body);
-        if (DietStore::Client* diet = clientDiet(*seed)) {
-            diet->plan.calories = body.value("calories").toInt();
-            diet->plan.protein = body.value("protein").toInt();
-            diet->plan.carbs = body.value("carbs").toInt();
-            diet->plan.fat = body.value("fat").toInt();
-        }
+        // The member's targets in the app and here.
+        setTargets(*g, *seed, body);
         return Reply::json(QJsonObject{{"status", "assigned"}, {"targets", body}});
     });
-    gym.route("GET", "/api/nutritionist/client/:id/diet-consistency", [](const GymCall& call) {
-        if (!clientById(call.param("id"))) return unknownClient();
+    gym.route("GET", "/api/nutritionist/client/:id/diet-consistency", [g](const GymCall& call) {
+        if (!clientById(*g, call, call.param("id"))) return unknownClient();
         return Reply::json(dietConsistency(call.request.queryValue("period").value_or(QStringLiteral("week"))));
     });
-    gym.route("GET", "/api/nutritionist/client/:id/weight-history", [](const GymCall& call) {
-        const ClientSeed* c = clientById(call.param("id"));
+    gym.route("GET", "/api/nutritionist/client/:id/weight-history", [g](const GymCall& call) {
+        const std::optional<ClientSeed> c = clientById(*g, call, call.param("id"));
         return c ? Reply::json(weightHistory(*c)) : unknownClient();
     });
-    gym.route("POST", "/api/nutritionist/client/health-data", [p](const GymCall& call) {
+    gym.route("POST", "/api/nutritionist/client/health-data", [p, g](const GymCall& call) {
+        seedPractice(*p);
         QJsonObject body = call.request.jsonObject();
         const QString id = body.take("client_id").toString();
-        if (!clientById(id)) return unknownClient();
+        if (!clientById(*g, call, id)) return unknownClient();
         p->health.insert(id, body);
         return Reply::json(QJsonObject{{"status", "saved"}, {"data", body}});
     });
-    gym.route("POST", "/api/nutritionist/client/weight-goal", [p](const GymCall& call) {
+    gym.route("POST", "/api/nutritionist/client/weight-goal", [g](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
-        if (!clientById(body.value("client_id").toString())) return unknownClient();
-        p->goals.insert(body.value("client_id").toString(), body.value("weight_goal").toDouble());
+        WorldMember* m = clientToChange(*g, call, body.value("client_id").toString());
+        if (!m || !body.value("weight_goal").isDouble()) return unknownClient();
+        if (m->body) m->body->goalKg = body.value("weight_goal").toDouble();
         return Reply::json(QJsonObject{{"status", "saved"}, {"weight_goal", body.value("weight_goal")}});
     });
-    gym.route("POST", "/api/nutritionist/client/body-composition", [p](const GymCall& call) {
+    gym.route("POST", "/api/nutritionist/client/body-composition", [p, g](const GymCall& call) {
+        seedPractice(*p);
         QJsonObject entry = call.request.jsonObject();
-        if (!clientById(entry.value("client_id").toString())) return unknownClient();
-        p->weights.insert(entry.value("client_id").toString(), entry.value("weight").toDouble());
+        WorldMember* m = clientToChange(*g, call, entry.value("client_id").toString());
+        if (!m) return unknownClient();
+        // The reading is the member's weigh-in of today for every role.
+        if (entry.value("weight").isDouble()) g->world().gym(m->gymId).logWeighIn(*m, core::currentDate(), entry.value("weight").toDouble());
+        if (entry.value("body_fat_pct").isDouble() && m->body) m->body->bodyFatPct = entry.value("body_fat_pct").toDouble();
         entry.insert("id", QStringLiteral("bc-%1").arg(p->nextId++));
         entry.insert("date", day(0));
         return Reply::json(entry);
     });
     gym.route("GET", "/api/nutritionist/data-change-requests", [p](const GymCall& call) {
+        seedPractice(*p);
         QJsonArray out;
         if (isDemo(call))
             for (const QJsonObject& r : p->changeRequests) out.append(r);
         return Reply::json(out);
     });
-    gym.route("POST", "/api/nutritionist/data-change-requests/:id/respond", [p](const GymCall& call) {
+    gym.route("POST", "/api/nutritionist/data-change-requests/:id/respond", [p, g](const GymCall& call) {
+        seedPractice(*p);
         const QString decision = call.request.jsonObject().value("decision").toString();
         // What is approved becomes the client's record, as a backend applies it.
         for (const QJsonObject& r : std::as_const(p->changeRequests)) {
             if (r.value("id").toString() != call.param("id") || decision != QLatin1String("approved")) continue;
             const QString client = r.value("client_id").toString();
             const QJsonObject payload = r.value("payload").toObject();
+            WorldMember* m = clientToChange(*g, call, client);
             for (auto it = payload.begin(); it != payload.end(); ++it) {
-                if (it.key() == QLatin1String("weight_goal")) p->goals.insert(client, it.value().toDouble());
-                else if (it.key() == QLatin1String("weight")) p->weights.insert(client, it.value().toDouble());
+                // The member's goal and weight change for every role.
+                if (it.key() == QLatin1String("weight_goal") && m && m->body) m->body->goalKg = it.value().toDouble();
+                else if (it.key() == QLatin1String("weight") && m) g->world().gym(m->gymId).logWeighIn(*m, core::currentDate(), it.value().toDouble());
                 else p->health[client].insert(it.key(), it.value());
             }
         }
@@ -565,11 +600,13 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     });
     // The professional notes (shared with trainers), one list per account.
     gym.route("GET", "/api/trainer/notes", [p](const GymCall& call) {
+        seedPractice(*p);
         QJsonArray out;
         for (const QJsonObject& n : p->notes.value(call.account->userId)) out.append(n);
         return Reply::json(out);
     });
     gym.route("POST", "/api/trainer/notes", [p](const GymCall& call) {
+        seedPractice(*p);
         QJsonObject note = call.request.jsonObject();
         note.insert("id", QStringLiteral("nn-%1").arg(p->nextId++));
         note.insert("updated_at", day(0));
@@ -577,6 +614,7 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         return Reply::json(note);
     });
     gym.route("PUT", "/api/trainer/notes/:id", [p](const GymCall& call) {
+        seedPractice(*p);
         for (QJsonObject& n : p->notes[call.account->userId]) {
             if (n.value("id").toString() != call.param("id")) continue;
             const QJsonObject body = call.request.jsonObject();
@@ -591,6 +629,7 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     // A note of this list goes; any other id is left to the trainers' notes.
     const FakeGym::RouteHandler deleteBefore = gym.routeHandler("DELETE", "/api/trainer/notes/:id");
     gym.route("DELETE", "/api/trainer/notes/:id", [p, deleteBefore](const GymCall& call) {
+        seedPractice(*p);
         const qsizetype removed = p->notes[call.account->userId].removeIf(
             [&](const QJsonObject& n) { return n.value("id").toString() == call.param("id"); });
         if (removed) return Reply::json(QJsonObject{{"status", "deleted"}});
@@ -610,20 +649,27 @@ void addPracticeRequestRoutes(FakeGym& gym, const PracticePtr& p) {
     };
     const auto pending = passOn("GET", "/api/trainer/appointments/pending");
     gym.route("GET", "/api/trainer/appointments/pending", [p, pending](const GymCall& call) {
+            seedPractice(*p);
         if (!isDemo(call)) return pending(call);
         QJsonArray out;
-        for (const QJsonObject& r : p->requests) out.append(r);
+        for (const WorldAppointment* r : consultations(*p, true)) {
+            QJsonObject row = consultationJson(*p, *r);
+            row.insert("time", r->startTime);
+            out.append(row);
+        }
         return Reply::json(out);
     });
     const auto unpaid = passOn("GET", "/api/trainer/appointments/unpaid");
     gym.route("GET", "/api/trainer/appointments/unpaid", [p, unpaid](const GymCall& call) {
+            seedPractice(*p);
         if (!isDemo(call)) return unpaid(call);
         QJsonArray out;
         const QDate today = core::currentDate();
         int n = 0;
-        for (const QJsonObject& a : p->appointments) {
-            const QDate d = QDate::fromString(a.value("date").toString(), Qt::ISODate);
-            if (a.value("status") != QLatin1String("completed") || a.value("payment_status") == QLatin1String("paid") || d > today) continue;
+        for (const WorldAppointment* c : consultations(*p, false)) {
+            const QJsonObject a = consultationJson(*p, *c);
+            const QDate d = c->date;
+            if (c->status != QLatin1String("completed") || c->paymentStatus == QLatin1String("paid") || d > today) continue;
             QJsonObject row = a;
             row.insert("time", a.value("start_time"));
             row.insert("days_overdue", int(d.daysTo(today)));
@@ -638,22 +684,26 @@ void addPracticeRequestRoutes(FakeGym& gym, const PracticePtr& p) {
         const auto before = passOn("POST", path.toLatin1().constData());
         const bool accept = QLatin1String(verb) == QLatin1String("accept");
         gym.route("POST", path, [p, before, accept](const GymCall& call) {
-            const qsizetype at = practiceIndexOf(p->requests, call.param("id"));
-            if (!isDemo(call) || at < 0) return before(call);
-            QJsonObject r = p->requests.takeAt(at);
-            r.insert("status", accept ? "scheduled" : "declined");
-            if (accept) p->appointments.append(r);
-            else r.insert("refunded", r.value("payment_method") == QLatin1String("card") && r.value("payment_status") == QLatin1String("paid"));
+            seedPractice(*p);
+            WorldAppointment* a = isDemo(call) ? consultation(*p, call.param("id")) : nullptr;
+            if (!a) return before(call);
+            // A request is answered once.
+            if (a->status != QLatin1String("pending")) return Reply::detail(409, QStringLiteral("La richiesta ha già una risposta"));
+            a->status = accept ? QStringLiteral("scheduled") : QStringLiteral("declined");
+            QJsonObject r = consultationJson(*p, *a);
+            r.insert("time", a->startTime);
+            if (!accept) r.insert("refunded", a->paymentMethod == QLatin1String("card") && a->paymentStatus == QLatin1String("paid"));
             return Reply::json(r);
         });
     }
     const auto record = passOn("POST", "/api/appointments/:id/record-payment");
     gym.route("POST", "/api/appointments/:id/record-payment", [p, record](const GymCall& call) {
-        const qsizetype at = practiceIndexOf(p->appointments, call.param("id"));
-        if (!isDemo(call) || at < 0) return record(call);
-        p->appointments[at].insert("payment_status", "paid");
-        p->appointments[at].insert("payment_method", call.request.jsonObject().value("method"));
-        return Reply::json(p->appointments.at(at));
+            seedPractice(*p);
+        WorldAppointment* a = isDemo(call) ? consultation(*p, call.param("id")) : nullptr;
+        if (!a) return record(call);
+        a->paymentStatus = QStringLiteral("paid");
+        a->paymentMethod = call.request.jsonObject().value("method").toString();
+        return Reply::json(consultationJson(*p, *a));
     });
 }
 
@@ -661,6 +711,7 @@ void addPracticeRequestRoutes(FakeGym& gym, const PracticePtr& p) {
 
 QList<QJsonObject> nutritionistDeskPayments(const FakeGym& gym) {
     const std::shared_ptr<practice_demo::Practice> p = practice_demo::practices().value(&gym).lock();
+    if (p) practice_demo::seedPractice(*p);
     return p ? p->payments : QList<QJsonObject>();
 }
 

@@ -7,6 +7,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_spreadsheet.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -27,22 +28,9 @@ namespace owner_demo {
 
 struct DemoGyms {
     FakeGym* gym = nullptr;
-    QDate builtOn;
-    QHash<QString, std::shared_ptr<const OwnerDemoGym>> byId;
 
-    std::shared_ptr<const OwnerDemoGym> of(const QString& gymId) {
-        const QDate today = core::currentDate();
-        if (builtOn != today) {
-            byId.clear();
-            builtOn = today;
-        }
-        auto it = byId.constFind(gymId);
-        if (it != byId.constEnd()) return *it;
-        const GymInfo* info = gym->gymById(gymId);
-        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym->accounts());
-        byId.insert(gymId, built);
-        return built;
-    }
+    // The gym of the demo world (kept for the run: what the roles change stays).
+    std::shared_ptr<const OwnerDemoGym> of(const QString& gymId) { return gym->world().share(gymId); }
 };
 using DemoGymsPtr = std::shared_ptr<DemoGyms>;
 
@@ -79,16 +67,7 @@ bool inMonth(const QDate& d, const QDate& month) { return d.year() == month.year
 
 // --- members: pipelines and subscriptions -------------------------------------------
 
-QString pipelineStatus(const OwnerDemoGym& g, const OwnerDemoMember& m) {
-    if (m.guest) return QStringLiteral("guest");
-    if (m.dayVisitor) return QStringLiteral("day");
-    if (m.joined.daysTo(g.today) <= 14) return QStringLiteral("new");
-    if (!m.hasActiveSubscription(g.today)) return QStringLiteral("churning");
-    const int since = m.daysSinceLastVisit.value_or(999);
-    if (since <= 7) return QStringLiteral("active");
-    if (since <= 20) return QStringLiteral("at_risk");
-    return QStringLiteral("churning");
-}
+QString pipelineStatus(const OwnerDemoGym& g, const OwnerDemoMember& m) { return g.pipelineStatus(m); }
 
 QString subscriptionBucket(const OwnerDemoGym& g, const OwnerDemoMember& m) {
     if (m.planIndex < 0) return {};
@@ -107,15 +86,15 @@ QJsonObject clientRow(const OwnerDemoGym& g, int i) {
     const OwnerDemoMember& m = g.members.at(i);
     QJsonObject row{{"id", m.id},
                     {"name", m.name()},
-                    {"username", m.username()},
+                    {"username", m.username},
                     {"email", m.email},
                     {"phone", m.phone},
                     {"profile_picture", QJsonValue::Null},
-                    {"trainer_name", m.trainerIndex >= 0 ? QJsonValue(g.team.at(m.trainerIndex).name()) : QJsonValue::Null},
+                    {"trainer_name", g.trainerIndexOf(m) >= 0 ? QJsonValue(g.team.at(g.trainerIndexOf(m)).name()) : QJsonValue::Null},
                     {"plan_name", m.planIndex >= 0 ? QJsonValue(g.plans.at(m.planIndex).name) : QJsonValue::Null},
                     {"pipeline_status", pipelineStatus(g, m)},
                     {"days_inactive", m.daysSinceLastVisit.value_or(999)},
-                    {"streak", m.bestStreak},
+                    {"streak", m.streak},
                     {"health_score", std::clamp(40 + m.visits30 * 4 + m.bestStreak * 3 - m.daysSinceLastVisit.value_or(60) / 3, 5, 98)},
                     {"visits", m.visits30},
                     {"total_spent", euros(m.spentCents)},
@@ -310,55 +289,17 @@ QJsonArray plansJson(const OwnerDemoGym& g, bool includeInactive) {
     return out;
 }
 
+// The gym's offers: the world's, the same the desk applies and the automations attach.
 QJsonArray offersJson(const OwnerDemoGym& g) {
-    const QString o = g.gymId + QStringLiteral("-offer-");
-    const QString inTwoMonths = endOfDay(g.today.addMonths(2));
-    const QString trainer = g.team.isEmpty() ? QString() : g.team.first().id;
-    const QJsonArray withTrainer = trainer.isEmpty() ? QJsonArray()
-                                                     : QJsonArray{QJsonObject{{"trainer_id", trainer}, {"trainer_offering_id", QJsonValue::Null}}};
-    const QJsonArray here{g.gymName};
-    return QJsonArray{
-        QJsonObject{{"id", QString(o + "amico")}, {"title", "Porta un amico"}, {"description", "Il tuo amico si iscrive, voi due risparmiate il 20%"},
-                    {"discount_type", "percent"}, {"discount_value", 20}, {"coupon_code", "AMICO20"}, {"plan_id", g.plans.value(0).id},
-                    {"offer_target", "plan"}, {"status", "active"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", true},
-                    {"trainers", QJsonArray()}, {"max_redemptions", 100}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
-                    {"discount_duration_months", 1}, {"redemptions_count", 23}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here},
-                    {"all_gyms", false}},
-        QJsonObject{{"id", QString(o + "rinnovo")}, {"title", "Rinnovo anticipato"}, {"description", "Rinnova l'annuale prima della scadenza: 30 € di sconto"},
-                    {"discount_type", "fixed"}, {"discount_value", 30}, {"coupon_code", "RINNOVO30"},
-                    {"plan_id", g.plans.value(3).id}, {"offer_target", "plan"}, {"status", "paused"}, {"first_time_only", false},
-                    {"publish_to_feed", false}, {"is_active", false}, {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null},
-                    {"per_user_limit", 1}, {"expires_at", QJsonValue::Null}, {"redemptions_count", 9},
-                    {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
-        QJsonObject{{"id", QString(o + "studenti")}, {"title", "Studenti universitari"}, {"description", "Con il libretto universitario, -10% sul piano e sulle sessioni PT"},
-                    {"discount_type", "percent"}, {"discount_value", 10}, {"coupon_code", "STUDENTI10"}, {"plan_id", g.plans.value(0).id},
-                    {"offer_target", "mixed"}, {"status", "active"}, {"first_time_only", false}, {"publish_to_feed", true}, {"is_active", true},
-                    {"trainers", withTrainer}, {"max_redemptions", QJsonValue::Null}, {"per_user_limit", 12},
-                    {"expires_at", QJsonValue::Null}, {"redemptions_count", 41}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here},
-                    {"all_gyms", false}},
-        QJsonObject{{"id", QString(o + "blackfriday")}, {"title", "Black Friday"}, {"description", "Annuale a 349 € per chi si iscrive entro domenica"},
-                    {"discount_type", "fixed"}, {"discount_value", 100}, {"coupon_code", "BLACK100"}, {"plan_id", g.plans.value(3).id},
-                    {"offer_target", "plan"}, {"status", "expired"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", false},
-                    {"trainers", QJsonArray()}, {"max_redemptions", 50}, {"per_user_limit", 1},
-                    {"expires_at", endOfDay(QDate(g.today.year() - (g.today.month() < 12 ? 1 : 0), 11, 30))}, {"redemptions_count", 31},
-                    {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
-        QJsonObject{{"id", QString(o + "pt-prova")}, {"title", "Prima sessione PT"}, {"description", "La prima sessione con il trainer a metà prezzo"},
-                    {"discount_type", "percent"}, {"discount_value", 50}, {"coupon_code", ""}, {"plan_id", QJsonValue::Null},
-                    {"offer_target", "trainer"}, {"status", "scheduled"}, {"first_time_only", true}, {"publish_to_feed", false}, {"is_active", true},
-                    {"trainers", withTrainer}, {"max_redemptions", 30}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
-                    {"redemptions_count", 0}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
-        QJsonObject{{"id", QString(o + "capodanno")}, {"title", "Open Day di Capodanno"}, {"description", "I primi 20 iscritti a -25€"},
-                    {"discount_type", "fixed"}, {"discount_value", 25}, {"coupon_code", "NEWYEAR25"}, {"plan_id", g.plans.value(0).id},
-                    {"offer_target", "plan"}, {"status", "ended"}, {"first_time_only", true}, {"publish_to_feed", false}, {"is_active", true},
-                    {"trainers", QJsonArray()}, {"max_redemptions", 20}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
-                    {"redemptions_count", 20}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
-    };
+    QJsonArray out;
+    for (const QJsonObject& o : g.offers) out.append(o);
+    return out;
 }
 
 QJsonObject teamJson(const OwnerDemoGym& g, const OwnerDemoTeamMember& t) {
     int clients = 0;
     for (const OwnerDemoMember& m : g.members)
-        if (m.trainerIndex >= 0 && g.team.at(m.trainerIndex).id == t.id) ++clients;
+        if (m.trainerId == t.id) ++clients;
     return QJsonObject{{"id", t.id},
                        {"username", t.username},
                        {"name", t.name()},
@@ -1102,10 +1043,11 @@ void addOwnerDemoRoutes(FakeGym& gym) {
             account.gymIds = {g.gymId};
             account.mustChangePassword = true;
             if (!gym.account(account.username)) gym.addAccount(account);
+            // The new client is a member of the gym for every role from now on.
+            gym.world().gym(g.gymId).addAccountMember(*gym.account(account.username));
             ++created;
             if (planMap.contains(row.value("plan_key").toString())) ++linked;
         }
-        gyms->byId.remove(g.gymId);  // the new clients join the gym's members
         return Reply::json(QJsonObject{{"created", created}, {"updated", updated}, {"skipped", skipped}, {"errors", errors},
                                        {"plans_created", plansCreated}, {"plans_linked", linked}, {"total_rows", int(rows.size())}});
     });

@@ -2,6 +2,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -15,12 +16,18 @@ namespace fake {
 // File-local helpers, named so that they cannot meet another file's in a unity build.
 namespace owner_products {
 
+// The owner's shelf of a gym: the plans as the owner edits them and the PT
+// packs; the offers are the gym's in the demo world (the desk and the
+// automations read the same).
 struct GymShelf {
     bool seeded = false;
     QList<QJsonObject> plans;
-    QList<QJsonObject> offers;
+    FakeGym* gym = nullptr;
+    QString gymId;
     QList<QJsonObject> packs;
     bool packsSeeded = false;
+    QList<QJsonObject>& offers() { return gym->world().gym(gymId).offers; }
+    const QList<QJsonObject>& offers() const { return gym->world().gym(gymId).offers; }
 };
 
 struct Shelves {
@@ -112,6 +119,8 @@ void addOwnerProductRoutes(FakeGym& gym) {
     auto shelfOf = [shelves, g, earlierBundle](const GymCall& call) -> op::GymShelf& {
         const QString gymId = op::gymOf(call);
         op::GymShelf& shelf = shelves->byGym[gymId];
+        shelf.gym = g;
+        shelf.gymId = gymId;
         if (shelf.seeded || !earlierBundle) return shelf;
         shelf.seeded = true;
         const QJsonObject bundle = op::replyObject(earlierBundle(call));
@@ -124,13 +133,12 @@ void addOwnerProductRoutes(FakeGym& gym) {
             }
             shelf.plans.append(plan);
         }
-        for (const QJsonValue& o : bundle.value("offers").toArray()) {
-            QJsonObject offer = o.toObject();
+        // The students' offer runs in all the owner's gyms.
+        for (QJsonObject& offer : shelf.offers()) {
             if (offer.value("id").toString().endsWith(QLatin1String("-offer-studenti")) && call.account->gymIds.size() > 1) {
                 offer.insert("id", QStringLiteral("shared-offer-studenti"));
                 op::nameGyms(*g, offer, call.account->gymIds);
             }
-            shelf.offers.append(offer);
         }
         return shelf;
     };
@@ -159,7 +167,7 @@ void addOwnerProductRoutes(FakeGym& gym) {
         op::GymShelf& shelf = shelfOf(call);
         QJsonArray plans, offers;
         for (const QJsonObject& p : shelf.plans) plans.append(p);
-        for (const QJsonObject& o : shelf.offers) offers.append(o);
+        for (const QJsonObject& o : shelf.offers()) offers.append(o);
         bundle.insert("plans", plans);
         bundle.insert("offers", offers);
         return Reply::json(bundle);
@@ -179,7 +187,7 @@ void addOwnerProductRoutes(FakeGym& gym) {
     });
     ownerRoute("GET", "/api/owner/offers", [shelfOf](const GymCall& call) {
         QJsonArray out;
-        for (const QJsonObject& o : shelfOf(call).offers) out.append(o);
+        for (const QJsonObject& o : shelfOf(call).offers()) out.append(o);
         return Reply::json(out);
     });
 
@@ -296,19 +304,19 @@ void addOwnerProductRoutes(FakeGym& gym) {
         }
         op::nameGyms(*g, offer, placed);
         for (const QString& id : call.account->gymIds) {
-            op::GymShelf& shelf = shelves->byGym[id];
-            const int at = op::indexById(shelf.offers, offer.value("id").toString());
+            QList<QJsonObject>& offers = g->world().gym(id).offers;
+            const int at = op::indexById(offers, offer.value("id").toString());
             if (!placed.contains(id)) {
-                if (at >= 0 && id != op::gymOf(call)) shelf.offers.removeAt(at);
+                if (at >= 0 && id != op::gymOf(call)) offers.removeAt(at);
                 continue;
             }
-            if (at >= 0) shelf.offers[at] = offer;
-            else shelf.offers.append(offer);
+            if (at >= 0) offers[at] = offer;
+            else offers.append(offer);
         }
     };
     auto couponTaken = [](const op::GymShelf& shelf, const QString& coupon, const QString& except) {
         if (coupon.isEmpty()) return false;
-        for (const QJsonObject& o : shelf.offers)
+        for (const QJsonObject& o : shelf.offers())
             if (o.value("id").toString() != except && o.value("coupon_code").toString().compare(coupon, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
@@ -339,9 +347,9 @@ void addOwnerProductRoutes(FakeGym& gym) {
     ownerRoute("PUT", "/api/owner/offers/:id", [shelfOf, seedAll, placeOffer, couponTaken](const GymCall& call) {
         seedAll(call);
         op::GymShelf& shelf = shelfOf(call);
-        const int at = op::indexById(shelf.offers, call.param("id"));
+        const int at = op::indexById(shelf.offers(), call.param("id"));
         if (at < 0) return Reply::detail(404, QStringLiteral("Offerta non trovata"));
-        QJsonObject offer = shelf.offers.at(at);
+        QJsonObject offer = shelf.offers().at(at);
         const QString previous = offer.value("status").toString();
         const QJsonObject body = call.request.jsonObject();
         if (body.contains("coupon_code") && couponTaken(shelf, body.value("coupon_code").toString(), call.param("id")))
@@ -358,18 +366,18 @@ void addOwnerProductRoutes(FakeGym& gym) {
         if (!failed.isEmpty()) answer.insert("gyms_failed", failed);
         return Reply::json(answer);
     });
-    ownerRoute("DELETE", "/api/owner/offers/:id", [shelves, shelfOf, seedAll](const GymCall& call) {
+    ownerRoute("DELETE", "/api/owner/offers/:id", [shelfOf, seedAll, g](const GymCall& call) {
         seedAll(call);
         op::GymShelf& shelf = shelfOf(call);
-        const int at = op::indexById(shelf.offers, call.param("id"));
+        const int at = op::indexById(shelf.offers(), call.param("id"));
         if (at < 0) return Reply::detail(404, QStringLiteral("Offerta non trovata"));
         const bool everywhere = call.request.queryValue("everywhere").value_or(QString()) == QLatin1String("true");
         const QString id = call.param("id");
         if (everywhere)
-            for (const QString& gymId : call.account->gymIds) shelves->byGym[gymId].offers.removeIf([&](const QJsonObject& o) {
+            for (const QString& gymId : call.account->gymIds) g->world().gym(gymId).offers.removeIf([&](const QJsonObject& o) {
                 return o.value("id").toString() == id;
             });
-        else shelf.offers.removeAt(at);
+        else shelf.offers().removeAt(at);
         return Reply::empty(204);
     });
 

@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +150,8 @@ const QStringList& regimeKeys() {
 
 QByteArray exportWorkbook(FakeGym& gym, const QString& gymId, const QDate& from, const QDate& to) {
     const GymInfo* info = gym.gymById(gymId);
-    const auto demo = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym.accounts());
+    Q_UNUSED(info);
+    const auto demo = gym.world().share(gymId);
     QTemporaryDir dir;
     if (!dir.isValid()) return {};
     const QString path = dir.filePath(QStringLiteral("export.xlsx"));

@@ -1,7 +1,7 @@
 #include "support/fake_progress_data.h"
 
 #include "core/wall_clock.h"
-#include "support/fake_demo_client.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_gym.h"
 
 #include <QJsonArray>
@@ -18,6 +18,13 @@ const QString kNewClient = QStringLiteral("demo.nuovo");
 
 bool isDemo(const GymAccount& a) { return a.username == kDemoClient; }
 
+// The body of the account's member in the demo world, or none.
+const WorldBody* bodyOf(const ProgressStore& store, const GymAccount& account) {
+    if (!store.gym) return nullptr;
+    const WorldMember* m = worldMemberOf(*store.gym, account);
+    return m && m->body ? &*m->body : nullptr;
+}
+
 QString dayAgo(int days) { return core::currentDate().addDays(-days).toString(Qt::ISODate); }
 
 double round1(double v) { return std::round(v * 10) / 10; }
@@ -26,17 +33,7 @@ double round1(double v) { return std::round(v * 10) / 10; }
 // week before that; a year ago 68.8 kg, now 63.4 kg, toward a goal of 60.
 bool weighsInOn(int daysAgo) { return daysAgo < 90 ? daysAgo % 3 == 0 : daysAgo % 7 == 0; }
 
-double weightOn(int daysAgo) { return demo_client::weightOn(daysAgo); }
 
-}  // namespace progress_demo
-
-double demo_client::weightOn(int daysAgo) {
-    const double trend = demo_client::kWeightKg + 0.030 * std::min(daysAgo, 90) + 0.010 * std::max(0, daysAgo - 90);
-    const double noise = ((daysAgo * 7 + 2) % 5 - 2) * 0.08;
-    return progress_demo::round1(trend + noise);
-}
-
-namespace progress_demo {
 
 // A body composition reading every other week (the gym's scale), and on the
 // weigh-ins closest to the client's progress photos (taken on check days).
@@ -45,21 +42,24 @@ bool measuresBodyOn(int daysAgo) {
     if (!weighsInOn(daysAgo)) return false;
     return daysAgo % 14 == 0 || std::find(std::begin(photoCheckDays), std::end(photoCheckDays), daysAgo) != std::end(photoCheckDays);
 }
-double bodyFatOn(int daysAgo) { return round1(26.2 + 0.006 * daysAgo); }
-
 QJsonObject weightHistory(const ProgressStore& store, const GymAccount& account, const QString& period) {
     const int days = progressPeriodDays(period);
     QMap<QString, QJsonObject> byDay;
-    if (isDemo(account)) {
+    // A member's weigh-ins: the gym's scale every third morning for three
+    // months, once a week before; body composition on some of them.
+    if (const WorldBody* b = bodyOf(store, account)) {
         for (int i = days - 1; i >= 0; --i) {
             if (!weighsInOn(i)) continue;
-            QJsonObject row{{"date", dayAgo(i)}, {"weight", weightOn(i)}};
-            if (measuresBodyOn(i)) {
-                const double fat = bodyFatOn(i);
-                row.insert("body_fat_pct", fat);
-                row.insert("lean_mass", round1(weightOn(i) * (1 - fat / 100)));
+            QJsonObject row{{"date", dayAgo(i)}, {"weight", b->weightOn(i)}};
+            if (measuresBodyOn(i) && b->bodyFatPct > 0) {
+                row.insert("body_fat_pct", b->bodyFatOn(i));
+                row.insert("lean_mass", b->leanMassOn(i));
             }
             byDay.insert(dayAgo(i), row);
+        }
+        for (auto it = b->weighIns.cbegin(); it != b->weighIns.cend(); ++it) {
+            const QString key = it.key().toString(Qt::ISODate);
+            if (key > dayAgo(days)) byDay.insert(key, QJsonObject{{"date", key}, {"weight", it.value()}});
         }
     }
     const QMap<QString, double> logged = store.weights.value(account.userId);
@@ -180,21 +180,28 @@ int progressPeriodDays(const QString& period) {
 }
 
 std::optional<double> profileWeightOf(const ProgressStore& store, const GymAccount& account) {
+    if (store.gym && worldMemberOf(*store.gym, account)) {
+        const WorldBody* b = progress_demo::bodyOf(store, account);
+        if (!b) return std::nullopt;
+        return b->weighIns.isEmpty() || b->weighIns.lastKey() < b->today ? b->weightKg : b->weighIns.last();
+    }
     const QMap<QString, double> logged = store.weights.value(account.userId);
     if (!logged.isEmpty()) return logged.last();
-    if (account.username == progress_demo::kNewClient) return std::nullopt;
-    return demo_client::kWeightKg;
+    return std::nullopt;
 }
 
 std::optional<double> profileGoalOf(const ProgressStore& store, const GymAccount& account) {
+    if (store.gym && worldMemberOf(*store.gym, account)) {
+        if (const WorldBody* b = progress_demo::bodyOf(store, account)) return b->goalKg;
+    }
     if (store.goals.contains(account.userId)) return store.goals.value(account.userId);
-    if (account.username == progress_demo::kNewClient) return std::nullopt;
-    return demo_client::kGoalKg;
+    return std::nullopt;
 }
 
 std::shared_ptr<ProgressStore> addProgressDemoRoutes(FakeGym& gym) {
     using namespace progress_demo;
     auto store = std::make_shared<ProgressStore>();
+    store->gym = &gym;
     gym.route("GET", "/api/client/weight-history", [store](const GymCall& call) {
         const QString period = call.request.queryValue("period").value_or(QStringLiteral("month"));
         return Reply::json(weightHistory(*store, *call.account, period));
@@ -207,14 +214,17 @@ std::shared_ptr<ProgressStore> addProgressDemoRoutes(FakeGym& gym) {
         const QDate day = QDate::fromString(date, Qt::ISODate);
         if (!day.isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
         if (day > core::currentDate()) return Reply::detail(400, QStringLiteral("La data non può essere nel futuro"));
-        store->weights[call.account->userId].insert(date, weight);
+        if (WorldMember* m = worldMemberOf(*store->gym, *call.account)) worldGymOf(*store->gym, *call.account)->logWeighIn(*m, day, weight);
+        else store->weights[call.account->userId].insert(date, weight);
         return Reply::json(QJsonObject{{"status", "logged"}, {"weight", weight}, {"date", date}});
     });
     gym.route("POST", "/api/client/weight-goal", [store](const GymCall& call) {
         bool ok = false;
         const double goal = call.request.queryValue("weight_goal").value_or(QString()).toDouble(&ok);
         if (!ok || goal < 20 || goal > 300) return Reply::detail(422, QStringLiteral("Obiettivo non valido"));
-        store->goals.insert(call.account->userId, goal);
+        WorldMember* m = worldMemberOf(*store->gym, *call.account);
+        if (m && m->body) m->body->goalKg = goal;
+        else store->goals.insert(call.account->userId, goal);
         return Reply::json(QJsonObject{{"status", "ok"}, {"weight_goal", goal}});
     });
     gym.route("GET", "/api/client/strength-progress", [](const GymCall& call) {

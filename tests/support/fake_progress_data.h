@@ -19,8 +19,10 @@ namespace fake {
 class FakeGym;
 struct GymAccount;
 
-// What clients logged and set in this run, by user id.
+// What clients outside the demo gyms logged and set in this run, by user id;
+// a member of a demo gym logs into the demo world (fake_gym_world.h).
 struct ProgressStore {
+    FakeGym* gym = nullptr;
     QHash<QString, QMap<QString, double>> weights;  // "YYYY-MM-DD" -> kg
     QHash<QString, double> goals;
 };
@@ -28,8 +30,9 @@ struct ProgressStore {
 // The days a period covers ("week" 7, "month" 30, "quarter" 90, "year" 365; anything else 30).
 int progressPeriodDays(const QString& period);
 
-// The profile's weight and goal for an account: the latest weigh-in and the
-// goal set in the run, else the account's own (none for a new client).
+// The profile's weight and goal for an account: the member's weigh-in and
+// goal in the demo world (none for a member never measured), else what the
+// account logged and set in the run.
 std::optional<double> profileWeightOf(const ProgressStore& store, const GymAccount& account);
 std::optional<double> profileGoalOf(const ProgressStore& store, const GymAccount& account);
 

@@ -2,6 +2,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <QPdfWriter>
 #include <QSet>
 #include <QTimeZone>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -42,34 +45,84 @@ QString archiveBase(const GymCall& call) {
     return QStringLiteral("http://") + QString::fromUtf8(call.request.header("host").value_or(QByteArrayLiteral("127.0.0.1")));
 }
 
-// Two years of receipts, newest first, the same for a gym on the same day.
-QList<QJsonObject> archiveRows(const QString& gymId) {
-    static const char* const names[] = {"Giulia Rossi",  "Marco Bianchi", "Sara Colombo",  "Luca Ferrari",   "Chiara Esposito",
-                                        "Davide Romano", "Elena Ricci",   "Matteo Galli",  "Francesca Conti", "Alessandro Greco",
-                                        "Martina Bruno", "Simone Costa",  "Valentina Gallo", "Andrea Fontana", "Federica Moretti"};
-    static const char* const items[] = {"Abbonamento mensile Open", "Pacchetto 10 ingressi", "Abbonamento trimestrale",
-                                        "Pacchetto PT 5 sessioni",  "Quota associativa annuale", "Ingresso giornaliero"};
-    static const qint64 prices[] = {4500, 8000, 12000, 22500, 3000, 1200};
-    const QDate today = core::currentDate();
+// The gym's receipts, newest first: one for each payment of its year in the
+// demo world (the sports receipt of a desk payment, the card's for one paid
+// online), and in the large gym the desk's small sales of the last month
+// too, so that a day there issues its 300 receipts.
+QList<QJsonObject> archiveRows(FakeGym& gym, const QString& gymId) {
+    const WorldGym& g = gym.world().gym(gymId);
     QList<QJsonObject> out;
-    int n = 0;
-    for (int back = 0; back < 730; back += 3, ++n) {
-        const QDate day = today.addDays(-back);
-        const QDateTime at(day, QTime(9 + (n % 10), (n * 7) % 60), Qt::UTC);
-        const int item = n % 6;
-        const QString source = n % 5 == 0 ? QStringLiteral("stripe") : QStringLiteral("manual");
-        const QString id = QStringLiteral("arch-%1-%2").arg(gymId).arg(n);
-        QJsonObject row{{"id", id},
-                        {"payment_id", id},
-                        {"created", at.toSecsSinceEpoch()},
-                        {"amount_cents", prices[item]},
+    out.reserve(int(g.payments.size()));
+    for (qsizetype k = g.payments.size() - 1; k >= 0; --k) {
+        const OwnerDemoPayment& p = g.payments.at(k);
+        const WorldMember* m = p.memberIndex >= 0 && p.memberIndex < g.members.size() ? &g.members.at(p.memberIndex) : nullptr;
+        const QString source = p.method == QLatin1String("stripe") ? QStringLiteral("stripe") : QStringLiteral("manual");
+        QJsonObject row{{"id", p.id},
+                        {"payment_id", p.id},
+                        {"created", p.paidAt.toSecsSinceEpoch()},
+                        {"amount_cents", p.amountCents},
                         {"currency", "eur"},
-                        {"description", QString::fromLatin1(items[item])},
-                        {"client_name", QString::fromLatin1(names[n % 15])},
+                        {"description", p.description},
+                        {"client_name", m ? m->name() : QStringLiteral("Cliente al banco")},
                         {"is_ricevuta_sportiva", source != QLatin1String("stripe")},
                         {"source", source}};
-        if (n % 7 != 3) row.insert("receipt_code", QStringLiteral("%1/%2").arg(730 / 3 - n + 1).arg(day.year()));
+        // A card payment online has the card's receipt only, no numbered sports receipt.
+        if (source != QLatin1String("stripe")) row.insert("receipt_code", p.receiptNumber);
         out.append(row);
+    }
+    // The archive keeps the desk's receipts of the half year before the year
+    // of payments too, numbered in their own year.
+    if (!g.payments.isEmpty()) {
+        const QDate first = g.payments.first().paidAt.date();
+        int number = 0;
+        for (const OwnerDemoPayment& p : g.payments) {
+            if (p.paidAt.date() > first.addDays(182)) break;
+            if (p.method == QLatin1String("stripe")) continue;
+            const QDateTime at = p.paidAt.addDays(-365);
+            const QString id = p.id + QStringLiteral("-prev");
+            const WorldMember* m = p.memberIndex >= 0 && p.memberIndex < g.members.size() ? &g.members.at(p.memberIndex) : nullptr;
+            out.append(QJsonObject{{"id", id},
+                                   {"payment_id", id},
+                                   {"created", at.toSecsSinceEpoch()},
+                                   {"amount_cents", p.amountCents},
+                                   {"currency", "eur"},
+                                   {"description", p.description},
+                                   {"client_name", m ? m->name() : QStringLiteral("Cliente al banco")},
+                                   {"is_ricevuta_sportiva", true},
+                                   {"source", "manual"},
+                                   {"receipt_code", QStringLiteral("%1/%2").arg(at.date().year()).arg(9000 + ++number, 6, 10, QLatin1Char('0'))}});
+        }
+    }
+    if (gym.world().largeGymMembers() > 0 && gymId == QLatin1String("g1")) {
+        static const char* const items[] = {"Bevanda isotonica", "Barretta proteica", "Acqua naturale", "Caffè", "Asciugamano"};
+        static const qint64 prices[] = {200, 250, 100, 120, 800};
+        QHash<QDate, int> perDay;
+        for (const OwnerDemoPayment& p : g.payments) ++perDay[p.paidAt.date()];
+        QList<QJsonObject> sales;
+        for (int back = 0; back < 30; ++back) {
+            const QDate day = g.today.addDays(-back);
+            if (day.dayOfWeek() == 7) continue;
+            for (int n = perDay.value(day); n < kLargeGymReceiptsPerDay; ++n) {
+                const int item = (n * 7 + back) % 5;
+                QDateTime at(day, QTime(7, 0).addSecs(60 * ((n * 37 + back * 11) % 840)));
+                if (at > g.now) at = g.now.addSecs(-60 * (n + 1));
+                const QString id = QStringLiteral("arch-%1-%2-%3").arg(gymId, day.toString(QStringLiteral("yyyyMMdd"))).arg(n);
+                sales.append(QJsonObject{{"id", id},
+                                         {"payment_id", id},
+                                         {"created", at.toSecsSinceEpoch()},
+                                         {"amount_cents", prices[item]},
+                                         {"currency", "eur"},
+                                         {"description", QString::fromUtf8(items[item])},
+                                         {"client_name", QStringLiteral("Cliente al banco")},
+                                         {"is_ricevuta_sportiva", false},
+                                         {"source", "manual"},
+                                         {"receipt_code", QStringLiteral("B%1/%2").arg(day.toString(QStringLiteral("yyMMdd"))).arg(n + 1, 3, 10, QLatin1Char('0'))}});
+            }
+        }
+        out.append(sales);
+        std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value("created").toInteger() > b.value("created").toInteger();
+        });
     }
     return out;
 }
@@ -121,11 +174,11 @@ QByteArray receiptArchivePdf(const QJsonObject& r) {
     return bytes;
 }
 
-QJsonArray archiveReceipts(const FakeGym& gym, const QString& gymId) {
+QJsonArray archiveReceipts(FakeGym& gym, const QString& gymId) {
     const auto it = archiveRegistry().constFind(&gym);
     const QSet<QString> gone = it == archiveRegistry().constEnd() ? QSet<QString>() : (*it)->deleted.value(gymId);
     QJsonArray out;
-    for (const QJsonObject& r : archiveRows(gymId))
+    for (const QJsonObject& r : archiveRows(gym, gymId))
         if (!gone.contains(r.value("id").toString())) out.append(r);
     return out;
 }
@@ -133,7 +186,7 @@ QJsonArray archiveReceipts(const FakeGym& gym, const QString& gymId) {
 void addReceiptArchiveRoutes(FakeGym& gym) {
     auto state = std::make_shared<ArchiveState>();
     archiveRegistry().insert(&gym, state);
-    const FakeGym* self = &gym;
+    FakeGym* self = &gym;
     gym.route("GET", "/api/owner/receipts", [self](const GymCall& call) {
         if (!archiveDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la palestra"));
         QJsonArray rows = archiveReceipts(*self, archiveGymOf(call));
@@ -162,13 +215,14 @@ void addReceiptArchiveRoutes(FakeGym& gym) {
     const QString pattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
     FakeGym::RouteHandler earlier = gym.routeHandler("GET", pattern);
     gym.route("GET", pattern, [self, earlier](const GymCall& call) {
+        // A receipt of the archive (the gym's payments of the year and the desk's sales); any other to the earlier route.
         const QString id = call.param("paymentId");
-        if (id.startsWith(QLatin1String("arch-"))) {
-            if (!archiveDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+        if (archiveDesk(call) && (id.startsWith(QLatin1String("arch-")) || id.startsWith(archiveGymOf(call) + QStringLiteral("-pay-")))) {
             for (const QJsonValue& v : archiveReceipts(*self, archiveGymOf(call)))
                 if (v.toObject().value("id").toString() == id) return Reply::text(receiptArchivePdf(v.toObject()), 200, "application/pdf");
-            return Reply::detail(404, QStringLiteral("Ricevuta non trovata"));
+            if (id.startsWith(QLatin1String("arch-"))) return Reply::detail(404, QStringLiteral("Ricevuta non trovata"));
         }
+        if (id.startsWith(QLatin1String("arch-"))) return Reply::detail(403, QStringLiteral("Solo per la palestra"));
         return earlier ? earlier(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
     });
 }

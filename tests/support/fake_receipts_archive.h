@@ -1,6 +1,7 @@
 #pragma once
-// The receipts the demo gyms issued over the last two years, as the
-// archive reads them: GET "/api/owner/receipts" (owner and staff) with
+// The receipts the demo gyms issued, as the archive reads them: one for each
+// payment of the gym's year in the demo world (and in the large gym the
+// desk's small sales of the last month, 300 receipts a day): GET "/api/owner/receipts" (owner and staff) with
 // "id", "created" (seconds), "amount_cents", "currency", "description",
 // "client_name", "receipt_code", "is_ricevuta_sportiva", "source",
 // "ricevuta_pdf_url" (an absolute link on this backend); DELETE
@@ -23,6 +24,6 @@ void addReceiptArchiveRoutes(FakeGym& gym);
 // number, the client, the total.
 QByteArray receiptArchivePdf(const QJsonObject& receipt);
 // The receipts of a gym as listed now (tests).
-QJsonArray archiveReceipts(const FakeGym& gym, const QString& gymId);
+QJsonArray archiveReceipts(FakeGym& gym, const QString& gymId);
 
 }  // namespace fake

@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -64,6 +65,7 @@ struct Request {
     QString message;
     QString status = QStringLiteral("pending");
     QString note;
+    QJsonObject shift;  // the shift as it stood when the request was approved (it is gone from the plan)
 };
 
 // One shift as it stands on a day: a single one or a series occurrence.
@@ -104,6 +106,11 @@ struct Plan {
 
     QString newId(const char* kind) { return QStringLiteral("%1-%2-%3").arg(gymId, QString::fromLatin1(kind)).arg(next++); }
 
+    const Request* request(const QString& id) const {
+        for (const Request& r : requests)
+            if (r.id == id) return &r;
+        return nullptr;
+    }
     const Member* member(const QString& id) const {
         for (const Member& m : team)
             if (m.id == id) return &m;
@@ -252,6 +259,33 @@ struct Plan {
 
 using PlanPtr = std::shared_ptr<Plan>;
 
+// The owner's (or a planner's) answer to a request: an approved absence
+// cancels the one shift, an approved swap gives it to the colleague; the
+// requester still sees the shift with the answer. The refusal, if any.
+std::optional<Reply> decide(Plan& p, const QString& id, bool approve, const QString& note) {
+    for (Request& r : p.requests) {
+        if (r.id != id) continue;
+        if (r.status != QLatin1String("pending")) return Reply::detail(409, QStringLiteral("Richiesta già decisa"));
+        r.note = note;
+        r.status = approve ? QStringLiteral("approved") : QStringLiteral("rejected");
+        const std::optional<Occurrence> o = p.find(r.shiftId);
+        if (approve && o) {
+            r.shift = p.record(*o);
+            Times t = o->t;
+            if (r.kind == QLatin1String("swap")) t.userId = r.targetId;
+            if (o->single >= 0) {
+                if (r.kind == QLatin1String("swap")) p.singles[o->single].t = t;
+                else p.singles.removeAt(o->single);
+            } else {
+                p.series[o->series].skipped.insert(o->date);
+                if (r.kind == QLatin1String("swap")) p.singles.append({p.newId("sh"), o->date, t});
+            }
+        }
+        return std::nullopt;
+    }
+    return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+}
+
 void addSeries(Plan& p, const QString& user, const QDate& monday, std::initializer_list<int> weekdays, const char* start,
                const char* end, const char* label) {
     for (int wd : weekdays) {
@@ -282,7 +316,7 @@ PlanPtr buildPlan(FakeGym& gym, const QString& gymId) {
             plan->team.append({a.userId, a.username, a.fullName(), QStringLiteral("owner"), {}, true});
             break;
         }
-    const auto demo = buildOwnerDemoGym(gymId, plan->gymName, core::currentDateTime(), accounts);
+    const auto demo = gym.world().share(gymId);
     QList<Member> staff, trainers, nutritionists;
     for (const OwnerDemoTeamMember& t : demo->team) {
         Member m{t.id, t.username, t.name(), t.role, {}, false};
@@ -304,6 +338,7 @@ PlanPtr buildPlan(FakeGym& gym, const QString& gymId) {
     if (staff.size() > 0) {
         addSeries(*plan, staff.at(0).id, from, {1, 3, 5}, "06:30", "14:00", "Reception mattina");
         addSeries(*plan, staff.at(0).id, from, {2}, "14:00", "22:00", "Reception sera");
+        addSeries(*plan, staff.at(0).id, from, {6}, "09:00", "14:00", "Reception");
         // The night shift of this week: cleaning after closing.
         addSingle(*plan, staff.at(0).id, monday.addDays(3), "22:00", "06:00", "Pulizie notturne",
                   "Chiavi del magazzino in reception.");
@@ -419,11 +454,27 @@ QString scopeOf(const GymCall& call) { return call.request.queryValue("scope").v
 
 }  // namespace shift_plan_fake
 
+namespace shift_plan_fake {
+
+// The plans of the live fake gyms, for the tests' controls.
+QHash<const FakeGym*, std::weak_ptr<Plans>>& planRegistry() {
+    static auto* all = new QHash<const FakeGym*, std::weak_ptr<Plans>>;
+    return *all;
+}
+
+}  // namespace shift_plan_fake
+
+bool decideShiftRequest(FakeGym& gym, const QString& gymId, const QString& requestId, bool approve) {
+    const std::shared_ptr<shift_plan_fake::Plans> plans = shift_plan_fake::planRegistry().value(&gym).lock();
+    return plans && !shift_plan_fake::decide(plans->of(gymId), requestId, approve, QString());
+}
+
 void addShiftPlannerRoutes(FakeGym& gym) {
     namespace sp = shift_plan_fake;
     using sp::L;
     auto plans = std::make_shared<sp::Plans>();
     plans->gym = &gym;
+    sp::planRegistry().insert(&gym, plans);
     // The team of the gym reads; planners write.
     const auto teamRoute = [&gym, plans](const QString& method, const QString& pattern, bool planners,
                                          std::function<Reply(const GymCall&, sp::Plan&)> answer) {
@@ -580,28 +631,10 @@ void addShiftPlannerRoutes(FakeGym& gym) {
     teamRoute("POST", "/api/owner/shifts/requests/:id/decide", true, [](const GymCall& call, sp::Plan& p) {
         const QJsonObject body = call.request.jsonObject();
         if (!body.value(L("approve")).isBool()) return Reply::detail(422, QStringLiteral("approve: true o false"));
-        for (sp::Request& r : p.requests) {
-            if (r.id != call.param("id")) continue;
-            if (r.status != QLatin1String("pending")) return Reply::detail(409, QStringLiteral("Richiesta già decisa"));
-            const bool approve = body.value(L("approve")).toBool();
-            r.note = body.value(L("note")).toString();
-            r.status = approve ? QStringLiteral("approved") : QStringLiteral("rejected");
-            const std::optional<sp::Occurrence> o = p.find(r.shiftId);
-            if (approve && o) {
-                // An absence cancels the one shift; a swap gives it to the colleague.
-                sp::Times t = o->t;
-                if (r.kind == QLatin1String("swap")) t.userId = r.targetId;
-                if (o->single >= 0) {
-                    if (r.kind == QLatin1String("swap")) p.singles[o->single].t = t;
-                    else p.singles.removeAt(o->single);
-                } else {
-                    p.series[o->series].skipped.insert(o->date);
-                    if (r.kind == QLatin1String("swap")) p.singles.append({p.newId("sh"), o->date, t});
-                }
-            }
-            return Reply::json(QJsonObject{{"id", r.id}, {"status", r.status}});
-        }
-        return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+        const std::optional<Reply> refused = sp::decide(p, call.param("id"), body.value(L("approve")).toBool(), body.value(L("note")).toString());
+        if (refused) return *refused;
+        const sp::Request* r = p.request(call.param("id"));
+        return Reply::json(QJsonObject{{"id", r->id}, {"status", r->status}});
     });
 
     teamRoute("POST", "/api/owner/shifts/permissions", true, [](const GymCall& call, sp::Plan& p) {
@@ -615,6 +648,59 @@ void addShiftPlannerRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"member_id", m->id}, {"can_manage_shifts", m->canManage}});
     });
 
+    // A member's own shifts ("I miei turni") are the planner's: the same
+    // shifts the planner shows, with the member's requests; someone outside
+    // the gym's plan keeps the desk's handler.
+    const FakeGym::RouteHandler deskShifts = gym.routeHandler("GET", "/api/staff/my-shifts");
+    gym.route("GET", "/api/staff/my-shifts", [plans, deskShifts](const GymCall& call) {
+        const QString gymId = sp::gymOf(call);
+        sp::Plan* p = gymId.isEmpty() ? nullptr : &plans->of(gymId);
+        const sp::Member* me = p ? p->member(call.account->userId) : nullptr;
+        if (!me || me->role == QLatin1String("owner"))
+            return deskShifts ? deskShifts(call) : Reply::json(QJsonObject{{"shifts", QJsonArray()}, {"colleagues", QJsonArray()},
+                                                                          {"can_manage", false}, {"in_team", false}});
+        const QDate from = QDate::fromString(call.request.queryValue("from").value_or(QString()), Qt::ISODate);
+        const QDate to = QDate::fromString(call.request.queryValue("to").value_or(QString()), Qt::ISODate);
+        QJsonArray shifts;
+        if (from.isValid() && to.isValid() && from <= to && from.daysTo(to) <= 62)
+            for (const sp::Occurrence& o : p->between(from, to)) {
+                if (o.t.userId != me->id) continue;
+                QJsonObject row = p->record(o);
+                row.insert("area", o.t.label);
+                // The worker's own shift carries no free-text name: the card is theirs.
+                row.insert("assignee_name", QString());
+                row.remove("request");
+                for (const sp::Request& r : std::as_const(p->requests)) {
+                    if (r.shiftId != o.id || r.requesterId != me->id) continue;
+                    QJsonObject request{{"id", r.id}, {"status", r.status}, {"kind", r.kind}};
+                    if (const sp::Member* t = p->member(r.targetId)) request.insert("target_username", t->username);
+                    row.insert("request", request);
+                }
+                shifts.append(row);
+            }
+        // The member's shifts given away by an approved absence or swap: still
+        // listed to the member, with the answer.
+        for (const sp::Request& r : std::as_const(p->requests)) {
+            if (r.requesterId != me->id || r.status != QLatin1String("approved") || r.shift.isEmpty()) continue;
+            const QDate d = QDate::fromString(r.shift.value("date").toString(), Qt::ISODate);
+            if (!d.isValid() || d < from || d > to) continue;
+            QJsonObject row = r.shift;
+            row.insert("area", row.value("label"));
+            row.insert("assignee_name", QString());
+            QJsonObject request{{"id", r.id}, {"status", r.status}, {"kind", r.kind}};
+            if (const sp::Member* t = p->member(r.targetId)) request.insert("target_username", t->username);
+            row.insert("request", request);
+            shifts.append(row);
+        }
+        // Who may cover: the colleagues of the same work (the desk's, or the trainers).
+        QJsonArray colleagues;
+        for (const sp::Member& m : p->team) {
+            if (m.id == me->id || m.role == QLatin1String("owner") || (m.role == QLatin1String("staff")) != (me->role == QLatin1String("staff")))
+                continue;
+            colleagues.append(QJsonObject{{"id", m.id}, {"name", m.name}, {"username", m.username}, {"gym_ids", QJsonArray{gymId}}});
+        }
+        return Reply::json(QJsonObject{{"shifts", shifts}, {"colleagues", colleagues}, {"can_manage", me->canManage}, {"in_team", true}});
+    });
     // A member's own request on a planner shift; any other shift id keeps the desk's handler.
     const FakeGym::RouteHandler deskRequest = gym.routeHandler("POST", "/api/staff/my-shifts/:id/request");
     gym.route("POST", "/api/staff/my-shifts/:id/request", [plans, deskRequest](const GymCall& call) {

@@ -2,6 +2,7 @@
 // appointments of the current week and the busy blocks.
 #include "support/fake_trainer_demo.h"
 #include "core/wall_clock.h"
+#include "support/fake_gym_world.h"
 
 #include <QTime>
 #include <algorithm>
@@ -63,19 +64,8 @@ const QList<CourseDef>& courseDefs() {
 
 bool byDemoTrainer(const CourseDef& c) { return QLatin1String(c.trainerId).isEmpty(); }
 QString trainerIdOf(const CourseDef& c) { return byDemoTrainer(c) ? kTrainerId : QString::fromLatin1(c.trainerId); }
-QString trainerNameOf(const CourseDef& c) { return byDemoTrainer(c) ? kTrainerName : QString::fromUtf8(c.trainerName); }
 
 QString hhmm(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
-
-QString endOf(const char* start, int minutes) {
-    return hhmm(QTime::fromString(QString::fromLatin1(start), QStringLiteral("HH:mm")).addSecs(minutes * 60));
-}
-
-QJsonArray daysJson(const QList<int>& days) {
-    QJsonArray out;
-    for (int d : days) out.append(d - 1);  // 0 = Monday on the wire
-    return out;
-}
 
 // What a trainer teaches a course with: its exercise sequence (sets, reps,
 // rest and the seconds of each) and its playlists.
@@ -139,32 +129,37 @@ const QList<ClassPlan>& classPlans() {
     return plans;
 }
 
-QJsonObject courseJson(const CourseDef& c) {
-    QJsonObject course{{"id", QString::fromLatin1(c.id)},
-                       {"name", QString::fromUtf8(c.name)},
-                       {"description", QStringLiteral("%1 con %2, tutti i livelli.").arg(QString::fromUtf8(c.name), trainerNameOf(c))},
-                       {"course_type", QString::fromLatin1(c.type)},
-                       {"status", QString::fromLatin1(c.status)},
-                       {"is_owner", byDemoTrainer(c)},
-                       {"days_of_week", daysJson(c.days)},
-                       {"time_slot", QString::fromLatin1(c.time)},
-                       {"duration", c.minutes},
+QJsonObject courseJson(const WorldGym& g, const OwnerDemoCourse& c) {
+    const WorldStaff* trainer = c.trainerIndex >= 0 && c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
+    const OwnerDemoFacility* room = c.facilityIndex >= 0 && c.facilityIndex < g.facilities.size() ? &g.facilities.at(c.facilityIndex) : nullptr;
+    const QString trainerName = trainer ? trainer->name() : QString();
+    QJsonArray days;
+    for (int d : c.days) days.append(d);  // 0 = Monday on the wire
+    QJsonObject course{{"id", c.id},
+                       {"name", c.name},
+                       {"description", QStringLiteral("%1 con %2, tutti i livelli.").arg(c.name, trainerName)},
+                       {"course_type", c.type},
+                       {"status", c.status},
+                       {"is_owner", false},
+                       {"days_of_week", days},
+                       {"time_slot", c.startTime},
+                       {"duration", c.durationMinutes},
                        {"max_capacity", c.capacity},
                        {"waitlist_enabled", c.capacity >= 16},
                        {"requires_booking", true},
-                       {"facility_id", QString::fromLatin1(c.facilityId)},
-                       {"facility_name", QString::fromUtf8(c.facility)},
-                       {"trainer_id", trainerIdOf(c)},
-                       {"trainer_name", trainerNameOf(c)},
+                       {"facility_id", room ? room->id : QString()},
+                       {"facility_name", room ? room->name : QString()},
+                       {"trainer_id", trainer ? trainer->id : QString()},
+                       {"trainer_name", trainerName},
                        {"recurrence_end_date", "2027-07-31"}};
-    if (QLatin1String(c.type) == QLatin1String("custom")) {
-        course.insert("custom_type_label", QString::fromUtf8(c.customLabel));
+    if (c.type == QLatin1String("custom")) {
+        course.insert("custom_type_label", c.customLabel);
         course.insert("custom_type_icon", "boxing");
     }
-    if (QLatin1String(c.status) == QLatin1String("rejected"))
+    if (c.status == QLatin1String("rejected"))
         course.insert("review_note", QStringLiteral("Sala già occupata il martedì alle 12:30: proponi un altro orario."));
     for (const ClassPlan& plan : classPlans()) {
-        if (QLatin1String(plan.course) != QLatin1String(c.id)) continue;
+        if (QLatin1String(plan.course) != c.id) continue;
         QJsonArray exercises, music;
         for (const QJsonObject& e : plan.exercises) exercises.append(e);
         for (const QJsonObject& m : plan.music) music.append(m);
@@ -176,58 +171,79 @@ QJsonObject courseJson(const CourseDef& c) {
 
 // Places taken: the evening Spinning and Zumba fill up, Pilates reformer
 // keeps one place, the rest about half to most of the room.
-int bookedOf(const CourseDef& c, qint64 id) {
-    const QLatin1String course(c.id);
-    if (course == QLatin1String("c-spinning") || course == QLatin1String("c-zumba")) return c.capacity;
-    if (course == QLatin1String("c-reformer")) return c.capacity - 1;
+int bookedOf(const OwnerDemoCourse& c, qint64 id) {
+    if (c.id == QLatin1String("c-spinning") || c.id == QLatin1String("c-zumba")) return c.capacity;
+    if (c.id == QLatin1String("c-reformer")) return c.capacity - 1;
     return std::min(c.capacity, int(c.capacity / 2 + (id * 7) % (c.capacity / 2 + 3)));
 }
 
 }  // namespace agenda_detail
 
-QList<QJsonObject> demoCourses() {
+QList<DemoCourseDef> demoTimetable() {
     namespace d = agenda_detail;
-    QList<QJsonObject> out;
-    for (const d::CourseDef& c : d::courseDefs())
-        if (d::byDemoTrainer(c)) out.append(d::courseJson(c));
+    QList<DemoCourseDef> out;
+    for (const d::CourseDef& c : d::courseDefs()) {
+        DemoCourseDef def;
+        def.id = QString::fromLatin1(c.id);
+        def.name = QString::fromUtf8(c.name);
+        def.type = QString::fromLatin1(c.type);
+        def.status = QString::fromLatin1(c.status);
+        for (int day : c.days) def.days.append(day - 1);
+        def.time = QString::fromLatin1(c.time);
+        def.minutes = c.minutes;
+        def.capacity = c.capacity;
+        def.facilityId = QString::fromLatin1(c.facilityId);
+        def.trainerId = d::trainerIdOf(c);
+        def.customLabel = QString::fromUtf8(c.customLabel);
+        out.append(def);
+    }
     return out;
 }
 
-QList<QJsonObject> gymCourses(const QString& viewerId) {
-    namespace d = agenda_detail;
+QList<QJsonObject> gymCourses(const WorldGym& g, const QString& viewerId) {
     QList<QJsonObject> out;
-    for (const d::CourseDef& c : d::courseDefs()) {
-        QJsonObject course = d::courseJson(c);
-        course.insert("is_owner", !viewerId.isEmpty() && d::trainerIdOf(c) == viewerId);
+    for (const OwnerDemoCourse& c : g.courses) {
+        QJsonObject course = agenda_detail::courseJson(g, c);
+        course.insert("is_owner", !viewerId.isEmpty() && course.value("trainer_id").toString() == viewerId);
         out.append(course);
     }
     return out;
 }
 
-QList<QJsonObject> gymLessons(const QDate& from, const QDate& to) {
-    namespace d = agenda_detail;
+QList<QJsonObject> demoCourses(const WorldGym& g) {
     QList<QJsonObject> out;
-    const QList<d::CourseDef>& defs = d::courseDefs();
+    for (QJsonObject c : gymCourses(g, kTrainerId))
+        if (c.value("is_owner").toBool()) out.append(c);
+    return out;
+}
+
+QList<QJsonObject> gymLessons(const WorldGym& g, const QDate& from, const QDate& to) {
+    QList<QJsonObject> out;
+    // A lesson's id: its day and the course's row (as many rows as the gym has courses).
+    const qint64 rows = g.courses.size() > 99 ? 10000 : 100;
     for (QDate day = from; day.isValid() && day <= to && from.daysTo(day) <= 62; day = day.addDays(1)) {
-        for (int i = 0; i < defs.size(); ++i) {
-            const d::CourseDef& c = defs[i];
-            if (QLatin1String(c.status) == QLatin1String("rejected") || !c.days.contains(day.dayOfWeek())) continue;
-            const qint64 id = day.toJulianDay() * 100 + i;
+        for (int i = 0; i < g.courses.size(); ++i) {
+            const OwnerDemoCourse& c = g.courses.at(i);
+            if (c.status == QLatin1String("rejected") || !c.days.contains(day.dayOfWeek() - 1)) continue;
+            const qint64 id = day.toJulianDay() * rows + i;
+            const WorldStaff* trainer = c.trainerIndex >= 0 && c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
+            const OwnerDemoFacility* room =
+                c.facilityIndex >= 0 && c.facilityIndex < g.facilities.size() ? &g.facilities.at(c.facilityIndex) : nullptr;
             out.append(QJsonObject{{"id", id},
-                                   {"course_id", QString::fromLatin1(c.id)},
-                                   {"course_name", QString::fromUtf8(c.name)},
-                                   {"course_type", QString::fromLatin1(c.type)},
-                                   {"course_status", QString::fromLatin1(c.status)},
+                                   {"course_id", c.id},
+                                   {"course_name", c.name},
+                                   {"course_type", c.type},
+                                   {"course_status", c.status},
                                    {"date", day.toString(Qt::ISODate)},
-                                   {"start_time", QString::fromLatin1(c.time)},
-                                   {"end_time", d::endOf(c.time, c.minutes)},
-                                   {"duration", c.minutes},
+                                   {"start_time", c.startTime},
+                                   {"end_time", agenda_detail::hhmm(QTime::fromString(c.startTime, QStringLiteral("HH:mm")).addSecs(c.durationMinutes * 60))},
+                                   {"duration", c.durationMinutes},
                                    {"max_capacity", c.capacity},
-                                   {"participant_count", d::bookedOf(c, id)},
-                                   {"trainer_id", d::trainerIdOf(c)},
-                                   {"trainer_name", d::trainerNameOf(c)},
-                                   {"facility_id", QString::fromLatin1(c.facilityId)},
-                                   {"facility_name", QString::fromUtf8(c.facility)},
+                                   {"participant_count", agenda_detail::bookedOf(c, id)},
+                                   {"trainer_id", trainer ? trainer->id : QString()},
+                                   {"trainer_name", trainer ? trainer->name() : QString()},
+                                   {"facility_id", room ? room->id : QString()},
+                                   {"facility_name", room ? room->name : QString()},
                                    {"completed", false},
                                    {"is_recurring", true}});
         }
@@ -240,68 +256,13 @@ QList<QJsonObject> gymLessons(const QDate& from, const QDate& to) {
     return out;
 }
 
-QList<QJsonObject> demoLessons(const QDate& from, const QDate& to) {
+QList<QJsonObject> demoLessons(const WorldGym& g, const QDate& from, const QDate& to) {
     const QDate today = core::currentDate();
     QList<QJsonObject> out;
-    for (QJsonObject l : gymLessons(from, to)) {
+    for (QJsonObject l : gymLessons(g, from, to)) {
         if (l.value("trainer_id").toString() != kTrainerId || l.value("course_status") != QLatin1String("active")) continue;
         l.insert("completed", QDate::fromString(l.value("date").toString(), Qt::ISODate) < today);
         out.append(l);
-    }
-    return out;
-}
-
-QList<QJsonObject> demoAppointments(const QList<QJsonObject>& clients, const QDate& weekStart) {
-    struct Slot {
-        int day;  // 0 = Monday
-        const char* time;
-        int minutes;
-        const char* kind;
-        const char* status;  // "confirmed", "pending"
-        bool paid;
-    };
-    // clang-format off
-    static const QList<Slot> slots{
-        {0, "07:00", 60, "Personal training", "confirmed", true},  {0, "12:00", 60, "Valutazione iniziale", "confirmed", true},
-        {0, "17:30", 60, "Personal training", "confirmed", false}, {1, "08:00", 60, "Personal training", "confirmed", true},
-        {1, "13:30", 30, "Controllo scheda", "confirmed", true},   {2, "07:00", 60, "Personal training", "confirmed", true},
-        {2, "16:00", 60, "Personal training", "pending", false},   {3, "12:30", 60, "Personal training", "confirmed", false},
-        {3, "17:00", 90, "Test di forza", "confirmed", true},      {4, "08:30", 60, "Personal training", "confirmed", true},
-        {4, "15:00", 60, "Valutazione iniziale", "pending", false}, {5, "09:00", 60, "Personal training", "confirmed", true},
-        {5, "11:30", 60, "Coppia", "pending", false},
-    };
-    // clang-format on
-    QList<QJsonObject> out;
-    for (int i = 0; i < slots.size(); ++i) {
-        const Slot& s = slots[i];
-        const QJsonObject& client = clients.at((i * 5 + 2) % clients.size());
-        const QDate day = weekStart.addDays(s.day);
-        const QString start = QString::fromLatin1(s.time);
-        out.append(QJsonObject{{"id", QStringLiteral("ap-%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
-                               {"client_id", client.value("id")},
-                               {"client_name", client.value("name")},
-                               {"date", day.toString(Qt::ISODate)},
-                               {"time", start},
-                               {"start_time", start},
-                               {"end_time", agenda_detail::endOf(s.time, s.minutes)},
-                               {"duration", s.minutes},
-                               {"session_type", QString::fromUtf8(s.kind)},
-                               {"status", QString::fromLatin1(s.status)},
-                               {"price", s.minutes >= 60 ? 45 : 25},
-                               {"payment_status", s.paid ? "paid" : "pending"},
-                               {"payment_method", s.paid ? (i % 2 ? "card" : "pt_pack") : "cash"},
-                               {"notes", i % 4 == 0 ? QStringLiteral("Portare il diario alimentare") : QString()}});
-    }
-    // The requests waiting for an answer: one with an offer applied in the
-    // app, one whose fixed discount is above the price, one paid with a pack.
-    for (QJsonObject& a : out) {
-        const QString id = a.value("id").toString();
-        if (id == QLatin1String("ap-07"))
-            a.insert("redeemed_offer", QJsonObject{{"title", "Personal e nutrizione -15%"}, {"discount_type", "percent"}, {"discount_value", 15}});
-        else if (id == QLatin1String("ap-11"))
-            a.insert("redeemed_offer", QJsonObject{{"title", "Prima valutazione gratuita"}, {"discount_type", "fixed"}, {"discount_value", 50}});
-        else if (id == QLatin1String("ap-13"))
-            a.insert("payment_method", "pt_pack");
     }
     return out;
 }
@@ -322,9 +283,9 @@ QList<ProBusySeed> demoBusySeeds() {
     return out;
 }
 
-QJsonArray agendaEvents(const QList<QJsonObject>& appointments, const QDate& from, const QDate& to) {
+QJsonArray agendaEvents(const WorldGym& g, const QList<QJsonObject>& appointments, const QDate& from, const QDate& to) {
     QList<QJsonObject> events;
-    for (const QJsonObject& l : demoLessons(from, to))
+    for (const QJsonObject& l : demoLessons(g, from, to))
         events.append(QJsonObject{{"id", QStringLiteral("lesson-%1").arg(l.value("id").toInteger())},
                                   {"rule_id", l.value("course_id")},
                                   {"date", l.value("date")},

@@ -1,7 +1,7 @@
 #include "support/fake_trainer_client_panel.h"
 
 #include "core/wall_clock.h"
-#include "support/fake_demo_client.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_gym.h"
 
 #include <QDateTime>
@@ -16,42 +16,26 @@ namespace fake {
 
 namespace trainer_demo {
 
-QList<QJsonObject> demoColleagues() {
-    return {QJsonObject{{"id", "tr-201"}, {"username", "Paolo Ferri"}, {"profile_picture", QJsonValue::Null}},
-            QJsonObject{{"id", "tr-202"}, {"username", "Elisa Marchetti"}, {"profile_picture", ""}},
-            QJsonObject{{"id", "tr-203"}, {"username", "Davide Sala"}}};
+QList<QJsonObject> demoColleagues(const WorldGym& g, const QString& trainerId) {
+    QList<QJsonObject> out;
+    for (const WorldStaff& t : g.team) {
+        if (t.role != QLatin1String("trainer") || t.id == trainerId) continue;
+        out.append(QJsonObject{{"id", t.id}, {"username", t.name()},
+                               {"profile_picture", t.picture.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t.picture)}});
+    }
+    return out;
 }
 
-QList<QJsonObject> colleagueClients(const QDate& today) {
-    struct Row {
-        const char* id;
-        const char* name;
-        const char* trainer;
-        const char* status;
-        const char* plan;
-        int expiryIn;
-    };
-    static const Row rows[] = {
-        {"gc-01", "Roberta Pace", "tr-201", "active", "Forza 5x5", 34},
-        {"gc-02", "Emanuele Bassi", "tr-201", "at_risk", "Ipertrofia 4 giorni", 5},
-        {"gc-03", "Sofia Grasso", "tr-202", "active", "Tonificazione 3 giorni", 60},
-        {"gc-04", "Marco Villa", "tr-202", "inactive", "Nessuna scheda", 0},
-        {"gc-05", "Giorgia Testa", "tr-203", "active", "Mobilità quotidiana", 21},
-        {"gc-06", "Fabio Riva", "tr-203", "active", "Preparazione sci", -3},
-    };
+QList<QJsonObject> colleagueClients(const WorldGym& g, const QString& trainerId, const DemoLibrary& library, const QDate& today) {
     QList<QJsonObject> out;
-    for (const Row& r : rows) {
-        QJsonObject c{{"id", r.id},
-                      {"name", QString::fromUtf8(r.name)},
-                      {"status", r.status},
-                      {"last_seen", lastSeenText(QDateTime(today.addDays(-2), QTime(18, 30), Qt::UTC))},
-                      {"plan", QString::fromUtf8(r.plan)},
-                      {"is_private", false},
-                      {"trainer_id", r.trainer},
-                      {"via_link", false},
-                      {"gym_name", kGymName}};
-        if (r.expiryIn != 0) c.insert("plan_expiry", today.addDays(r.expiryIn).toString(Qt::ISODate));
-        out.append(c);
+    for (const WorldStaff& t : g.team) {
+        if (t.role != QLatin1String("trainer") || t.id == trainerId) continue;
+        for (const WorldMember* m : g.clientsOf(t.id)) {
+            if (m->trainerId != t.id) continue;
+            QJsonObject c = demoClientRow(g, *m, library, today);
+            c.insert("gym_name", g.gymName);
+            out.append(c);
+        }
     }
     return out;
 }
@@ -92,8 +76,10 @@ quint32 seedOf(const QString& id) {
 std::optional<QJsonObject> clientOf(const TrainerPlans& p, const QString& id) {
     for (const QJsonObject& c : *p.clients)
         if (c.value("id").toString() == id) return c;
-    for (const QJsonObject& c : colleagueClients(core::currentDate()))
-        if (c.value("id").toString() == id) return c;
+    // A colleague's client (seen with the whole gym).
+    if (const WorldMember* m = p.gym->member(id))
+        if (!m->trainerId.isEmpty() && p.gym->staff(m->trainerId) && !m->left)
+            return demoClientRow(*p.gym, *m, *p.library, core::currentDate());
     for (const QJsonObject& r : directHireRows())
         if (r.value("client_id").toString() == id)
             return QJsonObject{{"id", id}, {"name", r.value("client_username")}, {"weight", 72}, {"height_cm", 174}};
@@ -168,10 +154,14 @@ QJsonArray workoutLog(const TrainerPlans& p, const QJsonObject& client) {
         for (const QJsonValue& entry : split->value("schedule").toObject())
             if (entry.isObject())
                 if (const QJsonObject* w = findIn(p.library->workouts, entry.toObject().value("workout_id").toString())) workouts.append(w);
-    const bool female = client.value("weight").toDouble() < 68;
+    const WorldMember* member = p.gym->member(client.value("id").toString());
+    const bool female = member ? member->female : client.value("weight").toDouble() < 68;
+    // The sessions are the member's visits to the gym, the newest first.
+    QList<QDateTime> visits = member ? p.gym->visitsBetween(*member, today.addDays(-365), today) : QList<QDateTime>();
+    std::reverse(visits.begin(), visits.end());
     QJsonArray out;
-    QDate day = today.addDays(-rng.below(3));
-    for (int n = 0; n < 30; ++n) {
+    for (int n = 0; n < 30 && n < visits.size(); ++n) {
+        const QDate day = visits.at(n).date();
         QJsonArray exercises;
         const int age = int(day.daysTo(today));
         const double progress = 1.0 - age / 400.0;
@@ -211,9 +201,7 @@ QJsonArray workoutLog(const TrainerPlans& p, const QJsonObject& client) {
                                              {"sets", QJsonArray{QJsonObject{{"set_number", 1}, {"weight", female ? 16 : 28}},
                                                                  QJsonObject{{"set_number", 2}, {"weight", female ? 16 : 28}}}}});
         }
-        out.append(QJsonObject{{"date", QDateTime(day, QTime(7 + rng.below(13), 15), Qt::UTC).toString(Qt::ISODate)},
-                               {"exercises", exercises}});
-        day = day.addDays(-(1 + rng.below(3)));
+        out.append(QJsonObject{{"date", QDateTime(day, visits.at(n).time(), Qt::UTC).toString(Qt::ISODate)}, {"exercises", exercises}});
     }
     return out;
 }
@@ -237,24 +225,17 @@ QJsonArray upcoming(const TrainerPlans& p, const QJsonObject& client, int days) 
     return out;
 }
 
-QJsonObject weightHistory(const QJsonObject& client) {
+// The member's weigh-ins of the last four weeks and goal, as the member's own progress reads them.
+QJsonObject weightHistory(const TrainerPlans& p, const QJsonObject& client) {
     const QDate today = core::currentDate();
-    if (client.value("id").toString() == demo_client::kId) {
-        // The demo member's weigh-ins and goal, as her own progress page reads them.
-        QJsonArray data;
-        for (int i = 0; i < 10; ++i)
-            data.append(QJsonObject{{"date", today.addDays(-27 + i * 3).toString(Qt::ISODate)}, {"weight", demo_client::weightOn(27 - i * 3)}});
-        return {{"data", data}, {"goal_weight", demo_client::kGoalKg}};
-    }
-    DemoRng rng(seedOf(client.value("id").toString()) ^ 0x5eed);
-    const double now = client.value("weight").toDouble(70);
-    const double drift = (rng.below(30) - 18) / 10.0;  // most lose a little in a month
+    const WorldMember* m = p.gym->member(client.value("id").toString());
+    if (!m || !m->body) return {{"data", QJsonArray()}, {"goal_weight", QJsonValue::Null}};
     QJsonArray data;
     for (int i = 0; i < 10; ++i) {
-        const double w = now - drift * (9 - i) / 9.0 + (rng.below(5) - 2) / 10.0 * (i < 9);
-        data.append(QJsonObject{{"date", today.addDays(-27 + i * 3).toString(Qt::ISODate)}, {"weight", std::round(w * 10) / 10}});
+        const int ago = 27 - i * 3;
+        data.append(QJsonObject{{"date", today.addDays(-ago).toString(Qt::ISODate)}, {"weight", m->body->weightOn(ago)}});
     }
-    return {{"data", data}, {"goal_weight", std::round(now - 3)}};
+    return {{"data", data}, {"goal_weight", m->body->goalKg}};
 }
 
 QJsonObject strengthProgress(const QJsonObject& client) {
@@ -311,8 +292,17 @@ QJsonObject weekStreak(const TrainerPlans& p, const QJsonObject& client) {
         if (done) ++streak;
         days.append(QJsonObject{{"day_name", letters[i]}, {"completed", done}, {"is_today", d == today}, {"total", total}});
     }
-    const bool demoMember = client.value("id").toString() == demo_client::kId;
-    return {{"current_streak", demoMember ? demo_client::kStreakDays : streak + 2}, {"days", days}};
+    // This week's days from the member's visits; the streak is the member's own.
+    const WorldMember* m = p.gym->member(client.value("id").toString());
+    Q_UNUSED(streak);
+    if (m) {
+        for (int i = 0; i < 7; ++i) {
+            QJsonObject day = days.at(i).toObject();
+            day.insert("completed", p.gym->visitedOn(*m, monday.addDays(i)));
+            days.replace(i, day);
+        }
+    }
+    return {{"current_streak", m ? m->streak : 0}, {"days", days}};
 }
 
 QString stampAgo(qint64 minutes) {
@@ -320,7 +310,7 @@ QString stampAgo(qint64 minutes) {
 }
 
 // The notes and assessments a client starts the run with.
-void seed(PanelState& s, const QJsonObject& client) {
+void seed(PanelState& s, const QJsonObject& client, const QList<QJsonObject>& colleagues) {
     const QString id = client.value("id").toString();
     if (s.seeded.contains(id)) return;
     s.seeded.insert(id);
@@ -354,7 +344,8 @@ void seed(PanelState& s, const QJsonObject& client) {
         s.assessments[id].append(QJsonObject{{"id", QStringLiteral("as-%1").arg(s.nextId++)},
                                              {"date", today.addDays(-20 - 60 * i).toString(Qt::ISODate)}, {"data", data}});
     }
-    if (rng.chance(30)) s.shares[id].insert(QStringLiteral("tr-202"));
+    // Some clients are already shared with the gym's last colleague in the list.
+    if (rng.chance(30) && !colleagues.isEmpty()) s.shares[id].insert(colleagues.last().value("id").toString());
 }
 
 QJsonArray arrayOfList(const QList<QJsonObject>& items) {
@@ -379,7 +370,7 @@ void addTrainerClientPanelRoutes(FakeGym& gym, TrainerPlansOf plansOf) {
             if (!p) return Reply::json(empty);
             const std::optional<QJsonObject> client = clientOf(*p, call.param("id"));
             if (!client) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
-            seed(*state, *client);
+            seed(*state, *client, demoColleagues(*p->gym, call.account->userId));
             return handler(call, *p, *client);
         });
     };
@@ -396,7 +387,7 @@ void addTrainerClientPanelRoutes(FakeGym& gym, TrainerPlansOf plansOf) {
     perClient("GET", "/api/trainer/clients/:id/assigned-split", QJsonValue::Null,
               [](const GymCall&, TrainerPlans& p, const QJsonObject& c) { return Reply::json(assignedSplit(p, c)); });
     perClient("GET", "/api/trainer/client/:id/weight-history", QJsonObject{{"data", QJsonArray()}},
-              [](const GymCall&, TrainerPlans&, const QJsonObject& c) { return Reply::json(weightHistory(c)); });
+              [](const GymCall&, TrainerPlans& p, const QJsonObject& c) { return Reply::json(weightHistory(p, c)); });
     perClient("GET", "/api/trainer/client/:id/strength-progress", QJsonObject{{"categories", QJsonObject()}},
               [](const GymCall&, TrainerPlans&, const QJsonObject& c) { return Reply::json(strengthProgress(c)); });
     perClient("GET", "/api/trainer/client/:id/diet-consistency", QJsonObject{{"data", QJsonArray()}},
@@ -464,7 +455,8 @@ void addTrainerClientPanelRoutes(FakeGym& gym, TrainerPlansOf plansOf) {
 
     // Colleagues and shares.
     gym.route("GET", "/api/trainer/gym/colleagues", [plansOf](const GymCall& call) {
-        return Reply::json(plansOf(call) ? arrayOfList(demoColleagues()) : QJsonArray());
+        const std::optional<TrainerPlans> p = plansOf(call);
+        return Reply::json(p ? arrayOfList(demoColleagues(*p->gym, call.account->userId)) : QJsonArray());
     });
     perClient("GET", "/api/trainer/clients/:id/shares", QJsonArray(), [state](const GymCall&, TrainerPlans&, const QJsonObject& c) {
         QJsonArray out;
@@ -472,10 +464,10 @@ void addTrainerClientPanelRoutes(FakeGym& gym, TrainerPlansOf plansOf) {
             out.append(QJsonObject{{"trainer_id", t}, {"client_id", c.value("id")}});
         return Reply::json(out);
     });
-    perClient("POST", "/api/trainer/clients/:id/shares", QJsonObject(), [state](const GymCall& call, TrainerPlans&, const QJsonObject& c) {
+    perClient("POST", "/api/trainer/clients/:id/shares", QJsonObject(), [state](const GymCall& call, TrainerPlans& p, const QJsonObject& c) {
         const QString trainer = call.request.jsonObject().value("trainer_id").toString();
         bool known = false;
-        for (const QJsonObject& col : demoColleagues()) known = known || col.value("id").toString() == trainer;
+        for (const QJsonObject& col : demoColleagues(*p.gym, call.account->userId)) known = known || col.value("id").toString() == trainer;
         if (!known) return Reply::detail(404, QStringLiteral("Collega non trovato"));
         state->shares[c.value("id").toString()].insert(trainer);
         return Reply::json(QJsonObject{{"trainer_id", trainer}, {"client_id", c.value("id")}}, 201);

@@ -19,9 +19,9 @@ void addTrainerClientPanelRoutes(FakeGym& gym, TrainerPlansOf plansOf);
 namespace trainer_demo {
 
 // The other trainers of the demo gym ("id", "username", "profile_picture").
-QList<QJsonObject> demoColleagues();
+QList<QJsonObject> demoColleagues(const WorldGym& g, const QString& trainerId);
 // The clients of the colleagues, listed when the trainer sees the whole gym.
-QList<QJsonObject> colleagueClients(const QDate& today);
+QList<QJsonObject> colleagueClients(const WorldGym& g, const QString& trainerId, const DemoLibrary& library, const QDate& today);
 // The rows of the clients who hired the demo trainer directly.
 QList<QJsonObject> directHireRows();
 

@@ -1,8 +1,9 @@
-// The demo trainer's clients: 25 gym members with their splits, the date
-// each plan ends, the next workout, body data and how recently they trained.
+// The demo trainer's clients: the gym's members the trainer follows in the
+// demo world, with their splits, the date each plan ends, the next workout,
+// body data and how recently they trained (their last visit).
 #include "support/fake_trainer_demo.h"
 
-#include "support/fake_demo_client.h"
+#include "support/fake_gym_world.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -16,102 +17,81 @@ QString lastSeenText(const QDateTime& seen) {
 
 namespace clients_detail {
 
-struct Person {
-    const char* id;
-    const char* first;
-    const char* last;
-    char sex;  // 'f' or 'm'
-};
-
-// clang-format off
-const QList<Person>& people() {
-    static const QList<Person> table{
-        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia", "Rossi", 'f'},  // demo.client
-        {"g1-m1", "Sara", "Conti", 'f'}, {"g1-m2", "Luca", "Moretti", 'm'},
-        {"tc-04", "Chiara", "Galli", 'f'}, {"tc-05", "Matteo", "Esposito", 'm'}, {"tc-06", "Federica", "Colombo", 'f'},
-        {"tc-07", "Andrea", "Marino", 'm'}, {"tc-08", "Martina", "Greco", 'f'}, {"tc-09", "Davide", "Bruno", 'm'},
-        {"tc-10", "Elena", "Gallo", 'f'}, {"tc-11", "Simone", "Costa", 'm'}, {"tc-12", "Valentina", "Fontana", 'f'},
-        {"tc-13", "Lorenzo", "Caruso", 'm'}, {"tc-14", "Alessia", "Mancini", 'f'}, {"tc-15", "Riccardo", "Lombardi", 'm'},
-        {"tc-16", "Beatrice", "Barbieri", 'f'}, {"tc-17", "Francesco", "Rinaldi", 'm'}, {"tc-18", "Ilaria", "Leone", 'f'},
-        {"tc-19", "Tommaso", "Longo", 'm'}, {"tc-20", "Noemi", "Gentile", 'f'}, {"tc-21", "Gabriele", "Martinelli", 'm'},
-        {"tc-22", "Camilla", "Vitale", 'f'}, {"tc-23", "Stefano", "Serra", 'm'}, {"tc-24", "Aurora", "Ferri", 'f'},
-        {"tc-25", "Nicola", "De Luca", 'm'},
-    };
-    return table;
-}
-// clang-format on
-
 QString dayText(const QDate& d) { return d.toString(Qt::ISODate); }
 
 }  // namespace clients_detail
 
-QList<DemoClientPerson> demoClientPeople() {
+QList<DemoClientPerson> demoClientPeople(const WorldGym& g, const QString& trainerId) {
     QList<DemoClientPerson> out;
-    for (const clients_detail::Person& p : clients_detail::people())
-        out.append({QString::fromLatin1(p.id), QString::fromUtf8(p.first), QString::fromUtf8(p.last), p.sex});
+    for (const WorldMember* m : g.clientsOf(trainerId))
+        if (m->trainerId == trainerId) out.append({m->id, m->firstName, m->lastName, m->female ? 'f' : 'm'});
     return out;
 }
 
-QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today) {
-    namespace d = clients_detail;
-    DemoRng rng(1702);
-    QList<QJsonObject> out;
-    const QList<d::Person>& people = d::people();
-    for (int i = 0; i < people.size(); ++i) {
-        const d::Person& p = people[i];
-        const QString name = QString::fromUtf8(p.first) + QLatin1Char(' ') + QString::fromUtf8(p.last);
-        const bool female = p.sex == 'f';
-        // How long ago the client last trained: most this week, a few drifting away.
-        const int idleDays = i % 9 == 7 ? rng.between(12, 30) : (i % 11 == 10 ? rng.between(40, 75) : rng.between(0, 5));
-        const QString status = idleDays > 35 ? QStringLiteral("inactive")
-                               : idleDays > 10 ? QStringLiteral("at_risk")
-                                               : QStringLiteral("active");
-        const QDateTime seen(today.addDays(-idleDays), QTime(7 + rng.below(14), rng.below(4) * 15), Qt::UTC);
+QString clientStatusOf(const WorldGym& g, const WorldMember& m) {
+    const QString pipeline = g.pipelineStatus(m);
+    if (pipeline == QLatin1String("at_risk")) return QStringLiteral("at_risk");
+    if (pipeline == QLatin1String("churning")) return QStringLiteral("inactive");
+    return QStringLiteral("active");
+}
 
-        QJsonObject c{{"id", QString::fromLatin1(p.id)},
-                      {"name", name},
-                      {"status", status},
-                      {"last_seen", lastSeenText(seen)},
-                      {"is_private", i % 8 == 5},
-                      {"profile_picture", QJsonValue::Null},
-                      {"weight", female ? 52 + rng.between(0, 22) + rng.below(10) / 10.0 : 68 + rng.between(0, 27) + rng.below(10) / 10.0},
-                      {"height_cm", female ? rng.between(156, 176) : rng.between(168, 192)},
-                      {"trainer_id", kTrainerId},
-                      {"via_link", i % 6 == 4}};
-        // The demo member's own record: what her home shows.
-        if (c.value("id").toString() == demo_client::kId) {
-            c.insert("weight", demo_client::kWeightKg);
-            c.insert("height_cm", demo_client::kHeightCm);
-        }
-        // Three clients wait for a plan.
-        if (i % 10 != 9 && i != 22) {
-            const QJsonObject split = library.splits.at((i * 7) % library.splits.size());
-            const int weeks = 6 + (i % 3) * 3;
-            const QDate start = today.addDays(-(i * 5 % 70));
-            const QDate expiry = start.addDays(7 * weeks);
-            c.insert("plan", split.value("name"));
-            c.insert("assigned_split", split.value("name"));
-            c.insert("assigned_split_id", split.value("id"));
-            c.insert("plan_start", d::dayText(start));
-            c.insert("plan_expiry", d::dayText(expiry));
-            // The next training day of the split from tomorrow on.
-            const QJsonObject schedule = split.value("schedule").toObject();
-            for (int ahead = 1; ahead <= 7; ++ahead) {
-                const QDate day = today.addDays(ahead);
-                const QJsonValue entry = schedule.value(QString::number(day.dayOfWeek()));
-                if (!entry.isObject()) continue;
-                const QString workoutId = entry.toObject().value("workout_id").toString();
-                for (const QJsonObject& w : library.workouts) {
-                    if (w.value("id").toString() != workoutId) continue;
-                    c.insert("next_workout_title", w.value("title"));
-                    c.insert("next_workout_date", d::dayText(day));
-                }
-                break;
-            }
-        }
-        out.append(c);
+QJsonObject demoClientRow(const WorldGym& g, const WorldMember& m, const DemoLibrary& library, const QDate& today) {
+    namespace d = clients_detail;
+    QJsonObject c{{"id", m.id},
+                  {"name", m.name()},
+                  {"status", clientStatusOf(g, m)},
+                  {"is_private", m.privateProfile},
+                  {"profile_picture", m.picture.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m.picture)},
+                  {"trainer_id", m.trainerId},
+                  {"via_link", m.trainerRank >= 0 && m.trainerRank % 6 == 4}};
+    // The last session: the last visit to the gym.
+    const QList<QDateTime> visits = g.visitsBetween(m, today.addDays(-365), today);
+    if (!visits.isEmpty()) c.insert("last_seen", lastSeenText(QDateTime(visits.last().date(), visits.last().time(), Qt::UTC)));
+    if (m.body) {
+        c.insert("weight", m.body->weightKg);
+        c.insert("height_cm", m.body->heightCm);
     }
+    if (m.splitIndex >= 0 && m.splitIndex < library.splits.size()) {
+        const QJsonObject split = library.splits.at(m.splitIndex);
+        c.insert("plan", split.value("name"));
+        c.insert("assigned_split", split.value("name"));
+        c.insert("assigned_split_id", split.value("id"));
+        c.insert("plan_start", d::dayText(m.programStart));
+        c.insert("plan_expiry", d::dayText(m.programEnd));
+        // The next training day of the split from tomorrow on.
+        const QJsonObject schedule = split.value("schedule").toObject();
+        for (int ahead = 1; ahead <= 7; ++ahead) {
+            const QDate day = today.addDays(ahead);
+            const QJsonValue entry = schedule.value(QString::number(day.dayOfWeek()));
+            if (!entry.isObject()) continue;
+            const QString workoutId = entry.toObject().value("workout_id").toString();
+            for (const QJsonObject& w : library.workouts) {
+                if (w.value("id").toString() != workoutId) continue;
+                c.insert("next_workout_title", w.value("title"));
+                c.insert("next_workout_date", d::dayText(day));
+            }
+            break;
+        }
+    }
+    return c;
+}
+
+QList<QJsonObject> demoClients(const WorldGym& g, const QString& trainerId, const DemoLibrary& library, const QDate& today) {
+    QList<QJsonObject> out;
+    for (const WorldMember* m : g.clientsOf(trainerId))
+        if (m->trainerId == trainerId) out.append(demoClientRow(g, *m, library, today));
     return out;
+}
+
+void writeBackClient(WorldGym& g, const QJsonObject& client) {
+    WorldMember* m = g.member(client.value("id").toString());
+    if (!m) return;
+    const QString split = client.value("assigned_split_id").toString();
+    if (split.startsWith(QLatin1String("ts-"))) m->splitIndex = split.mid(3).toInt() - 1;
+    const QDate start = QDate::fromString(client.value("plan_start").toString(), Qt::ISODate);
+    const QDate end = QDate::fromString(client.value("plan_expiry").toString(), Qt::ISODate);
+    if (start.isValid()) m->programStart = start;
+    if (end.isValid()) m->programEnd = end;
 }
 
 }  // namespace fake::trainer_demo

@@ -2,6 +2,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_library_backup.h"
 #include "support/fake_trainer_client_panel.h"
 #include "support/fake_trainer_demo.h"
@@ -27,13 +28,13 @@ const QString kDemoTrainer = QStringLiteral("demo.trainer");
 // The demo trainer's data, built on first use and changed by the library
 // routes for the rest of the run.
 struct TrainerState {
+    FakeGym* gym = nullptr;
     bool built = false;
     QList<QJsonObject> catalogue;
     QList<QJsonObject> ownExercises;
     DemoLibrary library;
     QList<QJsonObject> clients;
     QList<QJsonObject> courses;
-    QList<QJsonObject> appointments;
     // The clients' latest events, newest first (assignments add theirs).
     QList<QJsonObject> activity;
     QDate weekStart;
@@ -54,10 +55,8 @@ struct TrainerState {
         // The library is the trainer's own (the showcase offers only owned programmes).
         for (QJsonObject& w : library.workouts) w.insert("owner_id", kTrainerId);
         for (QJsonObject& sp : library.splits) sp.insert("owner_id", kTrainerId);
-        clients = demoClients(library, today);
-        courses = demoCourses();
-        appointments = demoAppointments(clients, weekStart);
-        addPaymentVariety(today);
+        clients = demoClients(gym->world().gym(QStringLiteral("g1")), kTrainerId, library, today);
+        courses = demoCourses(gym->world().gym(QStringLiteral("g1")));
         activity = demoClientActivity(clients, library.workouts);
         ownExercises = {QJsonObject{{"id", "own-001"}, {"name", "Squat con pausa e fascia elastica"}, {"muscle_group", "gambe"},
                                     {"type", "Compound"}, {"difficulty", "advanced"}, {"owner_id", kTrainerId},
@@ -68,47 +67,18 @@ struct TrainerState {
         markAssignments();
     }
 
-    // Requests paid by card and by transfer next week, and older sessions
-    // still to collect (by POS and by transfer), beside the week's own.
-    void addPaymentVariety(const QDate& today) {
-        struct Extra {
-            const char* id;
-            int dayOffset;  // from this week's Monday
-            const char* time;
-            const char* status;
-            const char* paymentStatus;
-            const char* method;
-            int price;
-            const char* notes;
-        };
-        const Extra extras[] = {
-            {"ap-20", 9, "18:30", "pending", "paid", "card", 45, "Primo allenamento dopo l'infortunio alla spalla"},
-            {"ap-21", 10, "07:30", "pending", "pending", "bank_transfer", 60, ""},
-            {"ap-30", -9, "19:00", "confirmed", "pending", "pos", 45, ""},
-            {"ap-31", -16, "08:00", "confirmed", "pending", "bank_transfer", 60, ""},
-        };
-        int i = 0;
-        for (const Extra& e : extras) {
-            const QJsonObject& client = clients.at((i * 3 + 1) % clients.size());
-            ++i;
-            const QString start = QString::fromLatin1(e.time);
-            const QString end = QTime::fromString(start, QStringLiteral("HH:mm")).addSecs(3600).toString(QStringLiteral("HH:mm"));
-            appointments.append(QJsonObject{{"id", QString::fromLatin1(e.id)},
-                                            {"client_id", client.value("id")},
-                                            {"client_name", client.value("name")},
-                                            {"date", weekStart.addDays(e.dayOffset).toString(Qt::ISODate)},
-                                            {"time", start},
-                                            {"start_time", start},
-                                            {"end_time", end},
-                                            {"duration", 60},
-                                            {"session_type", "Personal training"},
-                                            {"status", QString::fromLatin1(e.status)},
-                                            {"price", e.price},
-                                            {"payment_status", QString::fromLatin1(e.paymentStatus)},
-                                            {"payment_method", QString::fromLatin1(e.method)},
-                                            {"notes", QString::fromUtf8(e.notes)}});
-        }
-        Q_UNUSED(today);
+    // The trainer's appointments in the demo world (sessions, requests,
+    // sessions still to collect), as the trainer's lists write them.
+    QList<QJsonObject> appointments() const {
+        QList<QJsonObject> out;
+        const WorldGym& g = gym->world().gym(QStringLiteral("g1"));
+        for (const WorldAppointment* a : g.appointmentsOf(kTrainerId))
+            if (a->proId == kTrainerId) out.append(g.appointmentJson(*a));
+        return out;
+    }
+    WorldAppointment* appointment(const QString& id) {
+        WorldAppointment* a = gym->world().gym(QStringLiteral("g1")).appointment(id);
+        return a && a->proId == kTrainerId ? a : nullptr;
     }
 
     // "assigned_to" and "assigned_count" of the splits and workouts the clients follow.
@@ -166,12 +136,12 @@ qsizetype indexOf(const QList<QJsonObject>& list, const QString& id) {
 QJsonArray todaysSchedule(const TrainerState& s) {
     const QDate today = core::currentDate();
     QJsonArray out;
-    for (const QJsonObject& l : demoLessons(today, today))
+    for (const QJsonObject& l : demoLessons(s.gym->world().gym(QStringLiteral("g1")), today, today))
         out.append(QJsonObject{{"id", QStringLiteral("lesson-%1").arg(l.value("id").toInteger())},
                                {"date", l.value("date")}, {"time", l.value("start_time")}, {"title", l.value("course_name")},
                                {"subtitle", l.value("facility_name")}, {"type", "course"}, {"course_id", l.value("course_id")},
                                {"duration", l.value("duration")}, {"completed", l.value("completed")}});
-    for (const QJsonObject& a : s.appointments) {
+    for (const QJsonObject& a : s.appointments()) {
         if (a.value("date").toString() != today.toString(Qt::ISODate)) continue;
         out.append(QJsonObject{{"id", a.value("id")}, {"date", a.value("date")}, {"time", a.value("time")},
                                {"title", a.value("client_name")}, {"subtitle", a.value("session_type")}, {"type", "appointment"},
@@ -203,7 +173,7 @@ QJsonObject trainerBundleBase(const GymCall& call, TrainerState& s) {
     }
     s.build();
     QList<QJsonObject> clients = s.clients;
-    if (s.viewAllClients) clients += colleagueClients(core::currentDate());
+    if (s.viewAllClients) clients += colleagueClients(s.gym->world().gym(QStringLiteral("g1")), kTrainerId, s.library, core::currentDate());
     int active = 0, atRisk = 0;
     for (const QJsonObject& c : clients) {
         if (c.value("status") == QLatin1String("active")) ++active;
@@ -233,10 +203,10 @@ QJsonObject weeklyOverview(const GymCall& call, TrainerState& s) {
     if (demo) s.build();
     for (int i = 0; i < 7; ++i) {
         const QDate day = start.addDays(i);
-        const int dayLessons = demo ? int(demoLessons(day, day).size()) : 0;
+        const int dayLessons = demo ? int(demoLessons(s.gym->world().gym(QStringLiteral("g1")), day, day).size()) : 0;
         int dayAppointments = 0;
         if (demo) {
-            for (const QJsonObject& a : s.appointments) {
+            for (const QJsonObject& a : s.appointments()) {
                 if (a.value("date").toString() != day.toString(Qt::ISODate) || a.value("status") != QLatin1String("confirmed")) continue;
                 ++dayAppointments;
                 revenue += a.value("price").toDouble();
@@ -476,7 +446,7 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         QJsonArray out;
         if (isDemoTrainer(call)) {
             state->build();
-            for (const QJsonObject& a : state->appointments)
+            for (const QJsonObject& a : state->appointments())
                 if (a.value("status") == QLatin1String("pending")) out.append(a);
         }
         return Reply::json(out);
@@ -486,7 +456,7 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         if (isDemoTrainer(call)) {
             state->build();
             const QDate today = core::currentDate();
-            for (const QJsonObject& a : state->appointments) {
+            for (const QJsonObject& a : state->appointments()) {
                 const QDate day = QDate::fromString(a.value("date").toString(), Qt::ISODate);
                 if (a.value("status") != QLatin1String("confirmed") || a.value("payment_status") == QLatin1String("paid") || day > today)
                     continue;
@@ -503,10 +473,12 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
     });
     auto answer = [state](const GymCall& call, const char* status) {
         state->build();
-        const qsizetype at = indexOf(state->appointments, call.param("id"));
-        if (at < 0) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
-        state->appointments[at].insert("status", QLatin1String(status));
-        QJsonObject reply = state->appointments.at(at);
+        WorldAppointment* a = isDemoTrainer(call) ? state->appointment(call.param("id")) : nullptr;
+        if (!a) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        // Only a request waiting for an answer is answered (once).
+        if (a->status != QLatin1String("pending")) return Reply::detail(409, QStringLiteral("La richiesta ha già una risposta"));
+        a->status = QLatin1String(status);
+        QJsonObject reply = state->gym->world().gym(QStringLiteral("g1")).appointmentJson(*a);
         // A request the client paid by card is refunded when declined.
         if (QLatin1String(status) == QLatin1String("declined"))
             reply.insert("refunded", reply.value("payment_method") == QLatin1String("card") && reply.value("payment_status") == QLatin1String("paid"));
@@ -516,11 +488,11 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
     gym.route("POST", "/api/trainer/appointments/:id/decline", [answer](const GymCall& call) { return answer(call, "declined"); });
     gym.route("POST", "/api/appointments/:id/record-payment", [state](const GymCall& call) {
         state->build();
-        const qsizetype at = indexOf(state->appointments, call.param("id"));
-        if (at < 0) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
-        state->appointments[at].insert("payment_status", "paid");
-        state->appointments[at].insert("payment_method", call.request.jsonObject().value("method"));
-        return Reply::json(state->appointments.at(at));
+        WorldAppointment* a = state->appointment(call.param("id"));
+        if (!a) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        a->paymentStatus = QStringLiteral("paid");
+        a->paymentMethod = call.request.jsonObject().value("method").toString();
+        return Reply::json(state->gym->world().gym(QStringLiteral("g1")).appointmentJson(*a));
     });
     // The own agenda: the demo trainer's lessons and sessions; the busy blocks
     // and the calendar feed live in the professionals' agenda store.
@@ -528,7 +500,7 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         if (who.username != kDemoTrainer) return std::nullopt;
         state->build();
         QList<QJsonObject> out;
-        for (const QJsonValue& e : agendaEvents(state->appointments, from, to)) out.append(e.toObject());
+        for (const QJsonValue& e : agendaEvents(state->gym->world().gym(QStringLiteral("g1")), state->appointments(), from, to)) out.append(e.toObject());
         return out;
     });
     if (const GymAccount* demo = gym.account(kDemoTrainer)) seedProBusy(gym, demo->userId, demoBusySeeds());
@@ -539,6 +511,7 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
 void addTrainerDemoRoutes(FakeGym& gym) {
     using namespace trainer_routes;
     const StatePtr state = std::make_shared<TrainerState>();
+    state->gym = &gym;
     const std::shared_ptr<TrainerSettingsStore> edits =
         addTrainerSettingsRoutes(gym, [state](const GymCall&) -> const DemoLibrary* {
             state->build();
@@ -567,12 +540,18 @@ void addTrainerDemoRoutes(FakeGym& gym) {
         if (!isDemoTrainer(call)) return std::nullopt;
         state->build();
         TrainerPlans plans;
+        plans.gym = &state->gym->world().gym(QStringLiteral("g1"));
         plans.library = &state->library;
         plans.clients = &state->clients;
         plans.catalogue = &state->catalogue;
         plans.activity = &state->activity;
         plans.newId = [state](const char* prefix) { return state->newId(prefix); };
-        plans.changed = [state] { state->markAssignments(); };
+        plans.changed = [state] {
+            state->markAssignments();
+            // What the trainer assigned is the member's programme for every role.
+            WorldGym& g = state->gym->world().gym(QStringLiteral("g1"));
+            for (const QJsonObject& c : std::as_const(state->clients)) writeBackClient(g, c);
+        };
         plans.libraryCounts = workoutsOverview(*state, true);
         return plans;
     };

@@ -165,6 +165,18 @@ QJsonArray workoutBlocks(const Goal& goal, const Focus& focus, int level, const 
 
 }  // namespace library_detail
 
+QList<DemoSplitName> demoSplitNames() {
+    QList<DemoSplitName> out;
+    const QList<library_detail::SplitPlan>& plans = library_detail::splitPlans();
+    for (int s = 0; s < plans.size(); ++s) {
+        int days = 0;
+        for (int day : plans[s].days) days += day >= 0;
+        out.append({QStringLiteral("ts-%1").arg(s + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(plans[s].name),
+                    QString::fromUtf8(plans[s].description), days});
+    }
+    return out;
+}
+
 DemoLibrary demoLibrary(const QList<QJsonObject>& catalogue) {
     namespace d = library_detail;
     DemoLibrary lib;

@@ -29,6 +29,8 @@ inline constexpr int kDemoDailyScans = 10;
 inline constexpr int kDemoScanDelayMs = 250;
 
 struct TrainerPlans {
+    // The gym of the demo world the trainer's clients are members of.
+    WorldGym* gym = nullptr;
     trainer_demo::DemoLibrary* library = nullptr;
     QList<QJsonObject>* clients = nullptr;
     const QList<QJsonObject>* catalogue = nullptr;

@@ -46,8 +46,8 @@ public:
     QJsonObject onlyRequest() const;
     // Its "idempotency_key"; empty (after a failure above) when none.
     QString onlyKeySent() const;
-    // After the lookup ("Verifica"): sent twice when nothing was made, once
-    // otherwise, every time with `key`; one key applied since arming.
+    // After "Verifica" (the request asked again with its key): sent twice,
+    // every time with `key`; one key applied since arming.
     void expectSettledWith(const QString& key) const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "widgets/overlay_fixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -108,6 +109,21 @@ TEST_F(LayoutPiecesTest, TheHeaderTogglesFromItsCaptionButNotFromItsTrailingView
     QTest::mouseClick(header.toggleArea(), Qt::LeftButton);
     QTest::mouseClick(trailing, Qt::LeftButton);
     EXPECT_EQ(toggles, 1);
+}
+
+// A screen reader reads the header's toggle by its caption, expanded while
+// its part shows.
+TEST_F(LayoutPiecesTest, TheHeadersToggleIsNamedByItsCaptionAndSaysWhetherItsPartShows) {
+    CollapsibleHeader header(QStringLiteral("CLIENTI ASSEGNATI"), true, [] {}, nullptr, window.get());
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(header.toggleArea());
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->role(), QAccessible::Button);
+    EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("CLIENTI ASSEGNATI"));
+    EXPECT_TRUE(toggle->state().expandable);
+    EXPECT_TRUE(toggle->state().expanded);
+    header.setExpanded(false);
+    EXPECT_FALSE(toggle->state().expanded);
+    EXPECT_TRUE(toggle->state().collapsed);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "widgets/plan_format_sheet.h"
 
 #include "services/plan_export_service.h"
+#include "config/client_colors.h"
 #include "support/pdf_text.h"
+#include "support/program_theme.h"
 #include "widgets/library/plan_tools_fixture.h"
 
 #include <QApplication>
@@ -13,9 +15,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QJsonArray>
+
+#include <atomic>
 
 namespace {
 
@@ -80,6 +86,51 @@ TEST_F(PlanFormatSheetTest, APdfIsBuiltUnderThePreparingDialogAndOpenedInThePrin
     EXPECT_TRUE(testsupport::pdfText(printed.first()).contains(QStringLiteral("Dip alle parallele")));
     EXPECT_TRUE(saveTitles.isEmpty());
     EXPECT_EQ(toastText(), QString());
+}
+
+// The document is drawn on a worker: while its drawing is held, the UI thread
+// keeps running its events under the preparing dialog (the test waits on that
+// loop); the drawing goes on only when the test lets it. Pictures of the
+// dialog in the light look when MOVARA_SCREENSHOT_LOOK=light.
+TEST_F(PlanFormatSheetTest, WhileThePdfIsDrawnOnAWorkerTheUiThreadRunsUnderThePreparingDialog) {
+    const bool light = qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light");
+    const bool wasLight = ClientColors::isLight();
+    ClientColors::setLight(light);
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    QSemaphore letGo;
+    std::atomic<QThread*> drewOn{nullptr};
+    std::atomic<bool> released{false};
+    std::atomic<int> draws{0};
+    PlanExport::setDrawHookForTesting([&] {
+        ++draws;
+        drewOn = QThread::currentThread();
+        released = letGo.tryAcquire(1, 20000);
+    });
+    startExport(window.get(), slowPng(0), slowPdf(0));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatPdf")));
+    clock.advance(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return drewOn.load() != nullptr; }));
+    EXPECT_NE(drewOn.load(), QThread::currentThread());
+    EXPECT_FALSE(released.load());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("preparingFileDialog")) != nullptr; }));
+    const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        // (settle() would wait for the held drawing: it waits for background work.)
+        ASSERT_TRUE(testsupport::waitUntil([&] { return window->size() == size && shown(QStringLiteral("preparingFileDialog")); }));
+        QCoreApplication::processEvents();
+        testsupport::keepScreenshot(window.get(), QStringLiteral("plan-pdf-preparing-%1-%2x%3").arg(look).arg(size.width()).arg(size.height()));
+    }
+    EXPECT_FALSE(released.load());
+    letGo.release();
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("fileReadyOpen")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    PlanExport::setDrawHookForTesting({});
+    ClientColors::setLight(wasLight);
+    EXPECT_EQ(draws.load(), 1);
+    EXPECT_TRUE(released.load());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(testsupport::pdfText(printed.first()).contains(QStringLiteral("Dip alle parallele")));
 }
 
 TEST_F(PlanFormatSheetTest, AnImageOffersOnlySavingAndIsWrittenWhereTheUserChose) {

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <lmdb.h>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <vector>
@@ -527,7 +528,14 @@ std::shared_ptr<Box> Box::inMemory(const QString& name, const QString& logTag) {
 bool Box::isDurable() const { return m_backend->durable(); }
 bool Box::isOpen() const { return m_backend->isOpen(); }
 
+namespace {
+std::atomic<quint64> boxDecodedCount{0};
+}
+
+quint64 Box::decodedValues() { return boxDecodedCount.load(std::memory_order_relaxed); }
+
 std::optional<QJsonValue> Box::decode(const QString& key, const QByteArray& bytes) const {
+    boxDecodedCount.fetch_add(1, std::memory_order_relaxed);
     auto v = json::parse(bytes);
     if (!v) core::logLine(m_tag + QStringLiteral(" box ") + m_name + QStringLiteral(": value of \"") + key +
                           QStringLiteral("\" is not JSON, ignored"));

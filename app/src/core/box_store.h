@@ -111,6 +111,10 @@ public:
     static QString sequenceKey(quint64 n);
     static std::optional<quint64> parseSequenceKey(const QString& key);
 
+    // How many stored values every box of the process has decoded from JSON
+    // so far (a read answered from the memo of small entries is not one).
+    static quint64 decodedValues();
+
 private:
     friend class BoxStore;
     Box(QString name, QString tag, std::shared_ptr<boxdetail::Backend> backend);

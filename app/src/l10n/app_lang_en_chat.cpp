@@ -46,6 +46,7 @@ constexpr EnglishRow kEnglishRowsChat[] = {
     // The inbox and the new-chat sheet.
     {"Messaggi", "Messages"},
     {"Nuova chat", "New chat"},
+    {"Cancella la ricerca", "Clear the search"},
     {"Richieste · {n}", "Requests · {n}"},
     {"Cerca conversazione...", "Search conversations..."},
     {"Nessuna conversazione", "No conversations"},

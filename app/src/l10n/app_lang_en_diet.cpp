@@ -51,6 +51,7 @@ constexpr EnglishRow kEnglishRowsDiet[] = {
     {"{n} g oltre", "{n} g over"},
     {"{n} g rimanenti", "{n} g left"},
     {"Mangiato", "Eaten"},
+    {"Giorni", "Days"},
     {"Segna il pasto come mangiato", "Mark the meal as eaten"},
     {"Tocca per annullare", "Tap to undo"},
     // The timeline and the meal card.

@@ -13,6 +13,7 @@ constexpr EnglishRow kEnglishRowsLibrary[] = {
     {"Assegnato a", "Assigned to"},
     {"Assegnazione degli split in arrivo", "Split assignment coming soon"},
     {"Cartella", "Folder"},
+    {"Cartella {name}, {n}", "Folder {name}, {n}"},
     {"Cartelle di \"{s}\"", "Folders of \"{s}\""},
     {"Cartelle", "Folders"},
     {"Cerca cliente...", "Search client..."},

@@ -60,6 +60,7 @@ constexpr EnglishRow kEnglishRowsProRequests[] = {
      "Nobody yet. Send the link: as soon as someone registers you'll see them here and in Clients."},
     {"dal", "since"},
     {"Togli dai miei utenti", "Remove from my clients"},
+    {"Togli {n} dai miei utenti", "Remove {n} from my clients"},
     {"Il link attuale smette di funzionare. Chi è già entrato dai tuoi utenti resta.",
      "The current link stops working. Clients who already joined stay."},
     {"Nuovo link pronto", "New link ready"},

@@ -63,6 +63,7 @@ constexpr EnglishRow kEnglishRowsTrainerClients[] = {
     // The panel's tabs.
     {"Allenamenti", "Workouts"},
     {"Progresso", "Progress"},
+    {"Scheda del cliente", "Client record"},
     {"Note", "Notes"},
     {"In programma", "Scheduled"},
     {"Nessun allenamento in programma", "No workouts scheduled"},

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "utils/money.h"
+#include "utils/name_order.h"
 #include "utils/number_text.h"
 
 #include <QHash>
@@ -287,7 +288,12 @@ QList<ImportPlanGroup> planGroups(const ImportPreview& preview, const QSet<int>&
     QList<ImportPlanGroup> out;
     for (const QString& key : order) {
         QStringList clients = names.value(key);
-        std::sort(clients.begin(), clients.end());
+        // By name in the language's order; the rows without one ("—") last.
+        std::stable_sort(clients.begin(), clients.end(), [](const QString& a, const QString& b) {
+            const bool aNameless = a == QStringLiteral("—"), bNameless = b == QStringLiteral("—");
+            if (aNameless != bNameless) return bNameless;
+            return name_order::before(a, b);
+        });
         out.append(ImportPlanGroup::fromPreview(plans.value(key), clients));
     }
     std::stable_sort(out.begin(), out.end(),

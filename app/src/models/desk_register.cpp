@@ -33,6 +33,29 @@ QList<Row> rowsOf(const QList<QJsonObject>& records) {
     return rows;
 }
 
+std::optional<int> rowOfCheckin(const QList<Row>& rows, const QJsonObject& frame) {
+    const auto only = [&rows](const auto& matches) -> std::optional<int> {
+        std::optional<int> found;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!matches(rows[i])) continue;
+            if (found) return std::nullopt;  // two members: not this one's to guess
+            found = i;
+        }
+        return found;
+    };
+    for (const char* key : {"user_id", "client_id", "member_id"}) {
+        const QString id = json::textOf(frame.value(QLatin1StringView(key))).trimmed();
+        if (!id.isEmpty()) return only([&id](const Row& r) { return r.id == id; });
+    }
+    const QString username = json::textOf(frame.value(QLatin1StringView("username"))).trimmed().toLower();
+    if (!username.isEmpty()) return only([&username](const Row& r) { return r.usernameKey == username; });
+    for (const char* key : {"name", "client_name", "member_name"}) {
+        const QString name = json::textOf(frame.value(QLatin1StringView(key))).trimmed().toLower();
+        if (!name.isEmpty()) return only([&name](const Row& r) { return r.nameKey == name; });
+    }
+    return std::nullopt;
+}
+
 bool passes(const Row& row, const std::optional<QString>& filter, const QString& lowerQuery, bool searching) {
     if (filter) {
         const QString& k = *filter;

@@ -36,6 +36,11 @@ QList<Row> rowsOf(const QList<QJsonObject>& records);
 bool passes(const Row& row, const std::optional<QString>& filter, const QString& lowerQuery, bool searching);
 // Indexes of the rows that pass, in order.
 QList<int> filtered(const QList<Row>& rows, const std::optional<QString>& filter, const QString& query);
+// The row of the member a turnstile "client_checkin" frame names: by its id
+// ("user_id", "client_id", "member_id"), else by its "username", else by a
+// name ("name", "client_name", "member_name") that exactly one row has;
+// none when the frame names nobody listed, or more than one member.
+std::optional<int> rowOfCheckin(const QList<Row>& rows, const QJsonObject& frame);
 
 inline constexpr char kWeightsKey[] = "staff_clients_column_weights";
 inline constexpr double kMinColumnPx = 70;

@@ -1,6 +1,7 @@
 #include "models/library_tree.h"
 
 #include "core/json.h"
+#include "utils/name_order.h"
 
 #include <QJsonArray>
 
@@ -54,19 +55,22 @@ void LibraryTree::setItems(const QList<QJsonObject>& items) {
     m_items = items;
     m_itemIds.clear();
     m_itemLower.clear();
+    m_itemKeys.clear();
     m_itemAt.clear();
     m_itemIds.reserve(items.size());
     m_itemLower.reserve(items.size());
+    m_itemKeys.reserve(items.size());
     const L name = nameKey(m_kind);
     for (int i = 0; i < items.size(); ++i) {
         const QString id = json::textOf(items[i].value(L("id")));
         m_itemIds.append(id);
         m_itemLower.append(json::textOf(items[i].value(name)).toLower());
+        m_itemKeys.append(name_order::sortKey(m_itemLower.last()));
         if (!id.isEmpty() && !m_itemAt.contains(id)) m_itemAt.insert(id, i);
     }
     m_sortedItems.resize(items.size());
     for (int i = 0; i < items.size(); ++i) m_sortedItems[i] = i;
-    std::stable_sort(m_sortedItems.begin(), m_sortedItems.end(), [this](int a, int b) { return m_itemLower[a] < m_itemLower[b]; });
+    std::stable_sort(m_sortedItems.begin(), m_sortedItems.end(), [this](int a, int b) { return m_itemKeys[a].compare(m_itemKeys[b]) < 0; });
     sortIndex();
 }
 
@@ -85,6 +89,8 @@ void LibraryTree::rebuildEffective() {
     }
     m_folders.clear();
     m_folders.reserve(m_rawFolders.size());
+    m_folderKeys.clear();
+    m_folderKeys.reserve(m_rawFolders.size());
     m_folderAt.clear();
     for (const QJsonObject& raw : m_rawFolders) {
         Folder f;
@@ -112,6 +118,7 @@ void LibraryTree::rebuildEffective() {
                 }
         }
         if (!m_folderAt.contains(f.id)) m_folderAt.insert(f.id, int(m_folders.size()));
+        m_folderKeys.append(name_order::sortKey(f.lowerName));
         m_folders.append(std::move(f));
     }
     placeFolders();
@@ -181,7 +188,7 @@ void LibraryTree::placeFolders() {
 
 void LibraryTree::sortIndex() {
     const int n = int(m_folders.size());
-    auto byName = [this](int a, int b) { return m_folders[a].lowerName < m_folders[b].lowerName; };
+    auto byName = [this](int a, int b) { return m_folderKeys[a].compare(m_folderKeys[b]) < 0; };
     m_roots.clear();
     QVector<int> hiddenRoots;
     m_children = QVector<QVector<int>>(n);
@@ -231,7 +238,7 @@ void LibraryTree::sortIndex() {
             m_foldered[at] = true;
             list.append(at);
         }
-        std::stable_sort(list.begin(), list.end(), [this](int a, int b) { return m_itemLower[a] < m_itemLower[b]; });
+        std::stable_sort(list.begin(), list.end(), [this](int a, int b) { return m_itemKeys[a].compare(m_itemKeys[b]) < 0; });
     }
     countFolders();
 }

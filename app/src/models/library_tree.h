@@ -25,6 +25,7 @@
 // whose parent names no folder at all is shown nowhere, as before.
 
 #include <QHash>
+#include <QCollatorSortKey>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -186,6 +187,8 @@ private:
     QList<QJsonObject> m_items;
     QStringList m_itemIds;
     QStringList m_itemLower;
+    QList<QCollatorSortKey> m_itemKeys;   // per item: its name's place in the language's order
+    QList<QCollatorSortKey> m_folderKeys; // per folder: the same
     QHash<QString, int> m_itemAt;
     QVector<int> m_sortedItems;
     QVector<bool> m_foldered;  // per item: listed by some effective folder

@@ -210,6 +210,18 @@ QString takePreviousCrash(const QString& folder) {
     return kept;
 }
 
+bool forcedCrashAllowed(bool productBuild) {
+    return !productBuild || qEnvironmentVariable("MOVARA_DEV_TOOLS") == QLatin1String("1");
+}
+
+bool forcedCrashAllowed() {
+#ifdef NDEBUG
+    return forcedCrashAllowed(true);
+#else
+    return forcedCrashAllowed(false);
+#endif
+}
+
 void crashForTest() {
     core::logLine(QStringLiteral("[MAIN] crashing on purpose (MOVARA_TEST_CRASH)"));
     ::raise(SIGSEGV);

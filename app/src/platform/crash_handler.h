@@ -31,4 +31,10 @@ QStringList keptCrashReports(const QString& folder);
 // MOVARA_TEST_CRASH in the program's environment). Never returns.
 [[noreturn]] void crashForTest();
 
+// Whether the forced crash is honoured: always in a developer's build; in a
+// product build only where the developer setting allows it
+// (MOVARA_DEV_TOOLS=1 in the environment, as for the developer pages).
+bool forcedCrashAllowed(bool productBuild);
+bool forcedCrashAllowed();
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "services/desk_terminal_wait.h"
 
+#include "services/money_intents.h"
+
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -77,11 +79,13 @@ QCoro::Task<DeskTerminalWait::Cancelled> DeskTerminalWait::cancel() {
     const QString id = *m_id;
     const Cancel cancelling = m_cancel;
     bool dropped = true;
+    bool refused = false;
     try {
         QCoro::Task<void> asking = cancelling(id);
         co_await std::move(asking);
     } catch (...) {
         dropped = false;
+        refused = money_intents::answerOfFailure(std::current_exception()).refused();
     }
     if (!self) co_return Cancelled::unsure;
     if (dropped) {
@@ -97,5 +101,7 @@ QCoro::Task<DeskTerminalWait::Cancelled> DeskTerminalWait::cancel() {
     if (!self) co_return Cancelled::unsure;
     if (read == Read::succeeded) co_return Cancelled::succeeded;
     if (read == Read::canceled) co_return Cancelled::canceled;
+    // Refused by the reader, and not paid yet: the card is being charged.
+    if (refused && read == Read::pending) co_return Cancelled::refusedPending;
     co_return Cancelled::unsure;
 }

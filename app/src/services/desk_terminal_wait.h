@@ -9,8 +9,8 @@
 // again at the next tick (never reported as the payment's end); after
 // 3 minutes without a final status the follow ends "timedOut", and the sheet
 // offers to look again (readOnce / checkAgain) instead of charging anew.
-// cancel() asks the reader to drop the payment and, when that is refused,
-// reads once so that a card read meanwhile is not lost. The wait belongs to
+// cancel() asks the reader to drop the payment and, when that is refused or
+// unanswered, reads once so that a card read meanwhile is not lost. The wait belongs to
 // its sheet (a child QObject): a sheet that goes away ends every follow.
 
 #include <QJsonObject>
@@ -35,9 +35,11 @@ public:
     // How a follow ended.
     enum class End { succeeded, canceled, timedOut, stopped };
     // How a cancel ended: dropped from the reader (or nothing there), the
-    // card was read meanwhile, the reader had cancelled it already, or the
-    // reader neither dropped nor settled it.
-    enum class Cancelled { dropped, succeeded, canceled, unsure };
+    // card was read meanwhile, the reader had cancelled it already, the
+    // reader refused the cancel while the payment is still going through (a
+    // card read and being charged: follow it to its end), or the reader
+    // neither dropped nor settled it (the cancel got no answer).
+    enum class Cancelled { dropped, succeeded, canceled, refusedPending, unsure };
 
     DeskTerminalWait(ReadStatus read, Cancel cancel, QObject* parent);
 

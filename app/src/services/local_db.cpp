@@ -99,6 +99,7 @@ QCoro::Task<void> LocalDb::init() {
     m_posts = m_store.open(kPostsBox, tag);
     m_notifications = m_store.open(kNotificationsBox, tag);
     m_conversations = m_store.open(kConversationsBox, tag);
+    m_conversationsRead.reset();
     m_profiles = m_store.open(kProfilesBox, tag);
     m_hidden = m_store.open(kHiddenMessagesBox, tag);
     openMessageOrder();
@@ -325,14 +326,15 @@ QSet<QString> LocalDb::hiddenMessageIds() const {
     return out;
 }
 
-void LocalDb::updateStored(core::Box& box, const QString& id, const QJsonObject& changes) {
-    if (id.isEmpty()) return;
+std::optional<QJsonObject> LocalDb::updateStored(core::Box& box, const QString& id, const QJsonObject& changes) {
+    if (id.isEmpty()) return std::nullopt;
     const QString key = localdb_detail::storageKey(id);
     const auto stored = box.get(key);
-    if (!stored || !stored->isObject()) return;
+    if (!stored || !stored->isObject()) return std::nullopt;
     QJsonObject copy = stored->toObject();
     for (auto it = changes.begin(); it != changes.end(); ++it) copy.insert(it.key(), it.value());
     box.put(key, copy);
+    return copy;
 }
 
 QCoro::Task<void> LocalDb::markMessageSynced(QString messageId) {
@@ -349,14 +351,23 @@ QCoro::Task<void> LocalDb::markMessageSynced(QString messageId) {
 
 QList<QJsonObject> LocalDb::getConversations() const {
     if (!m_initialized) return {};
-    QList<QPair<QString, QJsonObject>> keyed;
-    try {
-        for (const auto& [key, value] : m_conversations->entries()) {
-            const QJsonObject c = value.toObject();
-            keyed.append({json::textOf(c.value(QLatin1String("last_message_at"))), c});
+    if (!m_conversationsRead) {
+        QHash<QString, QJsonObject> read;
+        try {
+            for (const auto& [key, value] : m_conversations->entries()) read.insert(key, value.toObject());
+        } catch (const core::BoxStoreError&) {
+            return {};
         }
-    } catch (const core::BoxStoreError&) {
-        return {};
+        m_conversationsRead = std::move(read);
+    }
+    // In key order first (as the box lists them), then by time.
+    QStringList keys = m_conversationsRead->keys();
+    keys.sort();
+    QList<QPair<QString, QJsonObject>> keyed;
+    keyed.reserve(keys.size());
+    for (const QString& key : std::as_const(keys)) {
+        const QJsonObject& c = (*m_conversationsRead)[key];
+        keyed.append({json::textOf(c.value(QLatin1String("last_message_at"))), c});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<QJsonObject> out;
@@ -367,13 +378,16 @@ QList<QJsonObject> LocalDb::getConversations() const {
 
 QCoro::Task<void> LocalDb::updateConversationPreview(QString conversationId, QString preview, QString time) {
     if (!m_initialized) co_return;
-    updateStored(*m_conversations, conversationId,
-                 QJsonObject{{QStringLiteral("last_message_preview"), preview}, {QStringLiteral("last_message_at"), time}});
+    const std::optional<QJsonObject> now =
+        updateStored(*m_conversations, conversationId,
+                     QJsonObject{{QStringLiteral("last_message_preview"), preview}, {QStringLiteral("last_message_at"), time}});
+    if (now && m_conversationsRead) m_conversationsRead->insert(localdb_detail::storageKey(conversationId), *now);
 }
 
 QCoro::Task<void> LocalDb::markConversationRead(QString conversationId) {
     if (!m_initialized) co_return;
-    updateStored(*m_conversations, conversationId, QJsonObject{{QStringLiteral("unread_count"), 0}});
+    const std::optional<QJsonObject> now = updateStored(*m_conversations, conversationId, QJsonObject{{QStringLiteral("unread_count"), 0}});
+    if (now && m_conversationsRead) m_conversationsRead->insert(localdb_detail::storageKey(conversationId), *now);
 }
 
 QCoro::Task<void> LocalDb::saveById(std::shared_ptr<core::Box> box, QJsonArray items) {
@@ -383,7 +397,14 @@ QCoro::Task<void> LocalDb::saveById(std::shared_ptr<core::Box> box, QJsonArray i
         const QJsonObject item = v.toObject();
         if (const auto id = localdb_detail::recordId(item)) entries.append({localdb_detail::storageKey(*id), item});
     }
-    box->putAll(entries);
+    try {
+        box->putAll(entries);
+    } catch (...) {
+        if (box == m_conversations) m_conversationsRead.reset();  // what the box holds is not known now
+        throw;
+    }
+    if (box == m_conversations && m_conversationsRead)
+        for (const auto& [key, value] : std::as_const(entries)) m_conversationsRead->insert(key, value.toObject());
 }
 
 QCoro::Task<void> LocalDb::savePosts(QJsonArray posts) { return saveById(m_posts, std::move(posts)); }
@@ -398,6 +419,7 @@ QCoro::Task<void> LocalDb::saveNotifications(QJsonArray notifications) {
 
 QCoro::Task<void> LocalDb::clearAll() {
     if (!m_initialized) co_return;
+    m_conversationsRead.reset();
     m_order->clear();
     m_messages->clear();
     m_order->putAll({{localdb_detail::kOrderBuilt, true}, {localdb_detail::kQueueBuilt, true}});
@@ -409,6 +431,7 @@ QCoro::Task<void> LocalDb::clearAll() {
 
 void LocalDb::wipeDataBoxes() {
     m_initialized = false;
+    m_conversationsRead.reset();
     m_messages.reset();
     m_posts.reset();
     m_notifications.reset();

@@ -25,6 +25,7 @@
 // store's core::BoxStoreError when a write fails. The readers answer at once
 // with copies, and answer empty before init (or when the box cannot be read).
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -93,6 +94,8 @@ public:
     QCoro::Task<void> markMessageSynced(QString messageId);
 
     // Every stored conversation, newest "last_message_at" (as text) first.
+    // Decoded once per run: the writes below keep the decoded copy as they
+    // change the box, so a timed reload reads them again without decoding.
     QList<QJsonObject> getConversations() const;
     // Sets "last_message_preview" and "last_message_at" on the stored conversation, when there is one.
     QCoro::Task<void> updateConversationPreview(QString conversationId, QString preview, QString time);
@@ -115,7 +118,8 @@ public:
 private:
     QCoro::Task<void> saveById(std::shared_ptr<core::Box> box, QJsonArray items);
     // Reads a stored record, changes it and stores it back; nothing when it is not stored.
-    void updateStored(core::Box& box, const QString& key, const QJsonObject& changes);
+    // The record as stored afterwards, when there was one.
+    std::optional<QJsonObject> updateStored(core::Box& box, const QString& key, const QJsonObject& changes);
     // Opens the order box (a damaged one is deleted and made again) and fills it when it is new.
     void openMessageOrder();
     // The keys of "db_hidden_messages": the storage keys of the hidden ids.
@@ -134,6 +138,9 @@ private:
     std::shared_ptr<core::Box> m_hidden;
     std::shared_ptr<core::Box> m_order;
     bool m_initialized = false;
+    // The stored conversations by storage key, decoded on the first read and
+    // written through by every write to them (none: not read yet).
+    mutable std::optional<QHash<QString, QJsonObject>> m_conversationsRead;
 };
 
 // The start-up step: init; when that fails, log it, delete the five data

@@ -10,6 +10,7 @@
 #include "services/rt_printer_drivers.h"
 #include "utils/api_error_text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,12 +193,18 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::confirm(QString paymentId, Un
         if (!store.remove(paymentId)) fiscalLog(QStringLiteral("LocalPrinterService: could not drop the kept receipt of payment=") + paymentId);
         if (*status == 409) {
             result.state = LocalReceiptState::conflict;
-            // Said for the clerk at the desk: which paper is extra, and how to void it.
+            // Said for the clerk at the desk: which paper is extra, and how to void it on the printer.
+            QString printedOn;
+            if (entry.emittedAt) {
+                const QDateTime at = QDateTime::fromString(*entry.emittedAt, Qt::ISODateWithMs);
+                if (at.isValid()) printedOn = QStringLiteral(" del ") + at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+            }
             result.error = QStringLiteral("Scontrino in più: questo pagamento era già registrato con un altro scontrino, quindi lo scontrino N. ") +
-                           entry.receiptNumber + QStringLiteral(" appena stampato qui non vale. Non darlo al cliente e annullalo sulla stampante "
-                                                                "fiscale (annullo dello scontrino N. ") +
-                           entry.receiptNumber + QStringLiteral(" di oggi); il cliente tiene l'altro scontrino. Dal sistema: ") + *failure +
-                           QLatin1Char('.');
+                           entry.receiptNumber +
+                           QStringLiteral(" appena stampato qui non vale. Non darlo al cliente e annullalo sulla stampante fiscale con un "
+                                          "documento di annullo dello scontrino N. ") +
+                           entry.receiptNumber + printedOn +
+                           QStringLiteral("; consegna al cliente solo lo scontrino già registrato. Dal sistema: ") + *failure + QLatin1Char('.');
         } else {
             result.error = QStringLiteral("Scontrino stampato (N. ") + entry.receiptNumber +
                            QStringLiteral(") ma il sistema lo ha rifiutato: ") + *failure + QLatin1Char('.');

@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/box_store.h"
 #include "core/log.h"
+#include "core/clock.h"
 
 #include <QCryptographicHash>
 #include <QJsonValue>
@@ -117,6 +118,9 @@ MoneyIntentStore::MoneyIntentStore(std::shared_ptr<core::Box> box, QObject* pare
             intent.state = stateOfName(o.value(QLatin1String("state")).toString());
             intent.body = o.value(QLatin1String("body")).toObject();
             intent.before = o.value(QLatin1String("before")).toObject();
+            intent.facts = o.value(QLatin1String("facts")).toObject();
+            intent.answer = o.value(QLatin1String("answer")).toObject();
+            intent.firstSentMs = json::clampToInt64(o.value(QLatin1String("first_sent_ms")).toDouble());
             intent.sendings = json::clampToInt(o.value(QLatin1String("sendings")).toDouble());
             m_intents.insert(name, intent);
         }
@@ -148,6 +152,9 @@ void MoneyIntentStore::save(const QString& name) {
                                {QStringLiteral("state"), stateName(it->state)},
                                {QStringLiteral("body"), it->body},
                                {QStringLiteral("before"), it->before},
+                               {QStringLiteral("facts"), it->facts},
+                               {QStringLiteral("answer"), it->answer},
+                               {QStringLiteral("first_sent_ms"), double(it->firstSentMs)},
                                {QStringLiteral("sendings"), it->sendings}};
             if (stored != name) record.insert(QStringLiteral("name"), name);
             m_box->put(stored, record);
@@ -208,11 +215,26 @@ std::optional<MoneyIntentStore::Intent> MoneyIntentStore::unsettled(const QStrin
     return std::nullopt;
 }
 
+void MoneyIntentStore::setBefore(const QString& name, const QJsonObject& before) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) return;
+    it->before = before;
+    save(name);
+}
+
+void MoneyIntentStore::setFacts(const QString& name, const QJsonObject& facts) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) return;
+    it->facts = facts;
+    save(name);
+}
+
 void MoneyIntentStore::markSending(const QString& name, const QJsonObject& body) {
     auto it = m_intents.find(name);
     if (it == m_intents.end()) return;
     it->state = State::inFlight;
     it->body = body;
+    if (it->firstSentMs == 0) it->firstSentMs = core::Clock::instance().nowMs();
     ++it->sendings;
     save(name);
     Q_EMIT changed(name);
@@ -234,10 +256,11 @@ void MoneyIntentStore::markNotApplied(const QString& name) {
     Q_EMIT changed(name);
 }
 
-void MoneyIntentStore::markApplied(const QString& name) {
+void MoneyIntentStore::markApplied(const QString& name, const QJsonObject& answer) {
     auto it = m_intents.find(name);
     if (it == m_intents.end()) return;
     it->state = State::applied;
+    if (!answer.isEmpty()) it->answer = answer;
     save(name);
     Q_EMIT changed(name);
 }
@@ -274,89 +297,152 @@ QCoro::Task<Answer> send(std::shared_ptr<ApiClient> api, MoneyIntentStore* store
         answer = answerOfFailure(std::current_exception());
     }
     if (answer.unknown()) store->markUnknown(intent);
-    else if (answer.confirmed() && keepApplied) store->markApplied(intent);
+    else if (answer.confirmed() && keepApplied) store->markApplied(intent, answer.reply);
     else store->resolve(intent);
     co_return answer;
 }
 
-QCoro::Task<Answer> lookUp(std::shared_ptr<ApiClient> api, QString key) {
-    Answer answer;
-    answer.outcome = Outcome::unknown;
-    QJsonObject found;
-    try {
-        QCoro::Task<http::HttpResponse> reading =
-            api->get(QStringLiteral("/api/idempotency-keys/") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
-        const http::HttpResponse response = co_await std::move(reading);
-        found = response.data.toObject();
-    } catch (...) {
-        Answer failed = answerOfFailure(std::current_exception());
-        failed.outcome = Outcome::unknown;  // the read failed, whatever it says about the sending
-        co_return failed;
-    }
-    const QJsonValue applied = found.value(QLatin1String("applied"));
-    const QJsonValue status = found.value(QLatin1String("status"));
-    if (applied == QJsonValue(false)) {
-        answer.outcome = Outcome::notApplied;
-    } else if (applied == QJsonValue(true) && status.isDouble()) {
-        const int code = json::clampToInt(status.toDouble());
-        answer.status = code;
-        const QJsonValue response = found.value(QLatin1String("response"));
-        if (code >= 200 && code < 300) {
-            answer.outcome = Outcome::confirmed;
-            answer.reply = response.toObject();
-        } else if (code >= 400 && code < 500 && code != 408 && code != 429) {
-            answer.outcome = Outcome::refused;
-            const QJsonValue detail = response.toObject().value(QLatin1String("detail"));
-            if (detail.isString()) answer.detail = detail.toString();
-            else if (detail.isObject()) answer.detail = detail.toObject().value(QLatin1String("message")).toString();
-        }
-    }
-    if (answer.unknown()) answer.detail = QStringLiteral("Risposta della verifica non riconosciuta");
-    else if (answer.refused() && answer.detail.trimmed().isEmpty()) answer.detail = QStringLiteral("Richiesta rifiutata");
-    co_return answer;
+QJsonObject Facts::toJson() const {
+    QJsonObject o{{QStringLiteral("what"), what}, {QStringLiteral("member"), member}, {QStringLiteral("method"), method}};
+    if (amountCents >= 0) o.insert(QStringLiteral("amount_cents"), double(amountCents));
+    return o;
 }
 
-QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, bool keepApplied) {
+Facts Facts::fromJson(const QJsonObject& o) {
+    Facts f;
+    f.what = o.value(QLatin1String("what")).toString();
+    f.member = o.value(QLatin1String("member")).toString();
+    f.method = o.value(QLatin1String("method")).toString();
+    const QJsonValue cents = o.value(QLatin1String("amount_cents"));
+    if (cents.isDouble()) f.amountCents = json::clampToInt64(cents.toDouble());
+    return f;
+}
+
+QCoro::Task<void> prepare(MoneyIntentStore* store, QString intent, Reads reads, Facts facts) {
+    const MoneyIntentStore::Intent held = store->begin(intent);
+    store->setFacts(intent, facts.toJson());
+    if (!held.before.isEmpty() || !reads.before) co_return;
+    QJsonObject before;
+    try {
+        QCoro::Task<QJsonObject> reading = reads.before();
+        before = co_await std::move(reading);
+        before.insert(QStringLiteral("read"), true);
+    } catch (...) {
+        core::logLine(QStringLiteral("[MONEY] Read before sending failed: ") + answerOfFailure(std::current_exception()).detail);
+        before = QJsonObject{{QStringLiteral("read"), false}};
+    }
+    // The intent may have ended meanwhile (another sheet): nothing to keep then.
+    if (store->contains(intent) && store->find(intent)->before.isEmpty()) store->setBefore(intent, before);
+}
+
+namespace {
+
+// What the reads found, as the answer of a "Verifica".
+Answer answerOfFinding(const Finding& finding) {
+    Answer a;
+    switch (finding.kind) {
+    case Finding::Kind::applied:
+        a.outcome = Outcome::confirmed;
+        a.reply = finding.found;
+        a.fromReads = true;
+        break;
+    case Finding::Kind::notApplied: a.outcome = Outcome::notApplied; break;
+    case Finding::Kind::undecided:
+        a.outcome = Outcome::unknown;
+        a.undecided = true;
+        a.detail = finding.detail.isEmpty() ? QStringLiteral("i dati del gestionale non bastano per saperlo") : finding.detail;
+        break;
+    case Finding::Kind::unread:
+        a.outcome = Outcome::unknown;
+        a.detail = finding.detail.isEmpty() ? QStringLiteral("Errore di rete") : finding.detail;
+        break;
+    }
+    return a;
+}
+
+QCoro::Task<Finding> findFor(Reads reads, MoneyIntentStore::Intent intent) {
+    if (!reads.find) co_return Finding::undecided(QString());
+    try {
+        QCoro::Task<Finding> finding = reads.find(std::move(intent));
+        co_return co_await std::move(finding);
+    } catch (...) {
+        co_return Finding::unread(answerOfFailure(std::current_exception()).detail);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<Answer> verify(MoneyIntentStore* store, QString intent, Reads reads, bool keepApplied) {
     const std::optional<MoneyIntentStore::Intent> held = store->find(intent);
     if (!held) {
         Answer none;
         none.outcome = Outcome::notApplied;
         co_return none;
     }
-    QCoro::Task<Answer> reading = lookUp(api, held->key);
-    const Answer answer = co_await std::move(reading);
-    // The intent may have been sent again meanwhile: only its own key's answer settles it.
-    const std::optional<MoneyIntentStore::Intent> now = store->find(intent);
-    if (now && now->key == held->key && now->state == MoneyIntentStore::State::inFlight && answer.notApplied()) {
+    if (held->state == MoneyIntentStore::State::inFlight) {
         // Still on the wire (a sheet closed meanwhile): not handled yet is not "not applied".
         Answer pending;
         pending.outcome = Outcome::unknown;
         pending.detail = QStringLiteral("Richiesta ancora in corso");
         co_return pending;
     }
-    if (!now || now->key != held->key || now->state == MoneyIntentStore::State::inFlight) co_return answer;
+    if (held->state == MoneyIntentStore::State::ready && held->sendings == 0) {
+        // Never sent: nothing to look for.
+        Answer none;
+        none.outcome = Outcome::notApplied;
+        co_return none;
+    }
+    QCoro::Task<Finding> finding = findFor(std::move(reads), *held);
+    const Answer answer = answerOfFinding(co_await std::move(finding));
+    // The intent may have been sent again or settled meanwhile: only its own key's reads settle it.
+    const std::optional<MoneyIntentStore::Intent> now = store->find(intent);
+    if (!now || now->key != held->key || now->state == MoneyIntentStore::State::inFlight) {
+        if (answer.notApplied()) {
+            Answer pending;
+            pending.outcome = Outcome::unknown;
+            pending.detail = QStringLiteral("Richiesta ancora in corso");
+            co_return pending;
+        }
+        co_return answer;
+    }
     if (answer.notApplied()) store->markNotApplied(intent);
     else if (answer.confirmed() && keepApplied) store->markApplied(intent);
-    else if (answer.confirmed() || answer.refused()) store->resolve(intent);
+    else if (answer.confirmed()) store->resolve(intent);
     co_return answer;
 }
 
-QCoro::Task<Answer> verifyKey(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, QString key) {
-    const std::optional<MoneyIntentStore::Intent> held = store->find(intent);
-    if (held && held->key == key) {
-        QCoro::Task<Answer> checking = verify(std::move(api), store, std::move(intent));
+QCoro::Task<Answer> verifyKept(MoneyIntentStore* store, MoneyIntentStore::Intent resumed, Reads reads) {
+    const std::optional<MoneyIntentStore::Intent> held = store->find(resumed.name);
+    if (held && held->key == resumed.key) {
+        QCoro::Task<Answer> checking = verify(store, resumed.name, std::move(reads));
         co_return co_await std::move(checking);
     }
-    QCoro::Task<Answer> reading = lookUp(std::move(api), std::move(key));
-    co_return co_await std::move(reading);
+    QCoro::Task<Finding> finding = findFor(std::move(reads), std::move(resumed));
+    co_return answerOfFinding(co_await std::move(finding));
+}
+
+Answer decide(MoneyIntentStore* store, const QString& intent, bool applied, bool keepApplied) {
+    Answer a;
+    if (applied) {
+        a.outcome = Outcome::confirmed;
+        a.fromReads = true;
+        if (keepApplied) store->markApplied(intent);
+        else store->resolve(intent);
+    } else {
+        a.outcome = Outcome::notApplied;
+        if (store->contains(intent)) store->markNotApplied(intent);
+    }
+    return a;
 }
 
 QCoro::Task<Answer> sendOrVerify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, bool verifying, QString path, QString intent,
-                                 QJsonObject body) {
+                                 QJsonObject body, Reads reads, Facts facts) {
     if (verifying) {
-        QCoro::Task<Answer> checking = verify(std::move(api), store, std::move(intent));
+        QCoro::Task<Answer> checking = verify(store, std::move(intent), std::move(reads));
         co_return co_await std::move(checking);
     }
+    QCoro::Task<void> preparing = prepare(store, intent, reads, std::move(facts));
+    co_await std::move(preparing);
     QCoro::Task<Answer> sending = send(std::move(api), store, QStringLiteral("POST"), std::move(path), std::move(intent), std::move(body));
     co_return co_await std::move(sending);
 }
@@ -368,12 +454,16 @@ QString unconfirmedMessage(const Answer& answer, bool verifying, const ActionWor
     if (answer.notApplied())
         return noun + QStringLiteral(" non registrat") + ending + QStringLiteral(": nessun pagamento è stato preso. Premi «") + words.button +
                QStringLiteral("» per registrarl") + ending + QLatin1Char('.');
+    if (answer.unknown() && answer.undecided)
+        return unknownTitle() + QStringLiteral(": dal gestionale non si capisce se l'") + words.noun + QStringLiteral(" è registrat") + ending +
+               QStringLiteral(". Controlla e scegli con «Verifica».");
     if (answer.unknown() && verifying)
         return QStringLiteral("Verifica non riuscita: l'esito dell'") + words.noun +
                QStringLiteral(" è ancora non confermato. Riprova «Verifica» tra poco.");
     if (answer.unknown())
-        return unknownTitle() + QStringLiteral(": premi «Verifica» per sapere se l'") + words.noun + QStringLiteral(" è registrat") + ending +
-               QStringLiteral(" (non verrà pagat") + ending + QStringLiteral(" due volte).");
+        return unknownTitle() + QStringLiteral(": non sappiamo se l'") + words.noun + QStringLiteral(" è stat") + ending +
+               QStringLiteral(" registrat") + ending + QStringLiteral(". «Verifica» lo controlla nel gestionale senza inviarl") + ending +
+               QStringLiteral(" di nuovo.");
     return QStringLiteral("Errore: ") + answer.detail;
 }
 

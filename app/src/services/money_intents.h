@@ -16,6 +16,16 @@
 //    of the backend shows whether it was applied (resolve) or not
 //    (notApplied: offered again, with the same key).
 //
+// "Verifica" never sends anything and never asks the backend about the key
+// itself (what the backend does with a repeated key is not ours to rely
+// on): it reads what the action changes (the member's payments, the day's
+// entries, the member's plan …) through the Reads of its kind, and matches
+// this intent's row by what the intent kept (the member, the amount, the
+// method, the time of its first sending, and the rows seen before it was
+// sent). Where the reads cannot tell, the answer says so (undecided) and the
+// person chooses from what the program knows (Facts): the desk's dialog in
+// widgets/desk/money_outcome_prompt.h.
+//
 //   MoneyIntentStore& store = *container.read(moneyIntentsProvider);
 //   const money_intents::Answer a = co_await money_intents::send(api, store, "POST", path, "storno/p1", body);
 //   if (a.unknown()) … show "Esito non confermato" with "Verifica"
@@ -49,15 +59,21 @@ class Box;
 
 namespace money_intents {
 
-// notApplied: only from a lookup (lookUp, verify): the backend shows that
-// nothing took effect under the key, so the action may be offered again.
+// notApplied: only from "Verifica" (verify): the reads show that the action
+// did not take effect, so it may be offered again (with the same key).
 enum class Outcome { confirmed, refused, unknown, notApplied };
 
 struct Answer {
     Outcome outcome = Outcome::unknown;
-    QJsonObject reply;          // confirmed: the answer's body (an object, or {} for none)
+    QJsonObject reply;          // confirmed: the answer's body, or what the reads found ({} for nothing)
     QString detail;             // refused: the backend's reason; unknown: what went wrong
     std::optional<int> status;  // the HTTP status, when one came back
+    // unknown from "Verifica": the reads worked and cannot tell (the person
+    // may choose, see decide); false when a read failed (try again later).
+    bool undecided = false;
+    // confirmed from "Verifica": settled by the reads or the person, not by the
+    // backend's answer (the reply holds what the reads found, maybe nothing).
+    bool fromReads = false;
     bool confirmed() const { return outcome == Outcome::confirmed; }
     bool refused() const { return outcome == Outcome::refused; }
     bool unknown() const { return outcome == Outcome::unknown; }
@@ -89,6 +105,9 @@ public:
         State state = State::ready;
         QJsonObject body;    // what was sent last (without the key)
         QJsonObject before;  // what the caller read before sending (to tell afterwards whether it was applied)
+        QJsonObject facts;   // what the person is shown when the reads cannot tell (money_intents::Facts)
+        QJsonObject answer;  // applied: the backend's answer, kept with it (a checkout's address)
+        qint64 firstSentMs = 0;  // when it was first sent (the program clock), 0 before
         int sendings = 0;
     };
 
@@ -127,13 +146,17 @@ public:
     // member: the day pass, the enrolment).
     std::optional<Intent> unsettled(const QString& name) const;
 
+    // What was read before the first sending, and what the person would be shown.
+    void setBefore(const QString& name, const QJsonObject& before);
+    void setFacts(const QString& name, const QJsonObject& facts);
+
     // Sending: in flight with this body; then one of the three ends.
     void markSending(const QString& name, const QJsonObject& body);
     void markUnknown(const QString& name);
     // The backend shows it was not applied: ready again, the key kept.
     void markNotApplied(const QString& name);
-    // Confirmed, kept until the caller saw it in a read (then resolve).
-    void markApplied(const QString& name);
+    // Confirmed, kept until the caller saw it in a read (then resolve), with the answer when given.
+    void markApplied(const QString& name, const QJsonObject& answer = {});
     // Confirmed or refused for good: the intent and its key end.
     void resolve(const QString& name);
 
@@ -151,6 +174,46 @@ private:
 
 namespace money_intents {
 
+// What the person is shown of an intent the reads cannot settle: who, how
+// much, how and when (kept with the intent, so a restart shows it too).
+struct Facts {
+    QString what;        // "Rinnovo Open mensile", "Incasso al banco"
+    QString member;      // the member's name, or empty
+    qint64 amountCents = -1;  // -1: not known
+    QString method;      // the label: "Contanti", "POS", "Carta sul terminale"
+    QJsonObject toJson() const;
+    static Facts fromJson(const QJsonObject& o);
+};
+
+// What reads of the backend show about an intent.
+struct Finding {
+    enum class Kind {
+        applied,     // this intent's row is there (found holds it)
+        notApplied,  // the reads show it did not take effect
+        undecided,   // the reads worked and cannot tell
+        unread,      // a read failed: nothing is known
+    };
+    Kind kind = Kind::unread;
+    QJsonObject found;
+    QString detail;
+    static Finding applied(QJsonObject found = {}) { return {Kind::applied, std::move(found), {}}; }
+    static Finding notApplied() { return {Kind::notApplied, {}, {}}; }
+    static Finding undecided(QString why) { return {Kind::undecided, {}, std::move(why)}; }
+    static Finding unread(QString why) { return {Kind::unread, {}, std::move(why)}; }
+};
+
+// How an intent of one kind is settled from reads: the snapshot taken before
+// its first sending (kept as the intent's "before"; a failed read keeps
+// {"read": false}), and the reads after, given the intent as it was kept.
+struct Reads {
+    std::function<QCoro::Task<QJsonObject>()> before;
+    std::function<QCoro::Task<Finding>(MoneyIntentStore::Intent)> find;
+};
+
+// Before the first sending of the intent (begun when it is not there): keeps
+// the facts, and the snapshot of reads.before when none was kept yet.
+QCoro::Task<void> prepare(MoneyIntentStore* store, QString intent, Reads reads, Facts facts);
+
 // Sends body (with the intent's "idempotency_key") by method to path and
 // settles the intent from the answer: confirmed and refused end it, unknown
 // keeps it. The intent is begun when it is not there. The store must outlive
@@ -159,30 +222,28 @@ namespace money_intents {
 QCoro::Task<Answer> send(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString method, QString path, QString intent,
                          QJsonObject body, bool keepApplied = false);
 
-// What the backend did with the request sent under key, read from
-// GET /api/idempotency-keys/<key>: confirmed with the first answer's body,
-// refused with its reason (the request was answered with a refusal), not
-// applied when nothing took effect under the key, unknown when the read
-// failed or its answer says neither (a missing route is never "not applied").
-QCoro::Task<Answer> lookUp(std::shared_ptr<ApiClient> api, QString key);
+// "Verifica" of an intent of the store, from the reads of its kind, settling
+// it: applied ends it (with keepApplied: kept as applied), not applied makes
+// it ready again with the same key, undecided and a failed read keep it
+// unknown. An intent the store does not hold is not applied; one still on
+// the wire is unknown, never "not applied". Nothing is sent.
+QCoro::Task<Answer> verify(MoneyIntentStore* store, QString intent, Reads reads, bool keepApplied = false);
 
-// The lookup of an intent of the store ("Verifica"), settling it: confirmed
-// and refused end it (confirmed with keepApplied: kept as applied), not
-// applied makes it ready again with the same key, unknown keeps it unknown.
-// An intent the store does not hold is not applied; one still on the wire
-// that the backend has not handled yet is unknown, never "not applied".
-QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, bool keepApplied = false);
+// "Verifica" for a sheet that resumed `resumed` (as it was kept then): the
+// store's intent while it still holds it with that key (verify), else
+// (settled meanwhile by the sending that was on its way) the reads of the
+// intent as it was, which never settle anything in the store.
+QCoro::Task<Answer> verifyKept(MoneyIntentStore* store, MoneyIntentStore::Intent resumed, Reads reads);
 
-// "Verifica" for a sheet that resumed the intent sent under key: the store's
-// intent while it still holds it with that key (verify), else (settled
-// meanwhile by the sending that was on its way) the backend's record of the
-// key (lookUp), so an intent settled elsewhere is never taken as not applied.
-QCoro::Task<Answer> verifyKey(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, QString key);
+// The person's choice for an intent the reads could not settle: applied
+// ends it (confirmed, fromReads), not applied makes it ready with its key.
+Answer decide(MoneyIntentStore* store, const QString& intent, bool applied, bool keepApplied = false);
 
-// A desk action's sending, or its "Verifica" (verifying: the last sending's
-// outcome is not known) reading what became of it, never a second sending.
+// A desk action's sending (after prepare), or its "Verifica" (verifying: the
+// last sending's outcome is not known) reading what became of it, never a
+// second sending.
 QCoro::Task<Answer> sendOrVerify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, bool verifying, QString path, QString intent,
-                                 QJsonObject body);
+                                 QJsonObject body, Reads reads, Facts facts);
 
 // What the desk is told when a sending or a "Verifica" did not confirm the
 // action: not recorded (offered again by its button), still not known, not

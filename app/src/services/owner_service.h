@@ -101,7 +101,9 @@ public:
     QCoro::Task<QJsonObject> recordManualPayment(const std::optional<QString>& clientId, const QString& description,
                                                  const QString& method, qint64 amountCents,
                                                  const std::optional<QString>& idempotencyKey = std::nullopt);
-    QCoro::Task<QJsonObject> createRenewalCheckout(const QString& clientId, const QString& planId);
+    // idempotencyKey: the link's own key (one link for one renewal however often it is asked for).
+    QCoro::Task<QJsonObject> createRenewalCheckout(const QString& clientId, const QString& planId,
+                                                   const std::optional<QString>& idempotencyKey = std::nullopt);
     QCoro::Task<QJsonObject> getRenewalCheckoutStatus(const QString& sessionId);
     // Empty when the reply is not a list.
     QCoro::Task<QList<QJsonObject>> getReceipts();

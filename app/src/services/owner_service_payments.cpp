@@ -87,9 +87,11 @@ QCoro::Task<QJsonObject> OwnerService::recordManualPayment(const std::optional<Q
                                    opd::manualPaymentBody(clientId, description, method, amountCents, idempotencyKey)));
 }
 
-QCoro::Task<QJsonObject> OwnerService::createRenewalCheckout(const QString& clientId, const QString& planId) {
-    return cr::asObject(m_api.post(QStringLiteral("/api/owner/subscription/renewal-checkout"),
-                                   QJsonObject{{QStringLiteral("client_id"), clientId}, {QStringLiteral("plan_id"), planId}}));
+QCoro::Task<QJsonObject> OwnerService::createRenewalCheckout(const QString& clientId, const QString& planId,
+                                                             const std::optional<QString>& idempotencyKey) {
+    QJsonObject body{{QStringLiteral("client_id"), clientId}, {QStringLiteral("plan_id"), planId}};
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
+    return cr::asObject(m_api.post(QStringLiteral("/api/owner/subscription/renewal-checkout"), body));
 }
 
 QCoro::Task<QJsonObject> OwnerService::getRenewalCheckoutStatus(const QString& sessionId) {

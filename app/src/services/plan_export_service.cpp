@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/modules.h"
+#include "core/ordered_worker.h"
 #include "utils/calendar_names.h"
 
 #include <QBuffer>
@@ -57,29 +58,65 @@ PlanExport::VideoStillFetcher& stillSlot() {
     return fetcher;
 }
 
+std::function<void()>& drawHookSlot() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+using RenderPageFn = bool(const QByteArray&, int, int, QImage&);
+
+// Page 1 of a PDF through the documents module's function (resolved on the UI thread).
+QImage rasterWith(RenderPageFn* render, const QByteArray& pdf, int dpi) {
+    QImage image;
+    if (!render || !render(pdf, 0, dpi, image)) return QImage();
+    return image;
+}
+
+// Draws on the worker thread: the awaiting thread only hands the inputs over
+// (plain values) and takes the bytes back. What draw throws comes back here.
+QCoro::Task<QByteArray> drawOffUiThread(std::function<QByteArray()> draw) {
+    std::function<QByteArray()> job = [hook = drawHookSlot(), draw = std::move(draw)] {
+        if (hook) hook();
+        return draw();
+    };
+    QByteArray bytes = co_await core::inOrderOffThread(std::move(job));
+    co_return bytes;
+}
+
 QNetworkAccessManager& network() {
     static thread_local QNetworkAccessManager* manager = new QNetworkAccessManager();
     return *manager;
 }
 
-QCoro::Task<std::optional<QImage>> fetchOverHttp(QString url, int limitMs) {
+// Decodes a downloaded picture on the worker thread (a photo takes a few
+// milliseconds, forty of them a visible stall); none when it is no picture.
+QCoro::Task<std::optional<QImage>> decodeOffUiThread(QByteArray bytes) {
+    std::optional<QImage> out;
+    if (bytes.isEmpty()) co_return out;
+    std::function<QImage()> job = [bytes = std::move(bytes)] { return QImage::fromData(bytes); };
+    QImage image = co_await core::inOrderOffThread(std::move(job));
+    if (!image.isNull()) out = std::move(image);
+    co_return out;
+}
+
+QCoro::Task<QByteArray> fetchOverHttp(QString url, int limitMs) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(limitMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = network().get(request);
     co_await reply.data();
-    std::optional<QImage> out;
-    if (!reply) co_return out;
+    if (!reply) co_return QByteArray();
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) co_return out;
-    QImage image = QImage::fromData(reply->readAll());
-    if (!image.isNull()) out = std::move(image);
-    co_return out;
+    if (reply->error() != QNetworkReply::NoError) co_return QByteArray();
+    co_return reply->readAll();
 }
 
 QCoro::Task<std::optional<QImage>> fetchImage(QString url, int limitMs) {
-    if (fetcherSlot()) return fetcherSlot()(std::move(url), limitMs);
-    return fetchOverHttp(std::move(url), limitMs);
+    QByteArray bytes;
+    if (fetcherSlot()) bytes = co_await fetcherSlot()(std::move(url), limitMs);
+    else bytes = co_await fetchOverHttp(std::move(url), limitMs);
+    std::optional<QImage> image = co_await decodeOffUiThread(std::move(bytes));
+    co_return image;
 }
 
 // A value printed as it stands: texts as they are, whole numbers without
@@ -705,10 +742,8 @@ QCoro::Task<std::optional<QImage>> loadThumb(ThumbSource source) {
         }
         if (!source.fallback.isEmpty() && stillSlot()) {
             const QByteArray bytes = co_await stillSlot()(source.fallback, PlanExport::kThumbLimitMs);
-            if (!bytes.isEmpty()) {
-                QImage image = QImage::fromData(bytes);
-                if (!image.isNull()) co_return image;
-            }
+            std::optional<QImage> image = co_await decodeOffUiThread(bytes);
+            if (image) co_return image;
         }
     } catch (...) {
     }
@@ -910,17 +945,19 @@ QByteArray PlanExport::renderCardPdf(const QStringList& chips, const QStringList
 
 QImage PlanExport::rasterFirstPage(const QByteArray& pdf, int dpi) {
     // Qt PDF lives in the documents module, loaded on the first picture of a page.
-    using RenderPage = bool(const QByteArray&, int, int, QImage&);
-    QImage image;
-    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
-    if (!render || !render(pdf, 0, dpi, image)) return QImage();
-    return image;
+    return pe::rasterWith(core::moduleFunction<pe::RenderPageFn>("AppDocs", "movaraRenderPdfPage"), pdf, dpi);
 }
+
+void PlanExport::setDrawHookForTesting(std::function<void()> hook) { pe::drawHookSlot() = std::move(hook); }
 
 QCoro::Task<QByteArray> PlanExport::workoutPdf(QJsonObject workout, std::optional<QString> authorName) {
     const std::optional<QImage> cover = co_await _cover(workout);
     const ThumbTable thumbs = co_await _thumbs(_exercisesOf(workout));
-    co_return renderWorkoutPdf(workout, authorName, cover, thumbs);
+    std::function<QByteArray()> draw = [workout, authorName, cover, thumbs] {
+        return renderWorkoutPdf(workout, authorName, cover, thumbs);
+    };
+    QByteArray pdf = co_await pe::drawOffUiThread(std::move(draw));
+    co_return pdf;
 }
 
 QCoro::Task<QByteArray> PlanExport::splitPdf(QJsonObject split, QList<QJsonObject> days, std::optional<QString> authorName) {
@@ -929,20 +966,32 @@ QCoro::Task<QByteArray> PlanExport::splitPdf(QJsonObject split, QList<QJsonObjec
     for (const QJsonObject& day : days)
         if (day.value(QLatin1String("workout")).isObject()) all += _exercisesOf(day.value(QLatin1String("workout")).toObject());
     const ThumbTable thumbs = co_await _thumbs(all);
-    co_return renderSplitPdf(split, days, authorName, cover, thumbs);
+    std::function<QByteArray()> draw = [split, days, authorName, cover, thumbs] {
+        return renderSplitPdf(split, days, authorName, cover, thumbs);
+    };
+    QByteArray pdf = co_await pe::drawOffUiThread(std::move(draw));
+    co_return pdf;
 }
 
 QCoro::Task<QByteArray> PlanExport::dietPdf(QJsonObject targets, QList<QJsonObject> days) {
-    co_return renderDietPdf(targets, days);
+    std::function<QByteArray()> draw = [targets, days] { return renderDietPdf(targets, days); };
+    QByteArray pdf = co_await pe::drawOffUiThread(std::move(draw));
+    co_return pdf;
 }
 
 QCoro::Task<QByteArray> PlanExport::cardPng(QStringList chips, QStringList lines, QString subtitle, QString title) {
-    const QByteArray pdf = renderCardPdf(chips, lines, subtitle, title);
-    const QImage raster = rasterFirstPage(pdf, kCardDpi);
-    if (raster.isNull()) throw PlanExportError("raster produced no page");
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!raster.save(&buffer, "PNG")) throw PlanExportError("the PNG encoder failed");
+    // The module loads on the UI thread; only its page function runs on the worker.
+    auto* render = core::moduleFunction<pe::RenderPageFn>("AppDocs", "movaraRenderPdfPage");
+    std::function<QByteArray()> draw = [render, chips, lines, subtitle, title] {
+        const QByteArray pdf = renderCardPdf(chips, lines, subtitle, title);
+        const QImage raster = pe::rasterWith(render, pdf, kCardDpi);
+        if (raster.isNull()) throw PlanExportError("raster produced no page");
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!raster.save(&buffer, "PNG")) throw PlanExportError("the PNG encoder failed");
+        return png;
+    };
+    QByteArray png = co_await pe::drawOffUiThread(std::move(draw));
     co_return png;
 }

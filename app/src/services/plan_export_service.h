@@ -11,7 +11,9 @@
 // The builders load the cover and the exercise pictures first (each failure
 // only leaves a picture out), then draw with one of the render… functions,
 // which are synchronous and take the pictures ready (the benchmark measures
-// them). They raise PlanExportError when the writer fails.
+// them). The builders run that drawing on a worker thread and give the
+// bytes back to the thread that awaits them. They raise PlanExportError when
+// the writer fails.
 
 #include <QByteArray>
 #include <QHash>
@@ -37,8 +39,9 @@ class PlanExport {
 public:
     // Picture source key → loaded picture, for one document.
     using ThumbTable = QHash<QString, QImage>;
-    // Downloads and decodes a picture within limitMs; none on any failure.
-    using ImageFetcher = std::function<QCoro::Task<std::optional<QImage>>(QString url, int limitMs)>;
+    // Downloads a picture's bytes within limitMs; empty on any failure (the
+    // builder decodes them on the worker thread).
+    using ImageFetcher = std::function<QCoro::Task<QByteArray>(QString url, int limitMs)>;
     // The still of an exercise video from the thumbnail store (empty: none).
     using VideoStillFetcher = std::function<QCoro::Task<QByteArray>(QString videoUrl, int limitMs)>;
 
@@ -74,7 +77,11 @@ public:
     static QByteArray renderDietPdf(const QJsonObject& targets, const QList<QJsonObject>& days);
     static QByteArray renderCardPdf(const QStringList& chips, const QStringList& lines, const QString& subtitle,
                                     const QString& title);
-    // Page 1 of a PDF as an image at dpi; a null image when there is no page.
+    // Called on the thread that draws, right before a builder draws (tests
+    // see where the drawing runs and hold it there); empty: none.
+    static void setDrawHookForTesting(std::function<void()> hook);
+
+    // Page 1 of a PDF as an image at dpi; a null image when there is no page (UI thread).
     static QImage rasterFirstPage(const QByteArray& pdf, int dpi);
 
     // --- texts and adapters ----------------------------------------------

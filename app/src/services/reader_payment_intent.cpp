@@ -1,7 +1,6 @@
 #include "services/reader_payment_intent.h"
 
 #include "core/json.h"
-#include "services/api_client.h"
 #include "utils/api_error_text.h"
 
 #include <QJsonValue>
@@ -40,35 +39,27 @@ QString paymentIdOf(const MoneyIntentStore::Intent& intent) { return json::textO
 
 bool testModeOf(const MoneyIntentStore::Intent& intent) { return intent.body.value(kTestMode) == QJsonValue(true); }
 
-QCoro::Task<Found> check(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString name, ReadStatus readStatus) {
+void notCharged(MoneyIntentStore& store, const QString& name) {
+    if (store.contains(name)) store.markNotApplied(name);
+}
+
+QCoro::Task<Found> check(MoneyIntentStore* store, QString name, ReadStatus readStatus) {
     Found found;
     const std::optional<MoneyIntentStore::Intent> held = store->find(name);
     if (!held) {
         found.state = Found::State::notCreated;
         co_return found;
     }
-    QString id = paymentIdOf(*held);
+    const QString id = paymentIdOf(*held);
     if (id.isEmpty()) {
-        // The creation's answer never came: the backend's record of the key says whether it made a payment.
-        QCoro::Task<money_intents::Answer> reading = money_intents::lookUp(api, held->key);
-        const money_intents::Answer answer = co_await std::move(reading);
-        if (answer.notApplied()) {
-            // Nothing under the key: the next payment goes with the same key.
-            if (store->contains(name)) store->markNotApplied(name);
+        // Never sent, or made ready again: nothing on the reader under the key yet.
+        if (held->state == MoneyIntentStore::State::ready) {
             found.state = Found::State::notCreated;
             co_return found;
         }
-        if (answer.refused()) {
-            store->resolve(name);
-            found.state = Found::State::notCreated;
-            co_return found;
-        }
-        id = json::textOf(answer.reply.value(kId));
-        if (!answer.confirmed() || id.isEmpty()) {
-            found.detail = answer.confirmed() ? QStringLiteral("il terminale non ha indicato il pagamento") : answer.detail;
-            co_return found;
-        }
-        markOnReader(*store, name, id, answer.reply.value(kTestMode) == QJsonValue(true));
+        found.state = held->state == MoneyIntentStore::State::inFlight ? Found::State::unknown : Found::State::unseen;
+        if (found.state == Found::State::unknown) found.detail = QStringLiteral("la richiesta al terminale è ancora in corso");
+        co_return found;
     }
     found.paymentIntentId = id;
     QString status;

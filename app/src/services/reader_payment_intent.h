@@ -16,10 +16,12 @@
 //   // "Verifica" in a sheet that found it unsettled:
 //   const reader_payment::Found f = co_await reader_payment::check(api, store, name, readStatus);
 //
-// check() reads what became of it: without a payment id (the creation's
-// answer was lost) the backend's record of the key tells whether a payment
-// was created and which; with one, the reader's status says paid, waiting
-// for a card (a declined card leaves it waiting) or cancelled.
+// check() reads what became of it: with a payment id, the reader's status
+// says paid, waiting for a card (a declined card leaves it waiting) or
+// cancelled. Without one (the creation's answer was lost) no read of the
+// backend names the payment: "unseen", and the person looks at the reader
+// and says whether a card was charged (notCharged: the same key goes again,
+// which the backend may answer with the payment it made).
 
 #include "services/money_intents.h"
 
@@ -58,6 +60,7 @@ struct Found {
         succeeded,   // the card was charged
         canceled,    // taken off the reader: nothing charged (the key ended)
         unknown,     // the backend or the reader could not be read: still not known
+        unseen,      // the creation's answer was lost: only the reader's own display can tell
     };
     State state = State::unknown;
     QString paymentIntentId;
@@ -65,6 +68,9 @@ struct Found {
 };
 
 // "Verifica" of the payment kept under name (see the top of this file).
-QCoro::Task<Found> check(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString name, ReadStatus readStatus);
+QCoro::Task<Found> check(MoneyIntentStore* store, QString name, ReadStatus readStatus);
+// The person looked at the reader after "unseen": no card was charged, so the
+// payment may be put on the reader again, with the same key.
+void notCharged(MoneyIntentStore& store, const QString& name);
 
 }  // namespace reader_payment

@@ -37,4 +37,6 @@ bool before(const QString& a, const QString& b, bool english) {
 
 bool before(const QString& a, const QString& b) { return before(a, b, AppLang::isEnglish()); }
 
+QCollatorSortKey sortKey(const QString& name) { return collator(AppLang::isEnglish()).sortKey(name); }
+
 }  // namespace name_order

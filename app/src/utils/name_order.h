@@ -5,6 +5,7 @@
 // "de Luca" beside "De Santis") and digits as numbers ("Sala 2" before
 // "Sala 10"), never the code points' order.
 
+#include <QCollatorSortKey>
 #include <QString>
 
 namespace name_order {
@@ -14,5 +15,8 @@ namespace name_order {
 bool before(const QString& a, const QString& b);
 // The same for a given language ("it" or "en").
 bool before(const QString& a, const QString& b, bool english);
+// The key that sorts `name` in that order (for many names sorted at once:
+// keys compare much faster than names).
+QCollatorSortKey sortKey(const QString& name);
 
 }  // namespace name_order

@@ -100,6 +100,14 @@ void AppLoop::start() {
     m_timer->start(m_frame);
 }
 
+void AppLoop::resume() {
+    if (m_running) return;
+    m_running = true;
+    if (!AppAnim::enabled()) return;
+    m_startedAt = core::Clock::instance().monotonicMs() - qint64(m_phase * m_period);
+    m_timer->start(m_frame);
+}
+
 void AppLoop::stop() {
     m_running = false;
     m_timer->stop();

@@ -133,6 +133,8 @@ public:
     AppLoop(QObject* parent, int periodMs, int frameMs = 33);
 
     void start();
+    // Runs on from the phase it stopped at (start() begins at phase 0).
+    void resume();
     void stop();
     bool isRunning() const { return m_running; }
     double phase() const { return m_phase; }

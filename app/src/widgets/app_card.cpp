@@ -1,8 +1,12 @@
 #include "widgets/app_card.h"
 
 #include "config/app_colors.h"
+#include "config/window_metrics.h"
 #include "widgets/app_anim.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,6 +14,9 @@
 AppCard::AppCard(QWidget* child, Options options, QWidget* parent)
     : QWidget(parent), m_child(child), m_options(std::move(options)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The kit's accessible interface from the start: one made before the card
+    // had a tap is kept, and must turn into a button when the tap comes.
+    kit_accessible::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(m_options.padding);
     layout->setSpacing(0);
@@ -84,11 +91,42 @@ void AppCard::setOnTap(std::function<void()> onTap) {
     } else {
         unsetCursor();
     }
+    setFocusPolicy(m_options.onTap ? Qt::StrongFocus : Qt::NoFocus);
+    kit_accessible::setPressable(this, bool(m_options.onTap));
+}
+
+void AppCard::activate() {
+    const auto onTap = m_options.onTap;  // the action may replace or delete this card
+    if (onTap) onTap();
 }
 
 void AppCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     AppCards::paint(p, QRectF(rect()), m_shown);
+    if (m_options.onTap && focus_ring::visible(this)) {
+        const double fallback = m_options.kind == CardKind::inner ? 12.0 : m_options.kind == CardKind::tile ? 14.0 : 20.0;
+        p.setRenderHint(QPainter::Antialiasing);
+        focus_ring::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), pxF(m_options.radius.value_or(fallback)));
+    }
+}
+
+void AppCard::keyPressEvent(QKeyEvent* event) {
+    if (m_options.onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppCard::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void AppCard::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 void AppCard::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,10 @@
 #pragma once
 // The kit's tappable card: a child inside a padding on a card, tile or
-// inner decoration (AppCards). Decoration changes animate over 200 ms.
+// inner decoration (AppCards). Decoration changes animate over 200 ms. A
+// card with a tap is a control like a button: the pointing hand, a Tab stop
+// (Return or Space taps it, the focus ring when the keyboard brought the
+// focus), and a push button for a screen reader named by its labels (or by
+// the accessible name its maker gives it).
 
 #include "config/app_cards.h"
 
@@ -34,6 +38,8 @@ public:
     void setKind(CardKind kind);
     void setOnTap(std::function<void()> onTap);
     bool hasTapAction() const { return bool(m_options.onTap); }
+    // What a tap does (nothing without a tap); a screen reader's press.
+    Q_INVOKABLE void activate();
 
     // The decoration the card is heading to, and the one painted now.
     BoxDecoration decoration() const { return m_target; }
@@ -43,6 +49,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     BoxDecoration buildDecoration() const;

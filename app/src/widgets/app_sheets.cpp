@@ -8,6 +8,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <algorithm>
 #include <QMouseEvent>
@@ -15,7 +16,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -257,6 +262,16 @@ int centredSheetAreaHeight(QWidget* context) {
     return std::max(0, host->area()->height() - host->bottomBarBand());
 }
 
+namespace {
+
+// A scroll area that is only the frame of a sheet's content (not a list, not a text field).
+bool sheetFrameOnly(const QWidget* w) {
+    return qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QAbstractItemView*>(w) &&
+           !qobject_cast<const QTextEdit*>(w) && !qobject_cast<const QPlainTextEdit*>(w);
+}
+
+}  // namespace
+
 bool growSheet(QWidget* inside, double fraction, int durationMs) {
     for (QWidget* w = inside; w; w = w->parentWidget())
         if (auto* surface = dynamic_cast<SheetSurface*>(w)) return surface->growTo(fraction, durationMs);
@@ -309,6 +324,27 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
     if (!centred && options.extent) surface->setExtent(*options.extent);
     surface->setContent(content, centred && options.forceCenter);
     host->relayout();
+    // Built after its layer took the keyboard: once the sheet is on screen
+    // (and has given the focus where it wants it, a search field), its first
+    // control takes it if it is still on the layer, so that the keys work at
+    // once and a screen reader reads the sheet (with the ring when the
+    // keyboard had brought the focus to what opened it).
+    QPointer<QWidget> shownContent(content);
+    QPointer<QWidget> shownSurface(surface);
+    QPointer<OverlayHost> shownHost(host);
+    QTimer::singleShot(0, content, [shownContent, shownSurface, shownHost] {
+        if (!shownContent || !shownSurface || !shownHost || !shownContent->isVisible()) return;
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* barrier = shownHost->barrierOf(shownSurface);
+        if (!barrier || (focused != barrier && focused != shownSurface && focused)) return;
+        QWidget* target = nullptr;
+        for (QWidget* w = shownContent->nextInFocusChain(); !target && w && w != shownContent; w = w->nextInFocusChain())
+            if (shownContent->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !sheetFrameOnly(w))
+                target = w;
+        if (!target && (shownContent->focusPolicy() & Qt::TabFocus)) target = shownContent;
+        if (target) target->setFocus(shownHost->openedByKeyboard(shownSurface) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    });
     return route;
 }
 

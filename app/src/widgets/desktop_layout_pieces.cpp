@@ -10,6 +10,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "config/window_metrics.h"
 #include "widgets/plain_text.h"
@@ -41,11 +42,15 @@ public:
         setObjectName(QStringLiteral("collapsibleHeaderToggle"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setOnPressed(std::move(onToggle));
+        kit_accessible::setPressableExpanded(this, expanded);
     }
     void setExpanded(bool e) {
         m_expanded = e;
+        kit_accessible::setPressableExpanded(this, e);
         update();
     }
+    // Read by its caption, expanded while its part shows.
+    QString accessibleLabel() const override { return m_caption; }
     QSize sizeHint() const override {
         QFont f = ui::TextStyle::of(10, 700).font();
         return {px(60), QFontMetrics(f).height() + px(8)};

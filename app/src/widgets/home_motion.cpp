@@ -231,6 +231,13 @@ double Pressable::targetScale() const {
 
 void Pressable::refreshLook() {
     FocusPressable::refreshLook();
+    // A Tab stop exactly while it has an action: one given later (a toggle
+    // made before its state) is reached from the keyboard too.
+    if (!hasPressAction()) {
+        if (focusPolicy() != Qt::NoFocus) setFocusPolicy(Qt::NoFocus);
+    } else if (focusPolicy() == Qt::NoFocus) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
     const double target = targetScale();
     if (target == m_shown && !(m_anim && m_anim->state() == QAbstractAnimation::Running)) {
         update();

@@ -7,6 +7,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 #include "widgets/overlay_host.h"
+#include "widgets/painted_list_setup.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -16,6 +17,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
@@ -95,6 +98,35 @@ void pressAfterTheCall(QWidget* control, void (*press)(QWidget*)) {
 const char* const kMarkedPressable = "_movara_accessible_pressable";
 const char* const kMarkedChecked = "_movara_accessible_checked";
 const char* const kMarkedExpanded = "_movara_accessible_expanded";
+const char* const kMarkedTab = "_movara_accessible_tab";
+const char* const kTabListProperty = "_movara_accessible_tab_list";
+
+const char* const kMarkedCurrent = "_movara_accessible_current";
+
+// What setPressableTab said of a control: a tab, chosen or not.
+std::optional<bool> tabSelected(const QWidget* control) {
+    const QVariant tab = control->property(kMarkedTab);
+    return tab.isValid() ? std::optional<bool>(tab.toBool()) : std::nullopt;
+}
+
+// A tab, or the entry of a page of a set (setPressableCurrent): chosen or not.
+std::optional<bool> chosenOfSet(const QWidget* control) {
+    if (const std::optional<bool> tab = tabSelected(control)) return tab;
+    const QVariant current = control->property(kMarkedCurrent);
+    return current.isValid() ? std::optional<bool>(current.toBool()) : std::nullopt;
+}
+
+// A tab's state (and a page entry's): selectable, selected while chosen, and
+// not disabled for want of a press while chosen.
+void addTab(const QWidget* control, QAccessible::State& s) {
+    const std::optional<bool> selected = chosenOfSet(control);
+    if (!selected) return;
+    s.selectable = true;
+    s.selected = *selected;
+    s.checkable = false;
+    s.checked = false;
+    if (*selected && control->isEnabled() && !OverlayHost::isCovered(control)) s.disabled = false;
+}
 
 // What setPressableExpanded said of a control: expandable, and expanded or not.
 void addExpanded(const QWidget* control, QAccessible::State& s) {
@@ -112,7 +144,7 @@ public:
 
     KitPressable* control() const { return static_cast<KitPressable*>(widget()); }
 
-    QAccessible::Role role() const override { return control()->accessibleRole(); }
+    QAccessible::Role role() const override { return tabSelected(control()) ? QAccessible::PageTab : control()->accessibleRole(); }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -143,14 +175,24 @@ public:
         if (const auto checked = control()->accessibleChecked()) {
             s.checkable = true;
             s.checked = *checked;
+        } else if (const QVariant marked = control()->property(kMarkedChecked); marked.isValid()) {
+            // An on/off value told from outside (setPressableChecked).
+            s.checkable = true;
+            s.checked = marked.toBool();
         }
         addExpanded(control(), s);
+        addTab(control(), s);
         return s;
+    }
+
+    // The chosen tab is pressed as the others are (again: nothing happens).
+    bool chosenTab() const {
+        return chosenOfSet(control()).value_or(false) && control()->isEnabled() && !OverlayHost::isCovered(control());
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (pressable()) names.prepend(pressAction());
+        if (pressable() || chosenTab()) names.prepend(pressAction());
         return names;
     }
 
@@ -218,6 +260,24 @@ public:
     }
 };
 
+// Does what a click on a marked control does: its invokable activate(),
+// else a click of the left button at its centre (a control of a screen's
+// own drawn by hand, run by its mouse handlers).
+void activateMarked(QWidget* w) {
+    if (w->metaObject()->indexOfMethod("activate()") >= 0) {
+        QMetaObject::invokeMethod(w, "activate");
+        return;
+    }
+    const QPointF centre = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(centre);
+    QPointer<QWidget> guard(w);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    if (!guard) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
 // A widget marked with markPressable (a tappable TintedBox too): a push
 // button pressed through its activate(), named by its accessible name or
 // else by its labels. Unmarked again (a box whose tap was taken away), it is
@@ -231,7 +291,10 @@ public:
         return marked() && widget()->isEnabled() && (widget()->focusPolicy() & Qt::TabFocus) && !OverlayHost::isCovered(widget());
     }
 
-    QAccessible::Role role() const override { return marked() ? QAccessible::Button : QAccessible::Client; }
+    QAccessible::Role role() const override {
+        if (!marked()) return QAccessible::Client;
+        return tabSelected(widget()) ? QAccessible::PageTab : QAccessible::Button;
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && marked() && widget()->accessibleName().isEmpty()) {
@@ -248,13 +311,17 @@ public:
             s.checkable = true;
             s.checked = checked.toBool();
         }
-        if (marked()) addExpanded(widget(), s);
+        if (marked()) {
+            addExpanded(widget(), s);
+            addTab(widget(), s);
+        }
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (active()) names.prepend(pressAction());
+        const bool chosenTab = marked() && chosenOfSet(widget()).value_or(false) && widget()->isEnabled() && !OverlayHost::isCovered(widget());
+        if (active() || chosenTab) names.prepend(pressAction());
         return names;
     }
 
@@ -263,7 +330,7 @@ public:
             if (active()) pressAfterTheCall(widget(), [](QWidget* w) {
                 if (w->property(kMarkedPressable).toBool() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
                     !OverlayHost::isCovered(w))
-                    QMetaObject::invokeMethod(w, "activate");
+                    activateMarked(w);
             });
             return;
         }
@@ -573,9 +640,13 @@ QList<QModelIndex> shownItems(const QAbstractItemView* view) {
     return out;
 }
 
-class CoveredItemAccessible : public ChildlessItem {
+// One row (a table's cell) of a view the kit reads itself: a covered view
+// (read, never acted on) or a list whose rows open (painted_list::openRows):
+// focused and selected while current, opened by its "Press" action.
+class KitViewRowAccessible : public ChildlessItem, public QAccessibleActionInterface {
 public:
-    CoveredItemAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+    KitViewRowAccessible(QAbstractItemView* view, const QModelIndex& index, bool covered)
+        : m_view(view), m_index(index), m_covered(covered) {}
 
     bool isValid() const override { return m_view && m_index.isValid(); }
     QWindow* window() const override { return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr; }
@@ -609,18 +680,32 @@ public:
         }
     }
 
+    bool opens() const {
+        return !m_covered && isValid() && m_view->isEnabled() && (m_index.flags() & Qt::ItemIsEnabled) &&
+               !OverlayHost::isCovered(m_view);
+    }
+
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {
             s.invalid = true;
             return s;
         }
-        s.disabled = true;
+        if (m_covered || !opens()) s.disabled = true;
         if (!m_view->isVisible()) s.invisible = true;
         if (!m_view->viewport()->rect().intersects(m_view->visualRect(m_index))) s.offscreen = true;
-        if (QItemSelectionModel* selection = m_view->selectionModel()) {
-            s.selectable = m_view->selectionMode() != QAbstractItemView::NoSelection;
-            s.selected = selection->isSelected(m_index);
+        if (m_covered) {
+            if (QItemSelectionModel* selection = m_view->selectionModel()) {
+                s.selectable = m_view->selectionMode() != QAbstractItemView::NoSelection;
+                s.selected = selection->isSelected(m_index);
+            }
+        } else {
+            // The current row is the one the keyboard is on: the chosen one.
+            const bool current = m_view->currentIndex() == QModelIndex(m_index);
+            s.focusable = true;
+            s.selectable = true;
+            s.selected = current || (m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index));
+            s.focused = current && m_view->hasFocus();
         }
         if (const QVariant check = m_index.data(Qt::CheckStateRole); check.isValid()) {
             s.checkable = true;
@@ -633,20 +718,46 @@ public:
         return s;
     }
 
-    // No action, no cell or table interface: nothing to select or activate.
-    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
+    // A covered row: no action, no cell or table interface, nothing to
+    // select or activate. A row that opens: its press.
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (!m_covered && type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override { return opens() ? QStringList{pressAction()} : QStringList(); }
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !opens()) return;
+        const QPointer<QAbstractItemView> view = m_view;
+        const QPersistentModelIndex index = m_index;
+        // After the call, as a button's press (an opened sheet runs its own loop).
+        QMetaObject::invokeMethod(
+            view.data(),
+            [view, index] {
+                if (view && index.isValid() && view->isEnabled() && !OverlayHost::isCovered(view))
+                    painted_list::openRow(view, index);
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return {};
+    }
 
     QModelIndex index() const { return m_index; }
 
 private:
     QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;
+    bool m_covered;
 };
 
-class CoveredItemViewAccessible : public QAccessibleWidget {
+// A view the kit reads row by row: under a see-through layer (covered: read
+// as Qt reads it, with no selection, activation or editing on the rows or
+// the view), or a list whose rows open (each row a child with its press).
+class KitRowsViewAccessible : public QAccessibleWidget {
 public:
-    explicit CoveredItemViewAccessible(QAbstractItemView* view) : QAccessibleWidget(view, itemViewRole(view)) {}
-    ~CoveredItemViewAccessible() override {
+    KitRowsViewAccessible(QAbstractItemView* view, bool covered) : QAccessibleWidget(view, itemViewRole(view)), m_covered(covered) {}
+    ~KitRowsViewAccessible() override {
         for (const auto& made : std::as_const(m_made)) QAccessible::deleteAccessibleInterface(made.second);
     }
 
@@ -661,7 +772,7 @@ public:
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto* item = dynamic_cast<const CoveredItemAccessible*>(child);
+        const auto* item = dynamic_cast<const KitViewRowAccessible*>(child);
         if (!item || !item->index().isValid()) return -1;
         return int(shownItems(view()).indexOf(item->index()));
     }
@@ -671,11 +782,14 @@ public:
         return index.isValid() ? itemFor(index) : nullptr;
     }
 
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override {
+        if (m_covered || !view()->hasFocus() || !view()->currentIndex().isValid()) return nullptr;
+        return itemFor(view()->currentIndex());
+    }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        s.disabled = true;
+        if (m_covered) s.disabled = true;
         return s;
     }
 
@@ -684,9 +798,13 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? QAccessibleWidget::interface_cast(type) : nullptr;
     }
-    QStringList actionNames() const override { return {}; }
-    void doAction(const QString&) override {}
-    void setText(QAccessible::Text, const QString&) override {}
+    QStringList actionNames() const override { return m_covered ? QStringList() : QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (!m_covered) QAccessibleWidget::doAction(name);
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (!m_covered) QAccessibleWidget::setText(t, text);
+    }
 
 private:
     QAccessibleInterface* itemFor(const QModelIndex& index) const {
@@ -699,11 +817,12 @@ private:
             }
             if (m_made[i].first == index) return known;
         }
-        auto* made = new CoveredItemAccessible(view(), index);
+        auto* made = new KitViewRowAccessible(view(), index, m_covered);
         m_made.append({QPersistentModelIndex(index), QAccessible::registerAccessibleInterface(made)});
         return made;
     }
 
+    bool m_covered;
     mutable QList<std::pair<QPersistentModelIndex, QAccessible::Id>> m_made;
 };
 
@@ -754,6 +873,7 @@ void remakeThoseThatChangedSide() {
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (object->property(kGroupingProperty).toBool()) return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    if (object->property(kTabListProperty).toBool()) return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
     if (auto* items = dynamic_cast<PaintedItems*>(object)) return new PaintedItemsAccessible(static_cast<QWidget*>(object), items);
     // Asked once per class up the hierarchy: answer at the most derived one.
     if (auto* pressable = qobject_cast<KitPressable*>(object)) return new PressableAccessible(pressable);
@@ -765,9 +885,11 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         const bool covered = OverlayHost::isCovered(control);
         noteMade(control, covered);
         if (covered) {
-            if (auto* view = qobject_cast<QAbstractItemView*>(control)) return new CoveredItemViewAccessible(view);
+            if (auto* view = qobject_cast<QAbstractItemView*>(control)) return new KitRowsViewAccessible(view, true);
             return new CoveredControlAccessible(control);
         }
+        if (auto* view = qobject_cast<QAbstractItemView*>(control); view && painted_list::opensRows(view))
+            return new KitRowsViewAccessible(view, false);
     }
     return nullptr;
 }
@@ -855,6 +977,40 @@ void setPressableChecked(QWidget* control, std::optional<bool> checked) {
     changed.checked = true;
     QAccessibleStateChangeEvent event(control, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void setPressableTab(QWidget* control, std::optional<bool> selected) {
+    if (!control) return;
+    install();
+    const QVariant before = control->property(kMarkedTab);
+    control->setProperty(kMarkedTab, selected ? QVariant(*selected) : QVariant());
+    if (before == control->property(kMarkedTab) || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setPressableCurrent(QWidget* control, std::optional<bool> current) {
+    if (!control) return;
+    install();
+    const QVariant before = control->property(kMarkedCurrent);
+    control->setProperty(kMarkedCurrent, current ? QVariant(*current) : QVariant());
+    if (before == control->property(kMarkedCurrent) || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void markTabList(QWidget* row, const QString& name) {
+    if (!row) return;
+    install();
+    row->setProperty(kTabListProperty, true);
+    if (!name.isEmpty()) row->setAccessibleName(name);
+    // Made again as a tab list (a reader may have asked for it before).
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(row))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void setPressableExpanded(QWidget* control, std::optional<bool> expanded) {

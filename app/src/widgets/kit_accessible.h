@@ -107,9 +107,23 @@ void markPressable(QWidget* control, const QString& name);
 // The same without a name of its own (it reads its labels), switched on and
 // off as the control gains and loses its press (a TintedBox's tap).
 void setPressable(QWidget* control, bool pressable);
-// The on/off state of such a control that carries one (a chosen chip, a
-// picked card): told as checkable and checked. None: it has no such state.
+// The on/off state of such a control (or of a KitPressable that does not
+// tell its own) that carries one (a chosen chip, a picked card, a meal
+// marked eaten): told as checkable and checked. None: it has no such state.
 void setPressableChecked(QWidget* control, std::optional<bool> checked);
+
+// For a pressable (a KitPressable, or a control marked as one) that is one
+// tab of a row of tabs (or of a one-of-several switch shown as tabs): told as
+// a page tab, selected while it is the chosen one; the chosen tab stays
+// enabled (pressing it again does nothing) even where its press is taken
+// away while it is chosen. None: not a tab.
+void setPressableTab(QWidget* control, std::optional<bool> selected);
+// For a pressable that opens one of a set of pages (a side bar's entry):
+// keeps its role, and the entry of the page shown is read as selected (and
+// stays enabled, as the chosen tab does). None: it opens no page of a set.
+void setPressableCurrent(QWidget* control, std::optional<bool> current);
+// The widget that holds such tabs: told as a tab list named `name`.
+void markTabList(QWidget* row, const QString& name = QString());
 
 // For a pressable (a KitPressable, or a control marked as one) that folds
 // and unfolds a part of the page (a panel's header): told as expandable,

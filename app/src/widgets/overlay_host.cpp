@@ -4,6 +4,7 @@
 #include "core/close_hold.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
+#include "widgets/page_focus.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -243,8 +244,15 @@ void OverlayHost::remove(QWidget* entry) {
             frame->deleteLater();
             updateInput();  // what it covered is enabled again before it takes the focus back
             // Back to the control that had it, with its ring when the keyboard had brought it there.
-            if (hadFocus && slot.focusBefore)
-                slot.focusBefore->setFocus(slot.focusBeforeByKeyboard ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+            QWidget* before = slot.focusBefore.data();
+            if (hadFocus && before && before->isVisible() && before->isEnabled()) {
+                before->setFocus(slot.focusBeforeByKeyboard ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+            } else if (hadFocus && !m_area.isNull() && topModal() < 0) {
+                // What opened it is gone or hidden, or nothing had the focus (a
+                // dialog the program opened by itself): the page takes it.
+                if (QWidget* control = page_focus::firstControl(page_focus::pageOf(m_area->window())))
+                    control->setFocus(Qt::OtherFocusReason);
+            }
         }
         if (m_slots.isEmpty()) hide();
         if (!slot.frame) updateInput();

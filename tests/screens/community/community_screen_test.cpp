@@ -73,7 +73,7 @@ TEST_F(CommunityScreenTest, TheClientsGymFeedOpensWithTheShowcaseAndItsBannersLe
     ASSERT_TRUE(showcase);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return showcase->findChild<QLabel*>(QStringLiteral("showcaseGymName")); }));
     EXPECT_EQ(showcase->findChild<QLabel*>(QStringLiteral("showcaseGymName"))->text(), QStringLiteral("Movara Fitness Milano"));
-    EXPECT_EQ(showcase->findChild<QLabel*>(QStringLiteral("showcaseGymMeta"))->text(), QStringLiteral("1284 membri · Milano"));
+    EXPECT_EQ(showcase->findChild<QLabel*>(QStringLiteral("showcaseGymMeta"))->text(), QStringLiteral("284 membri · Milano"));
     EXPECT_TRUE(showcase->tiles().isEmpty()) << "only the chips until one is chosen";
     // The first post under the showcase is a pinned banner with its strip.
     PostCard* first = local->cards().first();

@@ -23,6 +23,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "services/trainer_service.h"
+#include "support/fake_staff_roles.h"
 #include "support/fake_trainer_demo.h"
 #include "utils/date_format_pref.h"
 #include "widgets/account_sheets_fixture.h"
@@ -261,6 +262,9 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
         ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("singleLessonView")); }));
     }
     // A desk with the courses at edit runs the lessons.
+    // The backend gives the desk the courses too, and says so.
+    ASSERT_TRUE(fake::setStaffMemberRoles(backend.gym(), QStringLiteral("demo.staff"), {QStringLiteral("r-1")}));
+    ASSERT_TRUE(fake::setStaffRoleLevel(backend.gym(), QStringLiteral("r-1"), QStringLiteral("courses"), QStringLiteral("edit")));
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/my-permissions"),
                    fake::Reply::json(QJsonObject{{"permissions", QJsonObject{{"clients", "edit"}, {"courses", "edit"}}}, {"roles", QJsonArray()}}));
     session->container().invalidate(myStaffPermissionsProvider);

@@ -96,13 +96,19 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
     for (const fake::DeskDemoMember& m : seeds) order << m.id;
     EXPECT_EQ(shownIds(), order);
     EXPECT_EQ(tileIds(), order);
-    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("staffStatMembers")) == QStringLiteral("22 clienti"); }));
+    const QString count = QStringLiteral("%1 clienti").arg(seeds.size());
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("staffStatMembers")) == count; }));
     const QString checkins = labelText(QStringLiteral("staffStatCheckins"));
     EXPECT_TRUE(checkins.endsWith(QStringLiteral(" check-in oggi"))) << checkins.toStdString();
     EXPECT_NE(checkins.left(1), QString::fromUtf8("…"));
-    // Members without a photo carry the red dot: all but the demo client,
-    // whose account has her picture.
-    EXPECT_EQ(page()->memberList()->withoutPhoto(), seeds.size() - 1);
+    // Members without a photo carry the red dot: all but those whose
+    // picture the gym holds (the demo client's account has hers).
+    const fake::WorldGym& milano = backend.gym().world().gym(QStringLiteral("g1"));
+    int withoutPicture = 0;
+    for (const fake::DeskDemoMember& m : seeds) withoutPicture += milano.member(m.id)->picture.isEmpty();
+    EXPECT_GT(withoutPicture, 0);
+    EXPECT_LT(withoutPicture, seeds.size());
+    EXPECT_EQ(page()->memberList()->withoutPhoto(), withoutPicture);
     keepShot(QStringLiteral("desk-members-1000x700.png"));
     // The same page on a wide window and on a compact one.
     for (const QSize size : {QSize(1440, 900), QSize(420, 860)}) {
@@ -125,25 +131,33 @@ TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {
         {"Cert mancante", {"m-108", "m-114", "m-119"}},
     };
     const QStringList all = shownIds();
+    // The desk's regulars the demo tells about (the rest of the gym is made up).
+    const auto named = [](const QStringList& ids) {
+        QStringList out;
+        for (const QString& id : ids)
+            if (id.startsWith(QLatin1String("m-1"))) out << id;
+        return out;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chip);
         tapChip(QString::fromUtf8(c.chip));
-        EXPECT_EQ(shownIds(), c.ids);
-        EXPECT_EQ(tileIds(), c.ids);
+        EXPECT_EQ(named(shownIds()), c.ids);
+        EXPECT_EQ(tileIds(), shownIds());
+        EXPECT_LT(shownIds().size(), all.size());
         tapChip(QString::fromUtf8(c.chip));  // the selected chip clears its group
         EXPECT_EQ(shownIds(), all);
     }
     // The two groups combine: lapsed members with a missing certificate.
     tapChip(QStringLiteral("In ritardo"));
     tapChip(QStringLiteral("Cert mancante"));
-    EXPECT_EQ(shownIds(), QStringList{QStringLiteral("m-114")});
+    EXPECT_EQ(named(shownIds()), QStringList{QStringLiteral("m-114")});
     tapChip(QStringLiteral("In ritardo"));
     tapChip(QStringLiteral("Cert mancante"));
 
     type(QStringLiteral("G"));
     EXPECT_EQ(shownIds(), all) << "one character does not filter";
-    type(QStringLiteral("GALL"));
-    EXPECT_EQ(shownIds(), QStringList{QStringLiteral("m-104")});
+    type(QStringLiteral("CHIARA GALL"));
+    EXPECT_EQ(named(shownIds()), QStringList{QStringLiteral("m-104")});
     type(QStringLiteral("zzz"));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("staffMembersEmpty")));
     type(QString());
@@ -234,6 +248,7 @@ TEST_F(StaffDashboardTest, WithoutTheDeveloperSettingTheCardsOfferNoRemoval) {
 TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
     const DeskDevTools devTools;
     ASSERT_TRUE(openDesk());
+    const qsizetype listed = shownIds().size();
     const QString id = QStringLiteral("m-119");
     ASSERT_TRUE(tileIds().contains(id)) << tileIds().join(',').toStdString() << " / " << shownIds().join(',').toStdString();
     // Dismissed dialog: nothing sent.
@@ -254,7 +269,7 @@ TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
     const QList<fake::RecordedRequest> kicks = backend.requests(kPost, QStringLiteral("/api/staff/kick-client/") + id);
     ASSERT_EQ(kicks.size(), 1);
     EXPECT_EQ(kicks.first().queryValue("cancel_subscription"), std::nullopt);
-    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shownIds().contains(id) && shownIds().size() == 21; }));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shownIds().contains(id) && shownIds().size() == listed - 1; }));
 }
 
 TEST_F(StaffDashboardTest, ALiveCheckInToastsAndTheDaysCheckInsAreReadEveryTenSeconds) {

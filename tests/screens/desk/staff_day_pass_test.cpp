@@ -374,7 +374,8 @@ TEST_F(DayPassTest, ALostReplyIsVerifiedFromTheBackendAndRecordsOneEntry) {
         ASSERT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
         EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key);
         EXPECT_FALSE(sent.last().duplicate);
-        EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/idempotency-keys/") + key), 1);
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/day-pass/today")), 2)
+            << "today's entries read before sending and by \"Verifica\"";
         press(QStringLiteral("dayResultOk"));
         ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dayResultOk")); }));
     }

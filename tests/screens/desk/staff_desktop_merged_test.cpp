@@ -13,7 +13,10 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_dashboard_screen.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_data.h"
+#include "support/fake_gym.h"
 #include "support/window_driver.h"
+#include "widgets/focus_ring.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -33,13 +36,40 @@
 #include "services/staff_service.h"
 #include "providers/staff_data_providers.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace staff_desktop_merged_test {
+
+// The desk's regulars the demo tells about (the rest of the gym is made up).
+QStringList namedDeskIds(const QStringList& ids) {
+    QStringList out;
+    for (const QString& id : ids)
+        if (id.startsWith(QLatin1String("m-1"))) out << id;
+    return out;
+}
+
+// How many of Milano's desk members each chip holds, as the gym stands.
+struct DeskChipCounts {
+    int all = 0, active = 0, late = 0, cash = 0, review = 0;
+};
+DeskChipCounts deskChipCounts(fake::FakeGym& gym) {
+    DeskChipCounts c;
+    for (const fake::DeskDemoMember& m : fake::deskDemoMembers(gym, QStringLiteral("g1"))) {
+        ++c.all;
+        const bool late = QStringList{"past_due", "expiring", "canceled", "expired", "unpaid"}.contains(m.subscription);
+        if (m.subscription.isEmpty()) ++c.cash;
+        else if (late) ++c.late;
+        else ++c.active;
+        if (m.certificate == QLatin1String("pending")) ++c.review;
+    }
+    return c;
+}
 
 const QString kPost = QStringLiteral("POST");
 const QString kCheckin = QStringLiteral("/api/staff/checkin");
@@ -111,7 +141,8 @@ TEST_F(DeskWorkspaceTest, TheWorkspaceStartsAbove1024) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return page() && !page()->desktop(); })) << "1024 itself is narrow";
     app->resize(1440, 900);
     ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr; }));
-    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("deskClientsTotal")) == QStringLiteral("22 clienti totali"); }));
+    const QString total = QStringLiteral("%1 clienti totali").arg(deskChipCounts(backend.gym()).all);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("deskClientsTotal")) == total; }));
     EXPECT_EQ(labelText(QStringLiteral("deskToday")), StaffDesktopMerged::italianDate(core::Clock::instance().now().date()));
     EXPECT_EQ(StaffDesktopMerged::italianDate(QDate(2026, 12, 1)), QStringLiteral("Mar 1 dicembre 2026"));
     keepShot(QStringLiteral("desk-workspace-1440x900.png"));
@@ -238,24 +269,29 @@ TEST_F(DeskWorkspaceTest, TheRegistersCellsReadAtEveryWidth) {
 
 TEST_F(DeskWorkspaceTest, ChipsCountTheWholeListAndCombineWithTheSearch) {
     ASSERT_TRUE(open());
+    const DeskChipCounts n = deskChipCounts(backend.gym());
+    ASSERT_GT(n.late, 5) << "made-up members lapse too";
+    EXPECT_EQ(n.cash, 1);
+    EXPECT_EQ(n.review, 2);
     const struct {
         const char* chip;
-        const char* count;
-    } counts[] = {{"Tutti", "22"}, {"Attivi", "16"}, {"In ritardo", "5"}, {"Cash", "1"}, {"Da verificare", "2"}};
+        int count;
+    } counts[] = {{"Tutti", n.all}, {"Attivi", n.active}, {"In ritardo", n.late}, {"Cash", n.cash}, {"Da verificare", n.review}};
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    for (const auto& c : counts) EXPECT_EQ(chipCount(QString::fromUtf8(c.chip)), QLatin1String(c.count)) << c.chip;
+    for (const auto& c : counts) EXPECT_EQ(chipCount(QString::fromUtf8(c.chip)), QString::number(c.count)) << c.chip;
     tapChip(QStringLiteral("In ritardo"));
-    EXPECT_EQ(tableIds(), (QStringList{"m-103", "m-107", "m-109", "m-114", "m-117"}));
+    EXPECT_EQ(tableIds().size(), n.late);
+    EXPECT_EQ(namedDeskIds(tableIds()), (QStringList{"m-103", "m-107", "m-109", "m-114", "m-117"}));
     auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
     ASSERT_TRUE(search);
     type(search, QStringLiteral("LO"));
-    EXPECT_EQ(tableIds(), (QStringList{"m-109", "m-117"})) << "Lorenzo Fontana, and nicolo.serra by his username";
-    EXPECT_EQ(chipCount(QStringLiteral("In ritardo")), QStringLiteral("5")) << "counts ignore the search";
+    EXPECT_EQ(namedDeskIds(tableIds()), (QStringList{"m-109", "m-117"})) << "Lorenzo Fontana, and nicolo.serra by his username";
+    EXPECT_EQ(chipCount(QStringLiteral("In ritardo")), QString::number(n.late)) << "counts ignore the search";
     type(search, QStringLiteral("zzz"));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskTableEmpty")));
     type(search, QString());
     tapChip(QStringLiteral("In ritardo"));
-    EXPECT_EQ(tableIds().size(), 22) << "tapping the selected chip clears it";
+    EXPECT_EQ(tableIds().size(), n.all) << "tapping the selected chip clears it";
 }
 
 TEST_F(DeskWorkspaceTest, ABorderDraggedWithTheMouseIsWrittenOnceWhenTheDragEnds) {
@@ -295,7 +331,7 @@ TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurr
     ASSERT_TRUE(open());
     auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
     ASSERT_TRUE(search);
-    type(search, QStringLiteral("russo"));
+    type(search, QStringLiteral("davide russo"));
     ASSERT_EQ(tableIds(), (QStringList{"m-103"}));
     QListView* view = desk()->table()->view();
     EXPECT_EQ(view->accessibleName(), QStringLiteral("Clienti"));
@@ -307,6 +343,36 @@ TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurr
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, 1)) << "Enter opens Davide Russo's card";
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("staffMemberProfileSheet")) != nullptr; }));
+}
+
+// The register reached with Tab from the search: the first line is current
+// with the focus ring, Down moves it, Space opens the member as Return does.
+// (With MOVARA_SCREENSHOT_DIR: the ring at both sizes.)
+TEST_F(DeskWorkspaceTest, TabReachesTheRegisterWithTheRingOnTheCurrentLineAndSpaceOpensIt) {
+    ASSERT_TRUE(open());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    QListView* view = desk()->table()->view();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->hasFocus() && view->currentIndex().row() == 0; }));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_TRUE(focus_ring::visible(view));
+    keepShot(QStringLiteral("focus-ring-desk-register-1440x900.png"));
+    app->resize(1100, 700);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    if (desk()) keepShot(QStringLiteral("focus-ring-desk-register-1100x700.png"));
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr; }));
+    view = desk()->table()->view();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->currentIndex().isValid(); }));
+    const QString id = desk()->table()->model()->rowAt(view->currentIndex().row())->id;
+    const QString card = QStringLiteral("/api/staff/member/") + id;
+    const int before = backend.count(QStringLiteral("GET"), card);
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, before + 1)) << "Space opens the member's card";
 }
 
 TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {
@@ -342,6 +408,49 @@ TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {
     const QRect line = table->view()->visualRect(model->index(out));
     EXPECT_EQ(table->toolTipAt(QPoint(line.left() + 20, line.center().y())), QString()) << "the name has no tooltip";
     QToolTip::hideText();
+}
+
+// A turnstile's check-in marks the member's one line from the event: the
+// member list is not fetched again and the register is not rebuilt. A frame
+// that names no one listed member reads the list again.
+TEST_F(DeskWorkspaceTest, ATurnstileCheckInMarksTheMembersLineWithoutFetchingTheList) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString members = QStringLiteral("/api/staff/members");
+    const QString checkins = QStringLiteral("/api/staff/checkins/today");
+    const QString staffId = backend.gym().account(QStringLiteral("demo.staff"))->userId;
+    DeskClientModel* model = desk()->table()->model();
+    const auto lineOf = [model](const QString& id) -> const desk_register::Row* {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rowAt(i)->id == id) return model->rowAt(i);
+        return nullptr;
+    };
+    ASSERT_TRUE(lineOf(QStringLiteral("m-102")));
+    ASSERT_FALSE(lineOf(QStringLiteral("m-102"))->checkedIn);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    const int membersRead = backend.count(QStringLiteral("GET"), members);
+    int checkinsRead = backend.count(QStringLiteral("GET"), checkins);
+
+    backend.sendFrameToUser(staffId, QJsonObject{{"type", "client_checkin"}, {"member_name", "Sara Esposito"},
+                                                 {"username", "sara.esposito"}});
+    // The event's own work: today's check-ins are read again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), checkins) > checkinsRead; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(lineOf(QStringLiteral("m-102"))->checkedIn) << "her line does not show the check-in";
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), members), membersRead) << "the member list was fetched again";
+    EXPECT_EQ(resets.size(), 0) << "the register was rebuilt";
+    ASSERT_EQ(changed.size(), 1);
+    const int line = changed.first().at(0).toModelIndex().row();
+    EXPECT_EQ(model->rowAt(line)->id, QStringLiteral("m-102")) << "another line was drawn again";
+    const QRect rect = desk()->table()->view()->visualRect(model->index(line));
+    EXPECT_EQ(desk()->table()->toolTipAt(DeskClientTable::checkInRect(rect).center().toPoint()),
+              QStringLiteral("Check-in già fatto oggi"));
+
+    // Someone the register does not list: the list is read again.
+    checkinsRead = backend.count(QStringLiteral("GET"), checkins);
+    backend.sendFrameToUser(staffId, QJsonObject{{"type", "client_checkin"}, {"name", "Ospite di passaggio"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), members) > membersRead; }));
 }
 
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {
@@ -409,37 +518,49 @@ TEST_F(DeskWorkspaceTest, AQuickCheckInSaysACertificateIsNotInOrder) {
 
 TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 4; }));
-    QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
-    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("4 attivi"));
-    AppCard* paolo = nullptr;
-    AppCard* francesca = nullptr;
-    for (AppCard* r : rows) {
-        if (r->property("trainerId").toString() == QLatin1String("t-202")) paolo = r;
-        if (r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))->fullText() == QLatin1String("Francesca Ferrari")) francesca = r;
+    // The gym's professionals as the desk reads them: one row each, two trainers and a nutritionist among them.
+    const QList<QJsonObject> team = testsupport::run(session->container().read(staffServiceProvider)->getTrainers());
+    QList<QJsonObject> trainers;
+    QJsonObject nutritionist;
+    for (const QJsonObject& t : team) {
+        if (t.value("sub_role").toString() == QLatin1String("trainer")) trainers << t;
+        else if (t.value("sub_role").toString() == QLatin1String("nutritionist") && nutritionist.isEmpty()) nutritionist = t;
     }
-    ASSERT_TRUE(paolo && francesca);
-    testsupport::clickThrough(app.get(), paolo);
+    ASSERT_GE(trainers.size(), 2);
+    ASSERT_FALSE(nutritionist.isEmpty());
+    const QString trainerId = trainers.first().value("id").toString();
+    const QString otherId = trainers.at(1).value("id").toString();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == team.size(); }));
+    QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString::number(team.size()) + QStringLiteral(" attivi"));
+    AppCard* trainer = nullptr;
+    AppCard* nutri = nullptr;
+    for (AppCard* r : rows) {
+        if (r->property("trainerId").toString() == trainerId) trainer = r;
+        if (r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))->fullText() == nutritionist.value("name").toString()) nutri = r;
+    }
+    ASSERT_TRUE(trainer && nutri);
+    testsupport::clickThrough(app.get(), trainer);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto* sheet = shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"));
         return sheet && !sheet->loading();
     }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-202/schedule")), 1);
-    EXPECT_EQ(labelText(QStringLiteral("trainerName")), QStringLiteral("Paolo Santoro"));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/") + trainerId + QStringLiteral("/schedule")), 1);
+    EXPECT_EQ(labelText(QStringLiteral("trainerName")), trainers.first().value("name").toString());
     EXPECT_EQ(labelText(QStringLiteral("trainerBarRole")), QStringLiteral("Trainer"));
     EXPECT_TRUE(desk()->opening());
     keepShot(QStringLiteral("desk-trainer-week-1440x900.png"));
     // While the sheet is open the workspace takes no other trainer or chat.
-    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", "t-203"}, {"name", "Silvia Marchetti"}}));
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", otherId}, {"name", trainers.at(1).value("name")}}));
     EXPECT_EQ(allShown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet")).size(), 1);
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-203/schedule")), 0);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/") + otherId + QStringLiteral("/schedule")), 0);
     shown<KitPressable>(QStringLiteral("trainerClose"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !desk()->opening(); }));
     testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"name", "Senza id"}}));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_FALSE(shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"))) << "a trainer without id opens nothing";
-    testsupport::clickThrough(app.get(), francesca);
+    testsupport::clickThrough(app.get(), nutri);
     ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("trainerBarRole")) == QStringLiteral("Nutrizionista"); }));
 }
 

@@ -15,7 +15,10 @@
 #include "config/text_inks.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "services/api_client.h"
+#include "support/test_util.h"
 #include "screens/console_fixture.h"
 #include "models/staff_documents.h"
 #include "screens/desk/staff_documents_list.h"
@@ -37,11 +40,14 @@
 #include "widgets/file_save_kit.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/desk/subscription_detail_sheet.h"
+#include "widgets/overlay_host.h"
 #include "widgets/scroll_away_bar.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
 
 #include "widgets/app_routes.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,9 +57,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +111,16 @@ protected:
         ConsoleTest::TearDown();
     }
     StaffDocumentsScreen* page() { return shown<StaffDocumentsScreen>(QStringLiteral("staffDocumentsScreen")); }
+    // The id of the member's certificate as the desk's documents list gives it (empty: none).
+    QString certificateIdOf(const QString& memberId) {
+        const http::HttpResponse docs = testsupport::run(session->container().read(apiClientProvider)->get(kDocs));
+        for (const QJsonValue& v : docs.data.toArray())
+            if (v.toObject().value("id").toString() == memberId) {
+                const QJsonValue id = v.toObject().value("medical_certificate").toObject().value("id");
+                return id.isDouble() ? QString::number(id.toInt()) : QString();
+            }
+        return {};
+    }
     bool open(QSize size = QSize(1440, 900)) {
         startApp(size);
         if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
@@ -268,6 +288,87 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     EXPECT_EQ(page()->table()->view()->rowTexts(0).last(), QStringLiteral("Da verificare"));
 }
 
+// From the keyboard and for a screen reader: the mode switch is a row of
+// tabs (the shown mode selected), a mode picked with the keyboard keeps the
+// focus on its tab built anew; the count tiles are filters read with their
+// counts, checked while they filter; the search field has a name; a row is a
+// list item that Return opens.
+TEST_F(StaffDocumentsTest, TheModesFiltersSearchAndRowsAreReachedAndReadFromTheKeyboard) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    settle();
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    const auto a11y = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    const auto segment = [&](const QString& label) -> QWidget* {
+        for (QWidget* w : allShown<QWidget>(QStringLiteral("docsModeSegment")))
+            if (w->property("label").toString() == label) return w;
+        return nullptr;
+    };
+    QWidget* documents = segment(QStringLiteral("Documenti"));
+    QWidget* subscriptions = segment(QStringLiteral("Abbonamenti"));
+    ASSERT_TRUE(documents && subscriptions);
+    EXPECT_EQ(a11y(documents)->role(), QAccessible::PageTab);
+    EXPECT_EQ(a11y(documents)->text(QAccessible::Name), QStringLiteral("Documenti"));
+    EXPECT_TRUE(a11y(documents)->state().selected);
+    EXPECT_FALSE(a11y(subscriptions)->state().selected);
+    EXPECT_TRUE(subscriptions->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(a11y(shown<QWidget>(QStringLiteral("docsDesktopModeToggle")))->role(), QAccessible::PageTabList);
+
+    // The count tiles.
+    QWidget* valid = nullptr;
+    for (QWidget* t : allShown<QWidget>(QStringLiteral("docStatTile")))
+        if (t->property("label").toString() == QStringLiteral("Validi")) valid = t;
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(a11y(valid)->role(), QAccessible::Button);
+    EXPECT_EQ(a11y(valid)->text(QAccessible::Name), QStringLiteral("Validi, ") + QString::number(valid->property("count").toInt()));
+    EXPECT_TRUE(a11y(valid)->state().checkable);
+    EXPECT_FALSE(a11y(valid)->state().checked);
+    EXPECT_TRUE(valid->focusPolicy() & Qt::TabFocus);
+    valid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(valid, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(page()->currentFilter(), QStringLiteral("valid"));
+    for (QWidget* t : allShown<QWidget>(QStringLiteral("docStatTile")))
+        if (t->property("label").toString() == QStringLiteral("Validi")) valid = t;
+    EXPECT_TRUE(a11y(valid)->state().checked);
+    EXPECT_EQ(QApplication::focusWidget(), valid) << "the focus stays on the tile built anew";
+    QTest::keyClick(valid, Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(page()->currentFilter());
+
+    // The search field.
+    auto* search = shown<QLineEdit>(QStringLiteral("docsSearchInput"));
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(a11y(search)->text(QAccessible::Name).isEmpty());
+
+    // A row: a list item with its press; Return opens the certificate.
+    DocsListView* rows = page()->rowsView();
+    QAccessibleInterface* first = a11y(rows)->child(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    ASSERT_TRUE(first->actionInterface());
+    EXPECT_EQ(first->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    rows->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(rows->currentIndex().isValid());
+    QTest::keyClick(rows, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; })) << "Return opened no row";
+    if (OverlayHost* host = OverlayHost::of(app.get()))
+        for (QWidget* entry : host->entries()) host->remove(entry);
+    settle();
+
+    // A mode picked from the keyboard: the focus stays on its tab.
+    subscriptions = segment(QStringLiteral("Abbonamenti"));
+    subscriptions->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(subscriptions, Qt::Key_Space);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page()->mode() == staff_docs::Mode::subscriptions; }));
+    settle();
+    subscriptions = segment(QStringLiteral("Abbonamenti"));
+    ASSERT_TRUE(subscriptions);
+    EXPECT_TRUE(a11y(subscriptions)->state().selected);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == subscriptions; }));
+}
+
 // The narrow page's banners (the certificates to review, the subscriptions
 // and the cards that expire) write their text in their colour as it reads on
 // their tint, painted in the real program in both looks (the amber read
@@ -394,6 +495,8 @@ TEST_F(StaffDocumentsTest, TheNarrowTitleBarScrollsAwayAndComesBackOnTheWayUp) {
 TEST_F(StaffDocumentsTest, ApprovingAPendingCertificateReloadsTheListOnce) {
     ASSERT_TRUE(open());
     settle();
+    const QString certificate = certificateIdOf(QStringLiteral("m-105"));  // Federico Conti's
+    ASSERT_FALSE(certificate.isEmpty());
     const int before = backend.count(kGet, kDocs);
     clickRow(QStringLiteral("Federico Conti"));
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
@@ -401,7 +504,7 @@ TEST_F(StaffDocumentsTest, ApprovingAPendingCertificateReloadsTheListOnce) {
     press(QStringLiteral("certApprove"));
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato approvato"); }));
     EXPECT_FALSE(sheet());
-    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/approve-certificate/4006")), 1);
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/approve-certificate/") + certificate), 1);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kDocs) == before + 1; }));
     settle();
     EXPECT_EQ(backend.count(kGet, kDocs), before + 1);
@@ -674,6 +777,48 @@ TEST_F(StaffDocumentsTest, TheOpenedCertificateCanBeSavedWithOrWithoutAViewer) {
     setPlanFileDialogsForTesting({});
 }
 
+// "Scarica PDF" draws the waiver on a worker: while the drawing is held the
+// UI thread keeps running its events (the test waits on that loop) and the
+// button shows it is busy; the finished file is then saved where chosen.
+TEST_F(StaffDocumentsTest, TheWaiverPdfIsDrawnOnAWorkerWhileTheButtonIsBusy) {
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    setPlanFileDialogsForTesting({{}, [&](QWidget*, const QString&, const QString& name) { return saved.filePath(name); }});
+    QSemaphore letGo;
+    std::atomic<QThread*> drewOn{nullptr};
+    std::atomic<bool> released{false};
+    WaiverViewerSheet::setPdfDrawHookForTesting([&] {
+        drewOn = QThread::currentThread();
+        released = letGo.tryAcquire(1, 20000);
+    });
+    ASSERT_TRUE(open());
+    clickRow(QStringLiteral("Giulia Rossi"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    auto* chip = shown<QWidget>(QStringLiteral("certWaiverChip"));
+    ASSERT_TRUE(chip);
+    testsupport::clickThrough(app.get(), chip);
+    WaiverViewerSheet* viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = shown<WaiverViewerSheet>()) && viewer->loaded(); }));
+    // A bare click: press() settles, and settling waits for the held drawing.
+    auto* download = shown<QWidget>(QStringLiteral("waiverDownloadPdf"));
+    ASSERT_TRUE(download);
+    QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return drewOn.load() != nullptr; }));
+    EXPECT_NE(drewOn.load(), QThread::currentThread());
+    EXPECT_FALSE(released.load());
+    EXPECT_TRUE(viewer->generating());
+    letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("fileReadySave")) != nullptr; }));
+    press(QStringLiteral("fileReadySave"));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->generating(); }));
+    WaiverViewerSheet::setPdfDrawHookForTesting({});
+    setPlanFileDialogsForTesting({});
+    EXPECT_TRUE(released.load());
+    QFile file(saved.filePath(QStringLiteral("liberatoria_Giulia_Rossi.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(testsupport::pdfText(file.readAll()).contains(QStringLiteral("Cliente: Giulia Rossi")));
+}
+
 TEST_F(StaffDocumentsTest, TheSignedWaiverReadsBackFromItsPdf) {
     ASSERT_TRUE(open());
     clickRow(QStringLiteral("Giulia Rossi"));
@@ -763,6 +908,8 @@ TEST_F(StaffDocumentsTest, ACardMemberOpensTheClientRecord) {
 
 TEST_F(StaffDocumentsTest, ReviewAndExpiryChangesAreKeyedRightAndRefusalsKeepTheSheet) {
     ASSERT_TRUE(open());
+    const QString certificate = certificateIdOf(QStringLiteral("m-121"));  // Gabriele De Luca's
+    ASSERT_FALSE(certificate.isEmpty());
     // Rejecting: the reason goes without its blanks.
     clickRow(QStringLiteral("Gabriele De Luca"));
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
@@ -773,7 +920,7 @@ TEST_F(StaffDocumentsTest, ReviewAndExpiryChangesAreKeyedRightAndRefusalsKeepThe
     reason->setPlainText(QStringLiteral("  Manca il timbro  "));
     press(QStringLiteral("certRejectConfirm"));
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato rifiutato"); }));
-    const auto rejected = backend.requests(kPost, QStringLiteral("/api/staff/reject-certificate/4022"));
+    const auto rejected = backend.requests(kPost, QStringLiteral("/api/staff/reject-certificate/") + certificate);
     ASSERT_EQ(rejected.size(), 1);
     EXPECT_EQ(rejected.first().jsonObject(), (QJsonObject{{"reason", "Manca il timbro"}}));
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
@@ -851,20 +998,23 @@ TEST_F(StaffDocumentsTest, ASheetClosedWhileItsChangeRunsIsGoneAndTheAcceptedCha
         const char* what;
         const char* client;
         const char* method;
-        const char* path;
+        const char* path;  // ending in "/": the client's certificate id follows
         const char* control;
         bool confirmDialog;
         bool datePicker;
+        const char* clientId;
     };
     const Case cases[] = {
-        {"the expiry", "Chiara Gallo", "PUT", "/api/staff/update-certificate/m-104", "certEditExpiry", false, true},
-        {"an approval", "Federico Conti", "POST", "/api/staff/approve-certificate/4006", "certApprove", false, false},
-        {"a deletion", "Chiara Gallo", "DELETE", "/api/staff/delete-certificate/m-104", "certDelete", true, false},
+        {"the expiry", "Chiara Gallo", "PUT", "/api/staff/update-certificate/m-104", "certEditExpiry", false, true, "m-104"},
+        {"an approval", "Federico Conti", "POST", "/api/staff/approve-certificate/", "certApprove", false, false, "m-105"},
+        {"a deletion", "Chiara Gallo", "DELETE", "/api/staff/delete-certificate/m-104", "certDelete", true, false, "m-104"},
     };
     ASSERT_TRUE(open());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = QString::fromLatin1(c.path);
+        QString path = QString::fromLatin1(c.path);
+        if (path.endsWith(QLatin1Char('/'))) path += certificateIdOf(QString::fromLatin1(c.clientId));
+        ASSERT_FALSE(path.endsWith(QLatin1Char('/')));
         backend.script(QString::fromLatin1(c.method), path, Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
         clickRow(QString::fromLatin1(c.client));
         ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));

@@ -193,7 +193,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
         if (auto* badge = tile->findChild<QLabel*>(QStringLiteral("enrolPlanOffer"))) badges.insert(tile->property("planId").toString(), badge->text());
     EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-3m")), QStringLiteral("OFFERTA \u221210%"));
-    EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-1m")), QStringLiteral("OFFERTA \u22125 €"));
+    EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-1m")), QStringLiteral("OFFERTA \u221220%"));
     TintedBox* quarterly = nullptr;
     for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
         if (tile->property("planId").toString() == QLatin1String("g1-plan-open-3m")) quarterly = tile;
@@ -223,7 +223,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     QJsonObject expected{{"first_name", "Velbo"},         {"last_name", "Tassalo"},
                          {"phone", "+39 347 112 9034"},    {"username", "vtassalo"},
                          {"email", "velbo.tassalo@example.it"}, {"date_of_birth", ""},
-                         {"plan_id", "g1-plan-open-3m"},     {"offer_id", "of-primavera"},
+                         {"plan_id", "g1-plan-open-3m"},     {"offer_id", "g1-offer-primavera"},
                          {"payment_method", "cash"},       {"document_type", "waiver"},
                          {"fiscal_code", "tssvlb90e07h501x"}, {"place_of_birth", "Roma"},
                          {"country_of_birth", "Italia"},   {"address", "Via Nomentana"},
@@ -575,7 +575,7 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
     ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == 1; }));
     const QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
-    EXPECT_EQ(body.value("offer_id").toString(), QStringLiteral("of-primavera")) << "the tile's offer is not dropped";
+    EXPECT_EQ(body.value("offer_id").toString(), QStringLiteral("g1-offer-primavera")) << "the tile's offer is not dropped";
     EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("terminal"));
     ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
     press(QStringLiteral("credentialsOk"));
@@ -599,8 +599,8 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
     const QList<Case> cases = {
         {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("135,00 €"), std::nullopt, false},
         {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("130,00 €"),
-         QStringLiteral("of-amico"), false},
-        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("121,50 €"), QStringLiteral("of-primavera"), true},
+         QStringLiteral("g1-offer-convenzione"), false},
+        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("121,50 €"), QStringLiteral("g1-offer-primavera"), true},
     };
     int person = 0;
     for (const Case& c : cases) {
@@ -712,13 +712,16 @@ TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrols
             ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
             testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
         }
-        ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
+        // Found among the members, the password went with the lost reply: the desk is told to reset it.
+        const QString done = c.applied ? QStringLiteral("enrolFoundOk") : QStringLiteral("credentialsOk");
+        ASSERT_TRUE(waitShown(done));
+        if (c.applied) EXPECT_TRUE(shownText(QStringLiteral("enrolFoundText")).contains(QStringLiteral("Reimposta password")));
         const QList<fake::RecordedRequest> sent = backend.requests(kPost, kOnboard);
         ASSERT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
         EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the same key";
         EXPECT_FALSE(sent.last().duplicate);
-        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
-        press(QStringLiteral("credentialsOk"));
+        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/staff/members")), 2) << "the members read before sending and by \"Verifica\"";
+        press(done);
         if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
         ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
     }

@@ -305,7 +305,7 @@ TEST_F(StaffShellTest, UnreadBadgesCountUpTo99) {
     EXPECT_EQ(sidebarBadgeText(icon->count()), QStringLiteral("99"));
 }
 
-TEST_F(StaffShellTest, EachNoticeClosesOnItsOwnClockAndACheckInReloadsTheDesk) {
+TEST_F(StaffShellTest, EachNoticeClosesOnItsOwnClockAndACheckInReloadsTodaysCheckIns) {
     startApp();
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     ASSERT_TRUE(landed());
@@ -316,7 +316,6 @@ TEST_F(StaffShellTest, EachNoticeClosesOnItsOwnClockAndACheckInReloadsTheDesk) {
     c.read(staffMembersProvider);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     const int checkinsRead = backend.count(kGet, QStringLiteral("/api/staff/checkins/today"));
-    const int membersRead = backend.count(kGet, QStringLiteral("/api/staff/members"));
     ASSERT_GT(checkinsRead, 0);
 
     // A check-in arrives through the demo's desk-event route, as the turnstile sends it.
@@ -332,13 +331,10 @@ TEST_F(StaffShellTest, EachNoticeClosesOnItsOwnClockAndACheckInReloadsTheDesk) {
     EXPECT_EQ(labelText(QStringLiteral("gateNoticeName")), QStringLiteral("Sara Conti"));
     EXPECT_EQ(labelText(QStringLiteral("gateNoticeGuest")), QStringLiteral("ospite da Luca Moretti"));
     EXPECT_EQ(labelText(QStringLiteral("gateNoticeCaption")), QStringLiteral("Check-in"));
-    // The desk's check-ins and members were invalidated: the next look reads them again.
+    // Today's check-ins were invalidated: the next look reads them again.
+    // (The register's own line for the member: staff_desktop_merged_test.)
     c.read(staffCheckinsProvider);
-    c.read(staffMembersProvider);
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        return backend.count(kGet, QStringLiteral("/api/staff/checkins/today")) > checkinsRead &&
-               backend.count(kGet, QStringLiteral("/api/staff/members")) > membersRead;
-    }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/staff/checkins/today")) > checkinsRead; }));
     keepShot(QStringLiteral("staff-checkin-notice.png"));
 
     // Two seconds later a refusal stacks over it.

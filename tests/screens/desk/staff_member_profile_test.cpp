@@ -23,6 +23,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/client_record/phone_handoff.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -193,6 +194,14 @@ TEST_F(MemberProfileTest, OnlyTheNewestReloadIsAppliedAndAFailedReloadKeepsTheCa
 TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s && s->profile());
+    // The photo's button says what it does and whose photo it is.
+    {
+        QWidget* photo = shown<QWidget>(QStringLiteral("memberPhoto"));
+        ASSERT_TRUE(photo);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(photo);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_TRUE(button->text(QAccessible::Name).startsWith(QStringLiteral("Cambia la foto di "))) << button->text(QAccessible::Name).toStdString();
+    }
     const QString certPath = QStringLiteral("/api/staff/upload-certificate/") + kSara;
     const QString photoPath = QStringLiteral("/api/staff/update-registration-photo");
     struct Case {
@@ -509,9 +518,11 @@ TEST_F(MemberProfileTest, AChangeRefusedAfterTheChargeIsRetriedAlone) {
 }
 
 // The reply to the payment's creation is lost after the reader got it:
-// "Esito non confermato", and "Verifica" looks the payment up under its key,
-// sending nothing, and follows the payment already on the reader instead of
-// putting a second one there; "Annulla" after a lost reply takes that payment off.
+// "Esito non confermato", and "Verifica" sends nothing: no read names the
+// payment, so the desk looks at the reader; no card passed, the payment is
+// asked for again with its key and the one already on the reader is
+// followed, never a second one; "Annulla" after a lost reply asks the desk
+// to take that payment off the reader there.
 TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASecondOne) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
@@ -525,12 +536,19 @@ TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASe
     EXPECT_EQ(shownText(QStringLiteral("planPosTitle")), QStringLiteral("Esito non confermato"));
     ASSERT_EQ(payments().size(), 1) << "the reader got the payment";
     press(QStringLiteral("planPosRetry"));
+    ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied"))) << "the desk is asked to look at the reader";
+    ASSERT_EQ(backend.count(kPost, kCreate), 1) << "nothing sent again by the check";
+    press(QStringLiteral("moneyOutcomeNotApplied"));
+    ASSERT_TRUE(waitUntil([&] { return p->pos() == PlanSelectorSheet::Pos::none && shown<QWidget>(QStringLiteral("planConfirm")); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Premi «Conferma» per richiedere di nuovo il pagamento sul terminale, con lo stesso codice."));
+    ASSERT_EQ(backend.count(kPost, kCreate), 1) << "nothing sent by the answer either";
+    press(QStringLiteral("planConfirm"));
     ASSERT_TRUE(waitUntil([&] { return p->paymentIntentId().has_value(); }));
     const QList<fake::RecordedRequest> created = backend.requests(kPost, kCreate);
-    ASSERT_EQ(created.size(), 1) << "nothing sent again by the check";
+    ASSERT_EQ(created.size(), 2) << "asked for again";
     const QString key = created.at(0).jsonObject().value("idempotency_key").toString();
     EXPECT_EQ(key.size(), 36);
-    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "looked up under its key";
+    EXPECT_EQ(created.at(1).jsonObject().value("idempotency_key").toString(), key) << "with its key";
     EXPECT_EQ(payments().size(), 1) << "one payment on the reader";
     EXPECT_EQ(*p->paymentIntentId(), payments().first().id);
     press(QStringLiteral("planPosSimulate"));
@@ -540,8 +558,8 @@ TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASe
     EXPECT_EQ(backend.requests(kPost, kChange).first().jsonObject().value("idempotency_key").toString().size(), 36);
 }
 
-// "Annulla" after a 502 that came once the reader had the payment: the
-// payment is found with its key and taken off the reader, none left live.
+// "Annulla" after a 502 that came once the reader had the payment: the desk
+// is asked to take it off the reader there, and nothing is sent.
 TEST_F(MemberProfileTest, CancellingAfterALostCreationReplyTakesThePaymentOffTheReader) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
@@ -555,7 +573,12 @@ TEST_F(MemberProfileTest, CancellingAfterALostCreationReplyTakesThePaymentOffThe
     ASSERT_EQ(payments().size(), 1);
     EXPECT_EQ(payments().first().status, QStringLiteral("requires_payment_method"));
     press(QStringLiteral("planPosCancel"));
-    ASSERT_TRUE(waitUntil([&] { return payments().first().status == QLatin1String("canceled"); })) << "nothing stays live on the reader";
+    ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied")));
+    ASSERT_TRUE(fake::cancelOnReader(backend.gym(), payments().first().id)) << "the desk cancels it on the reader";
+    press(QStringLiteral("moneyOutcomeNotApplied"));
+    ASSERT_TRUE(waitUntil([&] { return p->pos() == PlanSelectorSheet::Pos::none; }));
+    EXPECT_EQ(payments().first().status, QStringLiteral("canceled")) << "nothing stays live on the reader";
+    EXPECT_EQ(backend.count(kPost, kCreate), 1) << "nothing sent";
     EXPECT_EQ(payments().size(), 1);
     EXPECT_EQ(backend.count(kPost, kChange), 0);
 }

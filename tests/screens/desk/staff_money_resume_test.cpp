@@ -2,12 +2,15 @@
 // the desk income, the day pass, the enrolment and the plan change. The
 // sheet opened again, in the same run or after the program stopped and
 // started again (the key read back from the disk), starts from "Esito non
-// confermato" with "Verifica", which reads the backend under the first key:
-// recorded, the success it was and nothing sent again; not recorded, the
-// action done again goes with that same key. Applied once either way.
-// A card payment left on the reader (the member renewal, the desk plan
-// change) is taken up the same way: "Verifica" asks the reader under the
-// payment's key and never puts a second payment on it.
+// confermato" with "Verifica", which reads what the action changes (the
+// payment book, today's entries, the members, the member's plan): recorded,
+// the success it was and nothing sent again; not recorded, the action done
+// again goes with that same key. Applied once either way. No request asks
+// the backend about a key. A card payment left on the reader (the member
+// renewal, the desk plan change) is taken up the same way: "Verifica" asks
+// the reader about the payment it knows, and when the creation's answer was
+// lost (no read names the payment) the desk looks at the reader and the
+// payment is asked for again with its key, never a second payment.
 
 #include "screens/shell/shell_back.h"
 #include "screens/desk/staff_plan_selector.h"
@@ -214,9 +217,10 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
              ASSERT_FALSE(w->unsettledIntent());
              ASSERT_NO_FATAL_FAILURE(this->fillEnrolment(w, run));
          },
-         [this]() { return this->shown(QStringLiteral("credentialsOk")) != nullptr; },
+         // Sent again: the credentials; found among the members after the lost reply: the note to reset the password.
+         [this]() { return this->shown(QStringLiteral("credentialsOk")) != nullptr || this->shown(QStringLiteral("enrolFoundOk")) != nullptr; },
          [this]() {
-             this->press(QStringLiteral("credentialsOk"));
+             this->press(this->shown(QStringLiteral("credentialsOk")) ? QStringLiteral("credentialsOk") : QStringLiteral("enrolFoundOk"));
              this->settle();
              if (this->shown(QStringLiteral("receiptPrintNo"))) this->press(QStringLiteral("receiptPrintNo"));
          }},
@@ -278,8 +282,6 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
                 ASSERT_TRUE(shown<AppActionButton>(flow.verify));
                 EXPECT_EQ(shown<AppActionButton>(flow.verify)->label(), QStringLiteral("Verifica"));
                 press(flow.verify);
-                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
-                    << "read under the first key";
                 if (!c.applied) {
                     EXPECT_TRUE(waitUntil([&] { return !shown<QWidget>(flow.notice); })) << "settled: not recorded";
                     EXPECT_EQ(backend.count(kPost, flow.path) - sentBefore, 1) << "a read, not a sending";
@@ -405,6 +407,7 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
         std::function<bool()> doneShown;
         std::function<void()> cancel;  // "Annulla" on the reader's wait
         std::function<bool()> cancelledShown;
+        std::function<void()> again;  // the payment asked for again, once the desk said no card was charged
     };
     // Members with a plan below the year's: each case changes one to the year's plan, paid on the reader.
     const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106"),
@@ -426,7 +429,11 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
          [this]() { this->press(QStringLiteral("renewalRetry")); },
          [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::success && this->renewalsDone == 1; },
          [this]() { this->press(QStringLiteral("renewalCancelPayment")); },
-         [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::summary; }},
+         [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::summary; },
+         [this]() {
+             ASSERT_TRUE(waitUntil([&] { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::summary; }));
+             this->press(QStringLiteral("renewalConfirm"));
+         }},
         {"plan change", kChange, [this, members](int run) { ASSERT_NO_FATAL_FAILURE(this->openPlans(members.at(run))); },
          [this](int) {
              ASSERT_FALSE(this->plans()->unsettledCardPayment());
@@ -442,7 +449,11 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
          [this]() { this->press(QStringLiteral("planUnconfirmedVerify")); },
          [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); },
          [this]() { this->press(QStringLiteral("planPosCancel")); },
-         [this]() { return this->plans() && this->plans()->pos() == PlanSelectorSheet::Pos::none; }},
+         [this]() { return this->plans() && this->plans()->pos() == PlanSelectorSheet::Pos::none; },
+         [this]() {
+             ASSERT_TRUE(waitUntil([&] { return this->plans() && !this->plans()->unsettledCardPayment() && !this->plans()->loading(); }));
+             ASSERT_NO_FATAL_FAILURE(this->changeToTheYearOnTheReader());
+         }},
     };
     const struct {
         const char* what;
@@ -493,9 +504,16 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
                 EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing put on the reader by opening";
                 flow.verify();
                 if (c.reader == Reader::lost) {
-                    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
-                        << "the payment looked up under its key";
-                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; })) << "found, and followed";
+                    // No read names the payment: the desk looks at the reader, sees it waiting for the card, and asks again.
+                    ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied"))) << "the desk is asked to look at the reader";
+                    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("moneyOutcomeNotApplied"))->label(), QStringLiteral("Riprova sul terminale"));
+                    EXPECT_FALSE(shown(QStringLiteral("moneyOutcomeApplied"))) << "only the reads could say it was charged";
+                    EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent by the check";
+                    press(QStringLiteral("moneyOutcomeNotApplied"));
+                    ASSERT_NO_FATAL_FAILURE(flow.again());
+                    ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 2));
+                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; }))
+                        << "asked again with its key: answered with the payment it made, and followed";
                     EXPECT_TRUE(fake::presentCard(backend.gym(), payment, true));
                 }
                 if (c.reader == Reader::declined) {
@@ -535,12 +553,12 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
 // The creation of a card payment whose answer is lost while its sheet stays
 // open (the answer dropped or a 502 after the backend made the payment, or
 // the request dropped before): the sheet shows "Esito non confermato" with
-// "Verifica", never a plain "Riprova". "Verifica" looks the payment up under
-// its key and sends nothing: made, it is followed on the reader and the
-// action is recorded once the card is charged; not made, the action is
-// offered again and goes with that same key. One payment on the reader at
-// most, one key, the action applied once.
-TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVerifiedByItsKey) {
+// "Verifica", never a plain "Riprova". "Verifica" sends nothing: no read
+// names the payment, so the desk is asked to look at the reader; with no
+// card passed, the action is offered again and goes with that same key
+// (answered with the payment made, if one was). One payment on the reader
+// at most, one key, the action applied once.
+TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsAskedForAgainWithItsKey) {
     struct CardFlow {
         const char* name;
         QString action;
@@ -615,22 +633,18 @@ TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVer
                 EXPECT_FALSE(readerPaymentShown()) << "the program never heard of the payment";
 
                 press(flow.verify);
-                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
-                    << "the payment looked up under its key";
-                if (made) {
-                    const QString payment = fake::terminalPayments(backend.gym()).last().id;
-                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; })) << "found, and followed";
-                    EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent again by the check";
-                    EXPECT_TRUE(fake::presentCard(backend.gym(), payment, true));
-                } else {
-                    ASSERT_TRUE(waitUntil([&] { return flow.offeredAgain(); })) << "nothing made: the action offered again";
-                    EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent by the check";
-                    EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, 0);
-                    flow.confirm();
-                    ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 2));
-                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown().has_value(); })) << "the payment put on the reader";
-                    EXPECT_TRUE(fake::presentCard(backend.gym(), *readerPaymentShown(), true));
-                }
+                // No read names the payment: the desk looks at the reader (no card passed) and asks for it again.
+                ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied"))) << "the desk is asked to look at the reader";
+                EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent by the check";
+                press(QStringLiteral("moneyOutcomeNotApplied"));
+                ASSERT_TRUE(waitUntil([&] { return flow.offeredAgain(); })) << "the action offered again";
+                EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent by the answer";
+                EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0);
+                flow.confirm();
+                ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 2));
+                ASSERT_TRUE(waitUntil([&] { return readerPaymentShown().has_value(); })) << "the payment on the reader, followed";
+                if (made) EXPECT_EQ(*readerPaymentShown(), fake::terminalPayments(backend.gym()).at(onReaderBefore).id) << "the one it made";
+                EXPECT_TRUE(fake::presentCard(backend.gym(), *readerPaymentShown(), true));
                 ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return flow.doneShown(); }))
                     << "recorded for the payment the reader took";
                 settle();
@@ -651,12 +665,11 @@ TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVer
 
 // "Annulla" on the plan change after its card payment's creation lost its
 // answer (made and the answer dropped, made and a 502, or the request
-// dropped before anything was made): the payment is looked up under its key
-// and nothing is sent again. A payment that was made is taken off the
-// reader; none made, the key is given up. While the lookup runs the sheet
-// stays, whatever tries to close it. Nothing charged, nothing recorded, and
-// nothing left to verify once the program starts again.
-TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCancelsOnlyWhatWasMade) {
+// dropped before anything was made): no read names the payment, so nothing
+// is sent and the desk is asked to take it off the reader there; then the
+// key is given up. Nothing charged, nothing recorded, and nothing left to
+// verify once the program starts again.
+TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerAsksTheDeskToCancelOnTheReaderAndSendsNothing) {
     const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106")};
     enum class Lost { droppedAfterMaking, badGatewayAfterMaking, droppedBeforeMaking };
     const struct {
@@ -693,24 +706,12 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCance
                 << "no transport words above the explanation: " << shownText(QStringLiteral("planPosError")).toStdString();
             EXPECT_TRUE(shownText(QStringLiteral("planPosHint")).startsWith(QStringLiteral("Il pagamento potrebbe essere già sul terminale")));
 
-            const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
-            backend.setAnswersHeld(true, lookup);
             press(QStringLiteral("planPosCancel"));
-            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(lookup) == 1 || backend.count(kPost, kCreate) > createdBefore + 1; }));
-            EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "no second creation: the payment is looked up under its key";
-            QPointer<QWidget> sheet = plans();
-            ASSERT_TRUE(sheet);
-            for (AppCloseButton* close : sheet->findChildren<AppCloseButton*>(QStringLiteral("appModuleBarClose")))
-                if (close->isVisible()) close->activate();
-            settle();
-            EXPECT_TRUE(OverlayRoute::pop(sheet)) << "the sheet is an overlay route";
-            settle();
-            if (sheet) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
-            settle();
-            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while the payment was being looked up";
-            EXPECT_FALSE(shown<QWidget>(QStringLiteral("planLeaveConfirm"))) << "nothing to ask while it is looked up";
-            backend.setAnswersHeld(false, lookup);
-            backend.releaseHeld(lookup);
+            ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied"))) << "the desk is asked to cancel it on the reader";
+            EXPECT_EQ(shown<AppActionButton>(QStringLiteral("moneyOutcomeNotApplied"))->label(), QStringLiteral("Il terminale è libero"));
+            EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "no second creation";
+            if (made) EXPECT_TRUE(fake::cancelOnReader(backend.gym(), fake::terminalPayments(backend.gym()).last().id));
+            press(QStringLiteral("moneyOutcomeNotApplied"));
 
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
                 return plans() && plans()->pos() == PlanSelectorSheet::Pos::none && !plans()->loading() &&
@@ -719,7 +720,6 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCance
                 << (plans() ? int(plans()->pos()) : -1) << ", " << shownText(QStringLiteral("planPosError")).toStdString() << ", "
                 << toastText().toStdString();
             settle();
-            EXPECT_EQ(backend.count(kGet, lookup), 1) << "looked up once";
             EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "the reader's log shows one creation";
             EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0) << "nothing put on the reader by Annulla";
             if (made) EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "taken off the reader";
@@ -748,10 +748,10 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCance
 // The day pass or the enrolment sent from the wizard and its reply lost (the
 // backend applied it and the answer was dropped, or the request was dropped
 // before): the desk goes back and edits the visitor's or the person's phone,
-// then comes back to "Verifica". Verifica asks about what was sent, under its
-// first key, never about the edited form: applied, the result it was; not
-// applied, the action is offered again. Applied once, one sending of it at
-// most after the check.
+// then comes back to "Verifica". Verifica looks for what was sent (the
+// visitor's entry of today, the new member), never for the edited form:
+// applied, the result it was; not applied, the action is offered again.
+// Applied once, one sending of it at most after the check.
 TEST_F(MoneyResumeTest, VerificaAfterAnEditOnTheWayBackAsksAboutWhatWasSent) {
     struct WizardFlow {
         const char* name;
@@ -760,7 +760,8 @@ TEST_F(MoneyResumeTest, VerificaAfterAnEditOnTheWayBackAsksAboutWhatWasSent) {
         std::function<void(int run)> send;
         std::function<void(int run)> editAndReturn;  // "Indietro" to the phone, edited, and back to the last step
         std::function<void()> sendAgain;
-        QString done;
+        QString done;       // what shows once sent again
+        QString doneFound;  // what shows when "Verifica" found it applied
     };
     const QList<WizardFlow> flows = {
         {"day pass", kDayPass, QStringLiteral("Registra ingresso"), [this](int run) { this->sendDay(run); },
@@ -779,7 +780,7 @@ TEST_F(MoneyResumeTest, VerificaAfterAnEditOnTheWayBackAsksAboutWhatWasSent) {
              this->press(QStringLiteral("enrolForward"));
              ASSERT_EQ(w->state().step, enrolment::kDayPayment);
          },
-         [this]() { this->press(QStringLiteral("enrolForward")); }, QStringLiteral("dayResultOk")},
+         [this]() { this->press(QStringLiteral("enrolForward")); }, QStringLiteral("dayResultOk"), QStringLiteral("dayResultOk")},
         {"enrolment", kOnboard, QStringLiteral("Completa registrazione"), [this](int run) { this->sendEnrolment(run); },
          [this](int run) {
              ClientRegistrationWizard* w = this->wizard();
@@ -794,7 +795,8 @@ TEST_F(MoneyResumeTest, VerificaAfterAnEditOnTheWayBackAsksAboutWhatWasSent) {
              this->press(QStringLiteral("enrolForward"));
              ASSERT_NO_FATAL_FAILURE(this->confirmPos());
          },
-         QStringLiteral("credentialsOk")},
+         // Found among the members: the password went with the lost reply, so the desk is told to reset it.
+         QStringLiteral("credentialsOk"), QStringLiteral("enrolFoundOk")},
     };
     const struct {
         const char* what;
@@ -820,11 +822,12 @@ TEST_F(MoneyResumeTest, VerificaAfterAnEditOnTheWayBackAsksAboutWhatWasSent) {
                 ASSERT_NO_FATAL_FAILURE(flow.editAndReturn(run));
                 ASSERT_TRUE(forwardReads(QStringLiteral("Verifica"))) << "edited: still to be verified";
                 press(QStringLiteral("enrolForward"));
-                ASSERT_TRUE(waitUntil([&] { return shown(flow.done) || (forward() && forward()->label() == flow.sendLabel && !forward()->isBusy()); }));
-                EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "the first sending looked up under its key";
+                ASSERT_TRUE(waitUntil([&] {
+                    return shown(flow.doneFound) || (forward() && forward()->label() == flow.sendLabel && !forward()->isBusy());
+                }));
                 EXPECT_EQ(backend.count(kPost, flow.path) - sentBefore, 1) << "nothing sent by the check";
                 if (c.applied) {
-                    EXPECT_TRUE(shown(flow.done)) << "applied: the result it was";
+                    EXPECT_TRUE(shown(flow.doneFound)) << "applied: found as it was sent, not as edited";
                 } else {
                     ASSERT_FALSE(shown(flow.done));
                     ASSERT_NO_FATAL_FAILURE(flow.sendAgain());

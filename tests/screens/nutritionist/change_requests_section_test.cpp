@@ -106,13 +106,13 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     ASSERT_TRUE(dashboard);
     dashboard->selectClient(client);
     ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).startsWith(QStringLiteral("Obiettivo attuale")); }));
-    EXPECT_FALSE(labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")));
+    EXPECT_FALSE(labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">61 kg<")));
     const auto goalField = [&] {
         auto* field = shown<QLineEdit>(QStringLiteral("nutriGoalWeight"));
         return field ? field->text() : QStringLiteral("<none>");
     };
     const QString goalBefore = goalField();
-    ASSERT_NE(goalBefore, QStringLiteral("60"));
+    ASSERT_NE(goalBefore, QStringLiteral("61"));
 
     // A refused answer: "Errore", the request stays and is active again.
     backend.script(QStringLiteral("POST"), kList + QStringLiteral("/cr-1/respond"), fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
@@ -135,14 +135,14 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     EXPECT_EQ(answers.last().jsonObject(), (QJsonObject{{"decision", "approved"}}));
     EXPECT_EQ(section->requests()->size(), 2);
     // What was approved is her goal now, on screen without reopening her.
-    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")); }))
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">61 kg<")); }))
         << labelText(QStringLiteral("nutriCurrentGoal")).toStdString();
     // The field beside "Imposta" shows it too, also once she is opened again,
     // and a press without typing writes nothing back.
-    EXPECT_TRUE(until([&] { return goalField() == QStringLiteral("60"); })) << goalField().toStdString();
+    EXPECT_TRUE(until([&] { return goalField() == QStringLiteral("61"); })) << goalField().toStdString();
     dashboard->selectClient(client);
-    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")); }));
-    EXPECT_EQ(goalField(), QStringLiteral("60"));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">61 kg<")); }));
+    EXPECT_EQ(goalField(), QStringLiteral("61"));
     const QString goalPath = QStringLiteral("/api/nutritionist/client/weight-goal");
     const int goalWrites = backend.count(QStringLiteral("POST"), goalPath);
     ASSERT_TRUE(pressIn(shown<QWidget>(QStringLiteral("nutriRecordContent")), QStringLiteral("nutriSetGoal")));

@@ -16,6 +16,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -152,7 +153,7 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     EXPECT_EQ(paths, (QStringList{client, client + "/weekly-meal-plan", client + "/weight-history", client + "/diet-consistency"}));
     EXPECT_EQ(d->serverPlan().size(), 7);
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63,4 kg · 24,5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63,4 kg · 26,2% massa grassa"));
     keepShot(QStringLiteral("dashboard-record.png"));
 
     // "Messaggio" opens the client's conversation in the side panel.
@@ -287,9 +288,11 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     EXPECT_EQ(sent.value("client_id").toString(), kGiulia);
     EXPECT_FALSE(sent.contains("body_fat_pct"));
     EXPECT_TRUE(sent.contains("fat_mass")) << "the filled measures go along";
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61,8 kg · 24,5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61,8 kg · 26,2% massa grassa"));
 
-    // The goal: empty refuses; a refusal says why and keeps the text; then it is set.
+    // The goal: its field is named for a screen reader; empty refuses; a refusal says why and keeps the text; then it is set.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(waitShown(QStringLiteral("nutriGoalWeight")))->text(QAccessible::Name),
+              QStringLiteral("Obiettivo peso in kg"));
     type(QStringLiteral("nutriGoalWeight"), QString());
     d->setWeightGoal();
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo non valido"); }));
@@ -403,7 +406,7 @@ TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {
     keepShot(QStringLiteral("dashboard-narrow-client.png"));
 
     // A goal saved on the page reloads it in place; one back press returns to the list.
-    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("60"));
+    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("59"));  // she is asked for 60 today: a new goal
     click(waitShown(QStringLiteral("nutriSetGoal")));
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
     EXPECT_EQ(app->findChildren<QWidget*>(QStringLiteral("nutriClientPage")).size(), 1) << "no second page";

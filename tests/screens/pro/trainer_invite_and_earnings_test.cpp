@@ -15,6 +15,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
@@ -132,6 +133,16 @@ TEST_F(TrainerInviteAndEarningsTest, TheInviteLinkFromTheDashboard) {
     ASSERT_TRUE(until([&] { return allShown<QWidget>(QStringLiteral("inviteClient")).size() == 3; }));
     EXPECT_EQ(labelText(QStringLiteral("inviteJoinedHeading")), QString::fromUtf8("Arrivati dal link · 3"));
 
+    // Each row's removal is told with its person (not three alike "Togli dai miei utenti").
+    {
+        QStringList names;
+        for (QWidget* row : allShown<QWidget>(QStringLiteral("inviteClient")))
+            if (KitPressable* drop = row->findChild<KitPressable*>(QStringLiteral("inviteClientRemove")))
+                names << QAccessible::queryAccessibleInterface(drop)->text(QAccessible::Name);
+        ASSERT_EQ(names.size(), 3);
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 3) << names.join(QStringLiteral(" | ")).toStdString();
+        for (const QString& name : names) EXPECT_TRUE(name.startsWith(QStringLiteral("Togli ")) && name.endsWith(QStringLiteral(" dai miei utenti"))) << name.toStdString();
+    }
     // A refused removal leaves the list; an accepted one sends the DELETE and reloads.
     backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/trainer/invite-link/clients/inv-c2"), fake::Reply::detail(500, QStringLiteral("Errore")), 1);
     for (const char* expected : {"error", "ok"}) {

@@ -263,7 +263,7 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     ASSERT_EQ(paid.size(), 1);
     QJsonObject body = paid.first().jsonObject();
     EXPECT_FALSE(body.take(QStringLiteral("idempotency_key")).toString().isEmpty()) << "the payment carries its key";
-    EXPECT_EQ(body, (QJsonObject{{"method", "cash"}, {"offer_id", "of-primavera"}}));
+    EXPECT_EQ(body, (QJsonObject{{"method", "cash"}, {"offer_id", "g1-offer-studenti"}}));
     EXPECT_FALSE(ids(panel->collectRows()).contains(id));
     keepShot(QStringLiteral("trainer-requests-1440x900.png"));
 }

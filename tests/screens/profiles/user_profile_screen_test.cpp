@@ -242,9 +242,10 @@ TEST_F(UserProfileTest, ALostCheckoutAnswerIsVerifiedAndOpensTheCheckoutItMade) 
     verify->activate();
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/plan-checkout/")));
-    EXPECT_EQ(backend.count(kUpPost, checkout), 1) << "looked up under its key, not asked for again";
-    EXPECT_EQ(backend.count(kUpGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
-    EXPECT_EQ(fake::planCheckouts(backend.gym()).size(), 1);
+    // Read as not paid (nobody saw the lost checkout's page): asked for again with its key, answered with the one made.
+    EXPECT_EQ(backend.count(kUpPost, checkout), 2);
+    EXPECT_EQ(lastBody(checkout).value("idempotency_key").toString(), key);
+    EXPECT_EQ(fake::planCheckouts(backend.gym()).size(), 1) << "one checkout made";
     EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<ConsentSheet>() != nullptr; }, 500));
     EXPECT_EQ(fake::planCheckouts(backend.gym()).first().payments, 1);
@@ -368,7 +369,7 @@ TEST_F(UserProfileTest, PrivateMutedBlockedAndReportedPeople) {
 
 TEST_F(UserProfileTest, WithdrawingAFriendRequestAfterItsDialogSendsOneDelete) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
-    UserProfileScreen* page = openPage(QStringLiteral("/user/g1-m4"), QStringLiteral("g1-m4"));
+    UserProfileScreen* page = openPage(QStringLiteral("/user/m-101"), QStringLiteral("m-101"));
     ASSERT_TRUE(page);
     ASSERT_EQ(page->profile()->value("friendship_status").toString(), QStringLiteral("pending_outgoing"));
     const qint64 request = qint64(page->profile()->value("friendship_request_id").toDouble());

@@ -99,8 +99,12 @@ TEST_F(OwnerReceiptsTest, TheDeskFiltersTwoYearsOfReceiptsByYearMonthAndRange) {
 
     // A range: the chip shows it; a day without receipts says so.
     const QDate day = s->receipts().first().localDate;
+    int thatDay = 0;
+    for (const ArchiveReceipt& r : s->receipts()) thatDay += r.localDate == day;
+    ASSERT_GT(thatDay, 0);
     s->setRange(day, day);
-    EXPECT_EQ(s->countText(), QStringLiteral("1 ricevuta"));
+    EXPECT_EQ(s->countText(), receiptCountLabel(thatDay));
+    for (const ArchiveReceipt& r : s->shownReceipts()) EXPECT_EQ(r.localDate, day);
     EXPECT_FALSE(s->filter().year);
     s->setRange(day.addDays(1), day.addDays(1));
     EXPECT_EQ(s->countText(), QStringLiteral("0 ricevute"));

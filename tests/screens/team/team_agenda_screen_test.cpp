@@ -106,11 +106,11 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     keepShot(QStringLiteral("team-week-1440x900.png"));
 
     // One professional: only her events, in kind colours; back to "Tutti".
-    ASSERT_TRUE(tapBox(chip(QStringLiteral("teamChip"), QStringLiteral("Davide Moretti"))));
-    ASSERT_TRUE(until([&] { return screen->filter() == QStringLiteral("tm-4") && screen->weekGrid(); }));
+    ASSERT_TRUE(tapBox(chip(QStringLiteral("teamChip"), QStringLiteral("Matteo Conti"))));
+    ASSERT_TRUE(until([&] { return screen->filter() == QStringLiteral("g1-team-4") && screen->weekGrid(); }));
     ASSERT_FALSE(screen->weekGrid()->config().events.isEmpty());
     for (const CalendarPlacedEvent& e : screen->weekGrid()->config().events) {
-        EXPECT_EQ(e.data.value("user_id").toString(), QStringLiteral("tm-4"));
+        EXPECT_EQ(e.data.value("user_id").toString(), QStringLiteral("g1-team-4"));
         EXPECT_EQ(e.color, agendaKindColor(e.data));
         EXPECT_EQ(e.title, e.data.value("title").toString());
     }
@@ -119,14 +119,14 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     ASSERT_TRUE(until([&] { return !screen->filter(); }));
 
     // The month asks for 42 days from the Monday on or before the 1st.
-    ASSERT_TRUE(tapBox(chip(QStringLiteral("teamChip"), QStringLiteral("Sara Conti"))));
+    ASSERT_TRUE(tapBox(chip(QStringLiteral("teamChip"), QStringLiteral("Francesca Ferrari"))));
     screen->setView(CalendarView::month);
     ASSERT_TRUE(until([&] { return screen->hasReply() && screen->monthGrid(); }));
     const QDate firstOfMonth(today.year(), today.month(), 1);
     const QDate start = firstOfMonth.addDays(1 - firstOfMonth.dayOfWeek());
     EXPECT_EQ(backend.requests(kGet, kCalendar).last().queryValue("from"), start.toString(Qt::ISODate));
     EXPECT_EQ(backend.requests(kGet, kCalendar).last().queryValue("to"), start.addDays(41).toString(Qt::ISODate));
-    EXPECT_EQ(screen->filter(), QStringLiteral("tm-3")) << "the filter lives across periods while she is listed";
+    EXPECT_EQ(screen->filter(), QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03")) << "the filter lives across periods while she is listed";
     keepShot(QStringLiteral("team-month-1440x900.png"));
 
     // The day sheet of a weekday of hers: only her consultation, then "Prenota incontro in questo giorno".
@@ -135,17 +135,17 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     platform::runDetached(screen->openDaySheet(weekday));
     ASSERT_TRUE(until([&] { return shown<AgendaEventRow>(QStringLiteral("teamDayRow")) != nullptr; }));
     for (AgendaEventRow* row : allShown<AgendaEventRow>(QStringLiteral("teamDayRow")))
-        EXPECT_TRUE(row->secondaryText().startsWith(QStringLiteral("Sara Conti"))) << row->secondaryText().toStdString();
+        EXPECT_TRUE(row->secondaryText().startsWith(QStringLiteral("Francesca Ferrari"))) << row->secondaryText().toStdString();
     keepShot(QStringLiteral("team-day-1440x900.png"));
     ASSERT_TRUE(press(QStringLiteral("teamDayBook")));
     TeamMeetingSheet* s = nullptr;
     ASSERT_TRUE(until([&] { return (s = sheet()) != nullptr && !s->loadingSlots(); }));
-    EXPECT_EQ(s->memberId(), QStringLiteral("tm-3"));
+    EXPECT_EQ(s->memberId(), QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"));
     EXPECT_EQ(s->kind(), QStringLiteral("nutrition"));
     EXPECT_EQ(s->date(), weekday);
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("meetKinds"))) << "one offer: no kind row";
     const fake::RecordedRequest slots = backend.requests(kGet, kSlots).last();
-    EXPECT_EQ(slots.queryValue("member_id"), QStringLiteral("tm-3"));
+    EXPECT_EQ(slots.queryValue("member_id"), QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"));
     EXPECT_EQ(slots.queryValue("date"), weekday.toString(Qt::ISODate));
     EXPECT_EQ(slots.queryValue("kind"), QStringLiteral("nutrition"));
     // A screen reader (and the end-to-end walks) reach the client's search and the notes by their headings.
@@ -183,7 +183,8 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     ASSERT_TRUE(press(QStringLiteral("meetBook")));
     EXPECT_EQ(toastText(), QStringLiteral("Scegli un orario libero"));
     ASSERT_FALSE(s->slotTimes().isEmpty());
-    const QString slot = s->slotTimes().first();
+    // The day's last free start: nothing follows it, so the longer meeting fits too.
+    const QString slot = s->slotTimes().last();
     ASSERT_TRUE(tapBox(chip(QStringLiteral("meetSlot"), slot)));
     EXPECT_EQ(s->startTime(), slot);
     s->chooseDuration(90);
@@ -195,13 +196,13 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     ASSERT_TRUE(press(QStringLiteral("meetBook")));
     ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
     const QJsonObject body = backend.requests(kPost, kBook).last().jsonObject();
-    EXPECT_EQ(body, (QJsonObject{{"member_id", "tm-3"}, {"kind", "nutrition"}, {"client_id", client.value("id")},
+    EXPECT_EQ(body, (QJsonObject{{"member_id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"}, {"kind", "nutrition"}, {"client_id", client.value("id")},
                                  {"date", weekday.toString(Qt::ISODate)}, {"start_time", slot}, {"duration", 90}, {"notes", "Prima visita"}}));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Incontro prenotato"); }));
     ASSERT_TRUE(until([&] { return backend.count(kGet, kCalendar) > loads && screen->hasReply(); }));
 
     // The same slot again, taken meanwhile: refused, the slots reloaded, the choice dropped.
-    platform::runDetached(screen->openBooking(weekday, QStringLiteral("tm-3"), std::nullopt));
+    platform::runDetached(screen->openBooking(weekday, QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"), std::nullopt));
     ASSERT_TRUE(until([&] { return (s = sheet()) != nullptr && !s->loadingSlots(); }));
     EXPECT_FALSE(s->slotTimes().contains(slot)) << "the booked slot is no longer free";
     const QString next = s->slotTimes().value(0);
@@ -236,15 +237,15 @@ TEST_F(TeamAgendaTest, LateSlotsAndSearchesForAnEarlierChoiceAreNeverApplied) {
     TeamMeetingSheet* s = nullptr;
     ASSERT_TRUE(until([&] { return (s = sheet()) != nullptr && !s->loadingSlots(); }));
     EXPECT_EQ(s->date(), day);
-    EXPECT_EQ(s->memberId(), QStringLiteral("tm-1")) << "no filter: the first bookable";
+    EXPECT_EQ(s->memberId(), QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02")) << "no filter: the first bookable";
     EXPECT_EQ(s->startTime().has_value(), s->slotTimes().contains(QStringLiteral("10:00")));
     if (s->startTime()) EXPECT_EQ(*s->startTime(), QStringLiteral("10:00"));
 
     // The first professional's slots answer after the second's: dropped.
     backend.script(kGet, kSlots, Reply::json(QJsonObject{{"slots", QJsonArray{QJsonObject{{"start_time", "06:15"}}}}}).heldBack(), 1);
-    s->chooseMember(QStringLiteral("tm-2"));
+    s->chooseMember(QStringLiteral("g1-team-1"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
-    s->chooseMember(QStringLiteral("tm-4"));
+    s->chooseMember(QStringLiteral("g1-team-4"));
     EXPECT_EQ(s->kind(), QStringLiteral("pt")) << "the kind stays when offered";
     ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("meetKinds")) != nullptr; })) << "two offers: the kind row";
     ASSERT_TRUE(until([&] { return !s->loadingSlots(); }));
@@ -252,29 +253,29 @@ TEST_F(TeamAgendaTest, LateSlotsAndSearchesForAnEarlierChoiceAreNeverApplied) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(s->slotTimes().contains(QStringLiteral("06:15")));
-    EXPECT_EQ(backend.requests(kGet, kSlots).last().queryValue("member_id"), QStringLiteral("tm-4"));
+    EXPECT_EQ(backend.requests(kGet, kSlots).last().queryValue("member_id"), QStringLiteral("g1-team-4"));
     s->chooseKind(QStringLiteral("nutrition"));
     ASSERT_TRUE(until([&] { return !s->loadingSlots(); }));
     EXPECT_EQ(backend.requests(kGet, kSlots).last().queryValue("kind"), QStringLiteral("nutrition"));
     // The professional without hours.
-    s->chooseMember(QStringLiteral("tm-5"));
+    s->chooseMember(QStringLiteral("g1-team-2"));
     ASSERT_TRUE(until([&] { return !s->loadingSlots(); }));
     EXPECT_FALSE(s->hasAvailability());
     EXPECT_EQ(s->kind(), QStringLiteral("pt"));
 
     // An earlier search answering after a later one is dropped.
     backend.script(kGet, kClients, Reply::json(QJsonArray{QJsonObject{{"id", "old"}, {"name", "Risposta vecchia"}}}).heldBack(), 1);
-    s->searchField()->setText(QStringLiteral("Ri"));
+    s->searchField()->setText(QStringLiteral("Pe"));
     advance(300);
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
-    s->searchField()->setText(QStringLiteral("Rinaldi"));
+    s->searchField()->setText(QStringLiteral("Pellegrino"));
     advance(300);
     ASSERT_TRUE(until([&] { return !s->searching() && !s->results().isEmpty(); }));
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 0; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(s->results().size(), 1);
-    EXPECT_EQ(s->results().first().value("name").toString(), QStringLiteral("Francesca Rinaldi"));
+    EXPECT_EQ(s->results().first().value("name").toString(), QStringLiteral("Chiara Pellegrino"));
     ASSERT_TRUE(press(QStringLiteral("meetClose")));
     ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
     EXPECT_EQ(backend.count(kPost, kBook), 0) << "closing books nothing";
@@ -297,10 +298,10 @@ TEST_F(TeamAgendaTest, LateSlotsAndSearchesForAnEarlierChoiceAreNeverApplied) {
         }
     ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("teamDetails")) != nullptr; }));
     EXPECT_EQ(labelText(QStringLiteral("teamDetailsKind")), QStringLiteral("Corso"));
-    EXPECT_EQ(labelText(QStringLiteral("teamDetailsPro")), QStringLiteral("Roberto Marchetti"));
+    EXPECT_EQ(labelText(QStringLiteral("teamDetailsPro")), QStringLiteral("Marco Bianchi"));
     ASSERT_TRUE(press(QStringLiteral("teamDetailsBook")));
     ASSERT_TRUE(until([&] { return sheet() != nullptr; }));
-    EXPECT_EQ(sheet()->memberId(), QStringLiteral("tm-1")) << "Roberto takes no bookings: the first bookable";
+    EXPECT_EQ(sheet()->memberId(), QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02")) << "Elena takes no bookings: the first bookable";
     ASSERT_TRUE(press(QStringLiteral("meetClose")));
 }
 
@@ -313,7 +314,7 @@ TEST_F(TeamAgendaTest, TheDeskQuickActionTheNarrowPageAndTeamsWithoutBookablePro
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("teamFloatingBook")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("teamChips")));
     backend.script(kGet, kCalendar,
-                   Reply::json(QJsonObject{{"members", QJsonArray{QJsonObject{{"id", "tm-6"}, {"name", "Roberto Marchetti"}, {"offers", QJsonArray()}}}},
+                   Reply::json(QJsonObject{{"members", QJsonArray{QJsonObject{{"id", "g1-team-3"}, {"name", "Elena Greco"}, {"offers", QJsonArray()}}}},
                                            {"events", QJsonArray()}}),
                    1);
     screen->refetch();

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 using testsupport::run;
 using testsupport::waitUntil;
@@ -124,6 +126,41 @@ TEST_F(LibraryImportsTest, TheEvolutionSampleBecomesWorkoutsAndFolders) {
               QByteArray("/api/trainer/workouts/import-evolution?only_prefix=IPER+A&group_by=scheda&use_ai=false&skip_existing=true"));
     EXPECT_EQ(toastText(), QString::fromUtf8("Nessuna nuova scheda — 1 già presenti"));
     EXPECT_EQ(workoutCount(), before + testsupport::kSampleSessions);
+}
+
+// The picked file is read on a worker under the veil: while the reading is
+// held, the UI thread runs a queued call (which finds the veil shown) and that
+// call is what lets the reading go on. Read on the UI thread, the held reading
+// would keep the call from running.
+TEST_F(LibraryImportsTest, TheExportIsReadOnAWorkerUnderTheVeilWhileTheUiThreadRunsItsEvents) {
+    answer = {file(QStringLiteral("export_evolution.xml"), testsupport::evolutionExportSample())};
+    QSemaphore letGo;
+    QThread* readOn = nullptr;
+    bool heldUntilTheUiRan = false;
+    setXmlReadHookForTesting([&] {
+        readOn = QThread::currentThread();
+        heldUntilTheUiRan = letGo.tryAcquire(1, 20000);
+    });
+    bool veilWhileReading = false;
+    bool uiRan = false;
+    QObject context;
+    testsupport::start(imports->startXmlImport(), done);
+    QMetaObject::invokeMethod(&context, [&] {
+        uiRan = true;
+        veilWhileReading = shown<QWidget>(QStringLiteral("xmlImportProgress")) != nullptr;
+        letGo.release();
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportOptions")));
+    setXmlReadHookForTesting({});
+    EXPECT_TRUE(uiRan);
+    EXPECT_TRUE(veilWhileReading);
+    EXPECT_TRUE(heldUntilTheUiRan);
+    EXPECT_NE(readOn, nullptr);
+    EXPECT_NE(readOn, QThread::currentThread());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("xmlImportProgress")));
+    press(QStringLiteral("xmlOptionsImport"));
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kImport), 1);
 }
 
 TEST_F(LibraryImportsTest, HostileOrOversizedFilesAreRefusedBeforeAnythingIsSent) {

@@ -13,6 +13,8 @@
 #include "screens/trainer/client_share_sheet.h"
 #include "screens/trainer/client_workout_log_panel.h"
 #include "screens/trainer/trainer_client_list_view.h"
+#include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_trainer_client_panel.h"
 #include "support/program_theme.h"
 #include "support/window_driver.h"
@@ -23,6 +25,8 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -375,7 +379,15 @@ TEST_F(TrainerDashboardTest, TheScopeSwitchSendsItsChoiceAndComesBackOnFailure) 
     click(all);
     ASSERT_TRUE(waitUntil([&] { return d->bundle()->viewAllClients && !d->switchRunning() && waitUntilQuiet(); }));
     EXPECT_EQ(lastBody(QStringLiteral("PATCH"), path), (QJsonObject{{"enabled", true}}));
-    EXPECT_EQ(d->desktopList()->clientModel()->rowCount(), 31) << "the colleagues' clients join the list";
+    // The colleagues' clients join the list: every member of the gym the other trainers follow.
+    const fake::WorldGym& milano = backend.gym().world().gym(QStringLiteral("g1"));
+    int theirs = 0;
+    for (int i = 0; i < milano.regularMembers; ++i) {
+        const QString trainer = milano.members.at(i).trainerId;
+        theirs += !trainer.isEmpty() && trainer != backend.gym().account(QStringLiteral("demo.trainer"))->userId;
+    }
+    EXPECT_GT(theirs, 10);
+    EXPECT_EQ(d->desktopList()->clientModel()->rowCount(), 25 + theirs) << "the colleagues' clients join the list";
     EXPECT_EQ(all->variant(), AppActionVariant::primary);
 
     // While a switch runs both buttons are off and a second request is dropped.
@@ -420,33 +432,33 @@ TEST_F(TrainerDashboardTest, TheActionMenuSharesAClientWithColleagues) {
     }));
     ClientShareSheet* sheet = shown<ClientShareSheet>();
     EXPECT_EQ(labelText(QStringLiteral("shareTitle")), QStringLiteral("Condividi LUCA MORETTI"));
-    ASSERT_EQ(allShown<QWidget>(QStringLiteral("shareRow")).size(), 3);
+    ASSERT_EQ(allShown<QWidget>(QStringLiteral("shareRow")).size(), 4) << "the gym's four other trainers";
     keepShot(QStringLiteral("dashboard-share-sheet.png"));
     const auto switchOf = [&](const char* id) -> AppSwitch* {
         for (QWidget* row : allShown<QWidget>(QStringLiteral("shareRow")))
             if (row->property("colleagueId") == QLatin1String(id)) return row->findChild<AppSwitch*>(QStringLiteral("shareSwitch"));
         return nullptr;
     };
-    ASSERT_TRUE(switchOf("tr-201"));
-    const bool wasOn = switchOf("tr-201")->isOn();
+    ASSERT_TRUE(switchOf("g1-team-1"));
+    const bool wasOn = switchOf("g1-team-1")->isOn();
     ASSERT_FALSE(wasOn);
 
     // A refused grant leaves the switch off and says why.
     backend.script(QStringLiteral("POST"), shares, fake::Reply::detail(500, QStringLiteral("Condivisione non riuscita")), 1);
-    click(switchOf("tr-201"));
+    click(switchOf("g1-team-1"));
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Operazione fallita: Condivisione non riuscita"); }));
-    ASSERT_TRUE(waitUntil([&] { return sheet->busyIds().isEmpty() && switchOf("tr-201") && waitUntilQuiet(); }));
-    EXPECT_FALSE(switchOf("tr-201")->isOn());
+    ASSERT_TRUE(waitUntil([&] { return sheet->busyIds().isEmpty() && switchOf("g1-team-1") && waitUntilQuiet(); }));
+    EXPECT_FALSE(switchOf("g1-team-1")->isOn());
 
     // A grant, then a revoke: each request goes for its colleague and the list reloads.
-    click(switchOf("tr-201"));
-    ASSERT_TRUE(waitUntil([&] { return sheet->sharedIds().contains(QStringLiteral("tr-201")) && switchOf("tr-201") && waitUntilQuiet(); }));
-    EXPECT_EQ(lastBody(QStringLiteral("POST"), shares), (QJsonObject{{"trainer_id", "tr-201"}}));
-    EXPECT_TRUE(switchOf("tr-201")->isOn());
+    click(switchOf("g1-team-1"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->sharedIds().contains(QStringLiteral("g1-team-1")) && switchOf("g1-team-1") && waitUntilQuiet(); }));
+    EXPECT_EQ(lastBody(QStringLiteral("POST"), shares), (QJsonObject{{"trainer_id", "g1-team-1"}}));
+    EXPECT_TRUE(switchOf("g1-team-1")->isOn());
     const int bundles = backend.count(kGet, QStringLiteral("/api/trainer/data"));
-    click(switchOf("tr-201"));
-    ASSERT_TRUE(waitUntil([&] { return !sheet->sharedIds().contains(QStringLiteral("tr-201")) && waitUntilQuiet(); }));
-    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), shares + QStringLiteral("/tr-201")), 1);
+    click(switchOf("g1-team-1"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->sharedIds().contains(QStringLiteral("g1-team-1")) && waitUntilQuiet(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), shares + QStringLiteral("/g1-team-1")), 1);
     EXPECT_GT(backend.count(kGet, QStringLiteral("/api/trainer/data")), bundles);
 }
 
@@ -707,6 +719,82 @@ TEST_F(TrainerDashboardTest, OlderAssessmentsAreReadOnlyAndTheStoredValuesComeBa
     ASSERT_TRUE(waitUntil([&] { return p->assessments().size() == 3 && waitUntilQuiet(); }));
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/trainer/assessments/a2")), 1);
     EXPECT_TRUE(form->editable()) << "the first of the list is selected again";
+}
+
+// From the keyboard and for a screen reader: the client list's rows open
+// from Return; the record's "Allenamenti / Progresso / Note" are a row of
+// tabs (one Tab stop, the arrows choose, the shown one selected, each
+// chosen by its press).
+TEST_F(TrainerDashboardTest, TheClientRowsOpenFromTheKeyboardAndTheRecordsTabsAreTabs) {
+    ASSERT_TRUE(openDashboard());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    TrainerDashboardScreen* d = dashboard();
+    TrainerClientListView* list = d->desktopList();
+    ASSERT_TRUE(list);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(rows && rows->childCount() > 0);
+    EXPECT_EQ(rows->child(0)->role(), QAccessible::ListItem);
+    ASSERT_TRUE(rows->child(0)->actionInterface());
+    EXPECT_EQ(rows->child(0)->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus()) << "the list is a Tab stop";
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    const QString firstName = list->clientModel()->entries().first().client.name;
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return d->selectedClient() && d->selectedClient()->name == firstName; }));
+    ASSERT_TRUE(waitPanel());
+
+    QWidget* tabs = waitShown(QStringLiteral("clientPanelTabs"));
+    ASSERT_TRUE(tabs);
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(tabs);
+    EXPECT_EQ(strip->role(), QAccessible::PageTabList);
+    ASSERT_EQ(strip->childCount(), 3);
+    EXPECT_EQ(strip->child(0)->text(QAccessible::Name), QStringLiteral("Allenamenti"));
+    EXPECT_EQ(strip->child(2)->text(QAccessible::Name), QStringLiteral("Note"));
+    EXPECT_EQ(strip->child(1)->role(), QAccessible::PageTab);
+    EXPECT_TRUE(strip->child(0)->state().selected);
+    EXPECT_TRUE(tabs->focusPolicy() & Qt::TabFocus) << "the tabs are a Tab stop";
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(panel()->currentTab(), 1);
+    EXPECT_TRUE(strip->child(1)->state().selected);
+    EXPECT_FALSE(strip->child(0)->state().selected);
+    strip->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(panel()->currentTab(), 2);
+    if (qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) return;
+    // The ring on the record's tabs, for the pictures of the program.
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    keepShot(QStringLiteral("focus-ring-record-tabs-1440x900.png"));
+}
+
+// At the compact size: a card of the list opens its actions from Return, and
+// the client page's record tabs are reached and chosen from the keyboard.
+TEST_F(TrainerDashboardTest, AtTheCompactSizeACardOpensFromReturnAndThePagesTabsAreTabsToo) {
+    ASSERT_TRUE(openDashboard(QSize(1000, 700)));
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    TrainerDashboardScreen* d = dashboard();
+    ASSERT_FALSE(d->isDesktop());
+    TrainerClientListView* cards = d->mobileList();
+    cards->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(cards->hasFocus());
+    ASSERT_TRUE(cards->currentIndex().isValid());
+    QTest::keyClick(cards, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("clientActionModal")) != nullptr; })) << "Return opened no card";
+    click(waitShown(QStringLiteral("action_details")));
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("clientDetailsMobilePage")) != nullptr; }));
+    ASSERT_TRUE(waitPanel());
+    QWidget* tabs = waitShown(QStringLiteral("clientPanelTabs"));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tabs)->role(), QAccessible::PageTabList);
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(panel()->currentTab(), 1);
+    keepShot(QStringLiteral("focus-ring-record-tabs-1000x700.png"));
 }
 
 }  // namespace trainer_dashboard_test

@@ -1,10 +1,12 @@
 // The inbox against the demo backend: conversations and message requests
 // apart, the search, what makes it reload (frames, inserts, the 15 s timer),
 // the newest started reload winning over a slower older one, the local
-// previews laid over a failed fetch, and "Nuova chat" opening a friend's chat.
+// previews laid over a failed fetch, a reload that finds nothing new doing
+// no work, and "Nuova chat" opening a friend's chat.
 
 #include "chat_fixture.h"
 
+#include "core/box_store.h"
 #include "providers/chat_memory.h"
 #include "providers/session_providers.h"
 #include "services/local_db.h"
@@ -12,7 +14,11 @@
 #include "widgets/chat_parts.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QSignalSpy>
 
 using testsupport::waitUntil;
@@ -88,6 +94,62 @@ TEST_F(ChatInboxTest, RequestsAreListedApartAndTheSearchLooksInNamesAndPreviews)
     }
     page->setQuery(QString());
     EXPECT_EQ(idsShown(page), inboxIds);
+}
+
+// Counts the paints of a widget and everything inside it.
+class InboxPaints : public QObject {
+public:
+    explicit InboxPaints(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~InboxPaints() override { qApp->removeEventFilter(this); }
+    int count = 0;
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w == m_root || m_root->isAncestorOf(w)) {
+                ++count;
+                painted << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
+
+// The 15 s reload that brings the list back as it was decodes no stored
+// conversation and draws nothing; one that brings a change draws it.
+TEST_F(ChatInboxTest, ATimedReloadThatFindsNothingNewDecodesAndPaintsNothing) {
+    LocalDb* db = session->container().read(localDbProvider);
+    ASSERT_TRUE(db);
+    ConversationsPage* page = openInbox();
+    testsupport::run(db->saveConversations(page->conversations()));
+    ASSERT_FALSE(db->getConversations().isEmpty());
+    // One reload reads the stored list once.
+    int fetches = backend.count(QStringLiteral("GET"), kConversations);
+    advance(ConversationsPage::kReloadMs + 200, 200);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kConversations) > fetches; }));
+    settle();
+
+    InboxPaints paints(page);
+    const quint64 decodes = core::Box::decodedValues();
+    fetches = backend.count(QStringLiteral("GET"), kConversations);
+    advance(ConversationsPage::kReloadMs, 200);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kConversations) > fetches; }));
+    settle();
+    EXPECT_EQ(core::Box::decodedValues() - decodes, 0u) << "the stored conversations were decoded again";
+    EXPECT_EQ(paints.count, 0) << "the same list was drawn again: " << paints.painted.join(QLatin1Char(' ')).toStdString();
+
+    // A new message: the next reload shows it.
+    backend.gym().chat().post(QStringLiteral("c-12"), QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"),
+                              {{"content", "Nuovo orario"}}, 0.01);
+    advance(ConversationsPage::kReloadMs + 200, 200);
+    ASSERT_TRUE(waitUntil([&] { return previewOf(page, QStringLiteral("c-12")) == QStringLiteral("Nuovo orario"); }));
+    settle();
+    EXPECT_GT(paints.count, 0) << "the changed list was not drawn";
 }
 
 TEST_F(ChatInboxTest, ReloadsOnFramesInsertsAndTheTimerAndTheNewestStartedReloadWins) {
@@ -179,6 +241,65 @@ TEST_F(ChatInboxTest, NewChatOpensTheConversationWithTheFriendPicked) {
     EXPECT_EQ(chat->otherName(), QStringLiteral("Sara Conti"));
     panel->close();
     ASSERT_TRUE(waitUntil([&] { return picker.done; })) << "the inbox's task ends when the chat closes";
+}
+
+// For a screen reader and from the keyboard: "Inbox / Richieste" are tabs
+// (the shown one selected) that keep the focus when chosen with the keys,
+// the search's trailing pencil says what it does, and a row is a list item
+// that its press and Return open.
+TEST_F(ChatInboxTest, TheTabsThePencilAndTheRowsAreReadAndWorkedFromTheKeyboard) {
+    ConversationsPage* page = openInbox();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    const auto a11y = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    QList<QWidget*> tabs;
+    for (QWidget* chip : page->findChildren<QWidget*>(QStringLiteral("chatInboxTab")))
+        if (chip->isVisible()) tabs << chip;
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(a11y(tabs[0])->role(), QAccessible::PageTab);
+    EXPECT_TRUE(a11y(tabs[0])->state().selected);
+    EXPECT_FALSE(a11y(tabs[0])->state().disabled);
+    EXPECT_FALSE(a11y(tabs[1])->state().selected);
+    EXPECT_EQ(a11y(page->findChild<QWidget*>(QStringLiteral("chatInboxTabs")))->role(), QAccessible::PageTabList);
+    tabs[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs[1], Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return idsShown(page) == QStringList{QStringLiteral("c-14")}; }));
+    EXPECT_EQ(QApplication::focusWidget(), tabs[1]) << "the chosen tab keeps the focus";
+    EXPECT_TRUE(a11y(tabs[1])->state().selected);
+    EXPECT_FALSE(a11y(tabs[0])->state().selected);
+    QTest::keyClick(tabs[1], Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return idsShown(page).contains(QStringLiteral("c-11")); }));
+
+    QWidget* pencil = page->findChild<QWidget*>(QStringLiteral("chatInboxSearchAction"));
+    ASSERT_TRUE(pencil);
+    EXPECT_EQ(a11y(pencil)->text(QAccessible::Name), QStringLiteral("Nuova chat"));
+    auto* field = page->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("sara"));
+    EXPECT_TRUE(waitUntil([&] { return a11y(pencil)->text(QAccessible::Name) == QStringLiteral("Cancella la ricerca"); }));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return a11y(pencil)->text(QAccessible::Name) == QStringLiteral("Nuova chat"); }));
+
+    auto* list = page->findChild<QListView*>(QStringLiteral("chatInboxList"));
+    ASSERT_TRUE(list);
+    QAccessibleInterface* rows = a11y(list);
+    ASSERT_GT(rows->childCount(), 0);
+    EXPECT_EQ(rows->child(0)->role(), QAccessible::ListItem);
+    ASSERT_TRUE(rows->child(0)->actionInterface());
+    EXPECT_EQ(rows->child(0)->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->currentIndex().isValid());
+    const QString id = list->currentIndex().data(ConversationListModel::ConversationRole).value<QJsonObject>().value(QLatin1String("id")).toString();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openSidePanelHost() && openSidePanelHost()->current() == SidePanel::chat; }))
+        << "Return opened no conversation";
+    EXPECT_EQ(openSidePanelHost()->chat()->value(QLatin1String("id")).toString(), id);
+    openSidePanelHost()->close();
+    settle();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The desk register's own tooltips: an address the narrow register hides is
 // the line's tooltip, and, like every text from the backend, it is shown as
-// typed, never read as markup.
+// typed, never read as markup. Its lines from the keyboard and for a screen
+// reader: list items read as the line shows them, opened by their press and
+// by Return, keypad Enter and Space.
 
 #include "widgets/desk/desk_client_table.h"
 
@@ -8,7 +10,10 @@
 #include "support/test_util.h"
 #include "widgets/plain_text.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QJsonObject>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +47,53 @@ TEST(DeskClientTableTooltips, AHiddenAddressIsTheLinesTooltipShownAsTyped) {
     ASSERT_TRUE(testsupport::waitUntil([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), ui::plainToolTip(row.email)) << "the address is shown literally, not as bold markup";
     QToolTip::hideText();
+}
+
+TEST(DeskClientTableKeys, ALineIsAListItemOpenedByItsPressAndByReturnEnterAndSpace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto prefs = std::make_shared<core::Prefs>(dir.filePath(QStringLiteral("prefs.json")));
+    QList<desk_register::Row> rows;
+    for (const char* name : {"Sara Colombo", "Marco Ferri"}) {
+        desk_register::Row row;
+        row.id = QString::fromLatin1(name).toLower().remove(QLatin1Char(' '));
+        row.name = QString::fromLatin1(name);
+        row.badge = {QStringLiteral("Attivo"), desk_member::BadgeTone::success};
+        row.cert = {QStringLiteral("Valido"), desk_member::CertTone::success};
+        row.record = QJsonObject{{"id", row.id}, {"name", row.name}};
+        rows << row;
+    }
+    DeskClientTable table(prefs);
+    QStringList opened;
+    table.onRowClicked = [&](const QJsonObject& record) { opened << record.value(QLatin1String("name")).toString(); };
+    table.setRows(rows);
+    table.resize(900, 300);
+    table.show();
+    table.activateWindow();
+    QApplication::setActiveWindow(&table);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table, testsupport::kWaitMs));
+
+    const QString first = table.model()->index(0).data().toString();
+    const QString second = table.model()->index(1).data().toString();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(table.view());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* line = list->child(1);
+    EXPECT_EQ(line->role(), QAccessible::ListItem);
+    EXPECT_EQ(line->text(QAccessible::Name), second + QStringLiteral(", Attivo, Valido"));
+    ASSERT_TRUE(line->actionInterface());
+    EXPECT_EQ(line->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    line->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened == QStringList{second}; }));
+
+    table.view()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(table.view()->currentIndex().row(), 0) << "the first line is current";
+    EXPECT_TRUE(list->child(0)->state().focused);
+    QTest::keyClick(table.view(), Qt::Key_Space);
+    QTest::keyClick(table.view(), Qt::Key_Down);
+    QTest::keyClick(table.view(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(table.view(), Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{second, first, second, second}));
 }
 
 }  // namespace

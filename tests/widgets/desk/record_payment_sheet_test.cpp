@@ -115,8 +115,8 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
     shot(QStringLiteral("record-payment-other"));
     backend.script(QStringLiteral("POST"), kManual, Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
     press(QStringLiteral("recordSubmit"));
-    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: premi «Verifica» per sapere se il pagamento è registrato "
-                                         "(non verrà registrato due volte).")))
+    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: non sappiamo se il pagamento è registrato. «Verifica» lo controlla "
+                                         "negli incassi senza inviarlo di nuovo.")))
         << "a 500 after sending is not known, never a refusal";
     ASSERT_TRUE(sheet());
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordAmount"))->text(), QStringLiteral("12,5"));
@@ -145,9 +145,10 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
 
 // The reply is lost after the backend recorded the income (dropped, or a
 // 502): edits of the form make no new payment, and "Verifica" reads the
-// backend's record of the key: the income it recorded, once, and the sheet
-// ends as recorded without sending anything again. A failed read keeps
-// "Verifica".
+// payment book for the income as it was sent (its amount, method and
+// description, not there before it was sent): recorded, once, and the
+// sheet ends as recorded without sending anything again. A failed read
+// keeps "Verifica".
 TEST_F(RecordPaymentSheetTest, AfterALostReplyVerificaFindsTheIncomeRecordedOnce) {
     for (const fake::AfterApply fault : {fake::AfterApply::drop, fake::AfterApply::badGateway}) {
         SCOPED_TRACE(int(fault));
@@ -165,8 +166,8 @@ TEST_F(RecordPaymentSheetTest, AfterALostReplyVerificaFindsTheIncomeRecordedOnce
         type(QStringLiteral("recordAmount"), QStringLiteral("25"));
         tap(QStringLiteral("recordMethod_pos"));
         type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso serale"));
-        const QString key = backend.requests(QStringLiteral("POST"), kManual).first().jsonObject().value("idempotency_key").toString();
-        const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
+        const QString lookup = QStringLiteral("/api/owner/payouts");
+        ASSERT_EQ(backend.count(QStringLiteral("GET"), lookup), 1) << "the book read before sending";
         backend.script(QStringLiteral("GET"), lookup, Reply::detail(503, QStringLiteral("Service Unavailable")), 1);
         press(QStringLiteral("recordSubmit"));
         EXPECT_TRUE(waitToast(QStringLiteral("Verifica non riuscita: l'esito è ancora non confermato. Riprova «Verifica» tra poco.")));
@@ -176,7 +177,7 @@ TEST_F(RecordPaymentSheetTest, AfterALostReplyVerificaFindsTheIncomeRecordedOnce
         ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
         EXPECT_EQ(outcome.value, std::optional<bool>(true));
         EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 1) << "read back, never sent again";
-        EXPECT_EQ(backend.count(QStringLiteral("GET"), lookup), 2);
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), lookup), 3) << "before, the failed read, the read that found it";
         ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1) << "one income";
         EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).last().value("amount").toDouble(), 20.0) << "the income first sent";
     }

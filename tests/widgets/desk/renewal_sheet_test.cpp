@@ -55,6 +55,7 @@ const QString kStatus = QStringLiteral("/api/terminal/payment-status/");
 const QString kCheckout = QStringLiteral("/api/owner/subscription/renewal-checkout");
 const QString kCheckoutStatus = QStringLiteral("/api/owner/subscription/renewal-checkout-status");
 const QString kMonthly = QStringLiteral("-plan-open-1m");
+const QString kBook = QStringLiteral("/api/owner/payouts");
 
 // ---- Texts ----
 
@@ -240,8 +241,7 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     ASSERT_TRUE(stepIs(RenewalSheet::Step::success)) << "the backend's record of the key shows it renewed";
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
     ASSERT_EQ(sent.size(), 1) << "read back, never sent again";
-    const QString key = sent.first().jsonObject().value("idempotency_key").toString();
-    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+    EXPECT_EQ(backend.count(kGet, kBook), 2) << "the member's payments read before sending and by \"Verifica\"";
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one charge";
     EXPECT_EQ(done, 1);
 }
@@ -265,6 +265,7 @@ TEST_F(RenewalSheetTest, AReopenedSheetOrARestartResumesTheUnknownRenewalWithIts
         SCOPED_TRACE(c.what);
         done = 0;
         const int sentBefore = backend.count(kPost, kRenew);
+        const int booksBefore = backend.count(kGet, kBook);
         const qsizetype recordedBefore = fake::deskPaymentsRecorded(backend.gym()).size();
         RenewalSheet* s = open(QStringLiteral("g1"));
         ASSERT_TRUE(s);
@@ -302,7 +303,8 @@ TEST_F(RenewalSheetTest, AReopenedSheetOrARestartResumesTheUnknownRenewalWithIts
         ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
         EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
         press(QStringLiteral("renewalRetry"));
-        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "read under the first key";
+        ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, kBook) - booksBefore == 2; }))
+            << "the payments read before the first sending (kept with the key) and by \"Verifica\"";
         if (!c.applied) {
             // Not recorded: the summary of the plan it was for, and "Conferma" sends the same key.
             ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
@@ -368,6 +370,13 @@ TEST_F(RenewalSheetTest, VerificaAfterALostReplyReadsTheRenewalAndOffersItAgainO
         backend.clearRandomFaults();
         EXPECT_TRUE(shownText(QStringLiteral("renewalErrorText")).startsWith(QStringLiteral("Esito non confermato")))
             << shownText(QStringLiteral("renewalErrorText")).toStdString();
+        // The line says first that the outcome is not known and what "Verifica" does; no network failure.
+        const QString line = shownText(QStringLiteral("renewalErrorText"));
+        EXPECT_TRUE(line.contains(QStringLiteral("non sappiamo se è registrato"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("«Verifica» controlla i pagamenti del cliente"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("senza inviare di nuovo il rinnovo"))) << line.toStdString();
+        for (const char* network : {"Impossibile raggiungere", "server", "connessione", "Errore"})
+            EXPECT_FALSE(line.contains(QString::fromUtf8(network), Qt::CaseInsensitive)) << line.toStdString();
         EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
         if (c.applied) shot(QStringLiteral("renewal-unconfirmed"));
         EXPECT_EQ(done, 0) << "not reported before the backend confirmed it";
@@ -376,7 +385,7 @@ TEST_F(RenewalSheetTest, VerificaAfterALostReplyReadsTheRenewalAndOffersItAgainO
         if (c.applied) {
             ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
             EXPECT_EQ(backend.count(kPost, kRenew), 1) << "read back, never sent again";
-            EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+            EXPECT_EQ(backend.count(kGet, kBook), 2) << "the payments read before sending and by \"Verifica\"";
             EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1);
             EXPECT_EQ(done, 1);
             press(QStringLiteral("renewalClose"));
@@ -579,8 +588,10 @@ TEST_F(RenewalSheetTest, TheCheckoutQrCarriesTheLinkIsCopiedAndPayingTheDemoPage
     settle();
     const QString url = *s->checkoutUrl();
     EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:"))) << url.toStdString();
-    EXPECT_EQ(backend.requests(kPost, kCheckout).first().jsonObject(),
-              (QJsonObject{{"client_id", clientId}, {"plan_id", QString(QStringLiteral("g1") + kMonthly)}}));
+    const QJsonObject asked = backend.requests(kPost, kCheckout).first().jsonObject();
+    EXPECT_EQ(asked.value("client_id").toString(), clientId);
+    EXPECT_EQ(asked.value("plan_id").toString(), QString(QStringLiteral("g1") + kMonthly));
+    EXPECT_EQ(asked.value("idempotency_key").toString().size(), 36) << "the link's own key";
     // What a phone reads off the screen.
     QWidget* qr = shown<QWidget>(QStringLiteral("renewalQr"));
     ASSERT_TRUE(qr);
@@ -680,6 +691,148 @@ TEST_F(RenewalSheetTest, CancellingACheckoutLooksAtItFirstAndEndedLinksSayWhy) {
         ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
         EXPECT_EQ(shownText(QStringLiteral("renewalErrorText")), text);
     }
+    EXPECT_EQ(done, 1);
+}
+
+// A checkout link shown as a QR is the renewal's until it is read as paid,
+// expired or cancelled: the sheet does not close on it before the desk
+// chose to leave the link payable; opened again (in the same run or after a
+// restart) it finds the link, says plainly that it stays payable and until
+// when, and takes no other payment for the renewal; the client then pays the
+// link and the member is renewed once.
+TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMemberIsNeverRenewedTwice) {
+    const struct {
+        const char* what;
+        bool restart;
+        bool paidWhileClosed;
+    } cases[] = {{"closed, then another method", false, false},
+                 {"restarted, then another method", true, false},
+                 {"closed, paid meanwhile", false, true}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        done = 0;
+        const qsizetype recordedBefore = fake::deskPaymentsRecorded(backend.gym()).size();
+        const int renewsBefore = backend.count(kPost, kRenew);
+        const int linksBefore = backend.count(kPost, kCheckout);
+        const qsizetype onReaderBefore = terminal().size();
+        RenewalSheet* s = open(QStringLiteral("g1"));
+        ASSERT_TRUE(s);
+        confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+        ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+        settle();
+        const QString url = *s->checkoutUrl();
+        const QString sid = url.section(QLatin1Char('/'), -1);
+        EXPECT_TRUE(s->linkStillPayable());
+        // Nothing on the QR offers to cancel what cannot be cancelled from here.
+        ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalCancelPayment")));
+        EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalCancelPayment"))->label(), QStringLiteral("Indietro"));
+
+        // Closing while the QR is shown asks what happens to the link.
+        EXPECT_TRUE(OverlayRoute::pop(s)) << "the sheet is an overlay route";
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("renewalLeaveLinkText")));
+        EXPECT_EQ(sheet(), s) << "not closed before the desk chose";
+        const QString asked = shownText(QStringLiteral("renewalLeaveLinkText"));
+        EXPECT_TRUE(asked.contains(QStringLiteral("resta pagabile"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("da qui non si può annullare"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("scade "))) << "until when, as the backend says: " << asked.toStdString();
+        if (!tc.restart && !tc.paidWhileClosed) shot(QStringLiteral("renewal-link-leave"));
+        press(QStringLiteral("renewalLeaveStay"));
+        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("renewalLeaveLinkText")); }));
+        EXPECT_EQ(sheet(), s);
+        EXPECT_EQ(s->step(), RenewalSheet::Step::qrWaiting);
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitShown(QStringLiteral("renewalLeaveConfirm")));
+        press(QStringLiteral("renewalLeaveConfirm"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); })) << "closed, the link left payable";
+
+        if (tc.restart) {
+            window.reset();
+            settle();
+            session->restart();
+            session->settled();
+            window = std::make_unique<QWidget>();
+            window->resize(1100, 800);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        }
+        if (tc.paidWhileClosed) fake::settleRenewalCheckout(backend.gym(), sid, QStringLiteral("paid"));
+
+        // Opened again: the same link, read.
+        s = open(QStringLiteral("g1"), false);
+        ASSERT_TRUE(s);
+        if (tc.paidWhileClosed) {
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::success)) << "the link read as paid";
+        } else {
+            EXPECT_EQ(s->step(), RenewalSheet::Step::qrWaiting);
+            ASSERT_TRUE(s->checkoutUrl());
+            EXPECT_EQ(*s->checkoutUrl(), url) << "the link shown before, not a new one";
+            EXPECT_TRUE(shownText(QStringLiteral("renewalQrLine")).contains(QStringLiteral("già stato mostrato")));
+            EXPECT_TRUE(shownText(QStringLiteral("renewalLinkPayable")).contains(QStringLiteral("resta pagabile")));
+            if (tc.restart) shot(QStringLiteral("renewal-link-resumed"));
+            // Another method: refused while the link may be paid.
+            press(QStringLiteral("renewalCancelPayment"));
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+            EXPECT_TRUE(shownText(QStringLiteral("renewalLinkOpen")).contains(QStringLiteral("non si incassa in altro modo")));
+            for (const QString& method : {QStringLiteral("cash"), QStringLiteral("card")}) {
+                const int readsBefore = backend.count(kGet, kCheckoutStatus);
+                tap(QStringLiteral("renewalMethod_") + method);
+                press(QStringLiteral("renewalConfirm"));
+                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, kCheckoutStatus) > readsBefore; })) << "the link read before anything else";
+                ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Il link di pagamento mostrato al cliente resta pagabile")); }))
+                    << toastText().toStdString();
+                settle();
+                EXPECT_FALSE(shown(QStringLiteral("deskOfferFullPrice"))) << "refused before any offer: " << method.toStdString();
+                EXPECT_EQ(s->step(), RenewalSheet::Step::summary) << method.toStdString();
+            }
+            EXPECT_EQ(backend.count(kPost, kRenew) - renewsBefore, 0) << "no other renewal while the link may be paid";
+            EXPECT_EQ(terminal().size() - onReaderBefore, 0) << "nothing put on the reader";
+            // The client pays the link: the next look finds it.
+            fake::settleRenewalCheckout(backend.gym(), sid, QStringLiteral("paid"));
+            tap(QStringLiteral("renewalMethod_cash"));
+            press(QStringLiteral("renewalConfirm"));
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(backend.count(kPost, kRenew) - renewsBefore, 0);
+        EXPECT_EQ(backend.count(kPost, kCheckout) - linksBefore, 1) << "one link for the renewal";
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - recordedBefore, 1) << "renewed once, by the link";
+        ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << "the link's payment has its receipt";
+        press(QStringLiteral("receiptPrintNo"));
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+        // Paid: the next sheet starts afresh.
+        s = open(QStringLiteral("g1"), false);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->step(), RenewalSheet::Step::plan);
+        EXPECT_FALSE(s->linkStillPayable());
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+    }
+}
+
+// The card is read on the reader while the desk's "Annulla pagamento" is on
+// its way: the reader refuses the cancel, the sheet follows the payment to
+// its end instead of taking it as cancelled, and the member is renewed once,
+// for that card payment.
+TEST_F(RenewalSheetTest, TheCardReadWhileTheCancelIsOnItsWayRenewsOnceForThatPayment) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("card"));
+    ASSERT_TRUE(waitUntil([&] { return s->paymentIntentId().has_value(); }));
+    const QString payment = *s->paymentIntentId();
+    ASSERT_TRUE(fake::presentCard(backend.gym(), payment, true)) << "the client taps while the desk presses";
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, QStringLiteral("/api/terminal/cancel-payment")) == 1 && !s->cancellingOnTerminal(); }));
+    ASSERT_TRUE(waitUntil([&] { return s->cardBeingCharged(); })) << "the refused cancel: the card read is followed";
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
+    EXPECT_TRUE(shownText(QStringLiteral("renewalPosCharging")).contains(QStringLiteral("la carta è già stata letta")));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(terminal().last().status, QStringLiteral("succeeded"));
+    const QList<fake::RecordedRequest> renewals = backend.requests(kPost, kRenew);
+    ASSERT_EQ(renewals.size(), 1);
+    EXPECT_EQ(renewals.first().jsonObject().value("stripe_payment_intent_id").toString(), payment) << "for that card payment";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "renewed once";
+    EXPECT_EQ(backend.count(kPost, kCreate), 1) << "one payment on the reader";
     EXPECT_EQ(done, 1);
 }
 

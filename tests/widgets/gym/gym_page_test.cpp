@@ -529,7 +529,7 @@ TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
     GymProfileScreen* page = openGym(QStringLiteral("g1"));
     EXPECT_EQ(labelText(page, "gymProfileTitle"), QStringLiteral("Movara Fitness Milano"));
     EXPECT_EQ(labelText(page, "gymStatFollowersValue"), QStringLiteral("2,3k"));
-    EXPECT_EQ(labelText(page, "gymStatMembersValue"), QStringLiteral("1284"));
+    EXPECT_EQ(labelText(page, "gymStatMembersValue"), QStringLiteral("284"));
     EXPECT_FALSE(page->isManager());
     EXPECT_TRUE(child(page, "gymVisitorActions"));
     EXPECT_FALSE(child(page, "gymEditProfile"));
@@ -582,7 +582,7 @@ TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
     page->openInMaps();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
-              QStringLiteral("Corso di Porta Romana 61, Milano, Italia"));
+              QStringLiteral("Via Tortona 27, 20144 Milano MI, Italia"));
     openerAnswers = false;
     page->openInMaps();
     EXPECT_TRUE(waitToast(QStringLiteral("Impossibile aprire la mappa")));

@@ -9,13 +9,18 @@
 
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "support/fake_shift_planner.h"
 #include "support/test_util.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/gym/my_shifts_card.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using testsupport::waitUntil;
 
@@ -121,6 +126,32 @@ protected:
         AccountSheetsTest::SetUp();
         window->resize(1440, 900);
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        // The worker's shifts of the next two weeks, as the gym's planner holds them.
+        const QDate today = core::currentDate();
+        const http::HttpResponse mine = testsupport::run(c().read(apiClientProvider)->get(
+            QStringLiteral("/api/staff/my-shifts"), {{"from", today.toString(Qt::ISODate)}, {"to", today.addDays(13).toString(Qt::ISODate)}}));
+        for (const QJsonValue& v : mine.data.toObject().value("shifts").toArray()) {
+            const QJsonObject shift = v.toObject();
+            const QDate day = QDate::fromString(shift.value("date").toString(), Qt::ISODate);
+            const int ahead = int(today.daysTo(day));
+            if (!m_shiftOf.contains(ahead)) m_shiftOf.insert(ahead, shift.value("id").toString());
+        }
+        ASSERT_TRUE(m_shiftOf.contains(0) && m_shiftOf.contains(1) && m_shiftOf.contains(2)) << "a shift today and on the next two days";
+        QList<int> later = m_shiftOf.keys();
+        later.removeAll(0);
+        std::sort(later.begin(), later.end());
+        ASSERT_GE(later.size(), 3);
+        // Asked at another computer before the card opens: a swap on the next
+        // shift, waiting; an absence on the third, which the owner approved.
+        const http::HttpResponse swap = testsupport::run(c().read(apiClientProvider)->post(
+            requestPath(m_shiftOf.value(later.at(0))), QJsonObject{{"kind", "swap"}, {"target_user_id", kColleague}}));
+        ASSERT_EQ(swap.statusCode, 200);
+        m_pendingRequest = swap.data.toObject().value("id").toString();
+        const http::HttpResponse absence = testsupport::run(
+            c().read(apiClientProvider)->post(requestPath(m_shiftOf.value(later.at(2))), QJsonObject{{"kind", "absence"}}));
+        ASSERT_EQ(absence.statusCode, 200);
+        ASSERT_TRUE(fake::decideShiftRequest(backend.gym(), QStringLiteral("g1"), absence.data.toObject().value("id").toString(), true));
+        backend.clearRequests();
         auto* column = new QVBoxLayout(window.get());
         const DashboardSlotArgs args{c(), {}};
         card = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), args);
@@ -134,9 +165,8 @@ protected:
         closeWindow();
         AccountSheetsTest::TearDown();
     }
-    static QString shiftId(int daysAhead) {
-        return QStringLiteral("sh-") + core::currentDate().addDays(daysAhead).toString(Qt::ISODate);
-    }
+    // The worker's (first) shift that many days from today.
+    QString shiftId(int daysAhead) const { return m_shiftOf.value(daysAhead); }
     void openShift(const QString& id) {
         press(QStringLiteral("myShiftRow_") + id);
         ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("myShiftSheet")));
@@ -144,7 +174,11 @@ protected:
     }
     QString requestPath(const QString& id) const { return QStringLiteral("/api/staff/my-shifts/") + id + QStringLiteral("/request"); }
 
+    // Chiara Galli, the other receptionist of Milano.
+    static inline const QString kColleague = QStringLiteral("g1-team-5");
     QWidget* card = nullptr;
+    QHash<int, QString> m_shiftOf;
+    QString m_pendingRequest;  // the swap waiting on tomorrow's shift
 };
 
 TEST_F(MyShiftsTest, TheCardShowsTodayAndTheDemosRequestsWithTheirBadges) {
@@ -166,16 +200,15 @@ TEST_F(MyShiftsTest, TheCardShowsTodayAndTheDemosRequestsWithTheirBadges) {
 }
 
 TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
-    // Today's shift: a swap with Chiara Fabbri. Elisa Neri works at the other gym only.
+    // Today's shift: a swap with Chiara Galli. Torino's desk is not offered.
     openShift(shiftId(0));
     press(QStringLiteral("myShiftSwap"));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_st-302")));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_st-303")));
-    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_st-404"))) << "a colleague of another gym is not offered";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_") + kColleague));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_g2-team-3"))) << "a colleague of another gym is not offered";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_g1-team-1"))) << "a trainer does not cover the desk";
     // Colleagues by name, as the card's rows name people, never by their login name.
-    EXPECT_EQ(shown<QWidget>(QStringLiteral("colleagueChip_st-302"))->accessibleName(), QStringLiteral("Chiara Fabbri"));
-    EXPECT_EQ(shown<QWidget>(QStringLiteral("colleagueChip_st-303"))->accessibleName(), QStringLiteral("Roberto Sala"));
-    press(QStringLiteral("colleagueChip_st-302"));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("colleagueChip_") + kColleague)->accessibleName(), QStringLiteral("Chiara Galli"));
+    press(QStringLiteral("colleagueChip_") + kColleague);
     auto* message = shown<QPlainTextEdit>(QStringLiteral("myShiftMessage"));
     ASSERT_TRUE(message);
     message->setPlainText(QStringLiteral("Ho una visita medica"));
@@ -185,7 +218,7 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     const auto sent = backend.requests(QStringLiteral("POST"), requestPath(shiftId(0)));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject(),
-              (QJsonObject{{"kind", "swap"}, {"target_user_id", "st-302"}, {"message", "Ho una visita medica"}}));
+              (QJsonObject{{"kind", "swap"}, {"target_user_id", kColleague}, {"message", "Ho una visita medica"}}));
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("myShiftSheet")); })) << "the sheet closes";
     // The card reloads and shows the new request on today's row.
     ASSERT_TRUE(waitUntil([&] {
@@ -196,7 +229,7 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     // The day after tomorrow: an absence, without a colleague and without a message.
     openShift(shiftId(2));
     press(QStringLiteral("myShiftAbsence"));
-    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_st-302"))) << "an absence names nobody";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_") + kColleague)) << "an absence names nobody";
     press(QStringLiteral("myShiftSend"));
     ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata")));
     const auto absence = backend.requests(QStringLiteral("POST"), requestPath(shiftId(2)));
@@ -205,7 +238,7 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     // Today's swap, opened again, names the colleague as the chip did.
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("myShiftSheet")); }));
     openShift(shiftId(0));
-    EXPECT_EQ(shownText(QStringLiteral("myShiftRequestText")), QStringLiteral("Cambio con Chiara Fabbri · In attesa"));
+    EXPECT_EQ(shownText(QStringLiteral("myShiftRequestText")), QStringLiteral("Cambio con Chiara Galli · In attesa"));
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
         window->resize(size);
         settle();
@@ -239,7 +272,7 @@ TEST_F(MyShiftsTest, APendingRequestIsWithdrawnFromItsShift) {
     for (const auto& r : backend.requests())
         if (r.method == QLatin1String("DELETE")) withdrawn << r.path;
     ASSERT_EQ(withdrawn.size(), 1);
-    EXPECT_TRUE(withdrawn.first().startsWith(QStringLiteral("/api/staff/my-shifts/requests/rq-"))) << withdrawn.first().toStdString();
+    EXPECT_EQ(withdrawn.first(), QStringLiteral("/api/staff/my-shifts/requests/") + m_pendingRequest);
     ASSERT_TRUE(waitUntil([&] {
         QWidget* row = shown<QWidget>(QStringLiteral("myShiftRow_") + shiftId(1));
         return row && !row->findChild<QLabel*>(QStringLiteral("myShiftBadgeText"));

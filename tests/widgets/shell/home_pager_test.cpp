@@ -9,7 +9,10 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -64,3 +67,40 @@ TEST(HomePagerTest, AMoveStartedFromInsideARunningMoveEndsOnItsPage) {
 }
 
 }  // namespace
+
+// Pages made under another parent (a branch's navigator) and a pager built
+// before its window shows: once shown, only the page on screen is shown, and
+// Tab from its control never goes to a page beside the window.
+TEST(HomePagerTest, PagesOffScreenAreHiddenAndOutOfTheTabChain) {
+    QWidget window;
+    window.resize(400, 300);
+    QWidget maker;  // where the pages were made
+    QList<QWidget*> pages;
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new QWidget(&maker);
+        auto* button = new QPushButton(QStringLiteral("Pagina %1").arg(i), page);
+        button->setFocusPolicy(Qt::StrongFocus);
+        buttons << button;
+        pages << page;
+    }
+    auto* pager = new HomePager(pages, 1, &window);
+    pager->resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(pages[0]->isVisible());
+    EXPECT_TRUE(pages[1]->isVisible());
+    EXPECT_FALSE(pages[2]->isVisible());
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    buttons[1]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(buttons[1]->hasFocus());
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), buttons[1]) << "Tab " << i + 1;
+    }
+    // A move brings the next page in and takes the old one out.
+    pager->jumpToPage(2);
+    EXPECT_FALSE(pages[1]->isVisible());
+    EXPECT_TRUE(pages[2]->isVisible());
+}

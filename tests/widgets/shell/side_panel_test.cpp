@@ -14,6 +14,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/shell/surface_openers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -276,6 +277,19 @@ TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
     for (QWidget* w : strip->tabWidgets())
         if (w->objectName() == QStringLiteral("sidePanelTab_amici")) friends = w;
     ASSERT_TRUE(friends);
+    // For a screen reader the strip is a tab list: the shown panel's tab is
+    // selected (not read as disabled), a tab with a count says it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(strip)->role(), QAccessible::PageTabList);
+    QWidget* messages = nullptr;
+    for (QWidget* w : strip->tabWidgets())
+        if (w->objectName() == QStringLiteral("sidePanelTab_messaggi")) messages = w;
+    ASSERT_TRUE(messages);
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(messages);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_TRUE(tab->state().selected);
+    EXPECT_FALSE(tab->state().disabled) << "the shown tab read as disabled";
+    EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("Messaggi, ") + QString::number(strip->tabs()[1].count));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(friends)->state().selected);
     QTest::mouseClick(friends, Qt::LeftButton);
     EXPECT_EQ(panel->current(), SidePanel::amici);
 }

@@ -8,8 +8,11 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "widgets/elided_label.h"
+#include "widgets/app_anim.h"
+#include "core/clock.h"
 #include "widgets/overlay_fixture.h"
 
+#include <QEnterEvent>
 #include <QTest>
 
 namespace {
@@ -133,6 +136,35 @@ TEST(VeylaSidebarItemTest, TheHighlightStopsAreClampedAndIncreasing) {
     ASSERT_EQ(mid.size(), 3);
     EXPECT_DOUBLE_EQ(mid[1].first, 0.5);
     EXPECT_EQ(mid[1].second, QColor::fromRgba(0xFFFFC49B));
+}
+
+// The coach entry's highlight sweeps once when it comes into view and once
+// more when the pointer comes over it, and otherwise stands still at its end.
+TEST(VeylaSidebarItemTest, TheHighlightSweepsOnceWhenShownAndWhenHoveredThenStandsStill) {
+    core::VirtualClock clock;
+    core::Clock::setInstance(&clock);
+    AppAnim::setEnabled(true);
+    {
+        VeylaSidebarItem item([] {});
+        item.resize(item.sizeHint());
+        item.show();
+        EXPECT_TRUE(item.isSweeping());
+        clock.advance(VeylaSidebarItem::kSweepMs / 2);
+        EXPECT_GT(item.shimmer(), 0.0);
+        EXPECT_LT(item.shimmer(), 1.0);
+        clock.advance(VeylaSidebarItem::kSweepMs);
+        EXPECT_FALSE(item.isSweeping());
+        EXPECT_DOUBLE_EQ(item.shimmer(), 1.0);
+        EXPECT_EQ(clock.pendingTimers(), 0) << "a timer stays armed at rest";
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QCoreApplication::sendEvent(&item, &enter);
+        EXPECT_TRUE(item.isSweeping());
+        clock.advance(VeylaSidebarItem::kSweepMs + 100);
+        EXPECT_FALSE(item.isSweeping());
+        EXPECT_DOUBLE_EQ(item.shimmer(), 1.0);
+    }
+    AppAnim::setEnabled(true);
+    core::Clock::setInstance(nullptr);
 }
 
 }  // namespace

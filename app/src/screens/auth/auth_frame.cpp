@@ -12,6 +12,7 @@
 #include "widgets/account/auth_mark.h"
 #include "widgets/busy_veil.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"
 
@@ -648,6 +649,8 @@ AuthSwitchLink::AuthSwitchLink(QString prompt, QString action, std::function<voi
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(px(8), px(8), px(8), px(8));
+    // A push button for a screen reader (named by its whole line), pressed as a click presses it.
+    kit_accessible::setPressable(this, true);
     render();
 }
 

@@ -16,6 +16,7 @@
 #include "services/storage_service.h"
 #include "widgets/app_toast.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/password_field.h"
 
 #include <QAction>
@@ -39,6 +40,8 @@ public:
     TapTarget(QWidget* parent, std::function<void(QWidget*)> onTap) : QWidget(parent), m_onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // A push button for a screen reader, pressed as a click presses it.
+        kit_accessible::setPressable(this, true);
     }
 
 protected:

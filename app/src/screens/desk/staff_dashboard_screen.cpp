@@ -308,12 +308,14 @@ void StaffDashboardScreen::rebuildActions() {
 }
 
 void StaffDashboardScreen::rebuildStats() {
-    ui::clear(m_stats);
     const auto members = m_container.read(staffMembersProvider);
     const auto checkins = m_container.read(staffCheckinsProvider);
     const QString memberCount = members.hasValue() ? QString::number(members.value().size()) : QString::fromUtf8("…");
     const QString checkinCount =
         checkins.hasValue() ? QString::number(json::intOr(checkins.value(), QLatin1StringView("count"), 0)) : QString::fromUtf8("…");
+    if (memberCount + QLatin1Char('|') + checkinCount == m_statsShown && m_stats->count() > 0) return;
+    m_statsShown = memberCount + QLatin1Char('|') + checkinCount;
+    ui::clear(m_stats);
     m_stats->addWidget(deskStatFigure(memberCount + QStringLiteral(" clienti"), QStringLiteral("staffStatMembers")), 1);
     auto* divider = new QWidget();
     divider->setFixedSize(1, px(22));

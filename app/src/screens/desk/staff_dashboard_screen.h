@@ -86,6 +86,7 @@ private:
     QList<QJsonObject> m_shown;
     QHBoxLayout* m_actions = nullptr;
     QHBoxLayout* m_stats = nullptr;
+    QString m_statsShown;  // the figures last built (the same ones are not built again)
     QLayout* m_chips = nullptr;
     QVBoxLayout* m_list = nullptr;
     DeskMemberList* m_memberList = nullptr;

@@ -18,6 +18,8 @@
 #include "providers/owner_data_providers.h"
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "screens/desk/desk_money_checks.h"
+#include "widgets/desk/money_outcome_prompt.h"
 #include "screens/desk/staff_enrolment_dialogs.h"
 #include "screens/desk/staff_enrolment_pieces.h"
 #include "services/api_client.h"
@@ -575,15 +577,32 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
                                fullName.toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
                                json::textOf(body.value(QLatin1StringView("option_id")));
     std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
-    // "Verifica": the backend is asked what became of the entry sent under
-    // the key, even if the visitor's data or the option was edited since;
-    // only an entry shown as not recorded is offered again.
+    // "Verifica": today's entries are read for the one sent under the key,
+    // even if the visitor's data or the option was edited since; only an
+    // entry shown as not recorded is offered again.
     const bool verifying = m_state.outcomeUnknown;
     const QString intent = verifying && m_sentIntent ? *m_sentIntent : formIntent;
     m_sentIntent = intent;
-    QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(container.read(apiClientProvider), intents.get(), verifying,
-                                                                             QStringLiteral("/api/staff/day-pass"), intent, body);
-    const money_intents::Answer answer = co_await std::move(request);
+    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+    money_intents::Answer answer;
+    if (verifying) {
+        // What was sent, not the form as edited since.
+        const std::optional<MoneyIntentStore::Intent> held = intents->find(intent);
+        const QJsonObject sent = held ? held->body : body;
+        QCoro::Task<money_intents::Answer> checking =
+            verifyOrAsk(host ? host.data() : this, intents, intent, desk_money::dayPassReads(api, sent), desk_money::dayPassQuestion(sent));
+        answer = co_await std::move(checking);
+        if (answer.confirmed() && answer.fromReads) answer.reply = desk_money::dayPassReply(answer.reply, sent);
+    } else {
+        money_intents::Facts facts;
+        facts.what = QStringLiteral("Ingresso giornaliero: ") + json::textOf(body.value(QLatin1StringView("option_name")));
+        facts.member = fullName;
+        facts.amountCents = qRound64(price * 100.0);
+        facts.method = enrolment::methodLabel(m_state.paymentMethod);
+        QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(
+            api, intents.get(), false, QStringLiteral("/api/staff/day-pass"), intent, body, desk_money::dayPassReads(api, body), facts);
+        answer = co_await std::move(request);
+    }
     if (!answer.confirmed()) {
         if (self && !m_closed) {
             m_state.busy = false;

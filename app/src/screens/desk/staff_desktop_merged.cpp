@@ -49,6 +49,7 @@
 #include "widgets/wrap_layout.h"
 #include "utils/calendar_names.h"
 
+#include <QShowEvent>
 #include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
@@ -475,10 +476,17 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
         rebuildStats();
         rebuildTrainers();
     });
-    connect(&checkinNotifier(), &FrameNotifier::changed, this, [this](const std::optional<QJsonObject>&) {
-        if (!isVisible()) return;
+    connect(&checkinNotifier(), &FrameNotifier::changed, this, [this](const std::optional<QJsonObject>& frame) {
+        if (!frame) return;
+        if (!isVisible()) {
+            // Read again when the register shows next.
+            m_checkinsMissed = true;
+            return;
+        }
         m_container.invalidate(staffCheckinsProvider);
-        m_container.invalidate(staffMembersProvider);
+        // The member's line shows the check-in from the event itself; only a
+        // frame that names no one line reads the whole list again.
+        if (!m_table->showCheckin(*frame)) m_container.invalidate(staffMembersProvider);
     });
     m_refresh = core::Clock::instance().createTimer(this);
     connect(m_refresh, &core::ClockTimer::timeout, this, [this] {
@@ -493,6 +501,13 @@ void StaffDesktopMerged::refreshRequestsBox() {
     bool any = false;
     for (QWidget* banner : m_requests->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) any = any || !banner->isHidden();
     m_requests->setVisible(any);
+}
+
+void StaffDesktopMerged::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(m_checkinsMissed, false)) return;
+    m_container.invalidate(staffCheckinsProvider);
+    m_container.invalidate(staffMembersProvider);
 }
 
 bool StaffDesktopMerged::eventFilter(QObject* watched, QEvent* event) {
@@ -639,26 +654,30 @@ void StaffDesktopMerged::rebuildHeaderActions() {
 }
 
 void StaffDesktopMerged::rebuildStats() {
-    ui::clear(m_stats);
     const auto checkins = m_container.read(staffCheckinsProvider);
     const auto appointments = m_container.read(staffAppointmentsProvider);
     const auto trainers = m_container.read(staffTrainersProvider);
     const auto figure = [](bool has, bool error, int n) {
         return has ? QString::number(n) : error ? QStringLiteral("-") : QString::fromUtf8("…");
     };
-    m_stats->addWidget(mergedStatTile(AppIcons::tickCircle, QStringLiteral("Check-in"),
-                                      figure(checkins.hasValue(), checkins.hasError(),
-                                             checkins.hasValue() ? int(json::intOr(checkins.value(), QLatin1StringView("count"), 0)) : 0),
-                                      ClientColors::success(), QStringLiteral("deskStatCheckins")),
+    const QString checkinFigure = figure(checkins.hasValue(), checkins.hasError(),
+                                         checkins.hasValue() ? int(json::intOr(checkins.value(), QLatin1StringView("count"), 0)) : 0);
+    const QString appointmentFigure =
+        figure(appointments.hasValue(), appointments.hasError(), appointments.hasValue() ? int(appointments.value().size()) : 0);
+    const QString trainerFigure =
+        figure(trainers.hasValue(), trainers.hasError(), trainers.hasValue() ? int(trainers.value().size()) : 0);
+    const QString shown = checkinFigure + QLatin1Char('|') + appointmentFigure + QLatin1Char('|') + trainerFigure;
+    if (shown == m_statsShown && m_stats->count() > 0) return;
+    m_statsShown = shown;
+    ui::clear(m_stats);
+    m_stats->addWidget(mergedStatTile(AppIcons::tickCircle, QStringLiteral("Check-in"), checkinFigure, ClientColors::success(),
+                                      QStringLiteral("deskStatCheckins")),
                        1);
-    m_stats->addWidget(mergedStatTile(AppIcons::calendar, QStringLiteral("Appuntam."),
-                                      figure(appointments.hasValue(), appointments.hasError(),
-                                             appointments.hasValue() ? int(appointments.value().size()) : 0),
-                                      kMergedViolet, QStringLiteral("deskStatAppointments")),
+    m_stats->addWidget(mergedStatTile(AppIcons::calendar, QStringLiteral("Appuntam."), appointmentFigure, kMergedViolet,
+                                      QStringLiteral("deskStatAppointments")),
                        1);
-    m_stats->addWidget(mergedStatTile(AppIcons::users, QStringLiteral("Trainer"),
-                                      figure(trainers.hasValue(), trainers.hasError(), trainers.hasValue() ? int(trainers.value().size()) : 0),
-                                      AppColors::primary(), QStringLiteral("deskStatTrainers")),
+    m_stats->addWidget(mergedStatTile(AppIcons::users, QStringLiteral("Trainer"), trainerFigure, AppColors::primary(),
+                                      QStringLiteral("deskStatTrainers")),
                        1);
 }
 
@@ -742,8 +761,14 @@ void StaffDesktopMerged::rebuildAppointments() {
 }
 
 void StaffDesktopMerged::rebuildRecent() {
-    ui::clear(m_recent);
     const auto checkins = m_container.read(staffCheckinsProvider);
+    // The same answer (a timed refresh, its loading step) keeps the rows as they are.
+    const QByteArray shown = checkins.hasValue()   ? QByteArray("v") + json::compact(checkins.value())
+                             : checkins.hasError() ? QByteArray("e") + checkins.errorText().toUtf8()
+                                                   : QByteArray("l");
+    if (shown == m_recentShown && m_recent->count() > 0) return;
+    m_recentShown = shown;
+    ui::clear(m_recent);
     if (!checkins.hasValue()) {
         m_recent->addWidget(checkins.hasError() ? static_cast<QWidget*>(mergedError(checkins.errorText())) : scheduleShimmer());
         return;

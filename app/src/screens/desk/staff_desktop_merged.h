@@ -94,6 +94,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshRequestsBox();
@@ -118,6 +119,12 @@ private:
     AppSearchField* m_checkinSearch = nullptr;
     AppSearchField* m_clientSearch = nullptr;
     QHBoxLayout* m_stats = nullptr;
+    // What the figures and the recent check-ins were last built from: a
+    // refresh that brings the same answer rebuilds (and repaints) nothing.
+    QString m_statsShown;
+    // A check-in came while the register was hidden: its lists are read when it shows.
+    bool m_checkinsMissed = false;
+    QByteArray m_recentShown;
     QWidget* m_requests = nullptr;
     QVBoxLayout* m_results = nullptr;
     QVBoxLayout* m_appointments = nullptr;

@@ -9,6 +9,7 @@
 #include "icons/app_glyph.h"
 #include "utils/date_format_pref.h"
 #include "widgets/layout.h"
+#include "widgets/painted_list_setup.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -372,6 +373,11 @@ DocsListView::DocsListView(bool wide, QWidget* parent) : QListView(parent), m_mo
     viewport()->setAttribute(Qt::WA_Hover);
     ui::clearScrollBackground(this);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fit(); });
+    setAccessibleName(QStringLiteral("Documenti"));
+    painted_list::openRows(this, {[this](const QModelIndex& index) {
+                                      if (index.row() < m_model->rows().size() && onRowClicked) onRowClicked(m_model->rows().at(index.row()));
+                                  },
+                                  wide ? 8.0 : 14.0, wide ? QMarginsF(2, 2, 2, 2) : QMarginsF(0, 0, 0, 8)});
 }
 
 void DocsListView::setFitsContent(bool fits) {

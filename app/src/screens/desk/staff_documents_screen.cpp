@@ -13,10 +13,13 @@
 #include "providers/staff_permissions_provider.h"
 #include "screens/shell/page_registry.h"
 #include "screens/desk/staff_documents_list.h"
+#include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record/certificate_detail_sheet.h"
 #include "widgets/client_record/client_full_details_sheet.h"
+#include "widgets/focus_keep.h"
 #include "widgets/glass.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/scroll_away_bar.h"
@@ -77,15 +80,19 @@ AppGlyph docsGlyph(int which) {
 
 
 // The wide layout's count tile: a left bar in the colour, the icon box, the count over the label.
-class DocStatTile : public QWidget {
+// A press (a tap, Return, Enter, Space, a screen reader's press) filters the
+// rows by it, a second one shows them all again; read as "Validi, 12",
+// checked while it filters.
+class DocStatTile : public KitPressable {
 public:
     DocStatTile(AppGlyph glyph, QColor color, int count, const QString& label, bool selected, std::function<void()> onTap)
-        : m_color(color), m_selected(selected), m_onTap(std::move(onTap)) {
+        : m_color(color), m_selected(selected), m_label(label + QStringLiteral(", ") + QString::number(count)) {
         setObjectName(QStringLiteral("docStatTile"));
         setProperty("count", count);
         setProperty("label", label);
         setProperty("selected", selected);
-        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setOnPressed(std::move(onTap));
         setFixedHeight(px(72));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(px(15), px(12), px(12), px(12));
@@ -122,26 +129,33 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, pxF(12), pxF(12));
     }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (m_onTap) m_onTap();
-    }
+    double focusRingRadius() const override { return pxF(12); }
+
+public:
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_selected; }
 
 private:
     QColor m_color;
     bool m_selected;
-    std::function<void()> m_onTap;
+    QString m_label;
 };
 
-// One segment of a mode switch.
-class DocsModeSegment : public QWidget {
+// One segment of a mode switch: a tab of the switch, the chosen one read as
+// selected; a press (a tap, Return, Enter, Space, a screen reader's press)
+// shows its mode.
+class DocsModeSegment : public KitPressable {
 public:
     DocsModeSegment(const QString& label, std::optional<AppGlyph> glyph, std::optional<QString> asset, bool selected, bool wide,
                     std::function<void()> onTap)
-        : m_selected(selected), m_wide(wide), m_onTap(std::move(onTap)) {
+        : m_label(label), m_selected(selected), m_wide(wide) {
         setObjectName(QStringLiteral("docsModeSegment"));
         setProperty("label", label);
         setProperty("selected", selected);
-        setCursor(Qt::PointingHandCursor);
+        focus_keep::setKey(this, QStringLiteral("docsMode:") + label);
+        kit_accessible::setPressableTab(this, selected);
+        setFocusPolicy(Qt::TabFocus);
+        setOnPressed(std::move(onTap));
         const QColor ink = selected ? AppColors::primary() : (wide ? docsSecondaryInk() : ClientColors::softInk(ClientColors::textPrimary()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(px(14), px(8), px(14), px(8));
@@ -155,8 +169,10 @@ public:
         row->addWidget(l);
         if (!wide) row->addStretch();
     }
+    QString accessibleLabel() const override { return m_label; }
 
 protected:
+    double focusRingRadius() const override { return pxF(7); }
     void paintEvent(QPaintEvent*) override {
         if (!m_selected) return;
         QPainter p(this);
@@ -165,14 +181,11 @@ protected:
         p.setBrush(docsAlpha(AppColors::primary(), 0.18));
         p.drawRoundedRect(QRectF(rect()), pxF(7), pxF(7));
     }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (m_onTap) m_onTap();
-    }
 
 private:
+    QString m_label;
     bool m_selected;
     bool m_wide;
-    std::function<void()> m_onTap;
 };
 
 // The skeleton of the rows while a mode loads for the first time.
@@ -540,6 +553,7 @@ QWidget* StaffDocumentsScreen::buildModeToggle(bool wide) {
     auto* strip = new TintedBox({.fill = wide ? (ClientColors::isLight() ? QColor(0xFFEDEDEA) : QColor(0xFF1A1A1A)) : Qt::transparent,
                                  .border = ClientColors::fg(0.12), .borderWidth = wide ? 0.5 : 1, .radius = 10});
     strip->setObjectName(wide ? QStringLiteral("docsDesktopModeToggle") : QStringLiteral("docsModeToggle"));
+    kit_accessible::markTabList(strip, QStringLiteral("Vista"));
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(px(wide ? 3 : 4), px(wide ? 3 : 4), px(wide ? 3 : 4), px(wide ? 3 : 4));
     row->setSpacing(px(2));
@@ -567,6 +581,7 @@ QWidget* StaffDocumentsScreen::countTile(bool wide, const QString& key, const QS
     if (wide) {
         auto* tile = new DocStatTile(docsGlyph(glyph), color, count, label, selected, tap);
         tile->setProperty("filterKey", key);
+        focus_keep::setKey(tile, QStringLiteral("docsFilter:") + key);
         return tile;
     }
     StatCardOptions o;
@@ -587,6 +602,10 @@ QWidget* StaffDocumentsScreen::countTile(bool wide, const QString& key, const QS
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(card);
     tapBox->setOnTap(tap);
+    // Read as "Validi, 12", checked while it filters.
+    tapBox->setAccessibleName(label + QStringLiteral(", ") + QString::number(count));
+    kit_accessible::setPressableChecked(tapBox, selected);
+    focus_keep::setKey(tapBox, QStringLiteral("docsFilter:") + key);
     return tapBox;
 }
 
@@ -611,6 +630,8 @@ QWidget* StaffDocumentsScreen::banner(const QString& key, const QString& text, c
     box->setOnTap([self, key] {
         if (self) self->toggleFilter(key);
     });
+    kit_accessible::setPressableChecked(box, selected);
+    focus_keep::setKey(box, QStringLiteral("docsBanner:") + key);
     return box;
 }
 
@@ -667,12 +688,17 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
 
 void StaffDocumentsScreen::rebuild() {
     if (!m_body || m_gate != Gate::open) return;
+    // A mode or a filter chosen from the keyboard keeps the focus on its new self.
+    focus_keep::Rebuild keepFocus(this);
     const bool offered = cardModeOffered();
     if (m_mode == Mode::tesseramenti && !offered) leaveCardModeLater();
     const staff_docs::ModeTexts texts = staff_docs::modeTexts(m_mode);
     if (auto* t = m_body->findChild<QLabel*>(QStringLiteral("docsTitle"))) t->setText(texts.title);
     if (auto* s = m_body->findChild<QLabel*>(QStringLiteral("docsSubtitle"))) s->setText(texts.subtitle);
-    if (m_wide && m_searchInput) m_searchInput->setPlaceholderText(texts.searchHint);
+    if (m_wide && m_searchInput) {
+        m_searchInput->setPlaceholderText(texts.searchHint);
+        m_searchInput->setAccessibleName(texts.searchHint);
+    }
     if (auto* holder = m_body->findChild<QWidget*>(QStringLiteral("docsToggleHolder"))) {
         ui::clear(holder->layout());
         holder->layout()->addWidget(buildModeToggle(m_wide));

@@ -94,6 +94,24 @@ QCoro::Task<void> showEnrolmentSuccessDialog(QWidget* host, core::ProviderContai
         co_await std::move(dialog);
         co_return;
     }
+    if (reply.value(QLatin1StringView("settled_by_reads")) == QJsonValue(true) && enrolReplyText(reply, "temporary_password").isEmpty()) {
+        // Found in the members' list after a lost reply: the password went with the reply that never came.
+        QLabel* text = ui::text(enrolReplyText(reply, "name") +
+                                    QStringLiteral(" risulta iscritto. La password temporanea era nella risposta che non è arrivata: "
+                                                   "dalla scheda del cliente premi «Reimposta password» e consegna quella nuova."),
+                                ui::TextStyle::of(14, 400, ClientColors::textPrimary()));
+        text->setObjectName(QStringLiteral("enrolFoundText"));
+        text->setWordWrap(true);
+        AppDialogOptions<bool> options;
+        options.actionsBuilder = [](const DialogRoute<bool>& route) {
+            auto* ok = new AppActionButton(QStringLiteral("OK"), [route] { route.pop(true); }, AppActionVariant::primary);
+            ok->setObjectName(QStringLiteral("enrolFoundOk"));
+            return QList<QWidget*>{ok};
+        };
+        QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(host, QStringLiteral("Registrazione completata"), text, options);
+        co_await std::move(dialog);
+        co_return;
+    }
     auto* view = new CredentialsDialogView(container, reply, contacts);
     AppDialogOptions<bool> options;
     // A tap outside does not close it (the password would be lost); "OK" and the header's close do.

@@ -23,6 +23,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "screens/desk/desk_money_checks.h"
 #include "screens/desk/staff_enrolment_dialogs.h"
 #include "screens/desk/staff_enrolment_pieces.h"
 #include "services/api_client.h"
@@ -34,6 +35,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/date_picker.h"
 #include "widgets/client_record/phone_handoff.h"
@@ -41,6 +43,7 @@
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/desk/money_outcome_prompt.h"
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
 
@@ -166,6 +169,7 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
             m_unsettled = held->name;
             m_unsettledKey = held->key;
             m_unsettledBody = held->body;
+            m_unsettledHeld = held;
         }
     }
     refreshUnsettled();
@@ -254,9 +258,17 @@ QCoro::Task<void> ClientRegistrationWizard::verifyUnsettled() {
     const QJsonObject sent = m_unsettledBody;
     m_verifying = true;
     refreshUnsettled();
+    MoneyIntentStore::Intent kept = m_unsettledHeld.value_or(MoneyIntentStore::Intent());
+    kept.name = intent;
+    kept.key = m_unsettledKey;
+    kept.body = sent;
+    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
     QCoro::Task<money_intents::Answer> reading =
-        money_intents::verifyKey(container.read(apiClientProvider), intents.get(), intent, m_unsettledKey);
-    const money_intents::Answer answer = co_await std::move(reading);
+        verifyOrAsk(this, intents, kept, day ? desk_money::dayPassReads(api, sent) : desk_money::enrolmentReads(api, sent),
+                    day ? desk_money::dayPassQuestion(sent) : desk_money::enrolmentQuestion(sent));
+    money_intents::Answer answer = co_await std::move(reading);
+    if (answer.confirmed() && answer.fromReads) answer.reply = day ? desk_money::dayPassReply(answer.reply, sent)
+                                                                  : desk_money::enrolmentReply(answer.reply, sent);
     if (self) {
         m_verifying = false;
         if (!answer.unknown()) m_unsettled.reset();
@@ -486,13 +498,14 @@ QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix,
     const std::pair<QString, AppGlyph> card{cardCode, AppIcons::terminal};
     for (const auto& [code, icon] : {cash, card}) {
         const QString label = code == QLatin1String("cash") ? QStringLiteral("Contanti") : QStringLiteral("POS");
-        methods->addWidget(enrolChoiceTile(icon, label, m_state.paymentMethod == code, prefix + code,
-                                           [self, c = code] {
-                                               if (!self) return;
-                                               self->m_state.paymentMethod = c;
-                                               self->rebuild();
-                                           }),
-                           1);
+        TintedBox* tile = enrolChoiceTile(icon, label, m_state.paymentMethod == code, prefix + code, [self, c = code] {
+            if (!self) return;
+            self->m_state.paymentMethod = c;
+            self->rebuild();
+        });
+        // One of two ways to pay: a screen reader is told which one is chosen.
+        kit_accessible::setPressableChecked(tile, m_state.paymentMethod == code);
+        methods->addWidget(tile, 1);
     }
     return methods;
 }

@@ -33,6 +33,7 @@
 //   records the signature with the exact text that was signed;
 // - loadWaiverTemplate(): the template with its failure state ("Riprova").
 
+#include "services/money_intents.h"
 #include "services/staff_enrolment.h"
 
 #include <QDate>
@@ -195,6 +196,7 @@ private:
     std::optional<QString> m_unsettled;  // the intent resumed from the session's money intents
     QString m_unsettledKey;               // its key, and what it sent
     QJsonObject m_unsettledBody;
+    std::optional<MoneyIntentStore::Intent> m_unsettledHeld;  // the whole of it, as it was kept then
     bool m_verifying = false;
     // The enrolment or entry sent in this wizard whose reply was lost: "Verifica"
     // asks about it under its key, whatever was edited on the way back since.

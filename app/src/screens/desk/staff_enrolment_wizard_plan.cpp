@@ -16,6 +16,8 @@
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "screens/desk/desk_money_checks.h"
+#include "widgets/desk/money_outcome_prompt.h"
 #include "screens/desk/staff_enrolment_dialogs.h"
 #include "screens/desk/staff_enrolment_pieces.h"
 #include "services/api_client.h"
@@ -332,8 +334,8 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
     const QJsonObject body = enrolment::enrolmentForm(m_state, offerId).toJson();
     const EnrolmentContacts formContacts{m_state.phone.trimmed(), m_state.email.trimmed()};
     // One key for this person's enrolment, kept in the session until the
-    // backend answered for good: after a lost reply the same enrolment (and
-    // its payment) is sent again with it and answered from memory.
+    // backend answered for good: after a lost reply "Verifica" looks for the
+    // person among the members, and only one not found is sent again (with it).
     const QString formIntent = QStringLiteral("enrolment/") + m_state.firstName.trimmed().toLower() + QLatin1Char(' ') +
                                m_state.lastName.trimmed().toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
                                m_state.email.trimmed().toLower();
@@ -344,9 +346,26 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
     m_sentIntent = intent;
     std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
     const std::optional<MoneyIntentStore::Intent> sent = verifying ? intents->find(intent) : std::nullopt;
-    QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(container.read(apiClientProvider), intents.get(), verifying,
-                                                                             QStringLiteral("/api/staff/onboard-client"), intent, body);
-    const money_intents::Answer answer = co_await std::move(request);
+    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+    money_intents::Answer answer;
+    if (verifying) {
+        // What was sent, not the form as edited since.
+        const QJsonObject sentBody = sent ? sent->body : body;
+        QCoro::Task<money_intents::Answer> checking = verifyOrAsk(host ? host.data() : this, intents, intent,
+                                                                  desk_money::enrolmentReads(api, sentBody), desk_money::enrolmentQuestion(sentBody));
+        answer = co_await std::move(checking);
+        if (answer.confirmed() && answer.fromReads) answer.reply = desk_money::enrolmentReply(answer.reply, sentBody);
+    } else {
+        money_intents::Facts facts;
+        facts.what = QStringLiteral("Iscrizione") + (planName.isEmpty() ? QString() : QStringLiteral(" · ") + planName);
+        facts.member = QString(m_state.firstName.trimmed() + QLatin1Char(' ') + m_state.lastName.trimmed()).trimmed();
+        facts.amountCents = m_state.selectedPlanId ? money::centsFromEuros(amount).value_or(-1) : -1;
+        facts.method = m_state.selectedPlanId ? enrolment::methodLabel(m_state.paymentMethod) : QString();
+        QCoro::Task<money_intents::Answer> request =
+            money_intents::sendOrVerify(api, intents.get(), false, QStringLiteral("/api/staff/onboard-client"), intent, body,
+                                        desk_money::enrolmentReads(api, body), facts);
+        answer = co_await std::move(request);
+    }
     if (!answer.confirmed()) {
         if (self) {
             self->m_state.busy = false;

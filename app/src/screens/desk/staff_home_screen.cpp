@@ -196,8 +196,10 @@ void StaffHomeScreen::_openComposePicker() {
 
 void StaffHomeScreen::_onCheckinEvent(const std::optional<QJsonObject>& frame) {
     if (!frame) return;
+    // Today's check-ins are read again; the register shows the member's
+    // check-in on its line from the event (StaffDesktopMerged), so the whole
+    // member list is not fetched for it.
     m_container.invalidate(staffCheckinsProvider);
-    m_container.invalidate(staffMembersProvider);
     showGateNotice(this, GateNotice::checkin(*frame));
 }
 

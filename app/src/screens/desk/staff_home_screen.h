@@ -15,8 +15,8 @@
 // the frame.
 //
 // Also here: "Crea" (Post, Promo / Evento) for a staff member who may edit
-// the community; the live notices of check-ins (5 s; the desk's check-in and
-// member lists reload) and of refused entrances (6 s); on windows whose
+// the community; the live notices of check-ins (5 s; today's check-ins
+// reload, the register marks the member's line) and of refused entrances (6 s); on windows whose
 // shorter side is below 600 px at start, the credentials-link poll; back
 // requests (the mouse's back button, Alt+Left) go to "Utenti" and there
 // ask "Chiudi app?".

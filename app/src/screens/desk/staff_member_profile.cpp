@@ -639,6 +639,8 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     auto* photoHost = new TintedBox({.fill = Qt::transparent, .border = Qt::transparent, .borderWidth = 0, .radius = 12});
     photoHost->setObjectName(QStringLiteral("memberPhoto"));
     photoHost->setFixedSize(px(58), px(58));
+    // Read by what it does, with whose photo it is.
+    photoHost->setAccessibleName(QStringLiteral("Cambia la foto di ") + name);
     auto* avatar = new DeskAvatar(name, 52, photo, photoHost);
     avatar->move(0, 0);
     auto* badge = new TintedBox({.fill = AppColors::primary(), .border = ClientColors::surface(), .borderWidth = 2, .radius = 11}, photoHost);

@@ -1,4 +1,5 @@
 #include "screens/desk/staff_plan_selector.h"
+#include "widgets/kit_accessible.h"
 
 #include "models/plan_price_text.h"
 #include "config/app_colors.h"
@@ -12,6 +13,9 @@
 #include "services/desk_terminal_wait.h"
 #include "services/money_intents.h"
 #include "services/reader_payment_intent.h"
+#include "services/money_reads.h"
+#include "widgets/desk/unconfirmed_notice.h"
+#include "widgets/desk/money_outcome_prompt.h"
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
@@ -87,6 +91,7 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
         m_unsettled = true;
         m_changeKey = held->key;
         m_unsettledBody = held->body;
+        m_unsettledHeld = held;
     } else if (const std::optional<MoneyIntentStore::Intent> card = m_intents->unsettled(cardIntentName())) {
         // A payment left on the reader by an earlier sheet or run: asked about before anything else.
         m_unsettledCard = true;
@@ -112,11 +117,20 @@ QCoro::Task<void> PlanSelectorSheet::_verifyCardPayment() {
     m_verifying = true;
     rebuild();
     QCoro::Task<reader_payment::Found> checking =
-        reader_payment::check(m_api, intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
+        reader_payment::check(intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
     const reader_payment::Found found = co_await std::move(checking);
     if (!self) co_return;
     m_verifying = false;
     using State = reader_payment::Found::State;
+    if (found.state == State::unseen) {
+        QCoro::Task<bool> asking = askReaderFreed();
+        const bool freed = co_await std::move(asking);
+        if (!self) co_return;
+        if (freed) m_unsettledCard = false;
+        rebuild();
+        if (freed) toast(QStringLiteral("Scegli il piano e premi «Conferma» per richiedere di nuovo il pagamento sul terminale."));
+        co_return;
+    }
     if (found.state == State::unknown) {
         rebuild();
         toast(QStringLiteral("Verifica non riuscita: l'esito del pagamento sul terminale è ancora non confermato (") + found.detail +
@@ -149,6 +163,24 @@ QCoro::Task<void> PlanSelectorSheet::_verifyCardPayment() {
     co_await std::move(takingUp);
 }
 
+// The reader's payment whose creation got no answer: no read names it, so
+// the desk looks at the reader. True when it says no card was charged (the
+// payment may go to the reader again, with the same key).
+QCoro::Task<bool> PlanSelectorSheet::askReaderFreed(bool cancelling) {
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(cardIntentName());
+    if (!held) co_return true;
+    QCoro::Task<MoneyChoice> asking = askMoneyOutcome(this, *held, readerPaymentQuestion(cancelling));
+    const MoneyChoice choice = co_await std::move(asking);
+    if (choice != MoneyChoice::notApplied) co_return false;
+    reader_payment::notCharged(*m_intents, cardIntentName());
+    co_return true;
+}
+
+money_intents::Reads PlanSelectorSheet::changeReads(const QJsonObject& sent) const {
+    return money_reads::memberPlan(m_api, m_clientId, json::textOf(sent.value(QLatin1StringView("plan_id"))),
+                                   json::textOf(sent.value(QLatin1StringView("plan_name"))));
+}
+
 // "Verifica" for a change an earlier sheet sent without an answer: recorded,
 // it is reported as it would have been; not recorded, the plans are offered
 // again (after a card already charged: the change alone, for that payment).
@@ -162,7 +194,12 @@ QCoro::Task<void> PlanSelectorSheet::_verifyUnsettled() {
     const std::function<void()> onChanged = m_onChanged;
     m_verifying = true;
     rebuild();
-    QCoro::Task<money_intents::Answer> reading = money_intents::verifyKey(m_api, intents.get(), intent, key);
+    MoneyIntentStore::Intent kept = m_unsettledHeld.value_or(MoneyIntentStore::Intent());
+    kept.name = intent;
+    kept.key = key;
+    kept.body = sent;
+    MoneyQuestion question{QStringLiteral("nella scheda del cliente il piano attivo e negli incassi il pagamento del cambio."), {}, {}};
+    QCoro::Task<money_intents::Answer> reading = verifyOrAsk(this, intents, kept, changeReads(sent), question);
     const money_intents::Answer answer = co_await std::move(reading);
     if (answer.confirmed() && onChanged) onChanged();
     if (!self) co_return;
@@ -323,9 +360,18 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
     const QString intent = changeIntentName();
     if (!m_changeKey) m_changeKey = intents->begin(intent).key;
     const QString key = *m_changeKey;
-    intents->markSending(intent, QJsonObject{{"plan_id", planSheetIdOf(plan)},
-                                             {"payment_method", method},
-                                             {"paid_on_reader", m_pos == Pos::success || m_pos == Pos::changeFailed}});
+    const QJsonObject sent{{"plan_id", planSheetIdOf(plan)},
+                           {"plan_name", plan.value(QLatin1StringView("name"))},
+                           {"payment_method", method},
+                           {"paid_on_reader", m_pos == Pos::success || m_pos == Pos::changeFailed}};
+    money_intents::Facts facts;
+    facts.what = QStringLiteral("Cambio piano: ") + json::textOf(plan.value(QLatin1StringView("name")));
+    facts.amountCents = due;
+    facts.method = method == QLatin1String("pos") ? QStringLiteral("POS") : QStringLiteral("Contanti");
+    QCoro::Task<void> preparing = money_intents::prepare(intents.get(), intent, changeReads(sent), facts);
+    co_await std::move(preparing);
+    if (!self) co_return;
+    intents->markSending(intent, sent);
     // The card's payment is handed to the change: this charge is done, a new change is a new charge.
     if (m_pos == Pos::success || m_pos == Pos::changeFailed) reader_payment::end(*intents, cardIntentName());
     try {
@@ -501,12 +547,26 @@ QCoro::Task<void> PlanSelectorSheet::_verifyCreation() {
     m_posError.reset();
     setPos(Pos::processing);
     QCoro::Task<reader_payment::Found> checking =
-        reader_payment::check(m_api, intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
+        reader_payment::check(intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
     const reader_payment::Found found = co_await std::move(checking);
     if (!self) co_return;
     m_verifying = false;
     m_loading = false;
     using State = reader_payment::Found::State;
+    if (found.state == State::unseen) {
+        QCoro::Task<bool> asking = askReaderFreed();
+        const bool freed = co_await std::move(asking);
+        if (!self) co_return;
+        if (!freed) {
+            setPos(Pos::error);
+            co_return;
+        }
+        m_creationUnknown = false;
+        m_wait->clear();
+        setPos(Pos::none);
+        toast(QStringLiteral("Premi «Conferma» per richiedere di nuovo il pagamento sul terminale, con lo stesso codice."));
+        co_return;
+    }
     if (found.state == State::unknown) {
         m_posError = QStringLiteral("Verifica non riuscita (") + found.detail + QStringLiteral("): riprova «Verifica» tra poco.");
         setPos(Pos::error);
@@ -572,13 +632,28 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
         m_posError.reset();
         setPos(Pos::processing);
         QCoro::Task<reader_payment::Found> checking =
-            reader_payment::check(m_api, intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
+            reader_payment::check(intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
         const reader_payment::Found found = co_await std::move(checking);
         if (!self) co_return;
         m_verifying = false;
         m_cancelChecking = false;
         m_loading = false;
         using State = reader_payment::Found::State;
+        if (found.state == State::unseen) {
+            // No read names the payment: the desk looks at the reader and cancels it there.
+            QCoro::Task<bool> asking = askReaderFreed(true);
+            const bool freed = co_await std::move(asking);
+            if (!self) co_return;
+            if (!freed) {
+                setPos(Pos::error);
+                co_return;
+            }
+            m_creationUnknown = false;
+            reader_payment::end(*intents, intent);
+            m_wait->clear();
+            setPos(Pos::none);
+            co_return;
+        }
         if (found.state == State::unknown) {
             m_posError = QStringLiteral("Annullamento non riuscito: non sappiamo ancora se il pagamento è sul terminale (") +
                          found.detail + QStringLiteral("). Riprova tra poco.");
@@ -626,6 +701,12 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
         break;
     case DeskTerminalWait::Cancelled::succeeded: final = DeskTerminalWait::Read::succeeded; break;
     case DeskTerminalWait::Cancelled::canceled: final = DeskTerminalWait::Read::canceled; break;
+    case DeskTerminalWait::Cancelled::refusedPending:
+        // The card was read before the cancel reached the reader: followed to its end, never taken as cancelled.
+        m_posError = QStringLiteral("Il terminale non ha annullato: la carta è già stata letta. In attesa dell'esito…");
+        setPos(Pos::processing);
+        followPayment();
+        break;
     case DeskTerminalWait::Cancelled::unsure:
         m_posError = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
         setPos(Pos::unverified);
@@ -832,6 +913,7 @@ QWidget* PlanSelectorSheet::buildConfirmation() {
             auto* option = new GlassCard(inner, options);
             option->setObjectName(QStringLiteral("planMethod_") + k);
             option->setProperty("chosen", chosen);
+            kit_accessible::setPressableChecked(option, chosen);
             option->setCursor(Qt::PointingHandCursor);
             methods->addWidget(option, 1);
         }

@@ -19,8 +19,8 @@
 // The change's key is kept in the session's money intents
 // ("plan-change/<client>"): a change sent without an answer, the sheet
 // closed or the program stopped meanwhile, makes the next sheet for that
-// member open with "Esito non confermato" and "Verifica" (the backend read
-// under that key) and take no other plan until it is settled; a change not
+// member open with "Esito non confermato" and "Verifica" (the member's card
+// read for the plan it sent) and take no other plan until it is settled; a change not
 // recorded after the card was charged comes back as "Pagamento riuscito,
 // piano non registrato" for that payment, never a second charge. The card
 // payment's key and id are kept there too ("plan-change-card/<client>",
@@ -39,9 +39,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/money_intents.h"
+
 class ApiClient;
 class DeskTerminalWait;
-class MoneyIntentStore;
 class StaffService;
 class QVBoxLayout;
 
@@ -80,6 +81,10 @@ public:
     QCoro::Task<void> _startTerminalPayment();
     QCoro::Task<void> _retryPayment();
     QCoro::Task<void> _verifyCreation();
+    // The reader's payment sent without an answer: the desk looks at the reader (true: no card was charged).
+    QCoro::Task<bool> askReaderFreed(bool cancelling = false);
+    // The reads that show the change on the member's card, for the change sent with that body.
+    money_intents::Reads changeReads(const QJsonObject& sent) const;
     QCoro::Task<void> _checkAgain();
     QCoro::Task<void> _cancelPosPayment();
     QCoro::Task<void> _simulateCardTap();
@@ -134,6 +139,7 @@ private:
     bool m_unsettled = false;  // "Verifica" first: an earlier sheet's change got no answer
     bool m_unsettledCard = false;  // "Verifica" first: an earlier sheet's card payment may be live on the reader
     QJsonObject m_unsettledBody;  // what it sent (its key: m_changeKey)
+    std::optional<MoneyIntentStore::Intent> m_unsettledHeld;  // the whole of it, as it was kept then
     bool m_verifying = false;
     bool m_cancelChecking = false;  // the lookup is "Annulla"'s: what was made is then taken off the reader
     bool m_creationUnknown = false;  // the payment's creation was sent and its reply lost

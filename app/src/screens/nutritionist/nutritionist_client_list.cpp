@@ -190,8 +190,20 @@ NutriClientListView::NutriClientListView(bool cards, QWidget* parent)
     setModel(m_model);
     setItemDelegate(new NutriClientDelegate(m_model, cards, this));
     setUpPaintedList(this);
-    // Tab reaches it (a click opens a client without taking the focus).
-    setFocusPolicy(Qt::TabFocus);
+    // Tab reaches it (a click opens a client without taking the focus), the
+    // open client's row current, else the first; the arrows move, Return,
+    // Enter and Space open (the delegate draws the ring).
+    setAccessibleName(QStringLiteral("Clienti"));
+    painted_list::RowOpening opening;
+    opening.open = [this](const QModelIndex& index) {
+        if (index.row() < m_model->rowCount() && onTap) onTap(m_model->clientAt(index.row()).value(QLatin1String("id")).toString());
+    };
+    opening.delegatePaintsRing = true;
+    opening.firstCurrent = [this] {
+        const int selected = m_model->selectedId() ? m_model->rowOf(*m_model->selectedId()) : -1;
+        return selected >= 0 ? m_model->index(selected) : QModelIndex();
+    };
+    painted_list::openRows(this, std::move(opening));
     connect(&ImageCache::instance(), &ImageCache::loadFinished, this, [this](const QString&, bool ok, int) {
         if (ok) viewport()->update();
     });
@@ -228,31 +240,7 @@ void NutriClientListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void NutriClientListView::keyPressEvent(QKeyEvent* event) {
-    focus_ring::noteKeyboard(this, true);
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        const QModelIndex current = currentIndex();
-        if (current.isValid() && onTap) onTap(m_model->clientAt(current.row()).value(QLatin1String("id")).toString());
-        return event->accept();
-    }
     // The arrows, Home, End and the pages move the current row; typed letters find a name.
     QListView::keyPressEvent(event);
-    viewport()->update();
-}
-
-void NutriClientListView::focusInEvent(QFocusEvent* event) {
-    focus_ring::noteFocus(this, event);
-    // Reached from the keyboard: the open client's row is current, else the first.
-    if (!currentIndex().isValid() && m_model->rowCount() > 0) {
-        const int selected = m_model->selectedId() ? m_model->rowOf(*m_model->selectedId()) : -1;
-        setCurrentIndex(m_model->index(std::max(selected, 0)));
-    }
-    QListView::focusInEvent(event);
-    viewport()->update();
-}
-
-void NutriClientListView::focusOutEvent(QFocusEvent* event) {
-    focus_ring::noteFocus(this, event);
-    QListView::focusOutEvent(event);
     viewport()->update();
 }

@@ -247,6 +247,7 @@ QWidget* NutritionistDashboardScreen::buildGoalsDietContent(const QJsonObject& r
     QLineEdit* goalInput = recordInput(QStringLiteral("Peso obiettivo kg"), &m_goalWeight, 150);
     goalInput->setObjectName(QStringLiteral("nutriGoalWeight"));
     goalInput->setPlaceholderText(QStringLiteral("Peso obiettivo kg"));
+    goalInput->setAccessibleName(QStringLiteral("Obiettivo peso in kg"));
     goalRow->addWidget(goalInput);
     QPointer<NutritionistDashboardScreen> self(this);
     m_goalButton = new AppActionButton(QStringLiteral("Imposta"), [self] {

@@ -90,6 +90,7 @@ void ShellFloatingIcon::setGlyph(AppGlyph glyph) {
 void ShellFloatingIcon::setCount(int count) {
     if (count == m_count) return;
     m_count = count;
+    setAccessibleName(sidebarCountedName(toolTip(), count));
     update();
 }
 

@@ -11,6 +11,7 @@
 #include "screens/trainer/client_assessment_form.h"
 #include "services/trainer_service.h"
 #include "widgets/layout.h"
+#include "widgets/painted_tab_bar.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -23,18 +24,20 @@
 #include <QVBoxLayout>
 #include <vector>
 
-// The three tab labels over an accent underline as wide as the chosen label.
-class ClientPanelTabBar : public QWidget {
+// The three tab labels over an accent underline as wide as the chosen label;
+// from the keyboard and for a screen reader a row of tabs (PaintedTabBar).
+class ClientPanelTabBar : public PaintedTabBar {
 public:
-    ClientPanelTabBar(std::function<void(int)> onPick, QWidget* parent = nullptr) : QWidget(parent), m_onPick(std::move(onPick)) {
+    ClientPanelTabBar(std::function<void(int)> onPick, QWidget* parent = nullptr) : PaintedTabBar(parent), m_onPick(std::move(onPick)) {
         setObjectName(QStringLiteral("clientPanelTabs"));
+        setAccessibleName(AppLang::t(QStringLiteral("Scheda del cliente")));
         setFixedHeight(px(42));
-        setCursor(Qt::PointingHandCursor);
         m_labels = {AppLang::t(QStringLiteral("Allenamenti")), AppLang::t(QStringLiteral("Progresso")), AppLang::t(QStringLiteral("Note"))};
     }
     void setCurrent(int tab) {
+        if (tab == m_current) return;
         m_current = tab;
-        update();
+        tabsChanged();
     }
     const QStringList& labels() const { return m_labels; }
     // The box of a tab's label (what a tap hits).
@@ -49,10 +52,19 @@ public:
     }
     void setLeftPad(double pad) {
         m_leftPad = pad;
-        update();
+        tabsChanged();
+    }
+
+    int tabCount() const override { return int(m_labels.size()); }
+    QString tabName(int tab) const override { return m_labels.value(tab); }
+    QRect tabBox(int tab) const override { return tabRect(tab); }
+    int chosenTab() const override { return m_current; }
+    void chooseTab(int tab) override {
+        if (m_onPick) m_onPick(tab);
     }
 
 protected:
+    QRect focusBox(int tab) const override { return tabRect(tab).adjusted(0, px(5), 0, -px(5)); }
     QFont font(int i) const { return ui::TextStyle::of(13, i == m_current ? 700 : 500).font(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -74,11 +86,6 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        for (int i = 0; i < m_labels.size(); ++i)
-            if (tabRect(i).contains(event->position().toPoint()) && m_onPick) m_onPick(i);
-    }
 
 private:
     std::function<void(int)> m_onPick;

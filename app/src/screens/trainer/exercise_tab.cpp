@@ -1,5 +1,7 @@
 #include "screens/trainer/exercise_tab.h"
 
+#include "widgets/painted_list_setup.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -176,12 +178,8 @@ protected:
         if (!m_held && row >= 0 && index.isValid() && index.row() == row && onTap) onTap(row);
         m_held = false;
     }
+    // Return, Enter and Space open the current card (the kit's row opening).
     void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && currentIndex().isValid() &&
-            onTap) {
-            onTap(currentIndex().row());
-            return;
-        }
         if (e->key() == Qt::Key_Menu && currentIndex().isValid() && onSecondary) {
             onSecondary(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).center()));
             return;
@@ -231,6 +229,11 @@ ExerciseTab::ExerciseTab(core::ProviderContainer& container, QList<QJsonObject> 
     list->setModel(m_model);
     list->setItemDelegate(new ExerciseCardDelegate(list));
     list->onTap = [this](int row) { openDetail(row); };
+    list->setAccessibleName(AppLang::t(QStringLiteral("Esercizi")));
+    painted_list::openRows(list, {[list](const QModelIndex& index) {
+                                      if (list->onTap) list->onTap(index.row());
+                                  },
+                                  14, QMarginsF(0, 4, 0, 4)});
     list->onSecondary = [this](int row, QPoint at) { openVideoMenu(row, at); };
     m_view = list;
     m_body->addWidget(list);

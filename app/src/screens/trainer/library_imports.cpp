@@ -7,6 +7,7 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
@@ -150,7 +151,23 @@ private:
     std::shared_ptr<XmlImportOptions> m_options;
 };
 
-// The veil shown while the backend reads the export: a tap outside does nothing.
+std::function<void()>& xmlReadHookSlot() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Reads the picked export on the worker thread; the awaiting thread goes on
+// with its events (the veil's spinner turns) and gets the outcome back.
+QCoro::Task<EvolutionExport> readXmlOffUiThread(QByteArray bytes) {
+    std::function<EvolutionExport()> job = [hook = xmlReadHookSlot(), bytes = std::move(bytes)] {
+        if (hook) hook();
+        return readEvolutionExport(bytes);
+    };
+    EvolutionExport read = co_await core::inOrderOffThread(std::move(job));
+    co_return read;
+}
+
+// The veil shown while the file is read and the backend imports it: a tap outside does nothing.
 QWidget* xmlProgressCard() {
     auto* card = new QWidget();
     card->setObjectName(QStringLiteral("xmlImportProgress"));
@@ -470,6 +487,8 @@ QCoro::Task<std::optional<XmlImportOptions>> LibraryImports::showXmlImportOption
     co_return result;
 }
 
+void setXmlReadHookForTesting(std::function<void()> hook) { library_imports_detail::xmlReadHookSlot() = std::move(hook); }
+
 QCoro::Task<void> LibraryImports::startXmlImport() {
     using namespace library_imports_detail;
     QPointer<LibraryImports> self(this);
@@ -486,9 +505,23 @@ QCoro::Task<void> LibraryImports::startXmlImport() {
         co_return;
     }
     if (picked->bytes.isEmpty()) co_return;
-    // The file comes from outside: read it here first, so that a hostile or
-    // broken one is refused before anything is sent or created.
-    const EvolutionExport checked = readEvolutionExport(picked->bytes);
+    // The file comes from outside: read it first, so that a hostile or broken
+    // one is refused before anything is sent or created. A large export takes
+    // a while: it is read on a worker under the veil.
+    OverlayHost* readingHost = OverlayHost::of(screen);
+    QPointer<QWidget> readingVeil;
+    if (readingHost && readingHost->isMounted()) {
+        readingVeil = xmlProgressCard();
+        OverlayEntryOptions entry;
+        entry.modal = true;
+        entry.dimColor = QColor(0, 0, 0, 140);  // black 55 %
+        entry.dismissOnBarrierTap = false;
+        readingHost->insert(readingVeil, entry);
+    }
+    QPointer<OverlayHost> readingHostAlive(readingHost);
+    const EvolutionExport checked = co_await readXmlOffUiThread(picked->bytes);
+    if (readingHostAlive && readingVeil) readingHostAlive->remove(readingVeil);
+    if (!self || !screen) co_return;
     if (!checked.ok()) {
         core::logLine(QStringLiteral("[IMPORT] XML refused: ") + checked.errorText());
         const QString text = checked.error == EvolutionExport::Error::tooLarge

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -33,6 +34,10 @@ struct XmlImportOptions {
     bool useAi = true;
     bool skipExisting = true;
 };
+
+// Called on the thread that reads a picked XML export, right before it reads
+// (tests see where the reading runs and hold it there); empty: none.
+void setXmlReadHookForTesting(std::function<void()> hook);
 
 // The summary toast of an XML import reply.
 QString xmlImportSummary(const QJsonObject& reply);

@@ -5,6 +5,7 @@
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "l10n/app_lang.h"
 #include "utils/client_avatar_color.h"
 #include "utils/date_format_pref.h"
 #include "widgets/layout.h"
@@ -211,6 +212,11 @@ TrainerClientListView::TrainerClientListView(bool cards, QWidget* parent)
     setModel(m_model);
     setItemDelegate(new TrainerClientDelegate(m_model, cards, this));
     setUpPaintedList(this);
+    setAccessibleName(AppLang::t(QStringLiteral("Clienti")));
+    painted_list::openRows(this, {[this](const QModelIndex& index) {
+                                      if (index.row() < m_model->rowCount() && onTap) onTap(m_model->entryAt(index.row()).client);
+                                  },
+                                  cards ? 14.0 : 10.0, QMarginsF(0, 0, 0, cards ? 6 : 2)});
 }
 
 QRect TrainerClientListView::rowRect(const QString& clientId) const {

@@ -17,6 +17,7 @@
 #include "screens/trainer/trainer_library_sheets.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
+#include "utils/name_order.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -449,7 +450,7 @@ void TrainerLibraryList::rebuildRail() {
     for (int i = 0; i < m_tree.folders().size(); ++i)
         if (m_favourites.contains(m_tree.folders()[i].id)) favs.append(i);
     std::stable_sort(favs.begin(), favs.end(),
-                     [this](int a, int b) { return m_tree.folders()[a].lowerName < m_tree.folders()[b].lowerName; });
+                     [this](int a, int b) { return name_order::before(m_tree.folders()[a].name, m_tree.folders()[b].name); });
     for (int i : favs) {
         const library::Folder& f = m_tree.folders()[i];
         config.favourites.append({accentOf(f.id), f.id, f.hasName ? f.name : AppLang::t(QStringLiteral("Cartella"))});

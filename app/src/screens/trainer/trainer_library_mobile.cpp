@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include "widgets/painted_list_setup.h"
+
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -158,14 +160,13 @@ LibraryWorkoutTab::LibraryWorkoutTab(Options options, QWidget* parent) : QWidget
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // always scrolls
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+    const auto openCard = [this](const QModelIndex& index) {
         const int at = index.data(IndexRole).toInt();
         if (at >= 0 && at < m_shown.size()) showActions(m_shown.at(at));
-    });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        const int at = index.data(IndexRole).toInt();
-        if (at >= 0 && at < m_shown.size()) showActions(m_shown.at(at));
-    });
+    };
+    connect(m_list, &QListView::clicked, this, openCard);
+    m_list->setAccessibleName(AppLang::t(QStringLiteral("Workout")));
+    painted_list::openRows(m_list, {openCard, 16, QMarginsF(0, 4, 0, 4)});
     m_body->addWidget(m_list);
     auto* none = ui::text(AppLang::t(QStringLiteral("Nessun workout")), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
     none->setObjectName(QStringLiteral("libraryNoWorkouts"));
@@ -200,6 +201,7 @@ void LibraryWorkoutTab::refresh() {
     if (!m_shown.isEmpty()) {
         auto* room = new QStandardItem;
         room->setData(-1, IndexRole);
+        room->setFlags(Qt::NoItemFlags);  // room under the last card, no row of its own
         room->setFlags(Qt::NoItemFlags);
         m_model->appendRow(room);
     }

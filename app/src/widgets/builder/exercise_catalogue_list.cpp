@@ -15,7 +15,9 @@
 #include "widgets/builder_paint.h"
 #include "widgets/builder/exercise_preview.h"
 #include "widgets/library/exercise_video_source.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/search_field.h"
 
 #include <QApplication>
@@ -66,11 +68,9 @@ public:
         const bool dragged = view && view->property("draggingRow").toInt() == index.row() + 1;
         if (dragged) p->setOpacity(0.3);
         if (option.state & QStyle::State_MouseOver) p->fillRect(row, ClientColors::fg(0.04));
-        if (option.state & QStyle::State_HasFocus && view && view->hasFocus()) {
-            p->setPen(QPen(AppColors::primary(), px(1.5)));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(QRectF(row).adjusted(px(2), px(2), -px(2), -px(2)), px(8), px(8));
-        }
+        // The ring on the row's own line (an open preview below is not the row).
+        if (view && index == view->currentIndex() && focus_ring::visible(view))
+            focus_ring::paint(*p, QRectF(row).adjusted(px(2), px(2), -px(2), -px(2)), px(8));
         const QColor color = index.data(ExerciseCatalogueModel::ColorRole).value<QColor>();
         p->setPen(Qt::NoPen);
         p->setBrush(color);
@@ -180,14 +180,6 @@ protected:
         QListView::mouseReleaseEvent(e);
         const QModelIndex index = indexAt(e->position().toPoint());
         if (e->button() == Qt::LeftButton && row >= 0 && index.isValid() && index.row() == row && onTap) onTap(row);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
-            currentIndex().isValid() && onTap) {
-            onTap(currentIndex().row());
-            return;
-        }
-        QListView::keyPressEvent(e);
     }
 
 private:
@@ -354,6 +346,13 @@ DraggableExerciseList::DraggableExerciseList(core::ProviderContainer& container,
     view->setDraggable(m_options.draggable);
     view->onTap = [this](int row) { togglePreview(row); };
     view->onSecondary = [this](int row, QPoint at) { openVideoMenu(row, at); };
+    view->setAccessibleName(AppLang::t(QStringLiteral("Esercizi")));
+    painted_list::RowOpening opening;
+    opening.open = [view](const QModelIndex& index) {
+        if (view->onTap) view->onTap(index.row());
+    };
+    opening.delegatePaintsRing = true;
+    painted_list::openRows(view, std::move(opening));
     view->setItemDelegate(new CatalogueDelegate(
         [this](int) {
             if (!m_preview) return 0;

@@ -9,14 +9,18 @@
 #include "utils/calendar_names.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar_paint.h"
+#include "widgets/focus_ring.h"
 #include "widgets/plain_text.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -98,7 +102,8 @@ QHash<QString, OverlapColumn> layoutOverlapColumns(const QList<CalendarPlacedEve
 
 WeekCalendarGrid::WeekCalendarGrid(WeekGridConfig config, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("weekCalendarGrid"));
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the pills (focusInEvent); a click focuses it too (Escape ends a drag).
+    setFocusPolicy(Qt::StrongFocus);
     m_vBar = new QScrollBar(Qt::Vertical, this);
     m_hBar = new QScrollBar(Qt::Horizontal, this);
     m_vBar->hide();
@@ -364,6 +369,84 @@ kit_accessible::PaintedItems::Item WeekCalendarGrid::accessibleItem(int index) c
     return item;
 }
 
+int WeekCalendarGrid::accessibleFocusItem() const { return keyPlaced(); }
+
+std::optional<QString> WeekCalendarGrid::keyboardPill() const {
+    const int at = keyPlaced();
+    if (at < 0) return std::nullopt;
+    return m_config.events.at(m_placed.at(at).index).id;
+}
+
+QList<int> WeekCalendarGrid::pillOrder() const {
+    QList<int> order;
+    for (int i = 0; i < m_placed.size(); ++i) order.append(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const Placed& x = m_placed.at(a);
+        const Placed& y = m_placed.at(b);
+        if (x.day != y.day) return x.day < y.day;
+        if (x.box.top() != y.box.top()) return x.box.top() < y.box.top();
+        return x.box.left() < y.box.left();
+    });
+    return order;
+}
+
+int WeekCalendarGrid::keyPlaced() const {
+    if (m_keyPillId.isEmpty()) return -1;
+    for (int i = 0; i < m_placed.size(); ++i)
+        if (m_config.events.at(m_placed.at(i).index).id == m_keyPillId) return i;
+    return -1;
+}
+
+void WeekCalendarGrid::moveKeyPill(int to) {
+    if (to < 0 || to >= m_placed.size()) return;
+    const QString id = m_config.events.at(m_placed.at(to).index).id;
+    if (id == m_keyPillId) return;
+    m_keyPillId = id;
+    // The keyboard's move brings the pill into view (a mere focus does not scroll).
+    if (focus_ring::visible(this)) showKeyPill();
+    update();
+    kit_accessible::focusItemChanged(this);
+}
+
+void WeekCalendarGrid::showKeyPill() {
+    const int at = keyPlaced();
+    if (at < 0) return;
+    const QRectF box = m_placed.at(at).box;
+    const Geometry& g = m_geometry;
+    if (g.pinned) {
+        // The grid scrolls itself: the pill comes into its body.
+        const double viewport = *g.viewport;
+        if (box.top() < m_vOffset) setVerticalOffset(box.top() - 8);
+        else if (box.bottom() > m_vOffset + viewport) setVerticalOffset(box.bottom() - viewport + 8);
+        return;
+    }
+    // The page scrolls: the pill comes into the page's view.
+    const QRect shown = shownRect(box);
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(this)) {
+            const QPoint centre = mapTo(area->widget(), shown.center());
+            area->ensureVisible(centre.x(), centre.y(), shown.width() / 2 + px(8), shown.height() / 2 + px(8));
+            return;
+        }
+}
+
+void WeekCalendarGrid::focusInEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    // Brought by the keyboard: the first pill is current, in view.
+    if (focus_ring::visible(this)) {
+        if (keyPlaced() < 0)
+            if (const QList<int> order = pillOrder(); !order.isEmpty()) moveKeyPill(order.first());
+        showKeyPill();
+    }
+    kit_accessible::focusItemChanged(this);
+    QWidget::focusInEvent(e);
+}
+
+void WeekCalendarGrid::focusOutEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QWidget::focusOutEvent(e);
+}
+
 void WeekCalendarGrid::pressAccessibleItem(int index) {
     if (index < 0) return;
     if (index < m_placed.size()) {
@@ -496,6 +579,14 @@ void WeekCalendarGrid::paintEvent(QPaintEvent* e) {
     paintBody(p, g);
     paintHeader(p, g);
     paintAxis(p, g);
+    // The keyboard's pill, with the ring while the keyboard brought the focus.
+    if (const int at = keyPlaced(); at >= 0 && focus_ring::visible(this)) {
+        const QRect shown = shownRect(m_placed.at(at).box);
+        if (!shown.isEmpty()) {
+            p.resetTransform();
+            focus_ring::paint(p, QRectF(shown).adjusted(-pxF(2), -pxF(2), pxF(2), pxF(2)), pxF(8));
+        }
+    }
 }
 
 void WeekCalendarGrid::paintHeader(QPainter& p, const Geometry& g) {
@@ -666,6 +757,10 @@ void WeekCalendarGrid::updateCursor(const QPointF& logical) {
 
 void WeekCalendarGrid::mousePressEvent(QMouseEvent* e) {
     m_modifiers = e->modifiers();
+    if (focus_ring::visible(this)) {
+        focus_ring::noteKeyboard(this, false);
+        update();
+    }
     const QPointF logical = toLogical(e->position());
     const bool mouse = e->source() == Qt::MouseEventNotSynthesized;
     if (e->button() == Qt::RightButton) {
@@ -832,6 +927,38 @@ void WeekCalendarGrid::keyPressEvent(QKeyEvent* e) {
         resetMarquee();
         e->accept();
         return;
+    }
+    if (!m_edit && !m_bandStart && !m_placed.isEmpty()) {
+        const QList<int> order = pillOrder();
+        const int current = int(order.indexOf(keyPlaced()));
+        int next = -2;
+        switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: next = current < 0 ? 0 : std::max(0, current - 1); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: next = current < 0 ? 0 : std::min(int(order.size()) - 1, current + 1); break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = int(order.size()) - 1; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (!e->isAutoRepeat() && current >= 0 && m_config.eventView.onTap) {
+                e->accept();
+                m_config.eventView.onTap(m_config.events.at(m_placed.at(order.at(current)).index));
+                return;
+            }
+            break;
+        default: break;
+        }
+        if (next >= 0) {
+            e->accept();
+            if (!focus_ring::visible(this)) {
+                focus_ring::noteKeyboard(this, true);
+                update();
+            }
+            moveKeyPill(order.at(next));
+            return;
+        }
     }
     m_modifiers = e->modifiers();
     if (m_edit) publishGhost();

@@ -174,6 +174,14 @@ public:
     int accessibleItemCount() const override;
     Item accessibleItem(int index) const override;
     void pressAccessibleItem(int index) override;
+    // The pill the keyboard is on (its item), -1: none.
+    int accessibleFocusItem() const override;
+
+    // From the keyboard: Tab reaches the grid (its first pill current), the
+    // arrows (Home, End) go to the pill before or after in reading order (by
+    // day, then time), Return, Enter and Space open it as a tap does; the
+    // focus ring goes around it. The id of that pill (none: no pill).
+    std::optional<QString> keyboardPill() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -185,6 +193,8 @@ protected:
     void wheelEvent(QWheelEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dragMoveEvent(QDragMoveEvent*) override;
     void dragLeaveEvent(QDragLeaveEvent*) override;
@@ -260,6 +270,12 @@ private:
     Geometry m_geometry;
     QDate m_today;
     QList<Placed> m_placed;
+    // The pills in reading order (indexes into m_placed) and the keyboard's one.
+    QList<int> pillOrder() const;
+    int keyPlaced() const;
+    void moveKeyPill(int to);
+    void showKeyPill();
+    QString m_keyPillId;
     double m_vOffset = 0;
     double m_hOffset = 0;
     QScrollBar* m_vBar = nullptr;

@@ -381,8 +381,8 @@ namespace {
 enum class KeptStep {
     askPaid,     // "Esito non confermato": "Verifica" reads whether the checkout asked for was paid
     send,        // the checkout asked for under the intent's key
-    askCreated,  // "Esito non confermato" after a lost reply: "Verifica" looks the key up
-    lookUp,      // the key looked up without asking (the checkout read as not paid): nothing is sent
+    askCreated,  // "Esito non confermato" after a lost reply: "Verifica" reads whether it was paid
+    lookUp,      // read as not paid: the checkout made opens again (one never answered is asked for again)
     open,        // the checkout in the browser, read until paid
 };
 
@@ -411,13 +411,12 @@ QCoro::Task<void> celebrate(QPointer<QWidget> view, std::function<void()> onSucc
     co_await std::move(modal);
 }
 
-QCoro::Task<money_intents::Answer> lookUpCreation(QPointer<QWidget> view, KeptCheckout checkout) {
-    std::shared_ptr<OverlayHandle> overlay =
-        showProcessingOverlay(view, QString::fromUtf8("Verifica del pagamento…"), QString::fromUtf8("Controlliamo il pagamento precedente."), false);
-    QCoro::Task<money_intents::Answer> reading = money_intents::verify(checkout.api, checkout.store.get(), checkout.intent, true);
-    const money_intents::Answer answer = co_await std::move(reading);
-    overlay->dismiss();
-    co_return answer;
+// The checkout already made for the purchase, as its answer was kept: its
+// address, or empty when none is known (its answer never came).
+QString keptCheckoutUrl(const MoneyIntentStore& store, const QString& intent) {
+    const std::optional<MoneyIntentStore::Intent> held = store.find(intent);
+    if (!held || held->state != MoneyIntentStore::State::applied) return QString();
+    return held->answer.value(QLatin1String("checkout_url")).toString();
 }
 
 QCoro::Task<money_intents::Answer> sendCheckout(QPointer<QWidget> view, KeptCheckout checkout) {
@@ -468,38 +467,54 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
                 step = KeptStep::askPaid;
                 continue;
             }
-            // Not paid: the key is looked up, and the checkout it made opens again.
+            // Not paid: the checkout made opens again; one whose answer never came
+            // was seen by nobody and cannot be paid, so it is asked for again with the same key.
             step = KeptStep::lookUp;
             continue;
         }
-        if (step == KeptStep::send || step == KeptStep::askCreated || step == KeptStep::lookUp) {
-            money_intents::Answer answer;
-            if (step == KeptStep::send) {
-                QCoro::Task<money_intents::Answer> sending = sendCheckout(view, checkout);
-                answer = co_await std::move(sending);
-            } else {
-                if (step == KeptStep::askCreated) {
-                    QCoro::Task<bool> asking = askVerifica(view, notice);
-                    if (!co_await std::move(asking)) co_return false;
-                }
-                QCoro::Task<money_intents::Answer> reading = lookUpCreation(view, checkout);
-                answer = co_await std::move(reading);
+        if (step == KeptStep::lookUp) {
+            address = keptCheckoutUrl(*store, intent);
+            if (!address.isEmpty()) {
+                step = KeptStep::open;
+                continue;
             }
+            if (store->contains(intent)) store->markNotApplied(intent);
+            step = KeptStep::send;
+            continue;
+        }
+        if (step == KeptStep::askCreated) {
+            // The checkout's answer never came: whether it was paid is read first
+            // (nobody saw its page, so it cannot have been), then it is asked for again.
+            QCoro::Task<bool> asking = askVerifica(view, notice);
+            if (!co_await std::move(asking)) co_return false;
+            if (!view) co_return false;
+            QCoro::Task<std::optional<bool>> checking = purchaseCheckedAgain(view, checkPaid);
+            const std::optional<bool> paid = co_await std::move(checking);
+            if (paid && *paid) {
+                store->resolve(intent);
+                QCoro::Task<void> done = celebrate(view, onSuccess, successButtonLabel, successMessage, successTitle);
+                co_await std::move(done);
+                co_return true;
+            }
+            if (!paid) {
+                notice = QString::fromUtf8("Verifica non riuscita: l'esito del pagamento è ancora non confermato. "
+                                           "Riprova «Verifica» tra poco.");
+                continue;
+            }
+            step = KeptStep::lookUp;
+            continue;
+        }
+        if (step == KeptStep::send) {
+            QCoro::Task<money_intents::Answer> sending = sendCheckout(view, checkout);
+            const money_intents::Answer answer = co_await std::move(sending);
             if (!view) co_return false;
             if (answer.confirmed()) {
                 address = answer.reply.value(QLatin1String("checkout_url")).toString();
                 step = KeptStep::open;
                 continue;
             }
-            if (answer.notApplied()) {
-                step = KeptStep::send;
-                continue;
-            }
             if (answer.unknown()) {
-                notice = step == KeptStep::send
-                             ? keptNotice(KeptStep::askCreated)
-                             : QString::fromUtf8("Verifica non riuscita: l'esito del pagamento è ancora non confermato. "
-                                                 "Riprova «Verifica» tra poco.");
+                notice = keptNotice(KeptStep::askCreated);
                 step = KeptStep::askCreated;
                 continue;
             }

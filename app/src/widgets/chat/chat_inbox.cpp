@@ -31,7 +31,9 @@
 #include "widgets/chat_parts.h"
 #include "widgets/chat_sheet_parts.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/network_image.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
 #include "widgets/shell/surface_openers.h"
@@ -65,15 +67,25 @@ class TabChip : public ChatTapBox {
 public:
     TabChip(const QString& label, bool selected, std::function<void()> onTap) : ChatTapBox(std::move(onTap)) {
         setObjectName(QStringLiteral("chatInboxTab"));
-        setProperty("label", label);
-        setProperty("selected", selected);
         setCursor(Qt::PointingHandCursor);
-        setFill(selected ? AppColors::primary() : ClientColors::fg(0.06), 16);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(px(14), px(6), px(14), px(6));
-        row->addWidget(new ChatPlainText(label, chat_look::font(13, 600),
-                                         selected ? QColor(Qt::white) : ClientColors::textPrimary(), px(240)));
+        m_text = new ChatPlainText(label, chat_look::font(13, 600), ClientColors::textPrimary(), px(240));
+        row->addWidget(m_text);
+        setState(label, selected);
     }
+    // The label and whether its list shows, in place: the keyboard focus stays on it.
+    void setState(const QString& label, bool selected) {
+        setProperty("label", label);
+        setProperty("selected", selected);
+        setFill(selected ? AppColors::primary() : ClientColors::fg(0.06), 16);
+        m_text->setText(label);
+        m_text->setColor(selected ? QColor(Qt::white) : ClientColors::textPrimary());
+        kit_accessible::setPressableTab(this, selected);
+    }
+
+private:
+    ChatPlainText* m_text;
 };
 
 }  // namespace
@@ -214,6 +226,7 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     m_tabsLayout = new QHBoxLayout(m_tabs);
     m_tabsLayout->setContentsMargins(px(16), px(10), px(16), 0);
     m_tabsLayout->setSpacing(px(8));
+    kit_accessible::markTabList(m_tabs, AppLang::t(QStringLiteral("Messaggi")));
     column->addWidget(m_tabs);
 
     // The trailing icon: clear while there is a query, else "new chat".
@@ -224,6 +237,8 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     trailingRow->setContentsMargins(0, 0, 0, 0);
     auto* trailingIcon = new ChatIcon(QStringLiteral("pencil-square"), 16, ClientColors::fg(0.6));
     trailingRow->addWidget(trailingIcon, 0, Qt::AlignCenter);
+    m_searchTrailing->setObjectName(QStringLiteral("chatInboxSearchAction"));
+    m_searchTrailing->setAccessibleName(AppLang::t(QStringLiteral("Nuova chat")));
     static_cast<ChatTapBox*>(m_searchTrailing)->setOnTap([self] {
         if (!self) return;
         if (!self->m_query.isEmpty())
@@ -237,6 +252,8 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
                                       self->setQuery(text);
                                       trailingIcon->setName(text.isEmpty() ? QStringLiteral("pencil-square")
                                                                            : QStringLiteral("x-circle-fill"));
+                                      self->m_searchTrailing->setAccessibleName(
+                                          AppLang::t(text.isEmpty() ? QStringLiteral("Nuova chat") : QStringLiteral("Cancella la ricerca")));
                                   },
                                   m_searchTrailing);
     m_search->setObjectName(QStringLiteral("chatInboxSearch"));
@@ -263,6 +280,11 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
         else
             platform::runDetached(self->openConversation(c));
     });
+    // From the keyboard and a screen reader: the current row opens its conversation.
+    painted_list::openRows(m_listView, {[self](const QModelIndex& index) {
+        if (self) platform::runDetached(self->openConversation(index.data(ConversationListModel::ConversationRole).value<QJsonObject>()));
+    }});
+    m_listView->setAccessibleName(AppLang::t(QStringLiteral("Conversazioni")));
     connect(&NetImage::cache(), &ImageCache::loadFinished, this, [self](const QString& url, bool ok, int) {
         if (self && ok) self->m_model->pictureArrived(url);
     });
@@ -391,27 +413,55 @@ QList<QJsonObject> ConversationsPage::shownConversations() const {
 }
 
 void ConversationsPage::rebuildTabs() {
-    while (QLayoutItem* item = m_tabsLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
     const int requests = int(conversation_list::requests(m_conversations).size());
     m_tabs->setVisible(requests > 0);
     if (requests == 0) return;
+    const QString requestsLabel = AppLang::tArgs(QStringLiteral("Richieste · {n}"), {{QStringLiteral("n"), requests}});
+    // Made once, then shown anew: a choice made from the keyboard keeps the focus on its tab.
+    QList<TabChip*> chips;
+    for (int i = 0; i < m_tabsLayout->count(); ++i)
+        if (auto* chip = dynamic_cast<TabChip*>(m_tabsLayout->itemAt(i)->widget())) chips << chip;
+    if (chips.size() == 2) {
+        chips[0]->setState(QStringLiteral("Inbox"), !m_showRequests);
+        chips[1]->setState(requestsLabel, m_showRequests);
+        return;
+    }
     QPointer<ConversationsPage> self(this);
     m_tabsLayout->addWidget(new TabChip(QStringLiteral("Inbox"), !m_showRequests, [self] {
         if (self) self->setShowRequests(false);
     }));
-    m_tabsLayout->addWidget(new TabChip(AppLang::tArgs(QStringLiteral("Richieste · {n}"), {{QStringLiteral("n"), requests}}),
-                                        m_showRequests, [self] {
-                                            if (self) self->setShowRequests(true);
-                                        }));
+    m_tabsLayout->addWidget(new TabChip(requestsLabel, m_showRequests, [self] {
+        if (self) self->setShowRequests(true);
+    }));
     m_tabsLayout->addStretch(1);
 }
 
+QStringList ConversationsPage::shownTimes(const QList<QJsonObject>& rows) const {
+    const qint64 now = m_container.clock().nowMs();
+    QStringList out;
+    out.reserve(rows.size());
+    for (const QJsonObject& c : rows) out << timeAgo(inboxText(c, "last_message_at"), now);
+    return out;
+}
+
 void ConversationsPage::refreshShown() {
-    rebuildTabs();
     const QList<QJsonObject> shown = shownConversations();
+    const QString tabs = QStringLiteral("%1|%2").arg(conversation_list::requests(m_conversations).size()).arg(m_showRequests);
+    if (m_shownOnce && !m_loading && tabs == m_tabsShown && shown == m_model->rows()) {
+        // The same list (a timed reload that found nothing new): nothing is
+        // built again; only rows whose relative time moved on are drawn again.
+        const QStringList times = shownTimes(shown);
+        if (times != m_timesShown) {
+            m_timesShown = times;
+            m_listView->viewport()->update();
+        }
+        Q_EMIT shownChanged();
+        return;
+    }
+    m_shownOnce = !m_loading;
+    m_tabsShown = tabs;
+    m_timesShown = shownTimes(shown);
+    rebuildTabs();
     m_model->setRows(shown);
     m_body->showFor(m_loading, shown.isEmpty());
     if (!m_loading && shown.isEmpty()) {

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <memory>
@@ -106,6 +107,8 @@ private:
     // A reload kLiveReloadMs from the first live event not yet answered.
     void scheduleLiveReload();
     void refreshShown();
+    // The relative times the rows show now ("5 min").
+    QStringList shownTimes(const QList<QJsonObject>& rows) const;
     void rebuildTabs();
     void prefetchAround(int row);
 
@@ -129,4 +132,8 @@ private:
     ConversationListModel* m_model = nullptr;
     ConversationRowDelegate* m_delegate = nullptr;
     QPoint m_lastPress;
+    // What the list was last built from (a reload with the same answer builds nothing).
+    bool m_shownOnce = false;
+    QString m_tabsShown;
+    QStringList m_timesShown;
 };

@@ -14,8 +14,10 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
+#include "widgets/focus_keep.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 
@@ -169,7 +171,9 @@ void crmKitMoveLook(QWidget* w, double& shown, double from, double to, const cha
         QEasingCurve::Linear);
 }
 
-class CrmChip : public QWidget {
+// A filter chip: its label and count, chosen or not; a press (a tap,
+// Return, Enter, Space, a screen reader's press) picks it.
+class CrmChip : public KitPressable {
 public:
     CrmChip(ChipEntry entry, bool selected, bool wasSelected, std::function<void(const QString&)> onTap)
         : m_entry(std::move(entry)), m_selected(selected), m_onTap(std::move(onTap)) {
@@ -177,10 +181,11 @@ public:
         setProperty("chipKey", m_entry.key);
         setProperty("selected", selected);
         setProperty("count", m_entry.count);
-        setCursor(Qt::PointingHandCursor);
+        focus_keep::setKey(this, QStringLiteral("crmChip:") + m_entry.key);
         setFixedHeight(px(34));
-        setAccessibleName(m_entry.label);
+        // A click picks without taking the focus; Tab reaches it.
         setFocusPolicy(Qt::TabFocus);
+        if (m_onTap) setOnPressed([this] { m_onTap(m_entry.key); });
         crmKitMoveLook(this, m_on, wasSelected ? 1.0 : 0.0, selected ? 1.0 : 0.0, "selectionShown");
     }
     QSize sizeHint() const override {
@@ -188,8 +193,15 @@ public:
         const double w = 12 + label.horizontalAdvance(m_entry.label) + 6 + badgeWidth(badge) + 8;
         return QSize(int(std::ceil(w)), px(34));
     }
+    // Never squeezed under its label and count: a row too narrow scrolls instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // One of several filters: read with its count, checked while chosen.
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    QString accessibleLabel() const override { return m_entry.label + QStringLiteral(", ") + QString::number(m_entry.count); }
+    std::optional<bool> accessibleChecked() const override { return m_selected; }
 
 protected:
+    double focusRingRadius() const override { return height() / 2.0; }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -214,13 +226,6 @@ protected:
         p.setFont(badgeFont());
         p.setPen(ink);
         p.drawText(badge, Qt::AlignCenter, QString::number(m_entry.count));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap(m_entry.key);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Space) && m_onTap) m_onTap(m_entry.key);
-        else QWidget::keyPressEvent(e);
     }
 
 private:
@@ -283,22 +288,30 @@ QList<QPair<QVariant, QString>> expiryMenuChoices(std::optional<int> current) {
 
 namespace {
 
-class ExpiryFilterButton : public QWidget {
+// The expiry window's drop-down button ("Personalizzato", "30g"): a press
+// opens the menu of windows.
+class ExpiryFilterButton : public KitPressable {
 public:
     ExpiryFilterButton(std::function<void(std::optional<int>)> onChange, std::function<QCoro::Task<std::optional<int>>()> onCustom,
                        std::optional<int> current, bool wasOn)
         : m_onChange(std::move(onChange)), m_onCustom(std::move(onCustom)), m_current(current) {
         setObjectName(QStringLiteral("crmExpiryFilter"));
         setProperty("label", expiryButtonLabel(current));
+        focus_keep::setKey(this, QStringLiteral("crmExpiryFilter"));
         setToolTip(QStringLiteral("Filtra per scadenza"));
-        setCursor(Qt::PointingHandCursor);
         setFixedHeight(px(34));
         setFocusPolicy(Qt::TabFocus);
+        setOnPressed([this] { openMenu(); });
         crmKitMoveLook(this, m_on, wasOn ? 1.0 : 0.0, current ? 1.0 : 0.0, "activeShown");
     }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font13());
         return QSize(int(std::ceil(10 + 16 + 6 + fm.horizontalAdvance(expiryButtonLabel(m_current)) + 6 + 12 + 10)), px(34));
+    }
+    // A drop-down of its own: read with the window it shows.
+    QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
+    QString accessibleLabel() const override {
+        return QStringLiteral("Scadenza: ") + (m_current ? QStringLiteral("entro %1 giorni").arg(*m_current) : expiryButtonLabel(m_current));
     }
     QCoro::Task<void> openMenu() {
         QPointer<ExpiryFilterButton> self(this);
@@ -365,13 +378,7 @@ protected:
         p.drawText(QRectF(32, 0, fm.horizontalAdvance(label) + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
         paintGlyph(p, QRectF(width() - 24, (height() - 12) / 2.0, 12, 12), AppIcons::chevronDown, ink);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) openMenu();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Space) openMenu();
-        else QWidget::keyPressEvent(e);
-    }
+    double focusRingRadius() const override { return 10; }
 
 private:
     static QFont font13() { return ui::TextStyle::of(13, 600).font(); }
@@ -493,7 +500,15 @@ int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid(
 
 QVariant RowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return lookAt(index.row()).title;
+    if (role == Qt::DisplayRole) return lookAt(index.row()).title;
+    // Read as the row shows it: the name, then what is said of it.
+    if (role == Qt::AccessibleTextRole) {
+        const RowLook& look = lookAt(index.row());
+        QStringList parts{look.title};
+        for (const QString& part : QStringList{look.titleBadge, look.subtitle} + look.extraLines + QStringList{look.chip})
+            if (!part.trimmed().isEmpty()) parts << part.trimmed();
+        return parts.join(QStringLiteral(", "));
+    }
     return {};
 }
 
@@ -613,6 +628,11 @@ public:
         setSelectionMode(QAbstractItemView::NoSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         viewport()->setCursor(Qt::PointingHandCursor);
+        // From the keyboard and a screen reader: the current row opens.
+        painted_list::openRows(this, {[this](const QModelIndex& index) {
+                                          if (m_open && index.row() < m_model->rowCount()) m_open(index.row());
+                                      },
+                                      0, QMarginsF(1, 1, 1, 1)});
         for (QWidget* w : {static_cast<QWidget*>(this), viewport()}) {
             QPalette clear = w->palette();
             clear.setColor(QPalette::Base, Qt::transparent);

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
@@ -273,7 +274,23 @@ void WaiverViewerSheet::rebuild() {
     m_body->addStretch();
 }
 
+namespace {
+
+std::function<void()>& waiverPdfDrawHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void WaiverViewerSheet::setPdfDrawHookForTesting(std::function<void()> hook) { waiverPdfDrawHook() = std::move(hook); }
+
 QByteArray WaiverViewerSheet::pdfBytes() const {
+    if (!m_record) return {};
+    return waiver_pdf::build(pdfContent());
+}
+
+waiver_pdf::Content WaiverViewerSheet::pdfContent() const {
     if (!m_record) return {};
     const QJsonObject& r = *m_record;
     waiver_pdf::Content c;
@@ -287,7 +304,7 @@ QByteArray WaiverViewerSheet::pdfBytes() const {
     c.text = waiverRecordText(r, "waiver_text");
     c.firstDigest = waiverRecordText(r, "signature_hash");
     c.secondDigest = waiverRecordText(r, "signature_hash_vessatorie");
-    return waiver_pdf::build(c);
+    return c;
 }
 
 QString WaiverViewerSheet::pdfFileName() const {
@@ -305,8 +322,14 @@ QCoro::Task<void> WaiverViewerSheet::_downloadPdf() {
     QPointer<WaiverViewerSheet> self(this);
     m_generating = true;
     rebuild();
-    const QByteArray bytes = pdfBytes();
     const QString name = pdfFileName();
+    // Drawn on a worker from plain values while the button shows it is busy.
+    std::function<QByteArray()> draw = [hook = waiverPdfDrawHook(), content = pdfContent()] {
+        if (hook) hook();
+        return waiver_pdf::build(content);
+    };
+    const QByteArray bytes = co_await core::inOrderOffThread(std::move(draw));
+    if (!self) co_return;
     try {
         if (bytes.isEmpty()) throw std::runtime_error("documento vuoto");
         co_await sharePlanFile(this, bytes, name, QStringLiteral("application/pdf"));

@@ -10,11 +10,14 @@
 //
 //   co_await showWaiverViewer(this, container, fallbackName, waiverId);
 
+#include "widgets/client_record/waiver_pdf.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -44,8 +47,13 @@ public:
 
     QCoro::Task<void> _load();
     QCoro::Task<void> _downloadPdf();
-    // The PDF's content as the record gives it.
+    // The PDF's content as the record gives it (drawn here; the download
+    // draws it on a worker from pdfContent()).
     QByteArray pdfBytes() const;
+    waiver_pdf::Content pdfContent() const;
+    // Called on the thread that draws the downloaded PDF, right before it
+    // draws (tests see where it runs and hold it there); empty: none.
+    static void setPdfDrawHookForTesting(std::function<void()> hook);
     QString pdfFileName() const;
     // Writes into the Downloads folder (the documents folder without one), never over an existing file.
     static std::optional<QString> _savePdfToDownloads(const QByteArray& bytes, const QString& fileName);

@@ -60,6 +60,7 @@ public:
     PromoPill(QString label, QColor accent, QWidget* parent)
         : KitPressable(parent), m_label(std::move(label)), m_accent(std::move(accent)) {
         setObjectName(QStringLiteral("promoCta"));
+        setAccessibleName(m_label);
         setFixedHeight(px(30));
     }
     QString label() const { return m_label; }

@@ -11,6 +11,7 @@
 #include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/plain_text.h"
 
 #include <QToolTip>
@@ -319,6 +320,13 @@ QVariant DeskClientModel::data(const QModelIndex& index, int role) const {
     const desk_register::Row* row = rowAt(index.row());
     if (!row) return {};
     if (role == Qt::DisplayRole) return row->name;
+    // Read as the line shows it: the name, the state and the certificate.
+    if (role == Qt::AccessibleTextRole) {
+        QStringList parts{row->name};
+        for (const QString& part : {row->badge.label, row->cert.label})
+            if (!part.isEmpty()) parts << part;
+        return parts.join(QStringLiteral(", "));
+    }
     if (role == Qt::UserRole) return row->id;
     if (role == Qt::ToolTipRole) return {};
     if (role == Qt::AccessibleDescriptionRole) return row->email;
@@ -337,6 +345,15 @@ void DeskClientModel::setShown(QList<int> shown) {
     beginResetModel();
     m_shown = std::move(shown);
     endResetModel();
+}
+
+void DeskClientModel::markCheckedIn(int index) {
+    if (index < 0 || index >= m_rows.size()) return;
+    desk_register::Row& row = m_rows[index];
+    row.checkedIn = true;
+    row.record.insert(QStringLiteral("checked_in_today"), true);
+    const qsizetype line = m_shown.indexOf(index);
+    if (line >= 0) Q_EMIT dataChanged(this->index(int(line)), this->index(int(line)));
 }
 
 const desk_register::Row* DeskClientModel::rowAt(int line) const {
@@ -374,10 +391,17 @@ DeskClientTable::DeskClientTable(std::shared_ptr<core::Prefs> prefs, QWidget* pa
     m_view->viewport()->setAutoFillBackground(false);
     column->addWidget(m_view, 1);
     m_view->viewport()->installEventFilter(this);
-    // From the keyboard: the arrows move the current line, Enter opens it.
-    m_view->setFocusPolicy(Qt::StrongFocus);
+    // From the keyboard and a screen reader: the arrows move the current
+    // line, Return, Enter and Space open it (the line draws the ring itself).
     m_view->setAccessibleName(QStringLiteral("Clienti"));
-    m_view->installEventFilter(this);
+    painted_list::RowOpening opening;
+    opening.open = [this](const QModelIndex& index) {
+        const desk_register::Row* row = m_model->rowAt(index.row());
+        if (row && onRowClicked) onRowClicked(row->record);
+    };
+    opening.delegatePaintsRing = true;
+    opening.clickTakesFocus = true;
+    painted_list::openRows(m_view, std::move(opening));
     m_stack->addWidget(m_tablePage);
     m_empty = new QWidget();
     m_empty->setObjectName(QStringLiteral("deskTableEmpty"));
@@ -626,6 +650,10 @@ DeskClientTable::NameCell DeskClientTable::nameCell(const QString& name, const Q
         QString initials = words.first();
         for (qsizetype i = 1; i < words.size(); ++i) initials += QLatin1Char(' ') + words[i].left(1) + QLatin1Char('.');
         candidates << initials << words.first();
+        // A long first name in a narrow column: its initial and the surname
+        // ("F. Ricci"), then the surname alone, rather than a cut fragment.
+        QStringList rest = words.mid(1);
+        candidates << words.first().left(1) + QStringLiteral(". ") + rest.join(QLatin1Char(' ')) << rest.join(QLatin1Char(' '));
     }
     // The squares show on every line or on none: only where they leave the
     // text the least width of a column.
@@ -673,15 +701,6 @@ bool DeskClientTable::eventFilter(QObject* watched, QEvent* event) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) clicked(e->position().toPoint());
     }
-    if (watched == m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        focus_ring::noteFocus(m_view, static_cast<QFocusEvent*>(event));
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            openCurrent();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -691,6 +710,13 @@ void DeskClientTable::openCurrent() {
 }
 
 int DeskClientTable::shownCount() const { return m_model->rowCount(); }
+
+bool DeskClientTable::showCheckin(const QJsonObject& frame) {
+    const std::optional<int> index = desk_register::rowOfCheckin(m_model->rows(), frame);
+    if (!index) return false;
+    m_model->markCheckedIn(*index);
+    return true;
+}
 
 void DeskClientTable::setRows(QList<desk_register::Row> rows) {
     m_badgeLabels.clear();

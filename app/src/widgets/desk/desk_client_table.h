@@ -40,6 +40,9 @@ public:
 
     void setRows(QList<desk_register::Row> rows);
     void setShown(QList<int> shown);
+    // Marks the member of row `index` (of rows()) as checked in today; the
+    // one line showing it is drawn again.
+    void markCheckedIn(int index);
     const desk_register::Row* rowAt(int line) const;
     const QList<desk_register::Row>& rows() const { return m_rows; }
     // Counts the lists set, so that what is kept per row knows when it is stale.
@@ -58,6 +61,10 @@ public:
     ~DeskClientTable() override;
 
     void setRows(QList<desk_register::Row> rows);
+    // A turnstile check-in frame: the row of the member it names shows the
+    // check-in (nothing else is read or built again). False when no one row
+    // is that member's (the caller reads the list again).
+    bool showCheckin(const QJsonObject& frame);
     void setFilter(std::optional<QString> filter, const QString& query);
     void setPending(const QSet<QString>& ids);
     bool isPending(const QString& id) const { return m_pending.contains(id); }
@@ -95,7 +102,8 @@ public:
 
     // What the CLIENTE cell of a column that wide shows of a name: the whole
     // name when it fits, else the first name with the initials of the others
-    // ("Giulia B."), else the first name alone. The initial squares show (on
+    // ("Giulia B."), else the first name alone, else its initial and the
+    // surname ("F. Ricci"), else the surname. The initial squares show (on
     // every line) only where they leave the text a column's least width.
     struct NameCell {
         bool square = true;

@@ -10,6 +10,7 @@
 #include "services/image_cache.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/network_image.h"
 
 #include <QEvent>
@@ -160,11 +161,17 @@ DeskMemberList::DeskMemberList(QWidget* parent) : QWidget(parent) {
     m_view->viewport()->setCursor(Qt::PointingHandCursor);
     m_view->viewport()->installEventFilter(this);
     // From the keyboard: Tab reaches the list (its first card current), the
-    // arrows move the current card and the page scrolls to it, Enter opens
-    // it, the menu key opens its actions.
-    m_view->setFocusPolicy(Qt::StrongFocus);
+    // arrows move the current card and the page scrolls to it, Return, Enter
+    // and Space open it (the kit's row opening), the menu key opens its actions.
     m_view->setAccessibleName(QStringLiteral("Clienti"));
     m_view->installEventFilter(this);
+    painted_list::RowOpening opening;
+    opening.open = [this](const QModelIndex& index) {
+        if (index.row() < m_model->rows().size() && onOpen) onOpen(m_model->rows().at(index.row()));
+    };
+    opening.delegatePaintsRing = true;
+    opening.clickTakesFocus = true;
+    painted_list::openRows(m_view, std::move(opening));
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (focus_ring::visible(m_view)) showInPage(current);
@@ -266,40 +273,20 @@ QRectF DeskMemberList::chatRect(const QRect& card) {
 }
 
 bool DeskMemberList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
-        // A click: no ring, and the page stays where the card was clicked.
-        focus_ring::noteKeyboard(m_view, false);
-        m_view->viewport()->update();
-    }
+    // A click: no ring (the kit's row opening hides it), and the page stays where the card was clicked.
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) clicked(e->position().toPoint());
     }
-    if (watched == m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        auto* e = static_cast<QFocusEvent*>(event);
-        focus_ring::noteFocus(m_view, e);
-        m_view->viewport()->update();
-        // Reached from the keyboard: a card is current, the first when none is.
-        if (e->gotFocus() && e->reason() != Qt::MouseFocusReason && !m_view->currentIndex().isValid() &&
-            m_model->rowCount() > 0)
-            m_view->setCurrentIndex(m_model->index(0));
-        if (focus_ring::visible(m_view)) showInPage(m_view->currentIndex());
-    }
+    // Reached from the keyboard (a card is current then): the page scrolls to it.
+    if (watched == m_view && event->type() == QEvent::FocusIn && focus_ring::visible(m_view)) showInPage(m_view->currentIndex());
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
-        if (!focus_ring::visible(m_view)) {
-            focus_ring::noteKeyboard(m_view, true);
-            m_view->viewport()->update();
-        }
         const int key = e->key();
         const bool menu = key == Qt::Key_Menu || (key == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || menu) {
+        if (menu) {
             const QModelIndex current = m_view->currentIndex();
-            if (current.isValid()) {
-                const QJsonObject member = m_model->rows().value(current.row());
-                if (menu && onActions && m_actionsShown) onActions(member);
-                else if (!menu && onOpen) onOpen(member);
-            }
+            if (current.isValid() && onActions && m_actionsShown) onActions(m_model->rows().value(current.row()));
             return true;
         }
     }

@@ -1,4 +1,5 @@
 #include "widgets/desk/record_payment_sheet.h"
+#include "widgets/kit_accessible.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -13,6 +14,9 @@
 #include "services/owner_service.h"
 #include "services/staff_service.h"
 #include "services/money_intents.h"
+#include "services/money_reads.h"
+#include "widgets/desk/money_outcome_prompt.h"
+#include "l10n/status_words.h"
 #include "core/close_hold.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
@@ -124,6 +128,26 @@ namespace {
 // The one income of the desk that may be on its way: its key and what it sent.
 const QString kIncomeIntent = QStringLiteral("desk-income");
 
+// The reads that find the income sent with that body in the payment book.
+money_intents::Reads incomeReads(std::shared_ptr<ApiClient> api, const QJsonObject& sent) {
+    money_reads::PaymentMatch match;
+    match.clientId = json::textOf(sent.value(QLatin1String("client_id")));
+    match.clientName = json::textOf(sent.value(QLatin1String("client_name")));
+    const QJsonValue cents = sent.value(QLatin1String("amount_cents"));
+    match.cents = cents.isDouble() ? json::clampToInt64(cents.toDouble()) : -1;
+    const QString method = json::textOf(sent.value(QLatin1String("method")));
+    if (!method.isEmpty()) match.methods = {method};
+    match.description = json::textOf(sent.value(QLatin1String("description")));
+    return money_reads::paymentBook(std::move(api), match);
+}
+
+MoneyQuestion incomeQuestion() {
+    return {QStringLiteral("nell'elenco «Incassi al banco» se c'è un incasso con questo importo e questa descrizione dopo l'ora "
+                           "indicata."),
+            {},
+            {}};
+}
+
 QString incomeAmountText(qint64 cents) {
     return QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
@@ -137,6 +161,7 @@ void RecordPaymentSheet::resumeUnknownIncome() {
     if (!intent) return;
     const QJsonObject& sent = intent->body;
     m_key = intent->key;
+    m_sent = *intent;
     m_outcomeUnknown = true;
     m_kind = QStringLiteral("other");
     const QString method = json::textOf(sent.value(QLatin1String("method")));
@@ -338,8 +363,8 @@ void RecordPaymentSheet::rebuild() {
     if (m_outcomeUnknown) {
         m_body->addWidget(buildUnconfirmedNotice(
             QStringLiteral("recordUnconfirmed"),
-            QStringLiteral("Questo incasso è stato inviato senza risposta. Premi «Verifica» per sapere se è registrato "
-                           "(non verrà registrato due volte)."),
+            QStringLiteral("Questo incasso è stato inviato e la risposta non è arrivata, quindi non sappiamo se è registrato. "
+                           "«Verifica» lo controlla negli incassi del gestionale senza inviarlo di nuovo."),
             false, {}));
         m_body->addSpacing(px(6));
     }
@@ -409,6 +434,7 @@ void RecordPaymentSheet::rebuild() {
                                         .radius = 999});
             chip->setObjectName(QStringLiteral("recordMethod_") + code);
             chip->setProperty("chosen", chosen);
+            kit_accessible::setPressableChecked(chip, chosen);
             auto* inner = new QHBoxLayout(chip);
             inner->setContentsMargins(px(14), px(7), px(14), px(7));
             inner->addWidget(ui::text(label, ui::TextStyle::of(13, chosen ? 700 : 600, chosen ? AppColors::primary() : ClientColors::textPrimary())));
@@ -476,7 +502,15 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
     // "Verifica" after a lost reply: the backend is asked what became of the
     // payment sent under the key; only one shown as not recorded is offered again.
     if (m_outcomeUnknown) {
-        QCoro::Task<money_intents::Answer> checking = money_intents::verifyKey(api, intents.get(), kIncomeIntent, *key);
+        std::optional<MoneyIntentStore::Intent> kept = intents->find(kIncomeIntent);
+        if (!kept || kept->key != *key) kept = m_sent;
+        if (!kept || kept->key != *key) {
+            MoneyIntentStore::Intent bare;
+            bare.name = kIncomeIntent;
+            bare.key = *key;
+            kept = bare;
+        }
+        QCoro::Task<money_intents::Answer> checking = verifyOrAsk(this, intents, *kept, incomeReads(api, kept->body), incomeQuestion());
         const money_intents::Answer found = co_await std::move(checking);
         if (!self) co_return;
         m_submitting = false;
@@ -484,6 +518,7 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         if (found.confirmed()) {
             m_outcomeUnknown = false;
             m_key.reset();
+            m_sent.reset();
             Outcome outcome;
             outcome.recorded = true;
             if (m_close) m_close(outcome);
@@ -497,6 +532,7 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         showAppToast(this,
                      found.notApplied() ? QStringLiteral("Pagamento non registrato: premi «Registra» per registrarlo.")
                      : found.refused()  ? QStringLiteral("Registrazione non riuscita: ") + found.detail
+                     : found.undecided  ? QStringLiteral("Esito ancora non confermato: premi «Verifica» quando hai controllato gli incassi.")
                                         : QStringLiteral("Verifica non riuscita: l'esito è ancora non confermato. Riprova «Verifica» tra poco."),
                      toastAbout(this, !found.notApplied()));
         co_return;
@@ -513,7 +549,16 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         sent.insert(QStringLiteral("client_id"), *clientId);
         sent.insert(QStringLiteral("client_name"), record_payment::displayName(*m_picked));
     }
+    money_intents::Facts facts;
+    facts.what = QStringLiteral("Incasso al banco: ") + description;
+    facts.member = json::textOf(sent.value(QLatin1String("client_name")));
+    facts.amountCents = cents;
+    facts.method = status_words::paymentMethod(method);
+    QCoro::Task<void> preparing = money_intents::prepare(intents.get(), kIncomeIntent, incomeReads(api, sent), facts);
+    co_await std::move(preparing);
+    if (!self) co_return;
     intents->markSending(kIncomeIntent, sent);
+    m_sent = intents->find(kIncomeIntent);
     bool recorded = true;
     std::optional<money_intents::Answer> failure;
     try {
@@ -534,8 +579,8 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         rebuild();
         showAppToast(this,
                      m_outcomeUnknown ? money_intents::unknownTitle() +
-                                            QStringLiteral(": premi «Verifica» per sapere se il pagamento è registrato "
-                                                           "(non verrà registrato due volte).")
+                                            QStringLiteral(": non sappiamo se il pagamento è registrato. «Verifica» lo controlla "
+                                                           "negli incassi senza inviarlo di nuovo.")
                                       : QStringLiteral("Registrazione non riuscita: ") + failure->detail,
                      toastAbout(this, true));
         co_return;

@@ -24,7 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class MoneyIntentStore;
+#include "services/money_intents.h"
 class QLineEdit;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -98,6 +98,7 @@ private:
     std::optional<QJsonObject> m_picked;
     bool m_submitting = false;
     std::optional<QString> m_key;  // the income on its way: one key across its retries
+    std::optional<MoneyIntentStore::Intent> m_sent;  // the income as it was last sent (what "Verifica" looks for)
     bool m_outcomeUnknown = false;  // the last sending got no answer: its key is kept through edits
     std::shared_ptr<MoneyIntentStore> m_intents;  // where the key is kept beyond the sheet
     void forgetKey();

@@ -149,6 +149,7 @@ RenewalSheet::RenewalSheet(core::ProviderContainer& container, QString clientId,
     });
     _resumeUnknownRenewal();
     if (!m_renewUnknown) _resumeCardPayment();
+    if (!m_renewUnknown && !m_cardUnknown) _resumeLink();
     rebuild();
     _loadPlans();
     _loadPaymentMode();
@@ -160,6 +161,7 @@ QString RenewalSheet::cardIntentName() const { return QStringLiteral("renewal-ca
 
 void RenewalSheet::dropRenewalKey() {
     m_renewKey.reset();
+    m_renewSent.reset();
     m_intents->resolve(renewalIntentName());
 }
 
@@ -201,9 +203,16 @@ void RenewalSheet::fail(const QString& text) {
 QCoro::Task<void> RenewalSheet::askToLeave() {
     const bool waiting = m_step == Step::posWaiting && m_wait->paymentIntentId();
     const bool charged = m_chargedIntent.has_value();
-    if (m_asking || m_cancelling || m_creatingPayment || !(waiting || charged)) co_return;
+    const bool linkShown = m_step == Step::qrWaiting && m_sessionId.has_value();
+    if (m_asking || m_cancelling || m_creatingPayment || !(waiting || charged || linkShown)) co_return;
     QPointer<RenewalSheet> self(this);
     m_asking = true;
+    if (linkShown && !waiting && !charged) {
+        QCoro::Task<void> asking = askToLeaveLink();
+        co_await std::move(asking);
+        if (self) m_asking = false;
+        co_return;
+    }
     const QString text = waiting ? QStringLiteral("Il terminale sta aspettando la carta. Annullare il pagamento e chiudere?")
                                  : QStringLiteral("Il pagamento è riuscito ma il rinnovo non è registrato. Chiudere comunque?");
     auto* body = ui::text(text, ui::TextStyle::of(13.5, 400, ClientColors::textPrimary()));
@@ -228,11 +237,16 @@ QCoro::Task<void> RenewalSheet::askToLeave() {
         QCoro::Task<DeskTerminalWait::Cancelled> cancelling = m_wait->cancel();
         const DeskTerminalWait::Cancelled outcome = co_await std::move(cancelling);
         if (!self) co_return;
-        if (outcome == DeskTerminalWait::Cancelled::succeeded || outcome == DeskTerminalWait::Cancelled::unsure) {
-            // The card went through or the reader did not answer: the sheet stays with what happened.
+        if (outcome == DeskTerminalWait::Cancelled::succeeded || outcome == DeskTerminalWait::Cancelled::unsure ||
+            outcome == DeskTerminalWait::Cancelled::refusedPending) {
+            // The card went through, is going through or the reader did not answer: the sheet stays with what happened.
             if (outcome == DeskTerminalWait::Cancelled::succeeded) {
                 QCoro::Task<void> renewing = _renewForCharge();
                 co_await std::move(renewing);
+            } else if (outcome == DeskTerminalWait::Cancelled::refusedPending) {
+                m_cardBeingCharged = true;
+                setStep(Step::posWaiting);
+                _followPos();
             } else {
                 _cancelUnsure();
                 rebuild();
@@ -245,11 +259,42 @@ QCoro::Task<void> RenewalSheet::askToLeave() {
     if (m_close) m_close();
 }
 
+// Closing while the link is shown: it cannot be cancelled from here, so the
+// desk chooses between staying and closing with the link left payable (the
+// sheet opened again for the member finds it).
+QCoro::Task<void> RenewalSheet::askToLeaveLink() {
+    QPointer<RenewalSheet> self(this);
+    auto* body = ui::text(linkStillPayableText() + QStringLiteral(" Se chiudi, riaprendo il rinnovo di ") +
+                              (m_clientName.isEmpty() ? QStringLiteral("questo cliente") : m_clientName) +
+                              QStringLiteral(" ritrovi il link e il suo stato."),
+                          ui::TextStyle::of(13.5, 400, ClientColors::textPrimary()));
+    body->setObjectName(QStringLiteral("renewalLeaveLinkText"));
+    body->setWordWrap(true);
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = [](const DialogRoute<bool>& route) {
+        auto* stay = new AppActionButton(QStringLiteral("Resta sul QR"), [route] { route.pop(false); }, AppActionVariant::primary);
+        stay->setObjectName(QStringLiteral("renewalLeaveStay"));
+        auto* leave = new AppActionButton(QStringLiteral("Chiudi, il link resta valido"), [route] { route.pop(true); });
+        leave->setObjectName(QStringLiteral("renewalLeaveConfirm"));
+        return QList<QWidget*>{leave, stay};
+    };
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, QStringLiteral("Il link resta pagabile"), body, options);
+    const std::optional<bool> answer = co_await std::move(dialog);
+    if (!self || !answer.value_or(false)) co_return;
+    if (m_step != Step::qrWaiting) co_return;  // paid or ended meanwhile: the sheet shows it
+    ++m_qrSeq;
+    core::holdClose(this, false);
+    if (m_close) m_close();
+}
+
 // ---- Views ----
 
 void RenewalSheet::rebuild() {
     const bool waitingOnReader = m_step == Step::posWaiting && m_wait->paymentIntentId().has_value();
-    const bool hold = waitingOnReader || m_chargedIntent.has_value() || m_step == Step::processing || m_cancelling || m_creatingPayment;
+    // A link shown as a QR is closed only once the desk chose what happens to it.
+    const bool linkShown = m_step == Step::qrWaiting && m_sessionId.has_value();
+    const bool hold = waitingOnReader || linkShown || m_chargedIntent.has_value() || m_step == Step::processing || m_cancelling ||
+                      m_creatingPayment;
     core::holdClose(this, hold);
     if (hold) {
         QPointer<RenewalSheet> self(this);
@@ -330,11 +375,14 @@ void RenewalSheet::buildFooter() {
                                        }));
         break;
     }
-    case Step::qrWaiting:
-        cancelPayment([self] {
+    case Step::qrWaiting: {
+        // The link cannot be cancelled from here: this only leaves the QR (the link is read first).
+        m_footer->addStretch();
+        m_footer->addWidget(button(QStringLiteral("Indietro"), QStringLiteral("renewalCancelPayment"), AppActionVariant::neutral, [self] {
             if (self) self->_cancelQrCheckout();
-        });
+        }));
         break;
+    }
     case Step::processing: break;
     case Step::success:
         m_footer->addStretch();

@@ -37,8 +37,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/money_intents.h"
+
 class DeskTerminalWait;
-class MoneyIntentStore;
+struct MoneyQuestion;
 class OwnerService;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -80,6 +82,9 @@ public:
     std::optional<QString> checkoutUrl() const { return m_checkoutUrl; }
     // The link's wait ran out: "Pagamento non ancora ricevuto" with "Controlla di nuovo".
     bool checkoutTimedOut() const { return m_qrTimedOut; }
+    // A checkout link of this renewal was shown (by this sheet or an earlier
+    // one) and may still be paid: no other payment is taken for the renewal.
+    bool linkStillPayable() const { return keptLink().has_value(); }
     std::optional<QString> paymentIntentId() const;
     bool isTestMode() const { return m_isTestMode; }
     // The card was charged and the renewal is still to be recorded.
@@ -88,6 +93,8 @@ public:
     bool terminalUnverified() const { return m_unverified; }
     // "Annulla pagamento" was pressed and the reader has not answered yet.
     bool cancellingOnTerminal() const { return m_cancelling; }
+    // The reader refused "Annulla pagamento": the card read is being charged, and followed.
+    bool cardBeingCharged() const { return m_cardBeingCharged; }
     // A card payment of this member was left on the reader by an earlier
     // sheet or run, its outcome not known yet ("Verifica").
     bool cardPaymentUnknown() const { return m_cardUnknown; }
@@ -139,10 +146,24 @@ private:
     // unread (every read failed).
     enum class LinkState { ended, closed, open, unread };
     QCoro::Task<LinkState> _readLink(QString sessionId);
+    // The checkout link of this member's renewal, kept in the session's money
+    // intents ("renewal-link/<client>") from its creation until it is read as
+    // paid, expired or cancelled: {"session_id", "checkout_url", "expires_at"
+    // when the backend gave it, "plan_id", "amount_cents"}; none when no link
+    // shown may still be paid.
+    QString linkIntentName() const;
+    std::optional<QJsonObject> keptLink() const;
+    void endLink(const QString& sessionId);
+    void keepLinkExpiry(const QString& sessionId, const QJsonValue& expires);
+    void _resumeLink();
+    // What the desk is told while a link shown may still be paid.
+    QString linkStillPayableText() const;
+    static QString linkExpiryLabel(const QJsonValue& expires);
     QCoro::Task<void> _finalizeRenewal(QJsonObject plan, std::optional<QString> paymentIntentId, std::optional<QString> offerId);
     void _succeeded(const QJsonObject& result);
     void _autoPrintRicevuta(const QJsonObject& result);
     QCoro::Task<void> askToLeave();
+    QCoro::Task<void> askToLeaveLink();
     void setStep(Step step);
     void fail(const QString& text);
     void rebuild();
@@ -160,6 +181,12 @@ private:
     QString renewalKey();
     // The renewal's intent in the session's store ("renewal/<client>"): its key, its state.
     QString renewalIntentName() const;
+    // The reads that find the renewal's payment of that amount, the line
+    // shown when its answer was lost, and what the desk is asked to look at
+    // when the reads cannot tell.
+    money_intents::Reads renewalReads(qint64 cents) const;
+    QString renewalUnknownText(bool resumed) const;
+    MoneyQuestion renewalQuestion() const;
     void dropRenewalKey();
     void _resumeUnknownRenewal();
     // The card payment's intent ("renewal-card/<client>"), kept until the reader settled it.
@@ -192,14 +219,17 @@ private:
     int m_qrSeq = 0;
     bool m_qrTimedOut = false;            // the link was followed for its whole wait
     bool m_checkingLink = false;          // a link is being read before anything else
-    std::optional<QString> m_openLink;    // a link shown for this renewal, still payable
+    bool m_linkResumed = false;           // the link shown is one an earlier sheet showed (or this one, again)
     bool m_submitting = false;
     bool m_asking = false;
     bool m_creatingPayment = false;  // the terminal payment's creation is on the wire
     bool m_cancelling = false;       // "Annulla pagamento" waits for the reader's answer
+    bool m_cardBeingCharged = false;  // the reader refused the cancel: the card read is being charged
     // The charge on its way: one key for the renewal request; the terminal
     // payment's is kept in the session's store until the reader settled it.
     std::optional<QString> m_renewKey;
+    std::optional<MoneyIntentStore::Intent> m_renewSent;  // the renewal as it was last sent (what "Verifica" looks for)
+    qint64 m_renewCents = -1;  // the amount of the renewal in cash (after the offer); -1: the plan's price
     std::shared_ptr<MoneyIntentStore> m_intents;
     bool m_renewUnknown = false;  // the last renewal got no answer: its key stays through edits
     bool m_cardUnknown = false;   // resumed: a card payment left on the reader, not verified yet

@@ -1,7 +1,8 @@
 // The renewal paid through a checkout link: the link made by the backend
 // and shown as a QR code for the client's phone, its status read on the
-// program clock for a bounded wait, "Annulla pagamento" after one more read
-// (a link paid meanwhile ends as a success), "Copia link", and its view.
+// program clock for a bounded wait, "Indietro" after one more read (a link
+// paid meanwhile ends as a success; one still open stays the renewal's: the
+// backend cannot cancel it), "Copia link", and its view.
 
 #include "widgets/desk/renewal_sheet.h"
 
@@ -14,6 +15,10 @@
 #include "icons/app_glyph.h"
 #include "services/owner_service.h"
 #include "utils/qr_code.h"
+#include "utils/date_format_pref.h"
+#include "utils/number_text.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record_kit.h"
@@ -22,6 +27,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,28 +83,108 @@ private:
 
 // ---- Checkout link ----
 
+QString RenewalSheet::linkIntentName() const { return QStringLiteral("renewal-link/") + m_clientId; }
+
+std::optional<QJsonObject> RenewalSheet::keptLink() const {
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(linkIntentName());
+    if (!held || held->state != MoneyIntentStore::State::applied) return std::nullopt;
+    if (json::textOf(held->answer.value(QLatin1String("session_id"))).isEmpty()) return std::nullopt;
+    QJsonObject link = held->answer;
+    link.insert(QStringLiteral("plan_id"), held->body.value(QLatin1String("plan_id")));
+    link.insert(QStringLiteral("amount_cents"), held->body.value(QLatin1String("amount_cents")));
+    return link;
+}
+
+void RenewalSheet::endLink(const QString& sessionId) {
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(linkIntentName());
+    if (held && json::textOf(held->answer.value(QLatin1String("session_id"))) == sessionId) m_intents->resolve(linkIntentName());
+}
+
+QString RenewalSheet::linkExpiryLabel(const QJsonValue& expires) {
+    QDateTime at;
+    if (expires.isDouble()) at = QDateTime::fromSecsSinceEpoch(json::clampToInt64(expires.toDouble()));
+    else if (expires.isString()) {
+        at = QDateTime::fromString(expires.toString(), Qt::ISODateWithMs);
+        if (!at.isValid()) at = QDateTime::fromString(expires.toString(), Qt::ISODate);
+    }
+    if (!at.isValid()) return QString();
+    const QDateTime local = at.toLocalTime();
+    const QString time = local.time().toString(QStringLiteral("HH:mm"));
+    if (local.date() == core::Clock::instance().localToday()) return QStringLiteral("oggi alle ") + time;
+    return formatDisplayDate(local.date()) + QStringLiteral(" alle ") + time;
+}
+
+QString RenewalSheet::linkStillPayableText() const {
+    const std::optional<QJsonObject> link = keptLink();
+    const QString until = link ? linkExpiryLabel(link->value(QLatin1String("expires_at"))) : QString();
+    return QStringLiteral("Il link di pagamento mostrato al cliente resta pagabile finché non scade, non viene pagato o il cliente non "
+                          "lo annulla") +
+           (until.isEmpty() ? QString() : QStringLiteral(" (scade ") + until + QLatin1Char(')')) +
+           QStringLiteral(": da qui non si può annullare. Finché è pagabile, questo rinnovo non si incassa in altro modo.");
+}
+
+// A link of this member's renewal shown by an earlier sheet (closed, or the
+// program stopped) and not known to be ended: the sheet opens on it and reads it.
+void RenewalSheet::_resumeLink() {
+    const std::optional<QJsonObject> link = keptLink();
+    if (!link) return;
+    m_method = QStringLiteral("qr");
+    const QString planId = json::textOf(link->value(QLatin1String("plan_id")));
+    if (!planId.isEmpty()) m_planId = planId;
+    m_linkResumed = true;
+    m_checkoutUrl = json::textOf(link->value(QLatin1String("checkout_url")));
+    m_sessionId = json::textOf(link->value(QLatin1String("session_id")));
+    m_step = Step::qrWaiting;
+    _pollQrStatus(*m_sessionId);
+}
+
 QCoro::Task<void> RenewalSheet::_startQrCheckout(QJsonObject plan) {
     QPointer<RenewalSheet> self(this);
     ++m_qrSeq;
     m_checkoutUrl.reset();
     m_sessionId.reset();
+    if (const std::optional<QJsonObject> link = keptLink()) {
+        // A link of this renewal may still be paid: it is shown again, never a second one.
+        m_checkoutUrl = json::textOf(link->value(QLatin1String("checkout_url")));
+        m_sessionId = json::textOf(link->value(QLatin1String("session_id")));
+        m_linkResumed = true;
+        setStep(Step::qrWaiting);
+        _pollQrStatus(*m_sessionId);
+        co_return;
+    }
     setStep(Step::qrWaiting);
     const QString planId = renewalPlanId(plan);
     const QString clientId = m_clientId;
     std::shared_ptr<OwnerService> service = m_service;
+    // The link is this renewal's from its creation: kept on disk with its key, so
+    // a sheet opened again or a restarted program finds it instead of taking the money twice.
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString intent = linkIntentName();
+    const QString key = intents->begin(intent).key;
+    intents->markSending(intent, QJsonObject{{"plan_id", planId}, {"amount_cents", double(planPriceCents(plan))}});
     QJsonObject reply;
+    bool answered = false;
     try {
-        QCoro::Task<QJsonObject> creating = service->createRenewalCheckout(clientId, planId);
+        QCoro::Task<QJsonObject> creating = service->createRenewalCheckout(clientId, planId, key);
         reply = co_await std::move(creating);
+        answered = true;
         if (json::textOf(reply.value(QLatin1String("checkout_url"))).isEmpty() ||
             json::textOf(reply.value(QLatin1String("session_id"))).isEmpty())
             throw std::runtime_error("Exception: Stripe non ha restituito un link di pagamento");
     } catch (...) {
-        const QString text = stripeErrorMessage(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        const QString text = stripeErrorMessage(error);
+        // Refused, or no link in the answer: nothing to pay. A lost answer: a link may
+        // exist, but nobody saw it; the key stays, so the next request gets that link.
+        if (!answered && money_intents::answerOfFailure(error).unknown()) intents->markUnknown(intent);
+        else intents->resolve(intent);
         if (!self) co_return;
         if (m_step == Step::qrWaiting) fail(text);
         co_return;
     }
+    QJsonObject link{{"session_id", reply.value(QLatin1String("session_id"))}, {"checkout_url", reply.value(QLatin1String("checkout_url"))}};
+    if (reply.contains(QLatin1String("expires_at"))) link.insert(QStringLiteral("expires_at"), reply.value(QLatin1String("expires_at")));
+    intents->markApplied(intent, link);
     if (!self || m_step != Step::qrWaiting) co_return;
     m_checkoutUrl = json::textOf(reply.value(QLatin1String("checkout_url")));
     m_sessionId = json::textOf(reply.value(QLatin1String("session_id")));
@@ -126,8 +212,11 @@ QCoro::Task<int> RenewalSheet::_readQrOnce(QString sessionId, bool lastChance) {
     }
     if (!self || m_sessionId != sessionId) co_return kRenewalQrEnded;
     const QString status = json::textOf(reply.value(QLatin1String("status")));
+    if (reply.contains(QLatin1String("expires_at"))) keepLinkExpiry(sessionId, reply.value(QLatin1String("expires_at")));
+    if (status == QLatin1String("paid") || status == QLatin1String("canceled") || status == QLatin1String("expired")) endLink(sessionId);
     if (status == QLatin1String("paid")) {
         ++m_qrSeq;
+        m_linkResumed = false;
         const std::function<void()> onDone = m_onDone;
         if (onDone) onDone();
         if (!self) co_return kRenewalQrEnded;
@@ -185,8 +274,8 @@ QCoro::Task<void> RenewalSheet::_cancelQrCheckout() {
             co_return;
         }
         if (state == LinkState::ended) co_return;  // paid, expired or cancelled: the sheet shows it
-        // Still open: kept, and read again before any other payment of this renewal.
-        m_openLink = session;
+        // Still open: kept (on disk too), and read again before any other payment of this renewal.
+        if (state == LinkState::open) toast(linkStillPayableText());
     }
     m_checkoutUrl.reset();
     m_sessionId.reset();
@@ -216,10 +305,12 @@ QCoro::Task<RenewalSheet::LinkState> RenewalSheet::_readLink(QString sessionId) 
         }
         if (!self) co_return LinkState::unread;
         const QString status = json::textOf(reply.value(QLatin1String("status")));
+        if (reply.contains(QLatin1String("expires_at"))) keepLinkExpiry(sessionId, reply.value(QLatin1String("expires_at")));
+        if (status == QLatin1String("paid") || status == QLatin1String("canceled") || status == QLatin1String("expired")) endLink(sessionId);
         if (status == QLatin1String("paid")) {
             ++m_qrSeq;
             m_checkingLink = false;
-            m_openLink.reset();
+            m_linkResumed = false;
             const std::function<void()> onDone = m_onDone;
             if (onDone) onDone();
             if (!self) co_return LinkState::ended;
@@ -231,9 +322,18 @@ QCoro::Task<RenewalSheet::LinkState> RenewalSheet::_readLink(QString sessionId) 
         break;
     }
     m_checkingLink = false;
-    if (out == LinkState::closed) m_openLink.reset();
     rebuild();
     co_return out;
+}
+
+void RenewalSheet::keepLinkExpiry(const QString& sessionId, const QJsonValue& expires) {
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(linkIntentName());
+    if (!held || held->state != MoneyIntentStore::State::applied) return;
+    if (json::textOf(held->answer.value(QLatin1String("session_id"))) != sessionId) return;
+    if (held->answer.value(QLatin1String("expires_at")) == expires) return;
+    QJsonObject link = held->answer;
+    link.insert(QStringLiteral("expires_at"), expires);
+    m_intents->markApplied(linkIntentName(), link);
 }
 
 void RenewalSheet::copyLink() {
@@ -254,11 +354,19 @@ QWidget* RenewalSheet::buildQrStep() {
         return view;
     }
     const QJsonObject plan = m_selectedPlan.value_or(QJsonObject());
-    column->addWidget(renewalCentred(QString::fromUtf8("Fai inquadrare il QR al cliente. Pagherà dal suo telefono."), 13, 500,
-                                     ClientColors::textPrimary(), QStringLiteral("renewalQrLine")));
+    column->addWidget(renewalCentred(m_linkResumed ? QStringLiteral("Questo link è già stato mostrato al cliente ed è ancora valido.")
+                                                   : QString::fromUtf8("Fai inquadrare il QR al cliente. Pagherà dal suo telefono."),
+                                     13, 500, ClientColors::textPrimary(), QStringLiteral("renewalQrLine")));
     column->addWidget(new RenewalQrCode(*m_checkoutUrl), 0, Qt::AlignCenter);
-    column->addWidget(renewalCentred(renewalPlanPrice(plan), 22, 800,
-                                     ClientColors::textPrimary(), QStringLiteral("renewalQrAmount")));
+    const std::optional<QJsonObject> kept = keptLink();
+    const QJsonValue keptCents = kept ? kept->value(QLatin1String("amount_cents")) : QJsonValue();
+    column->addWidget(renewalCentred(m_selectedPlan || !keptCents.isDouble() ? renewalPlanPrice(plan)
+                                                                             : number_text::price(json::clampToInt64(keptCents.toDouble())),
+                                     22, 800, ClientColors::textPrimary(), QStringLiteral("renewalQrAmount")));
+    if (kept) {
+        QLabel* payable = renewalCentred(linkStillPayableText(), 12, 500, record_kit::mutedText(), QStringLiteral("renewalLinkPayable"));
+        column->addWidget(payable);
+    }
     QPointer<RenewalSheet> self(this);
     if (m_qrTimedOut) {
         column->addWidget(renewalCentred(QStringLiteral("Pagamento non ancora ricevuto"), 14, 700, ClientColors::warningText(),

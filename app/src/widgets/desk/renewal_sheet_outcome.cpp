@@ -16,6 +16,9 @@
 #include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "services/reader_payment_intent.h"
+#include "services/money_reads.h"
+#include "core/log.h"
+#include "widgets/desk/money_outcome_prompt.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk/renewal_sheet_parts.h"
@@ -52,9 +55,29 @@ void RenewalSheet::_resumeUnknownRenewal() {
     if (!method.isEmpty()) m_method = method;
     const QString charged = json::textOf(intent->body.value(QLatin1String("stripe_payment_intent_id")));
     if (!charged.isEmpty()) m_chargedIntent = charged;
-    fail(money_intents::unknownTitle() +
-         QStringLiteral(": un rinnovo di questo cliente è stato inviato senza risposta. Premi «Verifica» per sapere se è registrato "
-                        "(non verrà registrato due volte)."));
+    const QJsonValue cents = intent->body.value(QLatin1String("amount_cents"));
+    if (cents.isDouble()) m_renewCents = json::clampToInt64(cents.toDouble());
+    m_renewSent = *intent;
+    fail(renewalUnknownText(true));
+}
+
+QString RenewalSheet::renewalUnknownText(bool resumed) const {
+    return money_intents::unknownTitle() +
+           (resumed ? QStringLiteral(": un rinnovo di questo cliente è stato inviato e la risposta non è arrivata, quindi non sappiamo "
+                                     "se è registrato. ")
+                    : QStringLiteral(": la risposta al rinnovo non è arrivata, quindi non sappiamo se è registrato. ")) +
+           QStringLiteral("«Verifica» controlla i pagamenti del cliente nel gestionale senza inviare di nuovo il rinnovo.");
+}
+
+money_intents::Reads RenewalSheet::renewalReads(qint64 cents) const {
+    return money_reads::paymentBook(m_container.read(apiClientProvider), {m_clientId, m_clientName, cents, {}, {}});
+}
+
+MoneyQuestion RenewalSheet::renewalQuestion() const {
+    return {QStringLiteral("nell'elenco «Incassi al banco» o nella scheda di ") + (m_clientName.isEmpty() ? QStringLiteral("questo cliente") : m_clientName) +
+                QStringLiteral(" se c'è un rinnovo con questo importo dopo l'ora indicata, e la nuova scadenza dell'abbonamento."),
+            {},
+            {}};
 }
 
 // ---- Renewal ----
@@ -71,9 +94,20 @@ QCoro::Task<void> RenewalSheet::_finalizeRenewal(QJsonObject plan, std::optional
     const std::function<void()> onDone = m_onDone;
     const std::shared_ptr<MoneyIntentStore> intents = m_intents;
     const QString intentName = renewalIntentName();
-    QJsonObject sent{{"plan_id", planId}, {"payment_method", method}};
+    const qint64 cents = paymentIntentId || m_renewCents < 0 ? planPriceCents(plan) : m_renewCents;
+    QJsonObject sent{{"plan_id", planId}, {"payment_method", method}, {"amount_cents", double(cents)}};
     if (paymentIntentId) sent.insert(QStringLiteral("stripe_payment_intent_id"), *paymentIntentId);
+    // What the payments look like before it goes: "Verifica" tells this renewal's payment from the others by it.
+    money_intents::Facts facts;
+    facts.what = QStringLiteral("Rinnovo ") + renewalPlanName(plan, QStringLiteral("abbonamento"));
+    facts.member = m_clientName;
+    facts.amountCents = cents;
+    facts.method = paymentIntentId ? QStringLiteral("Carta sul terminale") : paymentMethodLabel(method);
+    QCoro::Task<void> preparing = money_intents::prepare(intents.get(), intentName, renewalReads(cents), facts);
+    co_await std::move(preparing);
+    if (!self) co_return;
     intents->markSending(intentName, sent);
+    m_renewSent = intents->find(intentName);
     // The card's payment is handed to the renewal: this charge is done, a new renewal is a new charge.
     if (paymentIntentId) reader_payment::end(*intents, cardIntentName());
     QJsonObject reply;
@@ -90,12 +124,14 @@ QCoro::Task<void> RenewalSheet::_finalizeRenewal(QJsonObject plan, std::optional
         if (!self) co_return;
         if (refused) m_renewKey.reset();
         m_renewUnknown = !refused;
-        fail(refused ? text : money_intents::unknownTitle() + QStringLiteral(": ") + text);
+        if (!refused) core::logLine(QStringLiteral("[RENEWAL] Renewal not confirmed: ") + text);
+        fail(refused ? text : renewalUnknownText(false));
         co_return;
     }
     intents->resolve(intentName);
     if (onDone) onDone();
     if (!self) co_return;
+    m_renewSent.reset();
     m_renewKey.reset();
     m_renewUnknown = false;
     m_chargedIntent.reset();
@@ -157,24 +193,44 @@ QCoro::Task<void> RenewalSheet::_verifyRenewal() {
         co_return;
     }
     QPointer<RenewalSheet> self(this);
-    const QString key = *m_renewKey;
     const std::function<void()> onDone = m_onDone;
-    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     const std::shared_ptr<MoneyIntentStore> intents = m_intents;
     const QString intentName = renewalIntentName();
+    // The renewal as it was sent: the reads look for its payment.
+    std::optional<MoneyIntentStore::Intent> kept = m_renewSent;
+    if (!kept || kept->key != *m_renewKey) kept = intents->find(intentName);
+    if (!kept || kept->key != *m_renewKey) {
+        MoneyIntentStore::Intent bare;
+        bare.name = intentName;
+        bare.key = *m_renewKey;
+        kept = bare;
+    }
+    const QJsonValue sentCents = kept->body.value(QLatin1String("amount_cents"));
+    const qint64 cents = sentCents.isDouble() ? json::clampToInt64(sentCents.toDouble()) : m_renewCents;
     setStep(Step::processing);
-    QCoro::Task<money_intents::Answer> reading = money_intents::lookUp(api, key);
+    QCoro::Task<money_intents::Answer> reading = verifyOrAsk(this, intents, *kept, renewalReads(cents), renewalQuestion());
     const money_intents::Answer found = co_await std::move(reading);
-    if (found.confirmed() || found.refused()) intents->resolve(intentName);
-    else if (found.notApplied()) intents->markNotApplied(intentName);
     if (found.confirmed() && onDone) onDone();
     if (!self) co_return;
     if (found.confirmed()) {
         m_renewKey.reset();
+        m_renewSent.reset();
         m_renewUnknown = false;
         m_chargedIntent.reset();
         m_wait->clear();
-        _succeeded(found.reply);
+        // What the reads found: the payment of the renewal (its receipt), or nothing when the desk said so.
+        QJsonObject result;
+        const QJsonObject row = found.reply;
+        if (!row.isEmpty()) {
+            result.insert(QStringLiteral("payment_id"), row.value(QLatin1String("id")));
+            for (const char* key : {"ricevuta_pdf_url", "amount", "currency", "subscription_id", "current_period_end"})
+                if (row.contains(QLatin1StringView(key))) result.insert(QLatin1StringView(key), row.value(QLatin1StringView(key)));
+        } else if (cents >= 0) {
+            result.insert(QStringLiteral("amount"), double(cents) / 100.0);
+        }
+        _succeeded(result);
+        toast(row.isEmpty() ? QStringLiteral("Rinnovo segnato come registrato: la ricevuta si stampa dall'elenco dei pagamenti.")
+                            : QStringLiteral("Verificato: il rinnovo risulta registrato."));
         co_return;
     }
     if (found.refused()) {
@@ -197,7 +253,13 @@ QCoro::Task<void> RenewalSheet::_verifyRenewal() {
                              : QStringLiteral("Il rinnovo non risulta registrato: scegli il piano per rinnovare."));
         co_return;
     }
-    fail(money_intents::unknownTitle() + QStringLiteral(": verifica non riuscita (") + found.detail + QStringLiteral("), riprova tra poco."));
+    if (found.undecided) {
+        fail(money_intents::unknownTitle() + QStringLiteral(": dal gestionale non si capisce se il rinnovo è registrato. Premi «Verifica» "
+                                                              "quando hai controllato l'elenco dei pagamenti."));
+        co_return;
+    }
+    fail(money_intents::unknownTitle() + QStringLiteral(": la verifica non è riuscita (") + found.detail +
+         QStringLiteral("). Riprova «Verifica» tra poco: il rinnovo non verrà inviato di nuovo."));
 }
 
 // ---- Views ----
@@ -260,8 +322,8 @@ QWidget* RenewalSheet::buildErrorStep() {
     const QString text = m_error && !m_error->isEmpty() ? *m_error : QStringLiteral("Errore sconosciuto");
     column->addWidget(renewalCentred(text, 13.5, 600, ClientColors::textPrimary(), QStringLiteral("renewalErrorText")));
     // Not known is not a failure: no configuration hint, but what "Riprova" does.
-    const QString hint = m_renewUnknown ? QStringLiteral("Il rinnovo potrebbe essere già registrato: «Verifica» chiede al gestionale "
-                                                         "se lo è; si può ripetere solo se non risulta registrato.")
+    const QString hint = m_renewUnknown ? QStringLiteral("Non premere di nuovo «Conferma» e non incassare di nuovo: il rinnovo si può "
+                                                         "ripetere solo se la verifica dice che non è registrato.")
                          : m_cardUnknown ? QStringLiteral("Il pagamento potrebbe essere ancora sul terminale: «Verifica» chiede al "
                                                           "terminale se è stato pagato; se aspetta ancora la carta, l'attesa riprende.")
                                          : errorHint(text);

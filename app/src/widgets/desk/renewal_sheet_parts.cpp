@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk/renewal_sheet.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -115,10 +116,13 @@ TintedBox* renewalRowsCard(QVBoxLayout*& rows) {
 TintedBox* renewalChoiceBox(bool chosen, double tint) {
     QColor fill = AppColors::primary();
     fill.setAlphaF(float(tint));
-    return new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
-                          .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
-                          .borderWidth = chosen ? 1.5 : 1,
-                          .radius = 12});
+    auto* box = new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
+                               .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
+                               .borderWidth = chosen ? 1.5 : 1,
+                               .radius = 12});
+    // One of several (a plan, a way to pay): a screen reader is told which one is chosen.
+    kit_accessible::setPressableChecked(box, chosen);
+    return box;
 }
 
 QLabel* renewalSectionLabel(const QString& text) {

@@ -8,6 +8,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "icons/app_glyph.h"
 #include "services/owner_service.h"
 #include "widgets/app_switch.h"
@@ -129,9 +130,9 @@ QCoro::Task<void> RenewalSheet::_submitRenewal() {
 QCoro::Task<void> RenewalSheet::_doSubmitRenewal() {
     if (!m_selectedPlan) co_return;
     QPointer<RenewalSheet> self(this);
-    if (m_openLink) {
+    if (const std::optional<QJsonObject> kept = keptLink()) {
         // A checkout link of this renewal may still be paid: read before any other payment.
-        const QString link = *m_openLink;
+        const QString link = json::textOf(kept->value(QLatin1String("session_id")));
         QCoro::Task<LinkState> reading = _readLink(link);
         const LinkState state = co_await std::move(reading);
         if (!self || state == LinkState::ended) co_return;
@@ -139,7 +140,12 @@ QCoro::Task<void> RenewalSheet::_doSubmitRenewal() {
             toast(QStringLiteral("Impossibile verificare il link di pagamento già mostrato: riprova tra poco."), true);
             co_return;
         }
-        // Open or closed: the link is left; an open one was shown to the client and is not paid yet.
+        if (state == LinkState::open && m_method != QLatin1String("qr")) {
+            // Still payable: another payment could renew the member twice.
+            toast(linkStillPayableText(), true);
+            co_return;
+        }
+        // Closed: nothing can be paid through it any more. Open, by QR: the same link is shown again.
     }
     const QJsonObject plan = *m_selectedPlan;
     qint64 cents = planPriceCents(plan);
@@ -153,6 +159,7 @@ QCoro::Task<void> RenewalSheet::_doSubmitRenewal() {
         offerId = choice.offerId;
     }
     if (!self) co_return;
+    m_renewCents = cents;
     if (manual) {
         const QString description = renewalPlanName(plan, QStringLiteral("Rinnovo abbonamento"));
         QCoro::Task<bool> asking = showManualPaymentConfirmation(this, m_clientName, description, QStringLiteral("Contanti"), cents);
@@ -239,6 +246,12 @@ QWidget* RenewalSheet::buildSummaryStep() {
                                       renewalPlanPrice(plan), true,
                                       false, QStringLiteral("renewalSummaryTotal")));
     column->addWidget(card);
+    if (keptLink()) {
+        QLabel* open = ui::text(linkStillPayableText(), ui::TextStyle::of(12.5, 600, ClientColors::warningText()));
+        open->setObjectName(QStringLiteral("renewalLinkOpen"));
+        open->setWordWrap(true);
+        column->addWidget(open);
+    }
     column->addWidget(renewalSectionLabel(QStringLiteral("Metodo di pagamento")));
     auto* options = new QHBoxLayout();
     options->setSpacing(px(8));

@@ -15,6 +15,8 @@
 #include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "services/reader_payment_intent.h"
+#include "widgets/desk/money_outcome_prompt.h"
+#include "widgets/desk/unconfirmed_notice.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record_kit.h"
@@ -62,11 +64,31 @@ QCoro::Task<void> RenewalSheet::_verifyCardPayment() {
     const QString cardIntent = cardIntentName();
     setStep(Step::processing);
     QCoro::Task<reader_payment::Found> checking =
-        reader_payment::check(m_container.read(apiClientProvider), intents.get(), cardIntent,
-                              [service](QString id) { return service->getTerminalPaymentStatus(id); });
+        reader_payment::check(intents.get(), cardIntent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
     const reader_payment::Found found = co_await std::move(checking);
     if (!self) co_return;
     using State = reader_payment::Found::State;
+    if (found.state == State::unseen) {
+        // No read names the payment: the desk looks at the reader.
+        const std::optional<MoneyIntentStore::Intent> held = intents->find(cardIntent);
+        MoneyChoice choice = MoneyChoice::later;
+        if (held) {
+            QCoro::Task<MoneyChoice> asking = askMoneyOutcome(this, *held, readerPaymentQuestion());
+            choice = co_await std::move(asking);
+        }
+        if (!self) co_return;
+        if (choice != MoneyChoice::notApplied) {
+            fail(money_intents::unknownTitle() + QStringLiteral(": il terminale non ha confermato il pagamento. Premi «Verifica» quando "
+                                                                  "hai guardato il terminale."));
+            co_return;
+        }
+        reader_payment::notCharged(*intents, cardIntent);
+        m_cardUnknown = false;
+        m_error.reset();
+        setStep(m_selectedPlan ? Step::summary : Step::plan);
+        toast(QStringLiteral("Premi «Conferma» per richiedere di nuovo il pagamento sul terminale, con lo stesso codice."));
+        co_return;
+    }
     if (found.state == State::unknown) {
         fail(money_intents::unknownTitle() + QStringLiteral(": verifica non riuscita (") + found.detail +
              QStringLiteral("), riprova tra poco."));
@@ -117,6 +139,12 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
     const std::shared_ptr<MoneyIntentStore> intents = m_intents;
     const std::optional<QString> key = reader_payment::begin(*intents, cardIntent);
     reader_payment::markCreating(*intents, cardIntent, QJsonObject{{"plan_id", renewalPlanId(plan)}, {"amount_cents", cents}});
+    money_intents::Facts facts;
+    facts.what = QStringLiteral("Pagamento sul terminale: rinnovo ") + renewalPlanName(plan, QStringLiteral("abbonamento"));
+    facts.member = m_clientName;
+    facts.amountCents = cents;
+    facts.method = QStringLiteral("Carta sul terminale");
+    intents->setFacts(cardIntent, facts.toJson());
     setStep(Step::posWaiting);
     const QString description = QStringLiteral("Rinnovo: ") + renewalPlanName(plan, QString());
     const QString currency = renewalCurrency(plan);
@@ -241,6 +269,13 @@ QCoro::Task<void> RenewalSheet::_settleCancel() {
         co_await std::move(renewing);
         co_return;
     }
+    if (outcome == DeskTerminalWait::Cancelled::refusedPending) {
+        // The card was read before the cancel reached the reader: its outcome is followed, never taken as cancelled.
+        m_cardBeingCharged = true;
+        setStep(Step::posWaiting);
+        _followPos();
+        co_return;
+    }
     if (outcome != DeskTerminalWait::Cancelled::unsure) {
         reader_payment::end(*m_intents, cardIntentName());
         setStep(Step::summary);
@@ -252,6 +287,7 @@ QCoro::Task<void> RenewalSheet::_settleCancel() {
 }
 
 QCoro::Task<void> RenewalSheet::_renewForCharge() {
+    m_cardBeingCharged = false;
     if (!m_selectedPlan) co_return;
     const QJsonObject plan = *m_selectedPlan;
     const std::optional<QString> id = m_wait->paymentIntentId();
@@ -261,6 +297,7 @@ QCoro::Task<void> RenewalSheet::_renewForCharge() {
 }
 
 void RenewalSheet::_terminalCanceled() {
+    m_cardBeingCharged = false;
     reader_payment::end(*m_intents, cardIntentName());
     fail(QStringLiteral("Pagamento annullato."));
 }
@@ -306,8 +343,13 @@ QWidget* RenewalSheet::buildPosStep() {
         column->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
         return view;
     }
-    column->addWidget(renewalCentred(QStringLiteral("Avvicina la carta al lettore POS"), 13.5, 500, record_kit::mutedText(),
-                                     QStringLiteral("renewalPosLine")));
+    if (m_cardBeingCharged)
+        column->addWidget(renewalCentred(QStringLiteral("Il terminale non ha annullato: la carta è già stata letta. In attesa dell'esito del "
+                                                        "pagamento…"),
+                                         13.5, 600, ClientColors::warningText(), QStringLiteral("renewalPosCharging")));
+    else
+        column->addWidget(renewalCentred(QStringLiteral("Avvicina la carta al lettore POS"), 13.5, 500, record_kit::mutedText(),
+                                         QStringLiteral("renewalPosLine")));
     if (m_wait->paymentIntentId()) column->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
     if (m_isTestMode) {
         auto* simulate = new AppActionButton(QStringLiteral("Simula tap (test mode)"), [self] {

@@ -13,7 +13,11 @@
 #include "services/api_client.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
-#include "utils/idempotency_key.h"
+#include "core/close_hold.h"
+#include "core/log.h"
+#include "services/money_intents.h"
+#include "services/money_reads.h"
+#include "widgets/desk/money_outcome_prompt.h"
 #include "utils/money.h"
 #include "utils/number_text.h"
 #include "widgets/app_button.h"
@@ -37,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,11 +99,42 @@ QWidget* dueChip(const QString& label, int count, const QColor& color) {
 
 // ---- Row ----
 
+namespace {
+QCoro::Task<void> printDueReceipt(std::shared_ptr<ApiClient> api, QPointer<QWidget> over, QJsonObject reply);
+}
+
 RenewalsDueRow::RenewalsDueRow(core::ProviderContainer& container, QJsonObject row, std::function<void()> onRecorded, QWidget* parent)
-    : QWidget(parent), m_container(container), m_row(std::move(row)), m_onRecorded(std::move(onRecorded)) {
+    : QWidget(parent), m_container(container), m_row(std::move(row)), m_onRecorded(std::move(onRecorded)),
+      m_intents(container.read(moneyIntentsProvider)) {
     setObjectName(QStringLiteral("renewalsDueRow_") + dueText(m_row, "client_id"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
+    // The member's renewal may be settled elsewhere (another row after a reload, the renewal sheet).
+    QPointer<RenewalsDueRow> self(this);
+    connect(m_intents.get(), &MoneyIntentStore::changed, this, [self](const QString& name) {
+        if (self && name == self->intentName() && !self->m_busy) self->rebuild();
+    });
+    // A renewal of this member found not settled: the row opens on it, as it was sent.
+    if (const std::optional<MoneyIntentStore::Intent> held = m_intents->unsettled(intentName())) {
+        m_expanded = true;
+        const QString method = json::textOf(held->body.value(QLatin1String("payment_method")));
+        if (!method.isEmpty()) m_method = method;
+        const QJsonValue cents = held->body.value(QLatin1String("amount_cents"));
+        if (cents.isDouble()) m_amountCents = json::clampToInt64(cents.toDouble());
+        const QString offer = json::textOf(held->body.value(QLatin1String("offer_id")));
+        if (!offer.isEmpty()) m_offerId = offer;
+    }
+    rebuild();
+}
+
+QString RenewalsDueRow::intentName() const { return QStringLiteral("renewal/") + dueText(m_row, "client_id"); }
+
+bool RenewalsDueRow::unconfirmed() const { return m_intents->unsettled(intentName()).has_value(); }
+
+void RenewalsDueRow::setBusy(bool busy) {
+    m_busy = busy;
+    // Nothing closes the panel while the renewal is on the wire.
+    core::holdClose(this, busy);
     rebuild();
 }
 
@@ -121,7 +157,7 @@ void RenewalsDueRow::back() {
 }
 
 QCoro::Task<void> RenewalsDueRow::_prepare(QString method) {
-    if (m_busy) co_return;
+    if (m_busy || unconfirmed()) co_return;
     QPointer<RenewalsDueRow> self(this);
     const QString planName = dueText(m_row, "plan_name");
     const QString planId = dueText(m_row, "plan_id");
@@ -140,7 +176,7 @@ QCoro::Task<void> RenewalsDueRow::_prepare(QString method) {
         offerId = choice.offerId;
     }
     if (!self) co_return;
-    if (m_method != method || m_offerId != offerId || m_amountCents != cents) m_key.reset();
+    // The renewal's key stays in the session's store whatever is chosen: it ends only once the backend answered for good.
     m_method = method;
     m_amountCents = cents;
     m_offerId = offerId;
@@ -149,46 +185,147 @@ QCoro::Task<void> RenewalsDueRow::_prepare(QString method) {
 }
 
 QCoro::Task<void> RenewalsDueRow::_commit() {
-    if (m_busy || !m_method) co_return;
+    if (m_busy || !m_method || unconfirmed()) co_return;
     const QString planId = dueText(m_row, "plan_id");
     const QString clientId = dueText(m_row, "client_id");
     if (planId.isEmpty() || clientId.isEmpty()) co_return;
     QPointer<RenewalsDueRow> self(this);
+    if (const std::optional<MoneyIntentStore::Intent> link = m_intents->find(QStringLiteral("renewal-link/") + clientId);
+        link && link->state == MoneyIntentStore::State::applied) {
+        // A checkout link shown for this renewal may still be paid: another payment could renew twice.
+        showAppToast(this,
+                     QStringLiteral("Al cliente è stato mostrato un link di pagamento per questo rinnovo, che resta pagabile finché non "
+                                    "scade o viene pagato: apri «Rinnova» dalla sua scheda per controllarlo."),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
     // The receipt is offered over the window: the list reloads after the renewal and this row goes.
     QPointer<QWidget> over(window());
-    m_busy = true;
-    rebuild();
+    setBusy(true);
     QString name = dueText(m_row, "client_name");
-    if (name.isEmpty()) name = QString::fromUtf8("—");
-    if (!m_key) m_key = generateIdempotencyKey();
-    const std::optional<QString> key = m_key;
+    const QString shownName = name.isEmpty() ? QString::fromUtf8("—") : name;
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString intent = intentName();
     const std::optional<QString> offer = m_offerId;
     const QString method = *m_method;
+    const qint64 cents = m_amountCents;
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     const std::function<void()> onRecorded = m_onRecorded;
+    // One key for this member's renewal, kept by the session's store (the renewal sheet's too).
+    const QString key = intents->begin(intent).key;
+    // A card charged on the reader by the renewal sheet goes with its payment.
+    const std::optional<MoneyIntentStore::Intent> earlier = intents->find(intent);
+    const QString charged = earlier ? json::textOf(earlier->body.value(QLatin1String("stripe_payment_intent_id"))) : QString();
+    const QString planName = dueText(m_row, "plan_name");
+    money_intents::Facts facts;
+    facts.what = QStringLiteral("Rinnovo ") + (planName.isEmpty() ? QStringLiteral("abbonamento") : planName);
+    facts.member = name;
+    facts.amountCents = cents;
+    facts.method = renewals_due::methodLabel(method);
+    QCoro::Task<void> preparing =
+        money_intents::prepare(intents.get(), intent, money_reads::paymentBook(api, {clientId, name, cents, {}, {}}), facts);
+    co_await std::move(preparing);
+    QJsonObject sent{{"plan_id", planId},
+                     {"plan_name", planName},
+                     {"payment_method", method},
+                     {"amount_cents", double(cents)},
+                     {"client_name", name}};
+    if (offer) sent.insert(QStringLiteral("offer_id"), *offer);
+    if (!charged.isEmpty()) sent.insert(QStringLiteral("stripe_payment_intent_id"), charged);
+    intents->markSending(intent, sent);
     QJsonObject reply;
     try {
-        const std::optional<QString> noIntent;
-        QCoro::Task<QJsonObject> renewing = service->renewSubscription(clientId, planId, method, noIntent, offer, key);
+        const std::optional<QString> intentId = charged.isEmpty() ? std::nullopt : std::optional<QString>(charged);
+        QCoro::Task<QJsonObject> renewing = service->renewSubscription(clientId, planId, method, intentId, offer, key);
         reply = co_await std::move(renewing);
     } catch (...) {
-        const QString text = deskApiErrorMessage(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        const money_intents::Answer failure = money_intents::answerOfFailure(error);
+        if (failure.unknown()) intents->markUnknown(intent);
+        else intents->resolve(intent);  // refused: nothing recorded, a new attempt is new
         if (!self) co_return;
-        m_busy = false;
-        rebuild();
-        showAppToast(this, QStringLiteral("Errore: ") + text, ToastOptions::errorIf(true));
+        setBusy(false);
+        if (failure.unknown()) {
+            core::logLine(QStringLiteral("[RENEWAL] Renewal of the due list not confirmed: ") + failure.detail);
+            showAppToast(this,
+                         money_intents::unknownTitle() + QStringLiteral(": non sappiamo se il rinnovo di ") + shownName +
+                             QStringLiteral(" è registrato. Premi «Verifica» sulla riga prima di incassare di nuovo."),
+                         ToastOptions::errorIf(true));
+        } else {
+            showAppToast(this, QStringLiteral("Errore: ") + deskApiErrorMessage(error), ToastOptions::errorIf(true));
+        }
         co_return;
     }
-    if (over) showAppToast(over, QStringLiteral("Rinnovo registrato per ") + name);
-    if (self) {
-        m_key.reset();
-        m_busy = false;
-    }
+    intents->resolve(intent);
+    if (over) showAppToast(over, QStringLiteral("Rinnovo registrato per ") + shownName);
+    if (self) setBusy(false);
     if (onRecorded) onRecorded();
+    QCoro::Task<void> printing = printDueReceipt(api, over, reply);
+    co_await std::move(printing);
+}
+
+QCoro::Task<void> RenewalsDueRow::_verify() {
+    if (m_busy) co_return;
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(intentName());
+    if (!held || !MoneyIntentStore::unsettled(held->state)) co_return;
+    if (held->state == MoneyIntentStore::State::inFlight) {
+        showAppToast(this, QStringLiteral("Il rinnovo è ancora in invio: premi «Verifica» tra poco."));
+        co_return;
+    }
+    QPointer<RenewalsDueRow> self(this);
+    QPointer<QWidget> over(window());
+    const QString clientId = dueText(m_row, "client_id");
+    QString name = json::textOf(held->body.value(QLatin1String("client_name")));
+    if (name.isEmpty()) name = dueText(m_row, "client_name");
+    const QJsonValue sentCents = held->body.value(QLatin1String("amount_cents"));
+    const qint64 cents = sentCents.isDouble() ? json::clampToInt64(sentCents.toDouble()) : m_amountCents;
+    const std::function<void()> onRecorded = m_onRecorded;
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    setBusy(true);
+    MoneyQuestion question{QStringLiteral("nell'elenco «Incassi al banco» o nella scheda di ") + (name.isEmpty() ? QStringLiteral("questo cliente") : name) +
+                               QStringLiteral(" se c'è un rinnovo con questo importo dopo l'ora indicata, e la nuova scadenza."),
+                           {},
+                           {}};
+    QCoro::Task<money_intents::Answer> checking =
+        verifyOrAsk(this, m_intents, intentName(), money_reads::paymentBook(api, {clientId, name, cents, {}, {}}), question);
+    const money_intents::Answer found = co_await std::move(checking);
+    if (!self) co_return;
+    setBusy(false);
+    if (found.confirmed()) {
+        if (over)
+            showAppToast(over, found.reply.isEmpty() ? QStringLiteral("Rinnovo segnato come registrato: la ricevuta si stampa dall'elenco dei pagamenti.")
+                                                     : QStringLiteral("Verificato: il rinnovo di ") + name + QStringLiteral(" risulta registrato."));
+        if (onRecorded) onRecorded();
+        QJsonObject reply;
+        if (!found.reply.isEmpty()) {
+            reply.insert(QStringLiteral("payment_id"), found.reply.value(QLatin1String("id")));
+            reply.insert(QStringLiteral("ricevuta_pdf_url"), found.reply.value(QLatin1String("ricevuta_pdf_url")));
+        }
+        QCoro::Task<void> printing = printDueReceipt(api, over, reply);
+        co_await std::move(printing);
+        co_return;
+    }
+    if (found.notApplied()) {
+        m_expanded = true;
+        rebuild();
+        showAppToast(this, QStringLiteral("Il rinnovo non risulta registrato: premi «Pagamento ricevuto» per registrarlo."));
+        co_return;
+    }
+    showAppToast(this,
+                 found.undecided ? QStringLiteral("Esito ancora non confermato: premi «Verifica» quando hai controllato gli incassi.")
+                                 : QStringLiteral("Verifica non riuscita (") + found.detail +
+                                       QStringLiteral("): riprova tra poco, il rinnovo non verrà inviato di nuovo."),
+                 ToastOptions::errorIf(true));
+}
+
+namespace {
+
+// The receipt of a recorded renewal, over the window (the row is gone by then).
+QCoro::Task<void> printDueReceipt(std::shared_ptr<ApiClient> api, QPointer<QWidget> over, QJsonObject reply) {
     const QString paymentId = dueText(reply, "payment_id");
     const QString url = dueText(reply, "ricevuta_pdf_url");
-    if ((paymentId.isEmpty() && url.isEmpty()) || !over) co_return;
+    if ((paymentId.isEmpty() && url.isEmpty()) || !over || !api) co_return;
     const std::optional<QString> urlArg = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
     const std::optional<QString> idArg = paymentId.isEmpty() ? std::nullopt : std::optional<QString>(paymentId);
     QCoro::Task<std::optional<ReceiptPrintResult>> printing = ReceiptPrintService::tryPrintForPayment(*api, over.data(), urlArg, idArg);
@@ -196,6 +333,8 @@ QCoro::Task<void> RenewalsDueRow::_commit() {
     if (over && printed && !printed->success && printed->error && !printed->error->isEmpty())
         showAppToast(over, QStringLiteral("Stampa ricevuta: ") + *printed->error);
 }
+
+}  // namespace
 
 void RenewalsDueRow::rebuild() {
     ui::clear(m_column);
@@ -222,16 +361,23 @@ void RenewalsDueRow::rebuild() {
     line->setSpacing(0);
     line->addWidget(ui::text(plan + QString::fromUtf8(" · ") + number_text::price(priceCents) + QString::fromUtf8(" · "),
                              ui::TextStyle::of(12, 500, record_kit::mutedText())));
-    QLabel* due = ui::text(QStringLiteral("scade ") + renewals_due::rowDate(m_row.value(QLatin1String("current_period_end"))),
-                           ui::TextStyle::of(12, 600, color));
+    // A renewal sent from here (or the renewal sheet) whose outcome is not known, its member no longer on the list.
+    const bool kept = m_row.value(QLatin1String("kept_intent")) == QJsonValue(true);
+    QLabel* due = ui::text(kept ? QStringLiteral("rinnovo da verificare")
+                                : QStringLiteral("scade ") + renewals_due::rowDate(m_row.value(QLatin1String("current_period_end"))),
+                           ui::TextStyle::of(12, 600, kept ? ClientColors::warningText() : color));
     due->setObjectName(QStringLiteral("renewalsDueDate"));
     line->addWidget(due);
     line->addStretch();
     texts->addLayout(line);
     head->addLayout(texts, 1);
     QPointer<RenewalsDueRow> self(this);
-    if (m_busy) {
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(intentName());
+    const bool unknown = held && MoneyIntentStore::unsettled(held->state);
+    if (m_busy || (held && held->state == MoneyIntentStore::State::inFlight)) {
         head->addWidget(new KitSpinner(16, AppColors::primary(), 2));
+    } else if (unknown) {
+        // Nothing to open or cancel before "Verifica" says where the renewal stands.
     } else {
         auto* action = new AppActionButton(m_expanded ? QStringLiteral("Annulla") : QStringLiteral("Registra"), [self] {
             if (self) self->toggle();
@@ -240,7 +386,40 @@ void RenewalsDueRow::rebuild() {
         head->addWidget(action);
     }
     column->addLayout(head);
-    if (m_expanded && !m_method) {
+    if (unknown) {
+        const money_intents::Facts facts = money_intents::Facts::fromJson(held->facts);
+        QColor soft = ClientColors::warning();
+        soft.setAlphaF(0.12);
+        auto* box = new TintedBox({.fill = soft, .border = ClientColors::warning(), .borderWidth = 1, .radius = 10});
+        box->setObjectName(QStringLiteral("renewalsDueUnconfirmed"));
+        auto* inner = new QVBoxLayout(box);
+        inner->setContentsMargins(px(12), px(10), px(12), px(10));
+        inner->setSpacing(px(6));
+        QLabel* title = ui::text(money_intents::unknownTitle(), ui::TextStyle::of(13.5, 800, ClientColors::warningText()));
+        title->setObjectName(QStringLiteral("renewalsDueUnconfirmedTitle"));
+        inner->addWidget(title);
+        QString sentLine = facts.amountCents >= 0 ? number_text::price(facts.amountCents) : QString();
+        if (!facts.method.isEmpty()) sentLine += (sentLine.isEmpty() ? QString() : QString::fromUtf8(" · ")) + facts.method;
+        if (held->firstSentMs > 0) sentLine += (sentLine.isEmpty() ? QString() : QString::fromUtf8(", ")) + QStringLiteral("inviato ") + moneySentAtLabel(held->firstSentMs);
+        QLabel* text = ui::text(QStringLiteral("Il rinnovo") + (sentLine.isEmpty() ? QString() : QStringLiteral(" (") + sentLine + QLatin1Char(')')) +
+                                    QStringLiteral(" è stato inviato ma la risposta non è arrivata: non sappiamo se è registrato. "
+                                                   "«Verifica» controlla i pagamenti del cliente senza inviarlo di nuovo; "
+                                                   "non incassare di nuovo prima."),
+                                ui::TextStyle::of(12.5, 500, ClientColors::textPrimary()));
+        text->setObjectName(QStringLiteral("renewalsDueUnconfirmedText"));
+        text->setWordWrap(true);
+        inner->addWidget(text);
+        auto* buttons = new QHBoxLayout();
+        buttons->addStretch();
+        auto* verify = new AppActionButton(money_intents::verifyLabel(), [self] {
+            if (self) self->_verify();
+        }, AppActionVariant::primary);
+        verify->setObjectName(QStringLiteral("renewalsDueVerify"));
+        verify->setBusy(m_busy || held->state == MoneyIntentStore::State::inFlight);
+        buttons->addWidget(verify);
+        inner->addLayout(buttons);
+        column->addWidget(box);
+    } else if (m_expanded && !m_method) {
         column->addWidget(ui::text(QString::fromUtf8("Come è stato pagato?"), ui::TextStyle::of(12.5, 600, ClientColors::textPrimary())));
         // Two pills a line, so that every label fits a narrow panel.
         auto* pills = new QGridLayout();
@@ -369,17 +548,42 @@ void RenewalsDueBody::rebuild() {
         m_column->addWidget(error);
     } else {
         const QJsonArray rows = m_data ? m_data->value(QLatin1String("renewals")).toArray() : QJsonArray();
-        if (rows.isEmpty()) {
+        QPointer<RenewalsDueBody> self(this);
+        const auto reload = [self] {
+            if (self) self->_load();
+        };
+        // A renewal sent without an answer stays here until "Verifica" says where it stands,
+        // also when its member left the list meanwhile (the renewal may have gone through).
+        bool keptShown = false;
+        QSet<QString> listed;
+        for (const QJsonValue& v : rows) listed.insert(dueText(v.toObject(), "client_id"));
+        const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+        for (const QString& name : intents->names(QStringLiteral("renewal/"))) {
+            const std::optional<MoneyIntentStore::Intent> held = intents->unsettled(name);
+            const QString clientId = name.mid(QStringLiteral("renewal/").size());
+            if (!held || clientId.isEmpty() || listed.contains(clientId)) continue;
+            const money_intents::Facts facts = money_intents::Facts::fromJson(held->facts);
+            QString member = json::textOf(held->body.value(QLatin1String("client_name")));
+            if (member.isEmpty()) member = facts.member;
+            const QJsonValue cents = held->body.value(QLatin1String("amount_cents"));
+            QString plan = json::textOf(held->body.value(QLatin1String("plan_name")));
+            if (plan.isEmpty() && facts.what.startsWith(QLatin1String("Rinnovo "))) plan = facts.what.mid(8);
+            const QJsonObject row{{"client_id", clientId},
+                                  {"client_name", member},
+                                  {"plan_id", held->body.value(QLatin1String("plan_id"))},
+                                  {"plan_name", plan},
+                                  {"plan_price", cents.isDouble() ? cents.toDouble() / 100.0 : QJsonValue()},
+                                  {"kept_intent", true}};
+            m_column->addWidget(new RenewalsDueRow(m_container, row, reload));
+            keptShown = true;
+        }
+        if (rows.isEmpty() && !keptShown) {
             QLabel* none = ui::text(QString::fromUtf8("✓ Nessun rinnovo in arrivo nei prossimi 14 giorni."),
                                     ui::TextStyle::of(13, 600, ClientColors::success()));
             none->setObjectName(QStringLiteral("renewalsDueEmpty"));
             m_column->addWidget(none);
         }
-        QPointer<RenewalsDueBody> self(this);
-        for (const QJsonValue& v : rows)
-            m_column->addWidget(new RenewalsDueRow(m_container, v.toObject(), [self] {
-                if (self) self->_load();
-            }));
+        for (const QJsonValue& v : rows) m_column->addWidget(new RenewalsDueRow(m_container, v.toObject(), reload));
     }
     m_column->addStretch();
 }

@@ -2,8 +2,17 @@
 // The renewals due: memberships overdue, due today or within 14 days, each
 // recorded inline in two steps (how it was paid, then "Pagamento ricevuto")
 // with the applicable offer, and its receipt offered over the window (the
-// list reloads at once, so the row that recorded it is gone by then). A
-// commit sent again after a lost reply keeps its idempotency key.
+// list reloads at once, so the row that recorded it is gone by then).
+//
+// Each renewal is the member's money intent in the session's store
+// ("renewal/<client>", the one the renewal sheet uses too): one key made at
+// the first "Pagamento ricevuto" and kept through "Indietro", "Annulla",
+// another method or offer, a reload of the list and a restart, until the
+// backend confirmed or refused it. While it is on the wire nothing closes
+// the panel. A lost reply (no answer, a time-out, a 5xx) shows the row as
+// "Esito non confermato" with "Verifica", which reads the member's payments
+// for it and never sends it again; only a renewal shown as not recorded is
+// offered again, with its key.
 //
 //   co_await showRenewalsDueSheet(this, container);  // panel beside the sidebar on wide windows
 
@@ -13,10 +22,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class MoneyIntentStore;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -70,6 +81,8 @@ public:
 
     bool expanded() const { return m_expanded; }
     bool busy() const { return m_busy; }
+    // The renewal was sent and its outcome is not known ("Esito non confermato").
+    bool unconfirmed() const;
     std::optional<QString> method() const { return m_method; }
     qint64 amountCents() const { return m_amountCents; }
     std::optional<QString> offerId() const { return m_offerId; }
@@ -77,10 +90,15 @@ public:
     void toggle();
     QCoro::Task<void> _prepare(QString method);
     QCoro::Task<void> _commit();
+    // "Verifica" of a renewal whose outcome is not known.
+    QCoro::Task<void> _verify();
     void back();
 
 private:
     void rebuild();
+    void setBusy(bool busy);
+    QString intentName() const;
+    QCoro::Task<void> printReceipt(QPointer<QWidget> over, QJsonObject reply);
     core::ProviderContainer& m_container;
     QJsonObject m_row;
     std::function<void()> m_onRecorded;
@@ -89,7 +107,7 @@ private:
     std::optional<QString> m_method;
     qint64 m_amountCents = 0;
     std::optional<QString> m_offerId;
-    std::optional<QString> m_key;
+    std::shared_ptr<MoneyIntentStore> m_intents;
     QVBoxLayout* m_column = nullptr;
 };
 

@@ -36,3 +36,21 @@ QWidget* buildUnconfirmedNotice(const QString& name, const QString& text, bool b
     column->addLayout(row);
     return card;
 }
+
+MoneyQuestion readerPaymentQuestion(bool cancelling) {
+    MoneyQuestion q;
+    if (cancelling) {
+        q.whatToCheck = QStringLiteral("il display del terminale. Se mostra ancora l'importo, annulla il pagamento dal terminale e "
+                                       "poi premi «Il terminale è libero». Se il cliente ha già passato la carta, scegli «Decidi dopo» "
+                                       "e controlla l'incasso nell'elenco dei pagamenti.");
+        q.notAppliedLabel = QStringLiteral("Il terminale è libero");
+        q.offerApplied = false;
+        return q;
+    }
+    q.whatToCheck = QStringLiteral("il display del terminale. Se il cliente non ha ancora passato la carta, «Riprova sul terminale» "
+                                   "richiede lo stesso pagamento con lo stesso codice. Se l'ha già passata, non fargliela ripassare: "
+                                   "scegli «Decidi dopo» e controlla l'incasso nell'elenco dei pagamenti.");
+    q.notAppliedLabel = QStringLiteral("Riprova sul terminale");
+    q.offerApplied = false;
+    return q;
+}

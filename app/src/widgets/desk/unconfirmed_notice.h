@@ -11,9 +11,18 @@
 // <name>Verify (the button, busy while the check runs; none without
 // onVerify, for a sheet whose own footer button reads "Verifica").
 
+#include "widgets/desk/money_outcome_prompt.h"
+
 #include <QString>
 #include <functional>
 
 class QWidget;
 
 QWidget* buildUnconfirmedNotice(const QString& name, const QString& text, bool busy, std::function<void()> onVerify);
+
+// What the desk is asked to look at when a card payment was put on the
+// reader and its answer never came (no read of the backend names it): the
+// reader's own display; "Riprova sul terminale" asks for it again with the
+// same key. cancelling: the desk pressed "Annulla": it takes the payment off
+// the reader there, and "Il terminale è libero" ends it.
+MoneyQuestion readerPaymentQuestion(bool cancelling = false);

@@ -1,5 +1,7 @@
 #include "widgets/diet/diet_day_strip.h"
 
+#include "widgets/kit_accessible.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -122,6 +124,7 @@ DietDayStrip::DietDayStrip(QList<DietStripDay> days, int selected, std::function
     : QWidget(parent), m_days(std::move(days)), m_selected(selected), m_onSelect(std::move(onSelect)),
       m_highlight(new StripHighlight()), m_slide(new DietAnimatedValue(this, selected, 320)) {
     setObjectName(QStringLiteral("diet-day-strip"));
+    kit_accessible::markTabList(this, AppLang::t(QStringLiteral("Giorni")));
     setFixedHeight(px(kStripHeight));
     m_highlight->setParent(this);
     for (int i = 0; i < m_days.size(); ++i) {
@@ -147,8 +150,10 @@ void DietDayStrip::setDays(const QList<DietStripDay>& days, int selected) {
     m_selected = selected;
     for (int i = 0; i < m_cells.size() && i < days.size(); ++i) {
         m_cells[i]->set(days.at(i), i == selected);
-        // Named by the day it shows now ("LUN 28", today "Oggi, MER 30"), not the one it was made with.
+        // Named by the day it shows now ("LUN 28", today "Oggi, MER 30"), not the one it was made with;
+        // a tab of the strip, the shown day selected.
         m_presses[i]->setAccessibleName(dietStripDayName(days.at(i)));
+        kit_accessible::setPressableTab(m_presses[i], i == selected);
     }
     if (moved) m_slide->setTarget(selected);
     place();

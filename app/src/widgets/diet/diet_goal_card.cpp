@@ -1,5 +1,7 @@
 #include "widgets/diet/diet_goal_card.h"
 
+#include "widgets/kit_accessible.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -388,8 +390,10 @@ void DietEatenToggle::setState(bool eaten, bool busy) {
     m_pill->apply(m_eaten, m_look->shown());
     setToolTip(eaten ? AppLang::t(QStringLiteral("Tocca per annullare"))
                      : AppLang::t(QStringLiteral("Segna il pasto come mangiato")));
+    // A check box for a screen reader: "Mangiato", checked once eaten.
     m_press->setAccessibleName(AppLang::t(QStringLiteral("Mangiato")));
     m_press->setAccessibleDescription(eaten ? AppLang::t(QStringLiteral("Mangiato")) : QString());
+    kit_accessible::setPressableChecked(m_press, eaten);
 }
 
 double DietEatenToggle::look() const { return m_look->shown(); }

@@ -12,10 +12,12 @@
 #include "widgets/app_anim.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
+#include "widgets/page_focus.h"
 #include "widgets/top_surface.h"
 #include "widgets/view_keys.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,6 +83,15 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
+    // Escape skips the tour, as "Salta" does.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) {
+            e->accept();
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
 
 private:
     InScreenSpotlightArgs argsFor(int i) {
@@ -154,8 +165,13 @@ bool ClientHomeTour::start(QWidget* context, core::ProviderContainer& container,
     Q_EMIT signalsObject().shownChanged(true);
     OverlayEntryOptions options;
     options.takesInput = true;
+    // It has the keyboard while it shows: its card's buttons take the focus
+    // (Tab stays among them), the page below keeps its look but cannot be reached.
+    options.modal = true;
     options.placement = [](const QRect& area, QWidget*) { return area; };
     host->insert(entry, options);
+    // The card's first button has the keyboard (the layer itself takes no focus).
+    if (QWidget* first = page_focus::firstControl(entry)) first->setFocus(Qt::OtherFocusReason);
     core::logLine(QStringLiteral("[HomeTour] started with ") + QString::number(kept.size()) + QStringLiteral(" steps"));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/library/library_table.h"
 
 #include <QDragEnterEvent>
@@ -62,8 +63,10 @@ QColor alpha(QColor c, double a) {
     return c;
 }
 
-// One entry of the rail.
+// One entry of the rail: a folder, opened by a tap, Return, Enter, Space or
+// a screen reader's press (a push button named by the folder).
 class RailRow : public QWidget {
+    Q_OBJECT
 public:
     RailRow(bool folderOpenGlyph, QColor glyphColor, QString label, bool active, std::function<void()> onTap,
             std::function<void()> onRemove)
@@ -75,6 +78,10 @@ public:
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::TabFocus);
         setProperty("railLabel", m_label);
+        kit_accessible::markPressable(this, m_label);
+    }
+    Q_INVOKABLE void activate() {
+        if (m_onTap) m_onTap();
     }
     bool hovered() const { return m_hovered; }
     bool showsRemove() const { return m_onRemove && m_hovered; }
@@ -370,3 +377,5 @@ void LibraryFavouritesRail::paintEvent(QPaintEvent*) {
     p.setBrush(lfd::alpha(AppColors::primary(), 0.07));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(10), px(10));
 }
+
+#include "library_favourites.moc"

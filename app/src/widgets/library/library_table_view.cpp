@@ -1,10 +1,13 @@
 #include "widgets/library/library_table_view.h"
 
+#include "widgets/painted_list_setup.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "l10n/app_lang.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/library/library_favourites.h"
 #include "widgets/plain_text.h"
@@ -300,10 +303,22 @@ int LibraryTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.rows.size()) + (m_trailing > 0 ? 1 : 0);
 }
 
+Qt::ItemFlags LibraryTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
+    const Row& r = rowAt(index.row());
+    if (r.type == Row::folder || r.type == Row::item) return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemNeverHasChildren;
+}
+
 QVariant LibraryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Row& r = rowAt(index.row());
     switch (role) {
+    case Qt::AccessibleTextRole:
+        // A folder says so, with what it holds.
+        if (r.type == Row::folder)
+            return AppLang::tArgs(QStringLiteral("Cartella {name}, {n}"), {{QStringLiteral("name"), titleAt(index.row())}, {QStringLiteral("n"), r.count}});
+        return titleAt(index.row());
     case Qt::DisplayRole:
     case TitleRole: return titleAt(index.row());
     case KeyRole: return keyAt(index.row());
@@ -333,8 +348,13 @@ LibraryTableView::LibraryTableView(Config config, QWidget* parent) : QListView(p
     viewport()->setAcceptDrops(true);  // drops reach the rows through the viewport
     setDragEnabled(false);  // drags start from our own gestures
     setDropIndicatorShown(false);
-    setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // From the keyboard and a screen reader: the current folder opens or
+    // closes, the current item opens, as a tap on them does.
+    painted_list::RowOpening opening;
+    opening.open = [this](const QModelIndex& index) { openRow(index); };
+    opening.clickTakesFocus = true;
+    painted_list::openRows(this, std::move(opening));
     viewport()->setAutoFillBackground(false);
     m_longPress = core::Clock::instance().createTimer(this);
     m_longPress->setSingleShot(true);
@@ -703,6 +723,21 @@ void LibraryTableView::mouseReleaseEvent(QMouseEvent* e) {
         }
     } else if (row.type == Row::item && onItemTap) {
         onItemTap(m_pressKey, shift);
+    }
+}
+
+void LibraryTableView::openRow(const QModelIndex& index) {
+    if (!index.isValid() || index.row() >= m_model->rowCount()) return;
+    const Row& row = m_model->rowAt(index.row());
+    const QString key = m_model->keyAt(index.row());
+    if (row.type == Row::folder) {
+        if (m_selecting) {
+            if (onToggleSelect) onToggleSelect(key);
+        } else if (onOpenFolder) {
+            onOpenFolder(key.mid(2));
+        }
+    } else if (row.type == Row::item && onItemTap) {
+        onItemTap(key, false);
     }
 }
 

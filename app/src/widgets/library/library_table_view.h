@@ -65,6 +65,9 @@ public:
     void setRows(library::Rows rows);
     // The items changed (cells are computed again).
     void itemsChanged();
+    // Folders and items are rows of their own (the keyboard stops on them);
+    // the headers, notes and the room at the end are not.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     const library::LibraryTree* tree() const { return m_tree; }
     const library::Rows& shown() const { return m_rows; }
@@ -194,6 +197,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // What Return on a row does: a tap on it.
+    void openRow(const QModelIndex& index);
     void setHover(const QString& key);
     void setDropKey(const QString& key);
     void startRowDrag(const QString& key, const QJsonObject& payload, QPoint at);

@@ -352,6 +352,8 @@ QWidget* TrainerInviteLinkContent::buildLoaded() {
         drop->setObjectName(QStringLiteral("inviteClientRemove"));
         drop->setIcon(AppIcons::close);
         drop->setToolTip(AppLang::t(QStringLiteral("Togli dai miei utenti")));
+        // Each row's own: "Togli Marco Rossi dai miei utenti".
+        drop->setAccessibleName(AppLang::tArgs(QStringLiteral("Togli {n} dai miei utenti"), {{QStringLiteral("n"), clientName(client)}}));
         drop->setFixedWidth(px(40));
         line->addWidget(drop);
         column->addWidget(row);

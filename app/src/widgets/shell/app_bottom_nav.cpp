@@ -1,5 +1,7 @@
 #include "widgets/shell/app_bottom_nav.h"
 
+#include "widgets/kit_accessible.h"
+
 #include "config/color_ops.h"
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -196,6 +198,8 @@ BottomNavTab::BottomNavTab(AppGlyph icon, QString label, int index, QWidget* par
 
 void BottomNavTab::setSelected(bool selected) {
     m_selected = selected;
+    // The tab of the page shown is told as the selected one.
+    kit_accessible::setPressableCurrent(this, selected);
     update();
 }
 

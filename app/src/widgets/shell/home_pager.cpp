@@ -94,7 +94,10 @@ void HomePager::place() {
         const double offset = (i - m_position) * w;
         const bool onScreen = std::abs(i - m_position) < 0.999;
         p->setGeometry(int(std::lround(offset)), 0, w, height());
-        if (p->isVisible() != onScreen) p->setVisible(onScreen);
+        // Hidden in its own right (not only while the pager is): a page off
+        // screen stays out of the Tab chain and the accessibility tree once
+        // the pager shows, also when it came in shown under another parent.
+        if (p->isHidden() == onScreen) p->setVisible(onScreen);
     }
 }
 

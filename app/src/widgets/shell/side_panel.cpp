@@ -23,8 +23,12 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
+#include "widgets/page_focus.h"
+#include "widgets/shell/sidebar_kit.h"
 #include "widgets/shell/surface_views.h"
 #include "config/window_metrics.h"
 
@@ -33,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -146,7 +151,9 @@ public:
         setFixedHeight(px(46));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setToolTip(sidePanelTitle(tab.kind));
-        setAccessibleName(sidePanelTitle(tab.kind));
+        // A tab of the panel's strip, with what is new there ("Notifiche, 3"); the shown one selected.
+        setAccessibleName(sidebarCountedName(sidePanelTitle(tab.kind), tab.count));
+        kit_accessible::setPressableTab(this, selected);
         connect(m_fill, &AppColorTween::changed, this, [this] { update(); });
     }
     bool isSelected() const { return m_selected; }
@@ -240,6 +247,29 @@ double sidePanelWidthFor(double stored, double windowWidth, double sidebarWidth)
 
 // --- opening and closing ---------------------------------------------------------
 
+namespace {
+
+// Escape that no control of the panel used closes the panel.
+class SidePanelKeys : public QObject {
+public:
+    explicit SidePanelKeys(SidePanelHostView* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_view && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            m_view->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    SidePanelHostView* m_view;
+};
+
+}  // namespace
+
 SidePanelHostView* openSidePanelHost() { return globalSlot().data(); }
 
 QCoro::Task<void> showSidePanelHost(QWidget* context, core::ProviderContainer& container, SidePanel kind,
@@ -257,10 +287,32 @@ QCoro::Task<void> showSidePanelHost(QWidget* context, core::ProviderContainer& c
     auto* view = new SidePanelHostView(container, chat ? SidePanel::chat : kind, chat);
     globalSlot() = view;
     QPointer<OverlayHost> hostGuard(host);
-    view->onClosed = [hostGuard, view] {
+    // The page under the panel and its scrim takes no focus and no press
+    // (from the keyboard or a screen reader) while the panel is open; the
+    // side bar stays in use. The focus goes into the panel, and back when it closes.
+    QWidget* window = context->window();
+    QPointer<QWidget> covered = page_focus::pageOf(window);
+    if (covered && (covered == window || !covered->isEnabled())) covered = nullptr;
+    if (covered) {
+        covered->setEnabled(false);
+        QObject::connect(view, &QObject::destroyed, covered, [covered] {
+            if (covered) covered->setEnabled(true);
+        });
+    }
+    QPointer<QWidget> opener = QApplication::focusWidget();
+    const bool openerRing = focus_ring::visible(opener);
+    view->onClosed = [hostGuard, view, covered, opener, openerRing, window = QPointer<QWidget>(window)] {
         if (globalSlot() == view) globalSlot() = nullptr;
+        const bool hadFocus = view->isAncestorOf(QApplication::focusWidget());
+        if (covered) covered->setEnabled(true);
         if (hostGuard) hostGuard->remove(view);
+        if (!hadFocus) return;
+        if (opener && opener->isVisible() && opener->isEnabled())
+            opener->setFocus(openerRing ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+        else if (window)
+            if (QWidget* control = page_focus::firstControl(page_focus::pageOf(window))) control->setFocus(Qt::OtherFocusReason);
     };
+    new SidePanelKeys(view);
     OverlayEntryOptions entry;
     entry.takesInput = true;
     entry.placement = [](const QRect& area, QWidget*) {
@@ -269,6 +321,11 @@ QCoro::Task<void> showSidePanelHost(QWidget* context, core::ProviderContainer& c
     };
     QCoro::Task<void> done = view->closed();
     host->insert(view, entry);
+    // The keyboard in the panel: its first control (the ring shows when the keyboard opened it).
+    QWidget* first = page_focus::firstControl(view->findChild<QWidget*>(QStringLiteral("sidePanelContent")));
+    if (!first) first = page_focus::firstControl(view);
+    if (first) first->setFocus(openerRing ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    else view->setFocus(Qt::OtherFocusReason);
     co_await std::move(done);
 }
 
@@ -381,6 +438,7 @@ QList<SidePanelSwitcher::Tab> SidePanelSwitcher::tabsForRole(const QString& role
 SidePanelSwitcher::SidePanelSwitcher(SidePanel shown, core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_shown(shown), m_container(container) {
     setObjectName(QStringLiteral("sidePanelSwitcher"));
+    kit_accessible::markTabList(this, QStringLiteral("Pannello"));
     auto* row = new QHBoxLayout(this);
     ui::padding(row, 8, 6);
     ui::spacing(row, 4);

@@ -1,5 +1,7 @@
 #include "widgets/shell/sidebar_kit.h"
 
+#include "widgets/kit_accessible.h"
+
 #include "config/color_ops.h"
 #include "config/api_config.h"
 #include "config/app_cards.h"
@@ -127,6 +129,10 @@ void paintCountBadge(QPainter& p, const QRectF& box, const QString& text, double
 
 QString sidebarBadgeText(int count) { return count > 99 ? QStringLiteral("99") : QString::number(count); }
 
+QString sidebarCountedName(const QString& label, int count) {
+    return count > 0 ? label + QStringLiteral(", ") + QString::number(count) : label;
+}
+
 QWidget* sidebarCircledIcon(AppGlyph glyph, const QColor& color, QWidget* parent) {
     class Circled : public QWidget {
     public:
@@ -158,7 +164,7 @@ SidebarNavItem::SidebarNavItem(const QString& label, bool selected, std::functio
     : FocusPressable(parent), m_label(label), m_selected(selected), m_options(std::move(options)),
       m_barWidth(selected ? 2.0 : 0.0) {
     setObjectName(QStringLiteral("sidebarNavItem"));
-    setAccessibleName(label);
+    setAccessibleName(sidebarCountedName(label, m_options.count));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_background = new AppColorTween(this, 200, backgroundTarget());
     connect(m_background, &AppColorTween::changed, this, [this] { update(); });
@@ -167,6 +173,8 @@ SidebarNavItem::SidebarNavItem(const QString& label, bool selected, std::functio
         update();
     });
     setOnPressed(std::move(onTap));
+    // An entry of a page: the page shown is told as the selected entry.
+    if (selected) kit_accessible::setPressableCurrent(this, true);
 }
 
 QColor SidebarNavItem::accent() const { return m_options.color.value_or(AppColors::primary()); }
@@ -187,6 +195,7 @@ QColor SidebarNavItem::backgroundTarget() const {
 void SidebarNavItem::setSelected(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
+    kit_accessible::setPressableCurrent(this, selected);
     m_barFrom = m_barWidth;
     m_bar->restart();
     refreshLook();
@@ -195,6 +204,7 @@ void SidebarNavItem::setSelected(bool selected) {
 void SidebarNavItem::setCount(int count) {
     if (count == m_options.count) return;
     m_options.count = count;
+    setAccessibleName(sidebarCountedName(m_label, count));
     update();
 }
 
@@ -461,15 +471,23 @@ void SidebarAccountCard::paintEvent(QPaintEvent*) {
 // --- VeylaSidebarItem ----------------------------------------------------------
 
 VeylaSidebarItem::VeylaSidebarItem(std::function<void()> onTap, QWidget* parent)
-    : FocusPressable(parent), m_loop(new AppLoop(this, kShimmerMs)) {
+    : FocusPressable(parent) {
     setObjectName(QStringLiteral("veylaSidebarItem"));
     setAccessibleName(QStringLiteral("Veyla"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(m_loop, &AppLoop::tick, this, [this](double) { update(); });
+    m_sweep = new ClockTween(
+        this, kSweepMs,
+        [this](double t) {
+            m_shimmer = t;
+            update();
+        },
+        QEasingCurve::InOutSine);
     setOnPressed(std::move(onTap));
 }
 
-double VeylaSidebarItem::shimmer() const { return m_loop->phase(); }
+double VeylaSidebarItem::shimmer() const { return m_shimmer; }
+
+bool VeylaSidebarItem::isSweeping() const { return m_sweep->isRunning(); }
 
 QList<QPair<double, QColor>> VeylaSidebarItem::gradientStops(double t) {
     // Both inks read on the sidebar in either look: the pale peach of the
@@ -494,12 +512,17 @@ QSize VeylaSidebarItem::sizeHint() const { return {px(200), px(38)}; }
 
 void VeylaSidebarItem::showEvent(QShowEvent* e) {
     FocusPressable::showEvent(e);
-    m_loop->start();
+    m_sweep->restart();
 }
 
 void VeylaSidebarItem::hideEvent(QHideEvent* e) {
     FocusPressable::hideEvent(e);
-    m_loop->stop();
+    m_sweep->finish();
+}
+
+void VeylaSidebarItem::enterEvent(QEnterEvent* e) {
+    FocusPressable::enterEvent(e);
+    if (!m_sweep->isRunning()) m_sweep->restart();
 }
 
 void VeylaSidebarItem::paintEvent(QPaintEvent*) {

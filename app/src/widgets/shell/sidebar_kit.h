@@ -21,6 +21,7 @@
 
 class AppColorTween;
 class AppLoop;
+class ClockTween;
 class AppTween;
 class ElidedLabel;
 class QLabel;
@@ -36,6 +37,9 @@ std::optional<QString> sidebarPictureUrl(const std::optional<QString>& raw);
 QString sidebarInitial(const QString& name, const QString& fallback);
 // A count as the badge shows it: the count up to 99, "99" above.
 QString sidebarBadgeText(int count);
+// What a screen reader is told of an entry with a count badge: its label
+// and the whole count ("Notifiche, 3"), the label alone without a count.
+QString sidebarCountedName(const QString& label, int count);
 
 class QScrollArea;
 // The scrolling upper part of a sidebar: frameless, see-through, no
@@ -200,13 +204,18 @@ private:
     SidebarHoverChip* m_settings;
 };
 
+// The highlight sweeps once across the mark and the name when the entry
+// comes into view and again when the pointer comes over it, then stands still
+// at its end (where it also stays with motion off): a shown sidebar repaints
+// nothing by itself.
 class VeylaSidebarItem : public FocusPressable {
     Q_OBJECT
 public:
-    static constexpr int kShimmerMs = 3000;
+    static constexpr int kSweepMs = 900;
     explicit VeylaSidebarItem(std::function<void()> onTap, QWidget* parent = nullptr);
-    // The shimmer's value now (0..1).
+    // The shimmer's value now (0..1; 1 at rest).
     double shimmer() const;
+    bool isSweeping() const;
     // The gradient stops for a shimmer value: (position, colour), increasing.
     static QList<QPair<double, QColor>> gradientStops(double t);
     QSize sizeHint() const override;
@@ -215,9 +224,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void enterEvent(QEnterEvent*) override;
 
 private:
-    AppLoop* m_loop;
+    ClockTween* m_sweep;
+    double m_shimmer = 1.0;
 };
 
 class SidebarSectionLabel : public QWidget {

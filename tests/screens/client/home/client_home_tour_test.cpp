@@ -23,6 +23,7 @@
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/view_keys.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QAbstractAnimation>
 #include <QGraphicsEffect>
@@ -346,7 +347,7 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
     AppAnim::setEnabled(true);
     // No photos to rotate: the page has nothing of its own to move.
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"), fake::Reply::json(QJsonObject{{"photos", QJsonArray()}}));
-    // Wide, the sidebar's AI coach entry sweeps its gradient for as long as it is shown.
+    // Wide, the sidebar's AI coach entry sweeps its gradient once as it comes into view.
     const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
     for (const QSize size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
@@ -380,13 +381,15 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         VeylaSidebarItem* veyla = app->findChild<VeylaSidebarItem*>();
         const bool wide = size.width() >= 1200;
         ASSERT_EQ(veyla && veyla->isVisible(), wide);
-        IdleWatch idle(app.get(), clock, wide ? veyla : nullptr);
+        // The coach entry's sweep ran once when it came into view and stands still now.
+        if (wide) ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !veyla->isSweeping(); }, 16));
+        IdleWatch idle(app.get(), clock, nullptr);
         const double shimmerBefore = wide ? veyla->shimmer() : 0.0;
         for (int i = 0; i < 60; ++i) clock.advance(33);  // two seconds on the program's clock
         QCoreApplication::processEvents();
         EXPECT_TRUE(idle.paints.isEmpty()) << idle.paints.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(idle.timers.isEmpty()) << idle.timers.join(QLatin1Char(' ')).toStdString();
-        if (wide) EXPECT_NE(veyla->shimmer(), shimmerBefore) << "the coach entry keeps sweeping";
+        if (wide) EXPECT_EQ(veyla->shimmer(), shimmerBefore) << "the coach entry sweeps by itself";
 
         // Something moves: the hole follows it, and the frames stop again after.
         spotlight()->setArgs([&] {
@@ -402,6 +405,31 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         EXPECT_EQ(spotlight()->targetRect()->toRect(),
                   QRect(spotlight()->mapFrom(app.get(), workout->mapTo(app.get(), QPoint(0, 0))), workout->size()));
     }
+}
+
+// From the keyboard: the tour has the focus once it shows (its card's
+// buttons, Tab staying among them, never the page below), and Escape skips it
+// as "Salta" does; the focus then goes to the page.
+TEST_F(ClientTourTest, TheTourHasTheKeyboardAndEscapeSkipsIt) {
+    ASSERT_TRUE(signInClient());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
+    QWidget* tour = ClientHomeTour::current();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tour->isAncestorOf(QApplication::focusWidget()); }))
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(tour->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1 << " left the tour";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
+    EXPECT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true) << "skipped, as Salta does";
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now) << "the focus went nowhere";
+    EXPECT_TRUE(now->isVisible());
+    EXPECT_TRUE(app->isAncestorOf(now));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The client dashboard: its columns by width, the entrance once per run, the
-// ambient cycle only while the page is on screen, the demo client's hero and
+// ambient cycle once when the pointer comes over the page on screen, the demo client's hero and
 // streak from the backend, the pull's indicator, the same data from disk
 // before a slow network answers after a restart, and in the real program one
 // build of the page per sign-in, the later answers going to its cards in
@@ -32,6 +32,7 @@
 #include "widgets/pull_refresh_indicator.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QJsonArray>
 #include <QSet>
 #include <QScrollArea>
@@ -114,9 +115,11 @@ TEST_F(DashboardTest, TheDemoClientSeesTheDatedHeroAndItsStreakInEachLayout) {
     }
 }
 
-TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePageIsOnScreen) {
+TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientPlaysACycleWhenThePointerComesOverThePageOnScreen) {
     testsupport::AnimationTime motion;  // the entrance moves only when the test moves it
     AppAnim::setEnabled(true);
+    // A returning client: no first-time tour lies over the page (it holds the ambient).
+    ClientHomeTour::markSeen(*session->prefs);
     open();
     ASSERT_TRUE(showsData());
     EXPECT_TRUE(DashboardScreen::entrancePlayed());
@@ -125,7 +128,12 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePag
     EXPECT_LT(page->entranceValue(), 1);
     ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs));
     EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->ambientRunning(); }));
+    // Left alone the page stands still; the pointer coming over it plays one cycle.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, DashboardScreen::kAmbientMs));
+    EXPECT_FALSE(page->ambientRunning()) << "the ambient runs with nobody at the page";
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(page.get(), &enter);
+    EXPECT_TRUE(page->ambientRunning());
     // Hidden: no timer runs.
     page->hide();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }));
@@ -142,6 +150,9 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePag
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }));
     page->setGeometry(0, 900 - 90, 1440, 900);
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); })) << "10 % visible runs it";
+    // One cycle after the pointer came, it stands still again.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, DashboardScreen::kAmbientMs + 100));
+    EXPECT_FALSE(page->ambientRunning()) << "the ambient ran on after its cycle";
     page->setParent(nullptr);
     delete window;
 

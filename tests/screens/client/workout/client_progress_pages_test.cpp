@@ -237,12 +237,14 @@ TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBund
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->grid() && page->grid()->month() == third.month(); }));
     QTest::mouseClick(page->grid(), Qt::LeftButton, {}, page->grid()->cellRect(third).center().toPoint());
     EXPECT_EQ(page->selectedDay(), std::optional<QDate>(third));
-    ASSERT_EQ(page->dayEvents().size(), 2);
+    QStringList thirdTitles;
+    for (const CalendarEvent& e : page->dayEvents()) thirdTitles << e.title;
+    ASSERT_EQ(page->dayEvents().size(), 2) << thirdTitles.join(" | ").toStdString();
     QCoreApplication::processEvents();
     QStringList lines;
     for (QLabel* l : page->findChildren<QLabel*>())
         if (l->isVisible()) lines << l->text();
-    EXPECT_TRUE(lines.contains(QStringLiteral("@marco.bianchi"))) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("@demo.trainer"))) << lines.join(" | ").toStdString();
     EXPECT_EQ(page->grid()->dotsOf(third).size(), 2);
     shots(QStringLiteral("calendar"));
 

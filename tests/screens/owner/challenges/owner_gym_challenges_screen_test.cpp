@@ -843,8 +843,8 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
 
         ASSERT_TRUE(press(QStringLiteral("purchaseResultRetry")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
-        EXPECT_EQ(backend.count("GET", QStringLiteral("/api/idempotency-keys/") + key), 1) << "looked up under its key";
-        EXPECT_EQ(backend.count("POST", path) - sentBefore, c.made ? 1 : 2) << "asked for again only when nothing was made";
+        // Read as not paid, and nobody saw the lost checkout's page: asked for again with its key.
+        EXPECT_EQ(backend.count("POST", path) - sentBefore, 2) << "asked for again once the purchase read as not paid";
         for (const QString& k : checkoutKeys(sentBefore)) EXPECT_EQ(k, key) << "every sending with the one key";
         EXPECT_EQ(backend.appliedKeys("POST", path) - appliedBefore, 1) << "one checkout made";
 
@@ -864,9 +864,10 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
 // A purchase whose checkout's answer was lost, then left ("Chiudi", the page
 // closed; the program perhaps stopped and started again, the key read back
 // from the disk): the same pack tapped again opens on "Esito non
-// confermato". "Verifica" reads the balance and, the points not there, looks
-// the first key up and opens the checkout it made: nothing new is asked for.
-// Paid there, the points arrive once.
+// confermato". "Verifica" reads the balance and, the points not there (and
+// the lost checkout's page seen by nobody), asks for the checkout again
+// with the first key: the backend answers with the one it made. Paid there,
+// the points arrive once.
 TEST_F(OwnerGymChallengesTest, ALeftPurchaseIsTakenUpByItsKeyWhenThePackIsTappedAgain) {
     QList<QUrl> opened;
     setExternalUrlOpenerForTesting([&](const QUrl& url) {
@@ -912,8 +913,8 @@ TEST_F(OwnerGymChallengesTest, ALeftPurchaseIsTakenUpByItsKeyWhenThePackIsTapped
         EXPECT_EQ(backend.count("POST", path) - sentBefore, 1) << "nothing asked for by the tap";
         ASSERT_TRUE(press(QStringLiteral("purchaseResultRetry")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return opened.size() == 1; }));
-        EXPECT_EQ(backend.count("GET", QStringLiteral("/api/idempotency-keys/") + key), 1) << "looked up under the first key";
-        EXPECT_EQ(backend.count("POST", path) - sentBefore, 1) << "the checkout it made, not a new one";
+        EXPECT_EQ(backend.count("POST", path) - sentBefore, 2) << "asked for again, with its key";
+        for (const QString& k : checkoutKeys(sentBefore)) EXPECT_EQ(k, key) << "every sending with the one key";
         EXPECT_EQ(backend.appliedKeys("POST", path) - appliedBefore, 1);
 
         EXPECT_EQ(payPage(opened.first()), 200);

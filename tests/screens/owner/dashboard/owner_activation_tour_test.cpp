@@ -29,6 +29,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -246,6 +247,31 @@ TEST_F(OwnerGuidesTest, TheChecklistTurnsItsChevronAndFoldsItsStepsAway) {
     ASSERT_TRUE(box());
     EXPECT_FALSE(box()->isMoving());
     AppAnim::setEnabled(false);
+}
+
+// The welcome sheet opens by itself with the focus nowhere (the window made
+// the active one as a window manager does); once it closes a control of the
+// page has the focus.
+TEST_F(OwnerGuidesTest, AfterTheWelcomeSheetClosesAControlOfThePageHasTheFocus) {
+    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+    startApp();
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(landed());
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); })) << "the sheet has the keyboard";
+    auto* skip = shown<AppActionButton>(QStringLiteral("onboardingWelcomeSkip"));
+    ASSERT_TRUE(skip);
+    skip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(skip, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    QWidget* now = nullptr;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        now = QApplication::focusWidget();
+        return now && now->isVisible() && app->isAncestorOf(now);
+    })) << "the focus is on " << (now ? now->metaObject()->className() : "nothing");
 }
 
 TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheChecklist) {

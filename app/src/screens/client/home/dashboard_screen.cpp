@@ -12,6 +12,7 @@
 #include "config/app_fonts.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/log_times.h"
 #include "core/navigator_key.h"
@@ -48,6 +49,7 @@
 #include "widgets/progress/progress_page.h"
 
 #include <QJsonArray>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,6 +97,12 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     if (m_reduce) g_entrancePlayed = true;
     m_ambient = new AppLoop(this, int(kAmbientMs));
     connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
+    m_ambientNap = container.clock().createTimer(this);
+    m_ambientNap->setSingleShot(true);
+    connect(m_ambientNap, &core::ClockTimer::timeout, this, [this] {
+        m_ambientAwake = false;
+        _syncAmbient();
+    });
 
     m_scroll = clientPageScroll(this, QStringLiteral("client-home-scroll"));
 
@@ -705,10 +713,23 @@ void DashboardScreen::_onVisibility(double fraction) {
 }
 
 void DashboardScreen::_syncAmbient() {
-    // Under a tour the page lies dimmed and still: no ambient frames.
-    const bool run = m_visible && !m_reduce && !ClientHomeTour::current();
-    if (run && !m_ambient->isRunning()) m_ambient->start();
+    // Under a tour the page lies dimmed and still: no ambient frames. A cycle
+    // runs on from where the last one stood, so the glow never jumps.
+    const bool run = m_ambientAwake && m_visible && !m_reduce && !ClientHomeTour::current();
+    if (run && !m_ambient->isRunning()) m_ambient->resume();
     else if (!run && m_ambient->isRunning()) m_ambient->stop();
+}
+
+void DashboardScreen::_wakeAmbient() {
+    if (m_reduce || m_ambientAwake) return;
+    m_ambientAwake = true;
+    m_ambientNap->start(kAmbientMs);
+    _syncAmbient();
+}
+
+void DashboardScreen::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    _wakeAmbient();
 }
 
 namespace {

@@ -5,8 +5,10 @@
 // and, from 860 px, a masonry of panels in two (from 860) or three (from
 // 1200) columns. The page decides which cards are present and where, passes
 // each its data (the cards themselves are slots, see widgets/home/home_slots),
-// owns the motion scope (entrance once per run of the program, ambient cycle
-// only while more than 5 % of the page is on screen) and refreshes every home
+// owns the motion scope (entrance once per run of the program; the ambient
+// cycle plays once each time the pointer comes over the page, and only while
+// more than 5 % of the page is on screen: a page left alone stands still) and
+// refreshes every home
 // data source on a pull (scrolling up past the top, or Shift+R).
 
 #include "models/client_profile.h"
@@ -21,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 namespace core {
+class ClockTimer;
 class ProviderContainer;
 }
 class AppLoop;
@@ -88,8 +91,11 @@ public:
     void _hideStartHere();
     void _onVisibility(double fraction);
     void _syncAmbient();
+    // The pointer came over the page: one ambient cycle plays.
+    void _wakeAmbient();
 
 protected:
+    void enterEvent(QEnterEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,6 +140,9 @@ private:
     int m_inPlaceUpdates = 0;
     HomeMotion* m_motion;
     AppLoop* m_ambient;
+    // The pointer came over the page less than one ambient cycle ago.
+    bool m_ambientAwake = false;
+    core::ClockTimer* m_ambientNap = nullptr;
     QVariantAnimation* m_entrance = nullptr;
     VisibilityDetector* m_visibility;
     ClientHomeTourDriver* m_tour;

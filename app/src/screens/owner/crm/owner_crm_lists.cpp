@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "core/json.h"
 #include "core/wall_clock.h"
+#include "utils/name_order.h"
 #include "utils/number_text.h"
 
 #include <QJsonValue>
@@ -49,11 +50,12 @@ int bucketRank(const QString& bucket) {
 constexpr int kListAbsentDays = 1073741824;
 
 // How a row sorts: by rank; between rows of rank 0 or 1 of the same rank by
-// the tie (smaller first); then by name in lower case, character by code.
+// the tie (smaller first); then by name in the language's order.
 bool listSortsBefore(const SortedRow& a, const SortedRow& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     if (a.rank <= 1 && a.tie != b.tie) return a.tie < b.tie;
-    return QString::compare(a.lowerName, b.lowerName, Qt::CaseSensitive) < 0;
+    if (a.nameKey && b.nameKey) return a.nameKey->compare(*b.nameKey) < 0;
+    return name_order::before(a.lowerName, b.lowerName);
 }
 
 // The rows with their keys (`keyOf` fills rank and tie), in order; rows of equal keys keep theirs.
@@ -64,6 +66,7 @@ SortedRows listSorted(const QList<QJsonObject>& rows, KeyOf keyOf) {
     for (const QJsonObject& r : rows) {
         SortedRow s = keyOf(r);
         s.lowerName = crm::textOf(r, "name").toLower();
+        s.nameKey = name_order::sortKey(s.lowerName);
         s.row = r;
         out.push_back(std::move(s));
     }

@@ -5,6 +5,7 @@
 
 #include "widgets/client_record/crm_kit.h"
 
+#include <QCollatorSortKey>
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
@@ -29,12 +30,13 @@ struct ListInput {
 };
 
 // A row with what its list sorts it by (status or bucket rank, the tie
-// between urgent rows, the name in lower case), worked out once for each
+// between urgent rows, the name's place in the language's order), worked out once for each
 // new input, so that a keystroke only filters rows already in order.
 struct SortedRow {
     int rank = 0;
     int tie = 0;
     QString lowerName;
+    std::optional<QCollatorSortKey> nameKey;  // of lowerName
     QJsonObject row;
     // The searched texts lower-cased, each followed by U+0000: made at the first search.
     mutable std::optional<QString> searchText;

@@ -8,7 +8,9 @@
 #include "icons/app_svg_icon.h"
 #include "icons/iconsax_icon.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_button.h"
 #include "widgets/client_record/crm_kit.h"
+#include "widgets/focus_keep.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -252,17 +254,20 @@ void DonutRing::paintEvent(QPaintEvent*) {
 
 namespace {
 
-class PipelineCard : public QWidget {
+// A card of the pipeline: a status, its count and its hint; a press (a tap,
+// Return, Enter, Space, a screen reader's press) lists that status.
+class PipelineCard : public KitPressable {
 public:
     PipelineCard(const Segment& s, bool wasSelected) : m_seg(s) {
         setObjectName(QStringLiteral("crmPipelineCard"));
         setProperty("segmentKey", s.key);
         setProperty("count", s.count);
         setProperty("selected", s.selected);
-        if (s.onTap) setCursor(Qt::PointingHandCursor);
+        focus_keep::setKey(this, QStringLiteral("crmPipelineCard:") + s.key);
+        setFocusPolicy(Qt::TabFocus);
+        if (s.onTap) setOnPressed(s.onTap);
         setMinimumHeight(px(84));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        setAccessibleName(s.label);
         const double to = s.selected ? 1.0 : 0.0, from = wasSelected ? 1.0 : 0.0;
         m_on = to;
         setProperty("selectionShown", to);
@@ -323,9 +328,18 @@ protected:
         p.drawText(QRectF(inner.left(), hintTop, inner.width(), hm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    hm.elidedText(m_seg.hint, Qt::ElideRight, inner.width()));
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_seg.onTap) m_seg.onTap();
+
+public:
+    // Read as it shows: the status, its count and its hint; checked while its list shows.
+    QString accessibleLabel() const override {
+        QStringList parts{m_seg.label, QString::number(m_seg.count)};
+        if (!m_seg.hint.isEmpty()) parts << m_seg.hint;
+        return parts.join(QStringLiteral(", "));
     }
+    std::optional<bool> accessibleChecked() const override { return m_seg.onTap ? std::optional<bool>(m_seg.selected) : std::nullopt; }
+
+protected:
+    double focusRingRadius() const override { return 14; }
 
 private:
     Segment m_seg;

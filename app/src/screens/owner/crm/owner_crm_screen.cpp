@@ -45,6 +45,8 @@
 #include "widgets/client_record/crm_kit.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
+#include "widgets/focus_keep.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
@@ -132,23 +134,29 @@ private:
     QFont m_font;
 };
 
-// One tab: bold accent with an underline when active, grey otherwise.
-class CrmTabButton : public QWidget {
+// One tab: bold accent with an underline when active, grey otherwise. A
+// press (a tap, Return, Enter, Space, a screen reader's press) shows its
+// section; the chosen one is read as selected.
+class CrmTabButton : public KitPressable {
 public:
     CrmTabButton(QString key, QString label, bool selected, std::function<void()> onTap)
-        : m_label(std::move(label)), m_selected(selected), m_onTap(std::move(onTap)) {
+        : m_label(std::move(label)), m_selected(selected) {
         setObjectName(QStringLiteral("crmTab"));
         setProperty("tabKey", key);
         setProperty("selected", selected);
-        setAccessibleName(m_label);
-        if (!selected) setCursor(Qt::PointingHandCursor);
+        focus_keep::setKey(this, QStringLiteral("crmTab:") + key);
+        kit_accessible::setPressableTab(this, selected);
         setFixedHeight(px(40));
+        setFocusPolicy(Qt::TabFocus);
+        if (!selected) setOnPressed(std::move(onTap));
     }
     QSize sizeHint() const override {
         return QSize(int(QFontMetricsF(font14()).horizontalAdvance(m_label)) + px(28), px(40));
     }
+    QString accessibleLabel() const override { return m_label; }
 
 protected:
+    double focusRingRadius() const override { return px(10); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -160,15 +168,11 @@ protected:
         p.drawText(QRectF(rect()).adjusted(0, 0, 0, -3), Qt::AlignCenter, m_label);
         if (m_selected) p.fillRect(QRectF(px(8), height() - 2.5, width() - px(16), 2.5), accent);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && !m_selected && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
 
 private:
     static QFont font14() { return ui::TextStyle::of(14, 600).font(); }
     QString m_label;
     bool m_selected;
-    std::function<void()> m_onTap;
 };
 
 QList<QJsonObject> crmRowsOf(const QJsonValue& v) {
@@ -841,6 +845,7 @@ QWidget* OwnerCrmScreen::buildTabSwitcher() {
     }
     auto* bar = new QWidget();
     bar->setObjectName(QStringLiteral("crmTabs"));
+    kit_accessible::markTabList(bar, QStringLiteral("Sezioni del CRM"));
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -915,6 +920,8 @@ void OwnerCrmScreen::updateLists() {
 
 void OwnerCrmScreen::rebuild() {
     if (m_loading) return;
+    // A chip, a tab or a card chosen from the keyboard keeps the focus on its new self.
+    focus_keep::Rebuild keepFocus(this);
     m_desktop = isDesktop();
     const QString bodyName = QStringLiteral("owner-crm-body-") + (m_desktop ? QStringLiteral("desktop") : QStringLiteral("mobile"));
     if (m_placeholder) {

@@ -1,7 +1,5 @@
 #include "screens/owner/dashboard/owner_onboarding.h"
 
-#include "widgets/size_tween_box.h"
-
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -9,12 +7,15 @@
 #include "core/clock.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/size_tween_box.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -104,6 +105,10 @@ public:
         setObjectName(QStringLiteral("onboardingChevron"));
         setFixedSize(px(28), px(28));
         setCursor(Qt::PointingHandCursor);
+        // A button for the keyboard and a screen reader too (pressed as a click presses it).
+        setFocusPolicy(Qt::StrongFocus);
+        kit_accessible::markPressable(this, collapsed ? QStringLiteral("Mostra i passi") : QStringLiteral("Nascondi i passi"));
+        kit_accessible::setPressableExpanded(this, !collapsed);
         if (animate) {
             const double from = collapsed ? 0.5 : 0.0;
             const double to = m_turn;
@@ -130,6 +135,26 @@ protected:
         p.translate(-width() / 2.0, -height() / 2.0);
         paintGlyph(p, QRectF(rect()).adjusted(pxF(4), pxF(4), -pxF(4), -pxF(4)), AppIcons::chevronDown,
                    ClientColors::textSecondary());
+        if (focus_ring::visible(this)) {
+            p.resetTransform();
+            focus_ring::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), pxF(8));
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+            auto tap = m_onTap;
+            tap();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusOutEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent*) override {
         if (m_onTap) {
@@ -227,6 +252,7 @@ QWidget* buildOnboardingChecklist(const OwnerDashboardBundle& bundle, const Onbo
     auto* titleBox = new TintedBox(TintedBox::Look{Qt::transparent, Qt::transparent, 0, 0, false});
     titleBox->setObjectName(QStringLiteral("onboardingTitle"));
     titleBox->setOnTap(actions.toggle);
+    kit_accessible::setPressableExpanded(titleBox, !actions.collapsed);
     auto* titleRow = new QHBoxLayout(titleBox);
     titleRow->setContentsMargins(0, 0, 0, 0);
     ui::spacing(titleRow, 8);

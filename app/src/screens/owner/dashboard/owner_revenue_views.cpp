@@ -570,7 +570,9 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
         more->addWidget(revenueLabel(QStringLiteral("Dettagli"), 12, 600, AppColors::primary()));
         more->addWidget(revenueArrow(AppColors::primary()));
         trend->addLayout(more);
-        column->addWidget(revenueTapCard(trend, QMargins(16, 14, 16, 12), std::move(openHistory), QStringLiteral("ownerTrendCard")));
+        QWidget* trendCard = revenueTapCard(trend, QMargins(16, 14, 16, 12), std::move(openHistory), QStringLiteral("ownerTrendCard"));
+        trendCard->setAccessibleName(QStringLiteral("Andamento dei ricavi, dettagli"));
+        column->addWidget(trendCard);
     }
     return zone;
 }

@@ -30,12 +30,15 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/desk/pt_pack_cash.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/pro/trainer_multi_select.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,8 +61,11 @@ constexpr int kPackRowGap = 8;
 
 // The pack rows, painted in one view; a tap opens the pack's editor. What
 // a row's texts need at a width (cut names, their widths) is worked out
-// once per width, so a repaint only draws.
-class PtPackListView : public QWidget {
+// once per width, so a repaint only draws. From the keyboard: one Tab stop,
+// the arrows move between the packs (the focus ring on the current one),
+// Return or Space opens it; a screen reader reads each pack as a button
+// named by its lines.
+class PtPackListView : public QWidget, public kit_accessible::PaintedItems {
 public:
     PtPackListView(QList<PtPackLines> rows, std::function<void(int)> onTap)
         : m_rows(std::move(rows)), m_onTap(std::move(onTap)), m_countFont(ui::TextStyle::of(16, 900).font()),
@@ -68,12 +74,34 @@ public:
           m_detailFont(ui::TextStyle::of(11, 400).font()) {
         setObjectName(QStringLiteral("productsPtPackList"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(m_rows.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Pacchetti PT"));
         const int n = int(m_rows.size());
         setFixedHeight(n * px(kPackRowH) + std::max(0, n - 1) * px(kPackRowGap));
         setProperty("rowCount", n);
     }
     QRect rowRect(int i) const { return QRect(0, i * (px(kPackRowH) + px(kPackRowGap)), width(), px(kPackRowH)); }
     const QList<PtPackLines>& rows() const { return m_rows; }
+
+    int accessibleItemCount() const override { return int(m_rows.size()); }
+    Item accessibleItem(int i) const override {
+        const PtPackLines& l = m_rows.at(i);
+        Item item;
+        item.name = QStringList{l.name, l.active ? QStringLiteral("Attivo") : QStringLiteral("Disattivo"), l.figures, l.detail,
+                                QStringLiteral("%1 %2").arg(l.sold).arg(l.soldLabel)}
+                        .join(QStringLiteral(", "));
+        item.rect = rowRect(i);
+        item.role = QAccessible::Button;
+        item.pressable = true;
+        item.selected = hasFocus() && i == m_current;
+        return item;
+    }
+    void pressAccessibleItem(int i) override {
+        if (i < 0 || i >= m_rows.size()) return;
+        auto tap = m_onTap;  // opening the editor may rebuild this list
+        tap(i);
+    }
+    int accessibleFocusItem() const override { return hasFocus() ? m_current : -1; }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -116,6 +144,40 @@ protected:
                                  look.detail);
         }
         p.setOpacity(1.0);
+        if (m_current >= 0 && m_current < m_rows.size() && focus_ring::visible(this))
+            focus_ring::paint(p, QRectF(rowRect(m_current)).adjusted(1, 1, -1, -1), px(12));
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const int n = int(m_rows.size());
+        int next = m_current;
+        switch (e->key()) {
+        case Qt::Key_Up: next = std::max(0, m_current - 1); break;
+        case Qt::Key_Down: next = std::min(n - 1, m_current + 1); break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = n - 1; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            e->accept();
+            pressAccessibleItem(m_current);
+            return;
+        default: QWidget::keyPressEvent(e); return;
+        }
+        e->accept();
+        if (next == m_current || next < 0) return;
+        m_current = next;
+        focus_ring::noteKeyboard(this, true);
+        kit_accessible::focusItemChanged(this);
+        update();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        kit_accessible::focusItemChanged(this);
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusOutEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
@@ -158,6 +220,7 @@ private:
 
     QList<PtPackLines> m_rows;
     std::function<void(int)> m_onTap;
+    int m_current = 0;  // the pack the keyboard is on
     const QFont m_countFont, m_soldFont, m_nameFont, m_pillFont, m_figuresFont, m_detailFont;
     mutable QList<RowLook> m_looks;
     // Every row's box is the same: drawn once, copied on each row.

@@ -23,6 +23,7 @@
 #include "screens/shell/page_registry.h"
 #include "screens/courses/courses_calendar_model.h"
 #include "services/owner_service.h"
+#include "widgets/focus_keep.h"
 #include "widgets/app_button.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_menu.h"
@@ -332,6 +333,8 @@ void OwnerShiftsScreen::onBundle() {
 }
 
 void OwnerShiftsScreen::buildPage(const QJsonObject& bundle) {
+    // The member filter (and the bar) picked from the keyboard keeps the focus on its new self.
+    focus_keep::Rebuild keepFocus(this);
     m_canManage = os::canManage(role(), m_bundle, m_canManage);
     m_team = shiftObjectsOf(bundle.value(L("team")));
     const QList<QJsonObject> shifts = shiftObjectsOf(bundle.value(L("shifts")));
@@ -396,9 +399,11 @@ QWidget* OwnerShiftsScreen::buildMemberFilter() {
         if (!m_busy && m_canManage) drag = json::textOf(current->value(L("id")));
     }
     QPointer<OwnerShiftsScreen> self(this);
-    return new os::MemberFilterPill(label, color, [self] {
+    auto* pill = new os::MemberFilterPill(label, color, [self] {
         if (self) self->_openMemberMenu();
     }, drag);
+    focus_keep::setKey(pill, QStringLiteral("shiftsMemberFilter"));
+    return pill;
 }
 
 void OwnerShiftsScreen::rebuildBar() {

@@ -1,0 +1,124 @@
+// A window left alone is still: on each role's first page, with motion on,
+// once the page has come in (its first second, and any draw-in a late card
+// began) nothing paints again and no stored record is decoded while ten more
+// seconds pass with nothing changing. Time moves
+// only on the virtual clock and on the test's animation driver.
+
+#include "app_window_fixture.h"
+
+#include "core/box_store.h"
+#include "providers/auth_notifier.h"
+#include "support/animation_time.h"
+#include "widgets/home/client_home_tour.h"
+#include "widgets/app_anim.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHash>
+#include <QWidget>
+
+namespace {
+
+struct IdleFirstPage {
+    const char* user;
+    const char* home;
+};
+constexpr IdleFirstPage kIdleFirstPages[] = {{"demo.client", "/home"},
+                                             {"demo.owner", "/owner"},
+                                             {"demo.staff", "/staff/members"},
+                                             {"demo.trainer", "/trainer"},
+                                             {"demo.nutri", "/nutritionist"}};
+
+// Counts the paint events of every widget of the process, by who painted.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int total() const { return m_total; }
+    QString painters() const {
+        QStringList out;
+        for (auto it = m_by.begin(); it != m_by.end(); ++it) out << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+        out.sort();
+        return out.join(QStringLiteral(", "));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            ++m_total;
+            const QString name = watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
+                                                                 : watched->objectName();
+            ++m_by[name];
+        }
+        return false;
+    }
+
+private:
+    int m_total = 0;
+    QHash<QString, int> m_by;
+};
+
+class IdleWindowTest : public testsupport::AppWindowTest {
+protected:
+    // Moves the virtual clock and Qt's animations on together, a frame at a time.
+    bool idleFor(qint64 ms) {
+        for (qint64 moved = 0; moved < ms; moved += kFrameMs) {
+            if (!testsupport::waitUntilQuiet()) return false;
+            clock.advance(kFrameMs);
+            if (!m_animations.advance(kFrameMs)) return false;
+        }
+        return testsupport::waitUntilQuiet();
+    }
+    bool anyAnimationRuns() const {
+        for (QAbstractAnimation* a : app->findChildren<QAbstractAnimation*>())
+            if (a->state() == QAbstractAnimation::Running) return true;
+        return false;
+    }
+    static constexpr qint64 kFrameMs = 16;
+    testsupport::AnimationTime m_animations;
+};
+
+TEST_F(IdleWindowTest, EachRolesFirstPagePaintsAndDecodesNothingAfterItsFirstSecond) {
+    // A returning client: the first-time tour (which comes in by itself, once) was seen.
+    ClientHomeTour::markSeen(*session->prefs);
+    // Nobody at the window: the pointer (which an earlier test may have left
+    // over it) is away from every page that comes in.
+    QCursor::setPos(app->mapToGlobal(QPoint(-2000, -2000)));
+    AppAnim::setEnabled(true);
+    for (const IdleFirstPage& c : kIdleFirstPages) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+        // The first second: the page comes in, its pictures arrive, its entrances
+        // run; a draw-in that began with a late card's first paint ends too.
+        ASSERT_TRUE(idleFor(1000));
+        for (qint64 waited = 0; anyAnimationRuns(); waited += kFrameMs) {
+            ASSERT_LT(waited, 3000) << "an animation of the page never ends";
+            ASSERT_TRUE(idleFor(kFrameMs));
+        }
+        PaintCounter paints;
+        // Which timers woke, by the chain of their owners (for the message).
+        QStringList woke;
+        const QMetaObject::Connection watch =
+            QObject::connect(&clock, &core::VirtualClock::fired, &paints, [&woke](core::ClockTimer* t) {
+                QStringList chain;
+                for (QObject* o = t->parent(); o && chain.size() < 3; o = o->parent())
+                    chain << (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName());
+                woke << chain.join(QLatin1Char('<'));
+            });
+        const quint64 decodesBefore = core::Box::decodedValues();
+        ASSERT_TRUE(idleFor(10000));
+        QObject::disconnect(watch);
+        woke.removeDuplicates();
+        EXPECT_EQ(paints.total(), 0) << paints.painters().toStdString() << "\ntimers: " << woke.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(core::Box::decodedValues() - decodesBefore, 0u) << "stored records decoded while idle";
+        EXPECT_EQ(router()->location(), QString::fromLatin1(c.home)) << "the page changed while idle";
+        AppAnim::setEnabled(false);
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+        AppAnim::setEnabled(true);
+    }
+}
+
+}  // namespace
