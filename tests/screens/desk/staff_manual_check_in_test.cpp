@@ -131,11 +131,8 @@ TEST_F(ManualCheckInTest, EnteredTodaySaysWhichPartIsTheDesksCheckInFigure) {
     ASSERT_TRUE(s);
     ASSERT_FALSE(s->loadError());
     const QJsonObject today = testsupport::run(c().read(staffServiceProvider)->getCheckinsToday());
-    ASSERT_GT(today.value("count").toInt(), 0);
-    // A member who came in twice is one member who entered.
-    QSet<QString> members;
-    for (const QJsonValue& v : today.value("recent").toArray()) members.insert(v.toObject().value("member_id").toString());
-    const int deskFigure = int(members.size());
+    const int deskFigure = today.value("count").toInt();
+    ASSERT_GT(deskFigure, 0);
     ASSERT_EQ(s->dayPasses().size(), 2);
     QWidget* tab = shown<QWidget>(QStringLiteral("checkInTabEntered"));
     ASSERT_TRUE(tab);
