@@ -3,7 +3,8 @@
 //   window on screen, up to its first frame: the view built, the newest
 //   stored rows read, the posted layout work done, the rows in view built
 //   and the window painted into its backing store (MOVARA_BENCH_FRAME=x.png
-//   keeps that frame); the server's answer is not waited for;
+//   keeps that frame); the server's answer is not waited for; the store's
+//   reads alone (the newest window, a page back, a queued row by id);
 // - merging a refresh of the latest 50 messages (five of them new) into a
 //   list of 2,000 rows held in memory;
 // - reloading an inbox of 1,000 conversations: the local previews laid over
@@ -17,6 +18,7 @@
 #include "support/chat_bench_fixture.h"
 #include "models/chat_thread.h"
 #include "models/conversation_list.h"
+#include "providers/chat_memory.h"
 #include "widgets/chat/chat_inbox.h"
 #include "widgets/chat/chat_list_view.h"
 
@@ -54,14 +56,40 @@ void BM_OpenConversationOf5000StoredMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenConversationOf5000StoredMessages)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The part of the opening that reads the store: the 5,000 rows decoded and sorted.
+// The reads of the opening, as ChatConversationView::load makes them: the
+// newest window of the 5,000 stored rows, and the copy kept in memory for
+// the run (the older rows are read a page at a time as the person scrolls
+// back, never all at once).
 void BM_ReadTheStoredConversation(benchmark::State& state) {
     LocalDb* db = g_fixture->session->container().read(localDbProvider);
+    const auto memory = g_fixture->session->container().read(chatMemoryProvider);
     std::size_t rows = 0;
-    for (auto _ : state) rows = std::size_t(db->getMessages(kLongChat).size());
+    for (auto _ : state) {
+        LocalDb::MessagePage local = db->getMessagePage(kLongChat, ChatConversationView::kStoreWindow);
+        const chat_thread::Messages cached = memory ? memory->cachedMessages(kLongChat) : chat_thread::Messages();
+        rows = std::size_t(local.messages.size());
+        benchmark::DoNotOptimize(cached.size());
+    }
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_ReadTheStoredConversation)->Unit(benchmark::kMillisecond);
+
+// The sync tick while messages are queued: the five listed rows still
+// marked as queued looked up in the store one by one.
+void BM_SyncTickLooksUpTheQueuedRows(benchmark::State& state) {
+    LocalDb* db = g_fixture->session->container().read(localDbProvider);
+    const LocalDb::MessagePage window = db->getMessagePage(kLongChat, ChatConversationView::kStoreWindow);
+    QStringList ids;
+    for (int i = 0; i < 5 && i < window.messages.size(); ++i) ids.append(chat_thread::idOf(window.messages.at(window.messages.size() - 1 - i)));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QString& id : ids)
+            if (db->getMessage(id)) ++found;
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_SyncTickLooksUpTheQueuedRows)->Unit(benchmark::kMicrosecond);
 
 // What opening the conversation reads from its store: the newest window of
 // rows (the rest is read a page at a time as the person scrolls back).

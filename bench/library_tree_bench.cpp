@@ -6,7 +6,8 @@
 // the painted table at 1440×900. Then hostile folder lists: a chain of
 // 10,000 or 50,000 folders, each inside the one before, with a workout in
 // every folder (the backend or a backup file may send such a list): the
-// tree indexes it and builds the closed and the fully open rows.
+// tree indexes it and builds the closed and the fully open rows; and the
+// index of the 50,000 chain alone.
 
 #include "models/library_tree.h"
 #include "screens/trainer/trainer_library_items.h"
@@ -195,5 +196,17 @@ void BM_LibraryNestedChain(benchmark::State& state) {
     state.counters["rows"] = double(shown);
 }
 BENCHMARK(BM_LibraryNestedChain)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The same chain indexed only (the folders and items read, nothing shown yet).
+void BM_LibraryNestedChainIndexOnly(benchmark::State& state) {
+    const Library lib = nestedChain(int(state.range(0)));
+    for (auto _ : state) {
+        library::LibraryTree tree(library::Kind::workouts);
+        tree.setFolders(lib.folders);
+        tree.setItems(lib.workouts);
+        benchmark::DoNotOptimize(tree.folders().size());
+    }
+}
+BENCHMARK(BM_LibraryNestedChainIndexOnly)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

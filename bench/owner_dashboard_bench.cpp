@@ -1,7 +1,8 @@
 // The owner dashboard on the UI thread: applying a bundle with 24 months of
 // revenue history, 50 team members and 40 plans to the page on screen
 // (parse, page state, the page built again) and laying it out at 1440x900;
-// the second case also paints the window once into an image.
+// the second case also paints the window once into an image. The first
+// counts the widgets the page holds, shows, and shows within its window.
 //
 // Signed in as the demo owner against the fake backend on 127.0.0.1, over
 // real stores in a temporary folder; the page is the program's own.
@@ -124,6 +125,18 @@ void BM_OwnerDashboardApplyAndLayout(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) f.applyAndLayOut(i++);
     state.counters["applied"] = f.page->appliedBundles();
+    // What the page holds against what shows: widgets built, those shown,
+    // and those shown within the 1200 x 900 the window gives it.
+    int built = 0, shown = 0, inView = 0;
+    for (QWidget* w : f.page->findChildren<QWidget*>()) {
+        ++built;
+        if (!w->isVisibleTo(f.page.get())) continue;
+        ++shown;
+        if (QRect(w->mapTo(f.page.get(), QPoint(0, 0)), w->size()).intersects(f.page->rect())) ++inView;
+    }
+    state.counters["widgets"] = built;
+    state.counters["shown"] = shown;
+    state.counters["in_view"] = inView;
 }
 BENCHMARK(BM_OwnerDashboardApplyAndLayout)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,12 @@
-// The owner's payments list at a busy gym: 5,000 payments over 24 months.
-// Loading the answer (source filter, the UTC times read, local month keys,
-// newest first), the month chips, and one month chip change (the month's
-// rows picked and every row's flags, menu and reference line worked out).
-// And a year's book of 2,000 payments: a month's rows filtered with every
-// row's flags and look, and the month drawn in the list (model/view: the
-// rows presented, laid out and one frame of the viewport painted).
+// The owner's payments list at the large gym: 20,000 payments a year, two
+// years of them (48,000 in the answer, 40,000 taken at the desk). Loading
+// the answer (source filter, the UTC times read, local month keys, newest
+// first: the sheet's worker job, the UI thread waits for none of it), the
+// month chips, and one month chip change (the month's rows
+// picked and every row's flags, menu and reference line worked out). And a
+// year's book of 20,000 payments: a month's rows filtered with every row's
+// flags and look, and the month drawn in the list (model/view: the rows
+// presented, laid out and one frame of the viewport painted).
 
 #include "widgets/app_anim.h"
 #include "widgets/desk/payments_detail_rows.h"
@@ -19,7 +21,10 @@
 
 namespace {
 
-QJsonObject paymentsBenchAnswer(int count = 5000, int months = 24) {
+// Per year: 20,000 taken at the desk (five in six payments), the rest online.
+constexpr int kPaymentsPerYear = 24000;
+
+QJsonObject paymentsBenchAnswer(int count = 2 * kPaymentsPerYear, int months = 24) {
     static const char* const sources[] = {"cash", "pos", "bank", "cash", "pos", "stripe"};
     const QDateTime start(QDate(2025, 1, 1), QTime(7, 0), Qt::UTC);
     QJsonArray transfers;
@@ -81,9 +86,9 @@ void BM_PaymentsMonthChipChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PaymentsMonthChipChange)->Unit(benchmark::kMillisecond);
 
-// A year's book: 2,000 payments over twelve months.
+// A year's book: 20,000 desk payments over twelve months.
 struct PaymentsYear {
-    QJsonObject answer = paymentsBenchAnswer(2400, 12);  // 2,000 taken at the desk, the rest online
+    QJsonObject answer = paymentsBenchAnswer(kPaymentsPerYear, 12);
     QTimeZone zone{3600};
     QList<payments_detail::Entry> entries = payments_detail::entriesOf(answer, PaymentsSource::cash, zone);
     QStringList chips = payments_detail::availableMonths(entries);

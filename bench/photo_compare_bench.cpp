@@ -1,10 +1,13 @@
-// bench: movara-photo-compare-bench
+// bench: movara-photo-compare-bench backend
 // One frame of the progress photos' heavier moments, on the UI thread: the
 // full-screen viewer dragged toward closing (the page scaled and the window
 // behind it blurred at the drag's depth, painted whole), and the comparison's
-// drawing layer with 50 strokes of 200 points painted over the stage.
+// drawing layer with 50 strokes of 200 points painted over the stage. Body
+// photos are private: the viewer fetches them (here from a fake backend on
+// 127.0.0.1) and keeps them in memory only, never on disk.
 
 #include "services/image_cache.h"
+#include "support/fake_backend.h"
 #include "widgets/app_anim.h"
 #include "widgets/network_image.h"
 #include "widgets/progress/photo_compare_logic.h"
@@ -46,18 +49,21 @@ QByteArray photoCompareBenchJpeg() {
 
 void BM_ViewerDragFrame(benchmark::State& state) {
     AppAnim::setEnabled(false);
-    // The photos come from the image cache's disk layer, as after a first visit.
-    QTemporaryDir dir;
-    ImageCache cache;
-    cache.setDiskFolder(dir.path());
-    NetImage::setCache(&cache);
-    const QString url = QStringLiteral("http://127.0.0.1:9/media/physique-front-30.jpg");
+    // The photos come over the network into the memory layer, as every visit does.
     const QByteArray jpeg = photoCompareBenchJpeg();
-    for (const QString& u : {url, netImageUrlFor(url, NetImageSize::full).value_or(url)}) {
-        QFile f(cache.diskPath(u));
-        f.open(QIODevice::WriteOnly);
-        f.write(jpeg);
+    fake::FakeBackend media;
+    if (!media.listen()) {
+        state.SkipWithError("no port for the photos");
+        return;
     }
+    media.setHandler([jpeg](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method == QLatin1String("GET") && r.path.startsWith(QLatin1String("/media/")))
+            return fake::Reply::text(jpeg, 200, "image/jpeg");
+        return std::nullopt;
+    });
+    ImageCache cache;
+    NetImage::setCache(&cache);
+    const QString url = media.baseUrl() + QStringLiteral("/media/physique-front-30.jpg");
     QWidget window;
     window.resize(1440, 900);
     window.setStyleSheet(QStringLiteral("background:#F6F6F4"));

@@ -1,5 +1,5 @@
 // The receipts archive at a busy gym: 5,000 receipts over two years. Reading
-// the answer, the year / month / range filters (reported per 1,000 rows),
+// the answer (the screen's worker job: the UI thread shows the spinner meanwhile), the year / month / range filters (reported per 1,000 rows),
 // a chip change with the list drawn (the filter, the model reset and one
 // frame of the 1440x900 screen painted), and the black-and-white preview:
 // the worker's page (200 dpi raster, PNG round trip, greys), the preview's

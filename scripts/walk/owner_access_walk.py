@@ -60,7 +60,7 @@ def read_qr(p, prefix, what, expected=None):
 
 def activate_reader(url, code):
     """What the reader does with the activation code it read: it presents it to the backend."""
-    request = urllib.request.Request(url + "/api/kiosk/activate", method="POST",
+    request = urllib.request.Request(url + "/demo/kiosk/activate", method="POST",
                                      data=json.dumps({"pairing": code, "hw_serial": SERIAL}).encode(),
                                      headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=30) as reply:

@@ -358,18 +358,9 @@ TEST_F(AccessibilityTreeTest, WhatTheMouseWorksOnEachRolesFirstPageAScreenReader
     }
 }
 
-// Controls the walk finds that are not mended yet (the gym feed's post
-// cards and header, a saved diet's cover picker): told, not failed, and
-// each must still be found, so that the list only shrinks.
-const QStringList kStillToMend = {
-    QStringLiteral("PostCard#postCard"),           QStringLiteral("PostActionButton#postLike"),
-    QStringLiteral("PostActionButton#postComment"), QStringLiteral("PostActionButton#postSave"),
-    QStringLiteral("PostActionButton#postShare"),  QStringLiteral("PostImageGallery#postImageGallery"),
-    QStringLiteral("NetAvatar#postAvatar"),        QStringLiteral("QLabel#postAuthor"),
-    QStringLiteral("QWidget#showcaseGym"),         QStringLiteral("QWidget#communityTabBar"),
-    QStringLiteral("QWidget#communityRefresh"),    QStringLiteral("QWidget#communityCompose"),
-    QStringLiteral("QWidget#planCoverRemove"),     QStringLiteral("PlanCoverPicker#planCoverPicker"),
-};
+// Controls the walk finds that are not mended yet: told, not failed, and
+// each must still be found, so that the list only shrinks (none left).
+const QStringList kStillToMend = {};
 
 QString stillToMend(const QString& failure) {
     for (const QString& known : kStillToMend)

@@ -437,6 +437,33 @@ TEST_F(FakeBackendTest, IdempotencyKeyTakesEffectOnce) {
     EXPECT_EQ(runs, 5);
 }
 
+TEST_F(FakeBackendTest, AKeptKeyWithAnotherBodyIsRefusedAndTakesNoEffect) {
+    int runs = 0;
+    backend.setHandler([&runs](const fake::RecordedRequest&) -> std::optional<Reply> {
+        ++runs;
+        return Reply::json(QJsonObject{{"run", runs}}, 201);
+    });
+    struct Step {
+        int seats;
+        int status;
+        int expectedRun;  // 0: no answer from the handler
+    };
+    const QList<Step> steps{
+        {1, 201, 1},  // the first request under the key
+        {2, 422, 0},  // the same key for another request: refused
+        {1, 201, 1},  // the first request again: its answer again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.seats);
+        QNetworkReply* reply = fetch("POST", "/api/bookings", jsonBytes({{"idempotency_key", "k-other"}, {"seats", s.seats}}),
+                                     {{"Content-Type", "application/json"}});
+        EXPECT_EQ(statusOf(reply), s.status);
+        if (s.expectedRun > 0) EXPECT_EQ(jsonOf(reply->readAll()).value("run").toInt(), s.expectedRun);
+    }
+    EXPECT_EQ(runs, 1) << "only the first request took effect";
+    EXPECT_EQ(backend.appliedKeys("POST", "/api/bookings"), 1);
+}
+
 TEST_F(FakeBackendTest, AnAnswerThatTookNoEffectIsNotKeptForItsKey) {
     int runs = 0;
     backend.setHandler([&runs](const fake::RecordedRequest&) -> std::optional<Reply> {

@@ -276,7 +276,7 @@ protected:
         for (const Gym& g : gyms) config.insert(g.id, {g.address, fake::fiscalPrinterModel(g.kind)});
         std::shared_ptr<int> statusFailures = unreadStatuses;
         backend.setHandler([config, statusFailures](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
-            if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/fiscal-status")) && *statusFailures > 0) {
+            if (r.method == QLatin1String("GET") && r.path == QLatin1String("/api/owner/payouts") && *statusFailures > 0) {
                 --*statusFailures;
                 return fake::Reply::detail(503, QStringLiteral("Servizio non disponibile"));
             }

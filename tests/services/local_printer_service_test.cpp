@@ -264,8 +264,7 @@ TEST_F(LocalPrinterTest, ThePaymentsFiscalStatusIsReadAgainBeforeEveryPrint) {
     // Status unreadable, or a payment the backend does not know: nothing printed.
     const QString other = QStringLiteral("pay-s2");
     waiting(other);
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/payments/pay-s2/fiscal-status"),
-                   fake::Reply::detail(503, QStringLiteral("Riprova")), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/payouts"), fake::Reply::detail(503, QStringLiteral("Riprova")), 1);
     const LocalPrintResult unread = testsupport::run(printer.printAndConfirm(requestFor(FiscalPrinterKind::epson, other, 12)));
     EXPECT_EQ(unread.error, QStringLiteral("Impossibile verificare lo stato fiscale del pagamento: Riprova. Nulla è stato stampato."));
     const LocalPrintResult unknownPayment =

@@ -13,6 +13,11 @@
 //   request, a 5xx, 408 or 429) is not kept: the repeat is new.
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
+//   Under "/api/" the gym answers only the backend's routes
+//   (support/backend_routes.txt); files it hands out as addresses live under
+//   "/uploads/", and the demo's controls and stand-ins for other parties
+//   (an outside checkout page, a turnstile's own calls) under "/demo/",
+//   which the program never calls by itself.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
 // - Upgrades on "/realtime/v1/websocket" go to the hosted database's realtime
 //   endpoint (fake_realtime.h), where the gym's row changes are announced.

@@ -6,6 +6,7 @@
 #include "support/fake_desk_data.h"
 #include "support/fake_gym_world.h"
 
+#include <QSet>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,6 +290,18 @@ void addCardPaymentRoutes(FakeGym& gym) {
             cardOverrides(t, *state);
             transfers.append(t);
         }
+        // A payment a test knows only by its fiscal keys (setPaymentFiscalStatus)
+        // is in the book too, with those keys.
+        QSet<QString> listed;
+        for (const QJsonValue& v : std::as_const(transfers)) listed.insert(v.toObject().value("id").toString());
+        for (auto f = state->fiscal.constBegin(); f != state->fiscal.constEnd(); ++f) {
+            if (listed.contains(f.key()) || !f->contains("fiscal_status")) continue;
+            if (f->contains("gym_id") && f->value("gym_id").toString() != gymId) continue;
+            QJsonObject row{{"id", f.key()}, {"amount", 0.0}, {"status", "succeeded"}, {"source", "cash"},
+                            {"payment_method", "cash"}, {"description", "Pagamento"}, {"created_at", cardStamp(now)}};
+            for (auto k = f->constBegin(); k != f->constEnd(); ++k) row.insert(k.key(), k.value());
+            transfers.append(row);
+        }
         double monthCard = 0, monthCash = 0, allCard = 0, allCash = 0;
         const QDate today = core::currentDate();
         for (const QJsonValue& v : transfers) {
@@ -396,17 +409,6 @@ void addCardPaymentRoutes(FakeGym& gym) {
         cardOverrides(*t, *state);
         return *t;
     };
-
-    gym.route("GET", "/api/owner/payments/:paymentId/fiscal-status", [fiscalNow](const GymCall& call) {
-        if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))
-            return Reply::detail(403, QStringLiteral("Solo per la palestra"));
-        const std::optional<QJsonObject> t = fiscalNow(call, call.param("paymentId"));
-        if (!t) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
-        QJsonObject reply;
-        for (const char* key : {"fiscal_status", "fiscal_receipt_number", "fiscal_receipt_date", "gym_id"})
-            reply.insert(QLatin1String(key), t->contains(QLatin1String(key)) ? t->value(QLatin1String(key)) : QJsonValue(QJsonValue::Null));
-        return Reply::json(reply);
-    });
 
     gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [g0, state, seen, fiscalNow](const GymCall& call) {
         if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))

@@ -5,7 +5,7 @@
 // month and total figures with their card and cash parts, the tax regime
 // with its disclosure and the issuer; refunds (the storno row shows about
 // 2 s later), re-issue of a fiscal receipt, the fiscal provider with a
-// masked local printer, each payment's fiscal status (GET ".../fiscal-status")
+// masked local printer, each payment's fiscal status (in the payment book)
 // and its confirmation (a second one with another number refused, 409); the professionals' payouts
 // ("demo.trainer", "demo.nutri"), their card-payments account with a small
 // onboarding page on loopback (connected on its "Completa", then able to
@@ -34,7 +34,7 @@ void forgetCardRefunds(FakeGym& gym, const QString& transactionId);
 void setConnectState(FakeGym& gym, const QString& username, const QString& state);
 // The onboarding page's "Completa" (what the browser would post).
 void completeConnectOnboarding(FakeGym& gym, const QString& username);
-// A payment's fiscal status as GET ".../fiscal-status" answers it (a desk
+// A payment's fiscal status as the payment book lists it (a desk
 // payment waiting for its receipt is "pending_local"), with its gym.
 void setPaymentFiscalStatus(FakeGym& gym, const QString& paymentId, const QString& status, const QString& gymId = {});
 // How many confirmations the backend took for a payment (the first one; a

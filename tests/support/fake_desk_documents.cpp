@@ -41,13 +41,13 @@ QJsonValue certificateOf(const Desk& desk, const WorldMember& m, int index) {
                      // One certificate lives at an outside https address; the rest on the backend.
                      {"file_url", index == 4 && !desk.certFile.contains(id)
                                       ? QString(QStringLiteral("https://files.movara.it/certificati/") + id + QStringLiteral(".pdf"))
-                                      : QString(QStringLiteral("/api/staff/certificate-file/") + id)}};
+                                      : QString(QStringLiteral("/uploads/certificates/") + id)}};
     if (approval == QLatin1String("rejected"))
         cert.insert("rejection_reason", desk.certReason.value(id, u8("Il certificato non riporta il timbro del medico")));
     return cert;
 }
 
-// A one-page PDF the certificate-file route serves for a seeded certificate.
+// A one-page PDF the certificates route serves for a seeded certificate.
 QByteArray certificatePdf(const QString& name) {
     const QString text = QStringLiteral("Certificato medico non agonistico - ") + name;
     const QByteArray stream = "BT /F1 14 Tf 60 760 Td (" + text.toLatin1() + ") Tj ET";
@@ -193,7 +193,7 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
         return Reply::empty(204);
     });
     // The certificate's file: health data, for a signed-in desk only (401 without the token), never cached.
-    gym.route("GET", "/api/staff/certificate-file/:id", [desks](const GymCall& call) {
+    gym.route("GET", "/uploads/certificates/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QString id = call.param("id");
         const WorldMember* m = desk.seed(id);

@@ -42,7 +42,7 @@ QJsonObject memberCard(const Desk& desk, const WorldMember& m) {
     card.insert("trainer_name", trainer ? QJsonValue(trainer->name()) : QJsonValue());
     card.insert("total_checkins", m.visitsThisYear);
     card.insert("registration_photo", desk.registrationPhotos.contains(m.id)
-                                          ? QJsonValue(QStringLiteral("/api/staff/registration-photo/") + m.id)
+                                          ? QJsonValue(QStringLiteral("/uploads/registration-photos/") + m.id)
                                           : QJsonValue());
     const QList<QDateTime> visits = g.visitsBetween(m, g.today.addDays(-365), g.today);
     card.insert("last_checkin", visits.isEmpty() ? QJsonValue() : QJsonValue(visits.last().toUTC().toString(Qt::ISODate)));
@@ -191,9 +191,9 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
                                      : QByteArray();
         if (bytes.isEmpty()) return Reply::detail(422, QStringLiteral("Foto non valida"));
         desk.registrationPhotos.insert(id, bytes);
-        return ok({{"registration_photo", QString(QStringLiteral("/api/staff/registration-photo/") + id)}});
+        return ok({{"registration_photo", QString(QStringLiteral("/uploads/registration-photos/") + id)}});
     });
-    gym.route("GET", "/api/staff/registration-photo/:id", [desks](const GymCall& call) {
+    gym.route("GET", "/uploads/registration-photos/:id", [desks](const GymCall& call) {
         const QByteArray bytes = desks->of(call).registrationPhotos.value(call.param("id"));
         if (bytes.isEmpty()) return Reply::detail(404, QStringLiteral("Nessuna foto"));
         return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");

@@ -233,7 +233,7 @@ void addOwnerDeviceRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"code", code}, {"qr_payload", QString(QStringLiteral("kalp-") + code)}, {"expires_at", isoUtc(expires)}});
     });
     // What a device does with the activation code it read.
-    gym.route("POST", "/api/kiosk/activate", [state](const GymCall& call) {
+    gym.route("POST", "/demo/kiosk/activate", [state](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         const QString pairing = body.value("pairing").toString();
         const QString code = pairing.startsWith(QLatin1String("kalp-")) ? pairing.mid(5) : pairing;

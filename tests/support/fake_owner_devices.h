@@ -7,9 +7,10 @@
 //   PATCH and DELETE "/api/kiosk/devices/<id>" (an unknown facility is 400).
 // - POST "/api/kiosk/pair-code": a six-digit "code", "qr_payload"
 //   ("kalp-" and the code) and "expires_at" 15 minutes on; POST
-//   "/api/kiosk/activate" is what a device does with the activation code
-//   ({"pairing", "hw_serial"}): a live code registers a device that is
-//   online from then on (and answers the gym's device key).
+//   "/demo/kiosk/activate" plays what a device does with the activation code
+//   ({"pairing", "hw_serial"}; the device's call, never the program's, so
+//   it lives among the demo's controls): a live code registers a device
+//   that is online from then on (and answers the gym's device key).
 // - POST "/api/owner/generate-device-key"; GET "/api/pi-setup/<key>" (the
 //   set-up script of a gym's current key) and "/api/pi-setup/<key>.sha256"
 //   (its SHA-256 in hex and the file name, as sha256sum writes it).

@@ -42,8 +42,15 @@ QString LostReply::onlyKeySent() const { return onlyRequest().value(QLatin1Strin
 
 void LostReply::expectSettledWith(const QString& key) const {
     const QList<fake::RecordedRequest> sent = m_backend.requests(m_method, m_path).mid(m_sentBefore);
-    // "Verifica" asks again with the same key: the backend gives back what it
-    // made under it, or makes it now when the lost request made nothing.
+    EXPECT_EQ(sent.size(), made() ? 1 : 2) << "sent again only when nothing was made";
+    for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value(QLatin1String("idempotency_key")).toString(), key);
+    EXPECT_EQ(m_backend.appliedKeys(m_method, m_path) - m_appliedBefore, 1) << "made once";
+}
+
+void LostReply::expectSettledAskingAgainWith(const QString& key) const {
+    const QList<fake::RecordedRequest> sent = m_backend.requests(m_method, m_path).mid(m_sentBefore);
+    // The backend gives back what it made under the key, or makes it now
+    // when the lost request made nothing.
     EXPECT_EQ(sent.size(), 2) << "asked once more with its key";
     for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value(QLatin1String("idempotency_key")).toString(), key);
     EXPECT_EQ(m_backend.appliedKeys(m_method, m_path) - m_appliedBefore, 1) << "made once";

@@ -46,9 +46,13 @@ public:
     QJsonObject onlyRequest() const;
     // Its "idempotency_key"; empty (after a failure above) when none.
     QString onlyKeySent() const;
-    // After "Verifica" (the request asked again with its key): sent twice,
-    // every time with `key`; one key applied since arming.
+    // After a "Verifica" that reads what the request changes: sent twice
+    // when nothing was made, once otherwise, every time with `key`; one key
+    // applied since arming.
     void expectSettledWith(const QString& key) const;
+    // After a "Verifica" that asks again with the key (a checkout): sent
+    // twice, every time with `key`; one key applied since arming.
+    void expectSettledAskingAgainWith(const QString& key) const;
 
 private:
     fake::FakeBackend& m_backend;

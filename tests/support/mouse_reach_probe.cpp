@@ -59,9 +59,12 @@ bool programsOwn(const void* code) {
     return !file.isEmpty() && !file.section(QLatin1Char('/'), -1).startsWith(QLatin1String("libQt"));
 }
 
-// Someone listens to one of the widget's click signals.
+// Someone listens to one of the widget's click signals. The protected
+// QObject::isSignalConnected is reached through a member pointer taken in a
+// derived class, called on the widget as the QObject it is (never cast to a
+// type it is not).
 struct SignalPeek : QObject {
-    using QObject::isSignalConnected;
+    static bool connected(const QObject* o, const QMetaMethod& signal) { return (o->*(&SignalPeek::isSignalConnected))(signal); }
 };
 QString listenedClickSignal(const QWidget* w) {
     static const QStringList names = {QStringLiteral("clicked"), QStringLiteral("pressed"), QStringLiteral("released"),
@@ -73,7 +76,7 @@ QString listenedClickSignal(const QWidget* w) {
         const QString name = QString::fromLatin1(method.name());
         const bool click = names.contains(name) || name.endsWith(QLatin1String("Clicked")) ||
                            name.endsWith(QLatin1String("Tapped")) || name.endsWith(QLatin1String("Pressed"));
-        if (click && static_cast<const SignalPeek*>(static_cast<const QObject*>(w))->isSignalConnected(method))
+        if (click && SignalPeek::connected(w, method))
             return name;
     }
     return {};

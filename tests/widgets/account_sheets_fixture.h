@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
 #include <QLabel>
 #include <QSize>
 #include <QTest>
@@ -97,6 +98,24 @@ protected:
         settle();
         QDir().mkpath(dir);
         window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // The window at 1440x900 and at 1000x700 ("<name>-<W>x<H>"), then at its
+    // size again; `inView`: the shown widget of that name scrolled into view first.
+    void shotSizes(const QString& name, const QString& inView = QString()) {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) return;
+        const QSize was = window->size();
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            window->resize(size);
+            settle();
+            if (QWidget* w = inView.isEmpty() ? nullptr : shown<QWidget>(inView))
+                for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(w);
+            settle();
+            shot(name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        }
+        window->resize(was);
+        settle();
     }
 
     std::unique_ptr<QWidget> window;

@@ -273,9 +273,6 @@ QString ownerOfferRedemptions(const QString& offerId) {
 QString ownerConfirmFiscalPrint(const QString& paymentId) {
     return u"/api/owner/payments/"_s % segment(paymentId) % u"/fiscal-confirm"_s;
 }
-QString ownerPaymentFiscalStatus(const QString& paymentId) {
-    return u"/api/owner/payments/"_s % segment(paymentId) % u"/fiscal-status"_s;
-}
 QString ownerRefiscalizePayment(const QString& paymentId) {
     return u"/api/owner/payments/"_s % segment(paymentId) % u"/refiscalize"_s;
 }
@@ -394,6 +391,13 @@ QString userFollowing(const QString& userId) { return u"/api/users/"_s % segment
 // Lessons, exercises and other shared paths
 QString recordAppointmentPayment(const QString& appointmentId) {
     return u"/api/appointments/"_s % segment(appointmentId) % u"/record-payment"_s;
+}
+QString appointmentCancel(const QString& appointmentId) { return u"/api/appointments/"_s % segment(appointmentId) % u"/cancel"_s; }
+QString clientApplyOfferToRenewal(const QString& offerId) {
+    return u"/api/client/offers/"_s % segment(offerId) % u"/apply-to-renewal"_s;
+}
+QString gymChallengeConfirmCompletion(const QString& completionId) {
+    return u"/api/gym-challenges/completions/"_s % segment(completionId) % u"/confirm"_s;
 }
 QString exercise(const QString& exerciseId) { return u"/api/exercises/"_s % segment(exerciseId); }
 QString exerciseVideoComplete(const QString& exerciseId) {

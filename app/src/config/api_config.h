@@ -59,6 +59,7 @@ QString dietLogForDate(const PathValue& date);
 QString dietBarcode(const QString& barcode);
 QString clientGymInvite(const QString& inviteId);
 QString clientAcceptGymInvite(const QString& inviteId);
+QString clientApplyOfferToRenewal(const QString& offerId);
 QString clientGymInvitePaymentOptions(const QString& inviteId);
 QString clientRejectGymInvite(const QString& inviteId);
 QString clientGymInviteStartOnlineCheckout(const PathValue& inviteId);
@@ -134,7 +135,7 @@ QString ownerGymSwitch(const QString& gymId);
 QString ownerOffer(const QString& offerId);
 QString ownerOfferRedemptions(const QString& offerId);
 QString ownerConfirmFiscalPrint(const QString& paymentId);
-QString ownerPaymentFiscalStatus(const QString& paymentId);
+QString gymChallengeConfirmCompletion(const QString& completionId);
 QString ownerRefiscalizePayment(const QString& paymentId);
 QString ownerRefundPayment(const QString& paymentId);
 QString ownerReceiptPdf(const QString& paymentId);
@@ -200,6 +201,7 @@ QString userFollowing(const QString& userId);
 
 // Lessons, exercises and other shared paths
 QString recordAppointmentPayment(const QString& appointmentId);
+QString appointmentCancel(const QString& appointmentId);
 QString exercise(const QString& exerciseId);
 QString exerciseVideoComplete(const QString& exerciseId);
 QString exerciseVideoFromCatalog(const QString& exerciseId);

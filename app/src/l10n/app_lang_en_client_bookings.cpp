@@ -9,6 +9,25 @@ namespace {
 // the facility booking) and of the worker's own shifts.
 constexpr EnglishRow kEnglishRowsClientBookings[] = {
     // Appointments sheet.
+    {"Esito non confermato: l'annullamento potrebbe essere già registrato. Premi «Verifica» per saperlo (non verrà rimborsato due volte).",
+     "Outcome not confirmed: the cancellation may already be recorded. Press \"Verify\" to find out (you will not be refunded twice)."},
+    {"Verificato: l'appuntamento non risulta annullato. Puoi annullarlo di nuovo.",
+     "Verified: the appointment is not cancelled. You can cancel it again."},
+    {"Verificato: l'appuntamento risulta annullato.", "Verified: the appointment is cancelled."},
+    {"Verifica non riuscita: l'esito dell'annullamento è ancora non confermato. Riprova tra poco.",
+     "Check failed: the cancellation's outcome is still not confirmed. Try again shortly."},
+    {"L'annullamento potrebbe essere già registrato, con il suo rimborso: «Verifica» controlla i tuoi appuntamenti.",
+     "The cancellation may already be recorded, with its refund: \"Verify\" checks your appointments."},
+    // Booking with a pack.
+    {"Esito non confermato: la prenotazione potrebbe essere già registrata. Premi «Verifica» per saperlo (la sessione non verrà scalata due "
+     "volte).",
+     "Outcome not confirmed: the booking may already be recorded. Press \"Verify\" to find out (the session will not be taken twice)."},
+    {"La prenotazione potrebbe essere già registrata, con la sessione scalata dal pacchetto: «Verifica» controlla i tuoi appuntamenti.",
+     "The booking may already be recorded, with the session taken from the pack: \"Verify\" checks your appointments."},
+    {"Verifica non riuscita: l'esito della prenotazione è ancora non confermato. Riprova tra poco.",
+     "Check failed: the booking's outcome is still not confirmed. Try again shortly."},
+    {"Verificato: la prenotazione non risulta registrata e nessuna sessione è stata scalata. Premi «Prenota Appuntamento» per prenotare.",
+     "Verified: the booking is not recorded and no session was taken. Press \"Book Appointment\" to book."},
     {"Cancellazione non più disponibile", "Cancellation no longer available"},
     {"La sessione tornerà disponibile nel tuo pacchetto PT.", "The session will go back to your PT pack."},
     {"Stai annullando proprio entro la finestra consentita.", "You are cancelling just within the allowed window."},

@@ -9,7 +9,8 @@
 // The driver of the printer model (services/rt_printer_drivers) prints.
 // Guarantees on top of the drivers:
 // - Before any print the payment's fiscal status is read again from the
-//   backend (GET ".../fiscal-status"): a payment no longer "pending_local"
+//   backend (its row of the payment book, GET /api/owner/payouts): a
+//   payment no longer "pending_local"
 //   (printed by another desk, or by this one a moment ago) is not printed.
 // - Only the printer's own number is ever confirmed. Whatever the printer
 //   left unclear is kept on this computer (UnconfirmedFiscalReceipts) and

@@ -127,8 +127,10 @@ public:
     QCoro::Task<QJsonObject> confirmLocalFiscalPrint(const QString& paymentId, const std::optional<QString>& emittedAt,
                                                      const std::optional<QJsonObject>& rawResponse,
                                                      const QString& receiptNumber);
-    // GET ".../fiscal-status" of one payment: {"fiscal_status", "fiscal_receipt_number", "gym_id"} as the backend has them now.
-    QCoro::Task<QJsonObject> paymentFiscalStatus(const QString& paymentId);
+    // The payment's fiscal keys as the backend has them now ("fiscal_status",
+    // "fiscal_receipt_number"): its row of the payment book; an error when the
+    // book does not hold it.
+    QCoro::Task<QJsonObject> paymentFiscalStatus(QString paymentId);
     QCoro::Task<QJsonObject> refiscalizePayment(const QString& paymentId);
     // The fiscal spreadsheet (xlsx) of the days from..to.
     QCoro::Task<http::BytesReply> fiscalExportXlsx(const QDate& from, const QDate& to);

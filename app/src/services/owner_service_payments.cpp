@@ -8,6 +8,8 @@
 #include "services/client_service_replies.h"
 #include "utils/money.h"
 
+#include <stdexcept>
+
 namespace cr = client_replies;
 
 namespace owner_payments_detail {
@@ -149,8 +151,14 @@ QCoro::Task<QJsonObject> OwnerService::confirmLocalFiscalPrint(const QString& pa
                                    opd::fiscalConfirmBody(emittedAt, rawResponse, receiptNumber)));
 }
 
-QCoro::Task<QJsonObject> OwnerService::paymentFiscalStatus(const QString& paymentId) {
-    return cr::asObject(m_api.get(ApiConfig::ownerPaymentFiscalStatus(paymentId)));
+QCoro::Task<QJsonObject> OwnerService::paymentFiscalStatus(QString paymentId) {
+    // The payment's row of the gym's payment book, as the backend has it now
+    // (the book is the one read that carries a payment's fiscal keys).
+    QCoro::Task<QList<QJsonObject>> reading = cr::asObjectsUnder(m_api.get(QStringLiteral("/api/owner/payouts")), QStringLiteral("transfers"));
+    const QList<QJsonObject> rows = co_await std::move(reading);
+    for (const QJsonObject& row : rows)
+        if (json::textOf(row.value(QLatin1String("id"))) == paymentId) co_return row;
+    throw std::runtime_error("il pagamento non è nel registro dei pagamenti");
 }
 
 QCoro::Task<QJsonObject> OwnerService::refiscalizePayment(const QString& paymentId) {

@@ -49,6 +49,13 @@ ArchiveReceipt ArchiveReceipt::fromJson(const QJsonObject& o) {
     return r;
 }
 
+QList<ArchiveReceipt> parseReceipts(const QList<QJsonObject>& rows) {
+    QList<ArchiveReceipt> out;
+    out.reserve(rows.size());
+    for (const QJsonObject& o : rows) out.append(ArchiveReceipt::fromJson(o));
+    return out;
+}
+
 QList<int> filterReceipts(const QList<ArchiveReceipt>& receipts, const ReceiptFilter& filter) {
     QList<int> out;
     out.reserve(receipts.size());

@@ -32,6 +32,10 @@ struct ArchiveReceipt {
     static ArchiveReceipt fromJson(const QJsonObject& o);
 };
 
+// The backend's list read, in its order. Reads only what it is given, so the
+// archive runs it on a worker (5,000 receipts take a good part of a frame).
+QList<ArchiveReceipt> parseReceipts(const QList<QJsonObject>& rows);
+
 struct ReceiptFilter {
     std::optional<int> year;   // none: every year
     std::optional<int> month;  // 1..12 within the year; none: the whole year

@@ -76,7 +76,7 @@ private:
 
 class RowOpener : public QObject {
 public:
-    RowOpener(QAbstractItemView* list, RowOpening opening) : QObject(list), m_list(list), m_opening(std::move(opening)) {
+    RowOpener(QAbstractItemView* list, RowOpening opening) : QObject(list), m_alive(list), m_opening(std::move(opening)) {
         setObjectName(QString::fromLatin1(kRowOpenerName));
         if (!m_opening.delegatePaintsRing) m_ring = new CurrentRowRing(list, m_opening);
         list->installEventFilter(this);
@@ -86,30 +86,31 @@ public:
     }
 
     void open(const QModelIndex& row) {
-        if (m_list && row.isValid() && row.model() == m_list->model() && m_opening.open) m_opening.open(row);
+        if (live() && row.isValid() && row.model() == live()->model() && m_opening.open) m_opening.open(row);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_list) return false;
-        if (watched == m_list->viewport()) {
+        QAbstractItemView* const list = live();
+        if (!list) return false;
+        if (watched == list->viewport()) {
             if (event->type() == QEvent::MouseButtonPress) keyboard(false);
             if (event->type() == QEvent::Resize) placeRing();
             return false;
         }
-        if (watched != m_list) return false;
+        if (watched != live()) return false;
         switch (event->type()) {
         case QEvent::FocusIn: {
             auto* focus = static_cast<QFocusEvent*>(event);
-            focus_ring::noteFocus(m_list, focus);
+            focus_ring::noteFocus(live(), focus);
             // Brought by the keyboard: a row is current at once.
-            if (focus->reason() != Qt::MouseFocusReason && !m_list->currentIndex().isValid()) firstRowCurrent();
-            m_list->viewport()->update();
+            if (focus->reason() != Qt::MouseFocusReason && !live()->currentIndex().isValid()) firstRowCurrent();
+            live()->viewport()->update();
             break;
         }
         case QEvent::FocusOut:
-            focus_ring::noteFocus(m_list, static_cast<QFocusEvent*>(event));
-            m_list->viewport()->update();
+            focus_ring::noteFocus(live(), static_cast<QFocusEvent*>(event));
+            live()->viewport()->update();
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -117,8 +118,8 @@ protected:
             const int k = key->key();
             if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
                 if (!key->isAutoRepeat()) {
-                    if (!m_list->currentIndex().isValid()) firstRowCurrent();
-                    open(m_list->currentIndex());
+                    if (!live()->currentIndex().isValid()) firstRowCurrent();
+                    open(live()->currentIndex());
                 }
                 key->accept();
                 return true;
@@ -133,35 +134,41 @@ protected:
 
 private:
     void keyboard(bool byKeyboard) {
-        if (focus_ring::visible(m_list) == (byKeyboard && m_list->hasFocus())) return;
-        focus_ring::noteKeyboard(m_list, byKeyboard);
-        m_list->viewport()->update();
+        if (!live()) return;
+        if (focus_ring::visible(live()) == (byKeyboard && live()->hasFocus())) return;
+        focus_ring::noteKeyboard(live(), byKeyboard);
+        live()->viewport()->update();
     }
     void firstRowCurrent() {
-        QAbstractItemModel* model = m_list->model();
+        QAbstractItemModel* model = live() ? live()->model() : nullptr;
         if (!model) return;
         if (m_opening.firstCurrent)
             if (const QModelIndex chosen = m_opening.firstCurrent(); chosen.isValid() && chosen.model() == model) {
-                m_list->setCurrentIndex(chosen);
+                live()->setCurrentIndex(chosen);
                 return;
             }
-        const QModelIndex root = m_list->rootIndex();
+        const QModelIndex root = live()->rootIndex();
         for (int r = 0; r < model->rowCount(root); ++r) {
-            if (auto* listView = qobject_cast<QListView*>(m_list.data()); listView && listView->isRowHidden(r)) continue;
+            if (auto* listView = qobject_cast<QListView*>(live()); listView && listView->isRowHidden(r)) continue;
             const QModelIndex index = model->index(r, 0, root);
             if (!(model->flags(index) & Qt::ItemIsEnabled)) continue;
-            m_list->setCurrentIndex(index);
+            live()->setCurrentIndex(index);
             return;
         }
     }
     void placeRing() {
-        if (!m_ring) return;
-        m_ring->setGeometry(m_list->viewport()->rect());
+        if (!m_ring || !live()) return;
+        m_ring->setGeometry(live()->viewport()->rect());
         m_ring->raise();
         m_ring->update();
     }
 
-    QPointer<QAbstractItemView> m_list;
+    // The list while it is one: a list being destroyed (its children still
+    // send events as they go) is no list any more and is left alone, never
+    // read through a pointer of its own type.
+    QAbstractItemView* live() const { return qobject_cast<QAbstractItemView*>(m_alive.data()); }
+
+    QPointer<QObject> m_alive;
     RowOpening m_opening;
     CurrentRowRing* m_ring = nullptr;
 };

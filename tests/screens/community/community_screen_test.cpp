@@ -42,6 +42,7 @@
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -415,4 +416,79 @@ TEST_F(CommunityScreenTest, RefreshNewPostsPillRequestsAndTheOwnProfileOfAProfes
     // The trainer's own name: the trainer's profile, not the client's.
     s->openProfile(QStringLiteral("user"), c().read(currentUserProvider)->id);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return app->router()->location() == QStringLiteral("/trainer/profile"); }));
+}
+
+// The feed's own controls from the keyboard: each is a Tab stop, a screen
+// reader reads it as a button with its name and a press, and Return or Space
+// does what a click does (what reaches the backend is seen in its log).
+TEST_F(CommunityScreenTest, TheFeedsControlsAreReachedAndPressedFromTheKeyboard) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/trainer/community")));
+    PostCard* post = card(QStringLiteral("p-102"));
+    ASSERT_TRUE(post);
+    reveal(post);
+    const auto tabTo = [](QWidget* target) {
+        // At most a few hundred Tabs from the window's first stop.
+        for (int i = 0; i < 400 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target->window(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    struct Case {
+        QWidget* control;
+        Qt::Key key;
+        QString method, path;
+    };
+    const Case cases[] = {
+        {post->likeButton(), Qt::Key_Return, kCsPost, QStringLiteral("/api/community/posts/p-102/like")},
+        {post->saveButton(), Qt::Key_Space, kCsPost, QStringLiteral("/api/community/posts/p-102/save")},
+        {visible<QWidget>(QStringLiteral("communityRefresh")), Qt::Key_Space, kCsGet, QStringLiteral("/api/community/feed")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.control);
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        EXPECT_TRUE(c.control->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+        ASSERT_TRUE(node->actionInterface());
+        EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        ASSERT_TRUE(tabTo(c.control)) << "Tab reaches it";
+        if (c.control == post->likeButton()) keep(QStringLiteral("trainer-feed-focus-like"));
+        const int before = backend.count(c.method, c.path);
+        QTest::keyClick(c.control, c.key);
+        EXPECT_TRUE(waitUntil([&] { return backend.count(c.method, c.path) > before; })) << "the key did what a click does";
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    EXPECT_TRUE(post->likeButton()->isOn());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(post->likeButton())->state().checked) << "read as liked";
+    // The tabs: one stop, read as a tab list whose chosen tab is selected; the arrows choose.
+    auto* bar = visible<QWidget>(QStringLiteral("communityTabBar"));
+    ASSERT_TRUE(bar);
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
+    ASSERT_EQ(tabs->childCount(), 3);
+    EXPECT_EQ(tabs->child(0)->text(QAccessible::Name), QStringLiteral("Palestra"));
+    EXPECT_TRUE(tabs->child(0)->state().selected);
+    bar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return bar->hasFocus(); }));
+    keep(QStringLiteral("trainer-feed-focus-tabs"));
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(screen()->currentTab(), 1);
+    EXPECT_TRUE(tabs->child(1)->state().selected);
+    QTest::keyClick(bar, Qt::Key_End);
+    EXPECT_EQ(screen()->currentTab(), 2);
+    QTest::keyClick(bar, Qt::Key_Home);
+    EXPECT_EQ(screen()->currentTab(), 0);
+    // The author's name opens the profile.
+    post = card(QStringLiteral("p-102"));
+    ASSERT_TRUE(post);
+    auto* author = post->findChild<QWidget*>(QStringLiteral("postAuthor"));
+    ASSERT_TRUE(author);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(author)->role(), QAccessible::Button);
+    ASSERT_TRUE(tabTo(author));
+    keep(QStringLiteral("trainer-feed-focus-author"));
+    QTest::keyClick(author, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("UserProfileScreen")) != nullptr; })) << "Return opens the author";
 }

@@ -3,7 +3,8 @@
 // second request while one runs, none after "has_more" is false; a failed
 // page changes nothing and the next scroll near the end asks again. A post
 // a notification names opens once its feed tab is there, also when it is
-// not among the loaded posts.
+// not among the loaded posts. The opening builds only the cards near the
+// view; the rest come as the list nears them.
 
 #include "screens/community/community_app_fixture.h"
 
@@ -95,6 +96,41 @@ TEST_F(FeedPagingTest, TheGymFeedPagesByCursorToItsThirdPageAndRetriesAFailedOne
     EXPECT_EQ(localPosts(), total);
     EXPECT_GE(feed()->cards().size(), total - 1) << "every post has its card (a challenge may have none)";
     keep(QStringLiteral("client-feed-page-3"));
+}
+
+TEST_F(FeedPagingTest, TheGymFeedOpensWithTheCardsNearTheViewAndBuildsTheRestAsTheyComeNear) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    ASSERT_TRUE(waitUntil([&] { return localPosts() == 20; }));
+    settle();
+    FeedTab* f = feed();
+    ASSERT_TRUE(f);
+    QScrollArea* scroll = f->scrollArea();
+    const auto bottomOfBuilt = [&] {
+        PostCard* last = f->cards().last();
+        return last->mapTo(scroll->widget(), QPoint(0, last->height())).y();
+    };
+    // The opening builds the first screen and about one more (in steps of
+    // four cards, each its own turn of the event loop), not the page's twenty.
+    const int opened = int(f->cards().size());
+    const int screen = scroll->viewport()->height();
+    ASSERT_GT(opened, 0);
+    EXPECT_LT(opened, 20) << "every card of the page built at the opening";
+    EXPECT_GE(bottomOfBuilt(), screen) << "the first screen is covered";
+    int reaching = opened;  // the first card reaching past the second screen
+    for (int i = 0; i < opened; ++i) {
+        PostCard* card = f->cards().at(i);
+        if (card->mapTo(scroll->widget(), QPoint(0, card->height())).y() > 2 * screen) {
+            reaching = i;
+            break;
+        }
+    }
+    EXPECT_LE(opened, reaching + 4) << "built well beyond the view";
+    // Scrolling down brings the next ones in.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_GT(f->cards().size(), opened);
 }
 
 TEST_F(FeedPagingTest, APostNamedByANotificationOpensOnceInItsPage) {

@@ -636,10 +636,10 @@ TEST_F(StaffDocumentsTest, TheFileOpensFromAPrivateCopyFetchedWithTheToken) {
     ASSERT_TRUE(open());
     clickRow(QStringLiteral("Matteo Colombo"));
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
-    EXPECT_EQ(sheet()->_fullUrl(), backend.baseUrl() + QStringLiteral("/api/staff/certificate-file/m-101"));
+    EXPECT_EQ(sheet()->_fullUrl(), backend.baseUrl() + QStringLiteral("/uploads/certificates/m-101"));
     press(QStringLiteral("certOpenFile"));
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
-    const auto fetched = backend.requests(kGet, QStringLiteral("/api/staff/certificate-file/m-101"));
+    const auto fetched = backend.requests(kGet, QStringLiteral("/uploads/certificates/m-101"));
     ASSERT_EQ(fetched.size(), 1);
     EXPECT_TRUE(fetched.first().header("authorization").value_or(QByteArray()).startsWith("Bearer "));
     ASSERT_TRUE(opened.first().isLocalFile());
@@ -650,7 +650,7 @@ TEST_F(StaffDocumentsTest, TheFileOpensFromAPrivateCopyFetchedWithTheToken) {
     f.close();
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     // Health data: never kept in the response cache.
-    EXPECT_FALSE(PersistentCache::_isCacheable(QStringLiteral("/api/staff/certificate-file/m-101")));
+    EXPECT_FALSE(PersistentCache::_isCacheable(QStringLiteral("/uploads/certificates/m-101")));
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
 }

@@ -11,12 +11,16 @@
 
 #include "../../widgets/desk/desk_look_fixture.h"
 #include "config/client_colors.h"
+#include "core/close_hold.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "screens/desk/staff_plan_selector.h"
 #include "services/staff_service.h"
 #include "providers/staff_data_providers.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
+#include "support/lost_reply.h"
 #include "support/window_driver.h"
 #include "widgets/file_pickers.h"
 #include "widgets/glass.h"
@@ -245,7 +249,7 @@ TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
     ASSERT_TRUE(back.loadFromData(QByteArray::fromBase64(sent.mid(sent.indexOf(',') + 1).toLatin1())));
     EXPECT_EQ(back.size(), QSize(600, 400));
     ASSERT_TRUE(waitUntil([&] { return !s->profile()->value("registration_photo").toString().isEmpty(); }));
-    EXPECT_EQ(s->profile()->value("registration_photo").toString(), QStringLiteral("/api/staff/registration-photo/") + kSara);
+    EXPECT_EQ(s->profile()->value("registration_photo").toString(), QStringLiteral("/uploads/registration-photos/") + kSara);
 }
 
 TEST_F(MemberProfileTest, ARefusedActionSaysWhyAndKeepsTheCardASuccessfulOneReloadsIt) {
@@ -592,10 +596,71 @@ TEST_F(MemberProfileTest, AMemberWithoutAPlanIsSubscribedOnTheFirstTap) {
     choosePlan(QStringLiteral("g1-plan-studenti-1m"));
     ASSERT_TRUE(waitToast(QStringLiteral("Piano Studenti mensile assegnato")));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/change-subscription/preview")), 0);
-    EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/staff/subscribe-client")).last().jsonObject(),
-              (QJsonObject{{"client_id", kPietro}, {"plan_id", "g1-plan-studenti-1m"}}));
+    QJsonObject sent = backend.requests(kPost, QStringLiteral("/api/staff/subscribe-client")).last().jsonObject();
+    EXPECT_EQ(sent.take("idempotency_key").toString().size(), 36);
+    EXPECT_EQ(sent, (QJsonObject{{"client_id", kPietro}, {"plan_id", "g1-plan-studenti-1m"}}));
     ASSERT_TRUE(waitUntil([&] { return detail(QStringLiteral("memberPlanName")) == QStringLiteral("Studenti mensile"); }));
 }
+
+// A plan given to a member without one: the sheet holds while it is on the
+// wire, a lost answer is "Esito non confermato" with "Verifica" (no other
+// plan taken meanwhile), which reads the member's record: subscribed, done;
+// not, the plan is given again with the same key. Assigned once.
+class MemberPlanLostTest : public MemberProfileTest, public ::testing::WithParamInterface<testsupport::LostReply::Way> {};
+
+TEST_P(MemberPlanLostTest, ALostAssignmentIsNotKnownAndVerificaReadsTheMembersRecord) {
+    const QString path = QStringLiteral("/api/staff/subscribe-client");
+    StaffMemberProfileSheet* s = open(kPietro);
+    ASSERT_TRUE(s && s->profile());
+    const std::shared_ptr<MoneyIntentStore> store = c().read(moneyIntentsProvider);
+    const QString intent = QStringLiteral("plan-subscribe/") + kPietro;
+    const testsupport::LostReply lost(backend, kPost, path, GetParam());
+    std::optional<bool> heldWhileSent;
+    QObject::connect(&backend, &fake::FakeBackend::requestReceived, window.get(), [&](const fake::RecordedRequest& r) {
+        if (r.method == kPost && r.path == path && !heldWhileSent) heldWhileSent = plans() && core::closeHeld(plans());
+    });
+    choosePlan(QStringLiteral("g1-plan-studenti-1m"));
+    ASSERT_TRUE(waitShown(QStringLiteral("planUnconfirmedVerify")));
+    EXPECT_EQ(heldWhileSent, std::optional<bool>(true)) << "the sheet cannot be closed while the plan is on the wire";
+    ASSERT_NE(plans(), nullptr);
+    EXPECT_FALSE(core::closeHeld(plans()));
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("desk-plan-assign-unconfirmed"));
+    const QString key = lost.onlyKeySent();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(store->find(intent).has_value());
+    EXPECT_EQ(store->find(intent)->key, key);
+    const auto tapPlan = [&](const QString& planId) {
+        GlassCard* card = nullptr;
+        for (GlassCard* g : window->findChildren<GlassCard*>(QStringLiteral("planCard")))
+            if (g->isVisible() && g->property("planId").toString() == planId) card = g;
+        ASSERT_TRUE(card) << planId.toStdString();
+        testsupport::clickThrough(window.get(), card);
+        settle();
+    };
+    // Another plan is not taken while the first one's outcome is not known.
+    tapPlan(QStringLiteral("g1-plan-open-12m"));
+    EXPECT_EQ(toastText(), QString::fromUtf8("Esito non confermato: premi prima «Verifica» per il piano assegnato."));
+    EXPECT_EQ(lost.onlyKeySent(), key);
+
+    press(QStringLiteral("planUnconfirmedVerify"));
+    if (!lost.made()) {
+        ASSERT_TRUE(waitToast(QStringLiteral("Piano non assegnato: nessun abbonamento è stato registrato. Scegli il piano per assegnarlo.")));
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("planUnconfirmed")), nullptr);
+        tapPlan(QStringLiteral("g1-plan-studenti-1m"));
+    }
+    ASSERT_TRUE(waitToast(QStringLiteral("Piano Studenti mensile assegnato")));
+    ASSERT_TRUE(waitUntil([&] { return plans() == nullptr; }));
+    settle();
+    lost.expectSettledWith(key);
+    EXPECT_FALSE(store->contains(intent));
+    ASSERT_TRUE(waitUntil([&] { return detail(QStringLiteral("memberPlanName")) == QStringLiteral("Studenti mensile"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(LostReplies, MemberPlanLostTest,
+                         ::testing::Values(testsupport::LostReply::Way::droppedAfterApplying,
+                                           testsupport::LostReply::Way::badGatewayAfterApplying,
+                                           testsupport::LostReply::Way::droppedBeforeHandling));
 
 TEST(DeskPlanAmounts, AmountsInCentsWithAPoint) {
     EXPECT_EQ(PlanSelectorSheet::euros(37250), QString::fromUtf8("372,50 €"));

@@ -1,7 +1,7 @@
 // The receipts archive over the demo backend as the front desk uses it:
 // two years of receipts filtered by year, month and range, deleting (a
 // Stripe receipt refused at once, a refusal of the backend said and the list
-// kept), a failed load with "Riprova", pulling the list down to read it
+// kept), the answer read on a worker while the loader shows, a failed load with "Riprova", pulling the list down to read it
 // again, the content centred at most 880 px wide; and the receipt preview:
 // the black-and-white version made once off the UI thread, saving without
 // replacing, printing through the default printer or the dialog, and the
@@ -10,6 +10,8 @@
 #include "screens/receipts/owner_receipts_screen.h"
 
 #include "config/window_metrics.h"
+#include "core/http_client.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
@@ -25,10 +27,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <atomic>
 
 namespace testsupport {
 namespace {
@@ -148,6 +155,48 @@ TEST_F(OwnerReceiptsTest, DeletingAskssFirstAndARefusalKeepsTheListAndSaysWhy) {
     EXPECT_EQ(s->receipts().size(), all - 1);
     // The backend forgot it too.
     EXPECT_EQ(testsupport::run(c().read(ownerServiceProvider)->getReceipts()).size(), all - 1);
+}
+
+TEST_F(OwnerReceiptsTest, TheAnswerIsReadOnAWorkerWhileTheLoaderShowsAndTheUiThreadTurns) {
+    const QString list = QStringLiteral("/api/owner/receipts");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    // The worker is held by a job of the test, so the archive's read waits behind it.
+    QSemaphore release;
+    bool released = false;
+    const auto letGo = qScopeGuard([&] {
+        if (!released) release.release();
+    });
+    std::atomic<bool> holding{false};
+    QCoro::Task<int> hold = core::inOrderOffThread([&release, &holding] {
+        holding = true;
+        release.acquire();
+        return 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+    auto* s = new OwnerReceiptsScreen(c());
+    column->addWidget(s);
+    // The answer arrived and was handed over (the call is off the wire, the loop ran dry).
+    ASSERT_TRUE(waitUntil([&] { return backend.requests(QStringLiteral("GET"), list).size() == 1 && http::HttpClient::callsOnTheWire() == 0; }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(s->loading()) << "read on the UI thread";
+    EXPECT_TRUE(s->receipts().isEmpty());
+    EXPECT_EQ(s->listView()->model()->rowCount(), 0);
+    // The UI thread keeps answering meanwhile: a chip pressed, a zero timer run.
+    bool turned = false;
+    QTimer::singleShot(0, s, [&turned] { turned = true; });
+    s->selectAll();
+    ASSERT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_TRUE(s->loading());
+
+    released = true;
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return !s->loading(); }));
+    EXPECT_EQ(testsupport::run(std::move(hold)), 0);
+    ASSERT_FALSE(s->error());
+    const int all = int(s->receipts().size());
+    ASSERT_GT(all, 200);
+    EXPECT_EQ(s->listView()->model()->rowCount(), all);
+    EXPECT_EQ(s->countText(), receiptCountLabel(all));
 }
 
 TEST_F(OwnerReceiptsTest, AFailedLoadOffersRiprova) {

@@ -108,7 +108,7 @@ TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpens
         const QList<fake::BookedAppointment> made = madeFor(request);
         ASSERT_EQ(made.size(), 1) << "one appointment for the slot";
         EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/checkout/") + made.first().id)) << opened.first().toStdString();
-        lost.expectSettledWith(key);
+        lost.expectSettledAskingAgainWith(key);
 
         // The card is authorised on the page: the booking ends, once.
         ASSERT_NO_FATAL_FAILURE(authoriseOpenedCheckout());

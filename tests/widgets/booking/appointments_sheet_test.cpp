@@ -5,7 +5,11 @@
 
 #include "client_bookings_fixture.h"
 
+#include "core/close_hold.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
+#include "support/lost_reply.h"
 #include "services/pt_pack_service.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
@@ -137,6 +141,70 @@ TEST_F(AppointmentsSheetTest, LessonsAppointmentsAndBlockedAppointmentsCancelUnd
     EXPECT_EQ(sheet->items().at(indexOf(sheet, QStringLiteral("a-73"))).value("status").toString(), QStringLiteral("confirmed"));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("appointmentRow_a-73"))->findChild<KitPressable*>(QStringLiteral("appointmentCancel")));
 }
+
+// The cancellation of a paid appointment gives its money back: it is shown
+// cancelled only once the backend said so, the sheet stays open while it is
+// on its way, and a lost answer is "Esito non confermato" under the row with
+// "Verifica", which reads the appointments: cancelled, it is settled; still
+// there, "Annulla" sends it again with the same key. Refunded once.
+class AppointmentsSheetLostCancelTest : public AppointmentsSheetTest,
+                                        public ::testing::WithParamInterface<testsupport::LostReply::Way> {};
+
+TEST_P(AppointmentsSheetLostCancelTest, ALostCancellationIsNotKnownAndVerificaSettlesItFromTheAppointments) {
+    AppointmentsSheetContent* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    const QString id = QStringLiteral("a-73");
+    const QString path = QStringLiteral("/api/appointments/a-73/cancel");
+    const QString intent = QStringLiteral("appointment-cancel/") + id;
+    const std::shared_ptr<MoneyIntentStore> store = c().read(moneyIntentsProvider);
+    const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, GetParam());
+    // Held on its way: nothing shown cancelled, and the sheet does not close.
+    backend.setAnswersHeld(true, path);
+    pressCancelOf(id);
+    press(QStringLiteral("cancelYes"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    EXPECT_TRUE(core::closeHeld(sheet));
+    EXPECT_EQ(sheet->items().at(indexOf(sheet, id)).value("status").toString(), QStringLiteral("confirmed"));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appointmentCancelUnconfirmed")) != nullptr; }));
+    settle();
+    EXPECT_FALSE(core::closeHeld(sheet));
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+    EXPECT_EQ(sheet->items().at(indexOf(sheet, id)).value("status").toString(), QStringLiteral("confirmed"))
+        << "never shown cancelled before the backend said so";
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("appointment-cancel-unconfirmed"), QStringLiteral("appointmentCancelUnconfirmed"));
+    const QString key = lost.onlyKeySent();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(store->find(intent).has_value());
+    EXPECT_EQ(store->find(intent)->key, key);
+    // The row's "Annulla" asks nothing and sends nothing while the outcome is not known.
+    pressCancelOf(id);
+    EXPECT_EQ(shownText(QStringLiteral("cancelQuestion")), QStringLiteral("<none>"));
+    EXPECT_EQ(lost.onlyKeySent(), key);
+
+    press(QStringLiteral("appointmentCancelVerify"));
+    if (lost.made()) {
+        ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'appuntamento risulta annullato.")));
+    } else {
+        ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'appuntamento non risulta annullato. Puoi annullarlo di nuovo.")));
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("appointmentCancelUnconfirmed")), nullptr);
+        pressCancelOf(id);
+        press(QStringLiteral("cancelYes"));
+        ASSERT_TRUE(waitToast(QStringLiteral("Appuntamento annullato")));
+    }
+    settle();
+    lost.expectSettledWith(key);
+    EXPECT_FALSE(store->contains(intent));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("appointmentCancelUnconfirmed")), nullptr);
+    EXPECT_EQ(sheet->items().at(indexOf(sheet, id)).value("status").toString(), QStringLiteral("canceled"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LostReplies, AppointmentsSheetLostCancelTest,
+                         ::testing::Values(testsupport::LostReply::Way::droppedAfterApplying,
+                                           testsupport::LostReply::Way::badGatewayAfterApplying,
+                                           testsupport::LostReply::Way::droppedBeforeHandling));
 
 TEST_F(AppointmentsSheetTest, ThePacksCardRequestsAndWithdrawsAPackOneAtATime) {
     AppointmentsSheetContent* sheet = openSheet();

@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include "config/desktop_layout.h"
+#include "core/close_hold.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "support/test_util.h"
 #include "widgets/shell/booking_surface.h"
 #include "widgets/elided_label.h"
@@ -233,6 +236,73 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     chooseProfessional(kMarcoId);
     EXPECT_EQ(wizard()->packSessionsLeft(), 5);
 }
+
+// A booking with the pack spends one of its sessions: the wizard stays open
+// while it is on its way, a lost answer is "Esito non confermato" in place
+// of the button with "Verifica", which reads the appointments (booked: the
+// wizard closes as the answer would have; not there: the button sends it
+// again with the same key). One session spent.
+class BookingPackLostTest : public BookingTest, public ::testing::WithParamInterface<testsupport::LostReply::Way> {};
+
+TEST_P(BookingPackLostTest, ALostPackBookingIsNotKnownAndVerificaSettlesItFromTheAppointments) {
+    ASSERT_TRUE(open());
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kMarcoId);
+    ASSERT_TRUE(wizard()->usesPack());
+    ASSERT_EQ(wizard()->packSessionsLeft(), 6);
+    const QDate day = unusedWeekday();
+    chooseDay(day);
+    const QString time = firstFreeSlot();
+    chooseSlot(time);
+    const QString intent = QStringLiteral("pack-booking/") + kMarcoId + QLatin1Char('/') + day.toString(Qt::ISODate) + QLatin1Char('T') + time;
+    const std::shared_ptr<MoneyIntentStore> store = c().read(moneyIntentsProvider);
+    const testsupport::LostReply lost(backend, kPost, kAppointments, GetParam());
+    // Looked at as the booking reaches the backend (the program waits for its answer then).
+    std::optional<bool> heldWhileSent;
+    QObject::connect(&backend, &fake::FakeBackend::requestReceived, window.get(), [&](const fake::RecordedRequest& r) {
+        if (r.method == kPost && r.path == kAppointments && !heldWhileSent) heldWhileSent = wizard() && core::closeHeld(wizard());
+    });
+    press(QStringLiteral("bookingSubmit"));
+    ASSERT_TRUE(backend.waitForRequests(kPost, kAppointments));
+    EXPECT_EQ(heldWhileSent, std::optional<bool>(true)) << "the wizard cannot be closed while the booking is on its way";
+
+    ASSERT_TRUE(waitShown(QStringLiteral("bookingPackVerify")));
+    settle();
+    ASSERT_NE(wizard(), nullptr) << "nothing said booked before the backend did";
+    EXPECT_FALSE(core::closeHeld(wizard()));
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+    EXPECT_EQ(shown<KitPressable>(QStringLiteral("bookingSubmit")), nullptr);
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("booking-pack-unconfirmed"), QStringLiteral("bookingPackUnconfirmed"));
+    const QString key = lost.onlyKeySent();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(store->find(intent).has_value());
+    EXPECT_EQ(store->find(intent)->key, key);
+
+    press(QStringLiteral("bookingPackVerify"));
+    if (!lost.made()) {
+        ASSERT_TRUE(waitToast(QString::fromUtf8("Verificato: la prenotazione non risulta registrata e nessuna sessione è stata scalata. "
+                                                "Premi «Prenota Appuntamento» per prenotare.")));
+        ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("bookingSubmit")));
+        press(QStringLiteral("bookingSubmit"));
+    }
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotato · ") + QLocale(QLocale::Italian).toString(day, QStringLiteral("dddd d MMMM")) +
+                               QStringLiteral(" alle ") + time + QStringLiteral(" con Marco Bianchi · 5 sessioni rimaste nel pacchetto"));
+    settle();
+    lost.expectSettledWith(key);
+    EXPECT_FALSE(store->contains(intent));
+
+    // One session spent.
+    ASSERT_TRUE(open());
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kMarcoId);
+    EXPECT_EQ(wizard()->packSessionsLeft(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(LostReplies, BookingPackLostTest,
+                         ::testing::Values(testsupport::LostReply::Way::droppedAfterApplying,
+                                           testsupport::LostReply::Way::badGatewayAfterApplying,
+                                           testsupport::LostReply::Way::droppedBeforeHandling));
 
 TEST_F(BookingTest, ACheckoutRefusedBecauseAPackNowCoversIsBookedWithThePack) {
     // Sara gets a pack between the look-up and the checkout.

@@ -7,6 +7,9 @@
 // their packs, the author's page and the chat.
 
 #include "widgets/card_payments/promo_detail_sheet.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
+#include "support/lost_reply.h"
 
 #include "../account_sheets_fixture.h"
 #include "core/clock.h"
@@ -171,7 +174,8 @@ TEST_F(PromoOfferSheetTest, AnOfferAppliesOnceAndEveryRefusalReturnsTheButtonToI
     backend.releaseHeld(path);
     ASSERT_TRUE(waitToast(QStringLiteral("Sconto applicato al prossimo rinnovo")));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
-    EXPECT_TRUE(backend.requests(QStringLiteral("POST"), path).first().body.isEmpty()) << "no body";
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).first().jsonObject().keys(), QStringList{QStringLiteral("idempotency_key")})
+        << "nothing but the application's key";
     EXPECT_EQ(applyButton()->label(), QStringLiteral("Applicato"));
     EXPECT_FALSE(applyButton()->isShownEnabled());
     EXPECT_TRUE(sheet()->applied());
@@ -191,8 +195,7 @@ TEST_F(PromoOfferSheetTest, AnOfferAppliesOnceAndEveryRefusalReturnsTheButtonToI
     };
     const QList<Refusal> refusals{
         {"409 with a message", std::nullopt, QString::fromUtf8("Hai già uno sconto sul prossimo rinnovo.")},
-        {"500", fake::Reply::detail(500, QString()), QString::fromUtf8("Impossibile applicare lo sconto. Riprova più tardi.")},
-        {"offline", fake::Reply::dropped(), QString::fromUtf8("Impossibile applicare lo sconto. Riprova più tardi.")},
+        {"400 with a reason", fake::Reply::detail(400, QStringLiteral("Offerta scaduta")), QStringLiteral("Offerta scaduta")},
     };
     ASSERT_TRUE(open(post));
     for (const Refusal& r : refusals) {
@@ -206,6 +209,53 @@ TEST_F(PromoOfferSheetTest, AnOfferAppliesOnceAndEveryRefusalReturnsTheButtonToI
         EXPECT_EQ(applyButton()->label(), QStringLiteral("Applica al prossimo rinnovo")) << r.what;
     }
 }
+
+// An answer lost after sending (applied, then dropped or a 502; or the
+// request dropped before the backend took it) is "Esito non confermato" with
+// "Verifica" on the button, never "failed": "Verifica" asks again under the
+// same key, a sheet opened again finds it, and the offer is applied once.
+class PromoLostApplyTest : public PromoOfferSheetTest, public ::testing::WithParamInterface<testsupport::LostReply::Way> {};
+
+TEST_P(PromoLostApplyTest, ALostApplicationIsNotKnownAndVerificaAsksAgainUnderTheSameKey) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    const QJsonObject post = pinned(QStringLiteral("p-141"));
+    const QString path = QStringLiteral("/api/client/offers/of-41/apply-to-renewal");
+    const QString intent = QStringLiteral("offer-renewal/of-41");
+    const std::shared_ptr<MoneyIntentStore> store = c().read(moneyIntentsProvider);
+    ASSERT_TRUE(open(post));
+    const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, GetParam());
+    press(QStringLiteral("promoApply"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    EXPECT_EQ(applyButton()->label(), QStringLiteral("Verifica"));
+    EXPECT_TRUE(applyButton()->isShownEnabled());
+    EXPECT_FALSE(sheet()->applied()) << "never said applied before the backend did";
+    EXPECT_NE(shown<QLabel>(QStringLiteral("promoApplyUnconfirmed")), nullptr);
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("promo-apply-unconfirmed"), QStringLiteral("promoApply"));
+    const QString key = lost.onlyKeySent();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(store->find(intent).has_value());
+    EXPECT_EQ(store->find(intent)->key, key);
+    // Closed and opened again: still "Verifica", with the same key.
+    press(QStringLiteral("promoClose"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    ASSERT_TRUE(open(post));
+    EXPECT_EQ(applyButton()->label(), QStringLiteral("Verifica"));
+
+    press(QStringLiteral("promoApply"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Sconto applicato al prossimo rinnovo")));
+    EXPECT_EQ(applyButton()->label(), QStringLiteral("Applicato"));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("promoApplyUnconfirmed")), nullptr);
+    // "Verifica" asks under the same key whether or not the first was made: one application.
+    ASSERT_EQ(backend.count(QStringLiteral("POST"), path), 2);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString(), key);
+    EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1);
+    EXPECT_FALSE(store->contains(intent));
+}
+
+INSTANTIATE_TEST_SUITE_P(LostReplies, PromoLostApplyTest,
+                         ::testing::Values(testsupport::LostReply::Way::droppedAfterApplying,
+                                           testsupport::LostReply::Way::badGatewayAfterApplying,
+                                           testsupport::LostReply::Way::droppedBeforeHandling));
 
 TEST_F(PromoOfferSheetTest, TheCouponCopiesAndItsTickEndsTwoSecondsAfterTheFirstTap) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));

@@ -3,12 +3,15 @@
 // from UTC fields, the amounts and reasons the dialogs accept, the
 // correction's changed fields; and the sheet on the demo backend: one action
 // per row at a time, the requests as the backend saw them, a refused save
-// keeping its dialog and input, and a batch toast.
+// keeping its dialog and input, a batch toast, and the book read on the
+// worker while the spinner shows.
 
 #include "widgets/desk/payments_detail_sheet.h"
 
 #include "desk_sheets_fixture.h"
 #include "core/wall_clock.h"
+#include "core/http_client.h"
+#include "core/ordered_worker.h"
 #include "support/fake_backend.h"
 #include "utils/money.h"
 #include "support/fake_desk_payments.h"
@@ -18,10 +21,14 @@
 #include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
+
+#include <atomic>
 
 namespace payments_detail_test {
 
@@ -217,6 +224,39 @@ protected:
     }
     Pending<std::monostate> presented;
 };
+
+TEST_F(PaymentsDetailTest, TheBookIsReadOnTheWorkerWhileTheSpinnerShows) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    // The worker is held by a job of the test, so the sheet's read waits behind it.
+    QSemaphore release;
+    bool released = false;
+    const auto letGo = qScopeGuard([&] {
+        if (!released) release.release();
+    });
+    std::atomic<bool> holding{false};
+    QCoro::Task<int> hold = core::inOrderOffThread([&release, &holding] {
+        holding = true;
+        release.acquire();
+        return 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+    window->resize(1000, 760);
+    start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
+    // The answer arrived and was handed over (the call is off the wire, the loop turned).
+    ASSERT_TRUE(waitUntil([&] { return sheet() && backend.count(QStringLiteral("GET"), kPayouts) == 1 && http::HttpClient::callsOnTheWire() == 0; }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(sheet()->loading()) << "read on the UI thread";
+    EXPECT_TRUE(sheet()->entries().isEmpty());
+
+    released = true;
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
+    EXPECT_EQ(testsupport::run(std::move(hold)), 0);
+    ASSERT_FALSE(sheet()->loadError());
+    EXPECT_FALSE(sheet()->entries().isEmpty());
+    settle();
+    EXPECT_GT(sheet()->listView()->model()->rowCount(), 0);
+}
 
 TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsItsDialog) {
     open(PaymentsSource::cash);

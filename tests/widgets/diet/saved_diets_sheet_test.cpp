@@ -18,6 +18,7 @@
 #include "widgets/diet/saved_diet_detail_sheet.h"
 #include "widgets/library/plan_cover_picker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
@@ -324,10 +325,22 @@ TEST_F(SavedDietsSheetTest, ARefusedRenameFolderChoiceOrCoverKeepsWhatWasChosen)
     click(cover->removeBadge());
     ASSERT_TRUE(toastSays(QStringLiteral("Copertina non salvata. Riprova.")));
     EXPECT_TRUE(cover->hasImage());
-    click(cover->removeBadge());
+    // This time from the keyboard: the badge is the stop after the picker, a button for a screen reader, pressed by Space.
+    QAccessibleInterface* badge = QAccessible::queryAccessibleInterface(cover->removeBadge());
+    ASSERT_TRUE(badge && badge->actionInterface());
+    EXPECT_EQ(badge->role(), QAccessible::Button);
+    EXPECT_EQ(badge->text(QAccessible::Name), QStringLiteral("Rimuovi copertina"));
+    EXPECT_TRUE(badge->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cover)->role(), QAccessible::Button);
+    cover->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return cover->hasFocus(); }, kWait));
+    QTest::keyClick(cover, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return cover->removeBadge() && cover->removeBadge()->hasFocus(); }, kWait)) << "Tab reaches the badge";
+    QTest::keyClick(cover->removeBadge(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("PATCH"), path) == 3; }, kWait));
     EXPECT_EQ(backend.requests(QStringLiteral("PATCH"), path).last().jsonObject(), (QJsonObject{{"image_url", ""}, {"set_image", true}}));
     ASSERT_TRUE(waitUntil([&] { return !cover->hasImage(); }, kWait));
+    EXPECT_TRUE(cover->hasFocus()) << "the focus stays on the picker when its badge goes";
 
     // Closed with its button: the list reloads and shows the new name, filed in the other folder.
     const int loads = backend.count(QStringLiteral("GET"), kSaved);

@@ -26,6 +26,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/layout.h"
+#include "widgets/painted_tab_bar.h"
 #include "widgets/locked_area_view.h"
 #include "widgets/shell/surface_views.h"
 
@@ -68,35 +69,44 @@ const QStringList& communityTabLabels() {
 
 }  // namespace
 
-// The bar of the three tabs: bold label and a 2.5 px accent line under the chosen one.
-class CommunityTabBar final : public QWidget {
+// The bar of the three tabs: bold label and a 2.5 px accent line under the
+// chosen one; one Tab stop whose arrows choose (the kit's painted tab row).
+class CommunityTabBar final : public PaintedTabBar {
 public:
-    CommunityTabBar(std::function<void(int)> onTab, QWidget* parent) : QWidget(parent), m_onTab(std::move(onTab)) {
+    CommunityTabBar(std::function<void(int)> onTab, QWidget* parent) : PaintedTabBar(parent), m_onTab(std::move(onTab)) {
         setObjectName(QStringLiteral("communityTabBar"));
         setFixedHeight(px(48));
-        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(AppLang::t(QStringLiteral("Sezioni della community")));
     }
     void setCurrent(int index) {
         m_current = index;
-        update();
+        tabsChanged();
     }
     // The width the tabs take, right of which the refresh control may go.
     void setTrailing(int width) {
         m_trailing = width;
-        update();
+        tabsChanged();
     }
-    QRectF tabBox(int index) const {
+    QRectF tabBoxF(int index) const {
         const double w = (width() - m_trailing) / double(CommunityScreen::kTabCount);
         return QRectF(index * w, 0, w, height());
     }
     QString label(int index) const { return AppLang::t(communityTabLabels().value(index)); }
+
+    int tabCount() const override { return CommunityScreen::kTabCount; }
+    QString tabName(int tab) const override { return label(tab); }
+    QRect tabBox(int tab) const override { return tabBoxF(tab).toAlignedRect(); }
+    int chosenTab() const override { return m_current; }
+    void chooseTab(int tab) override {
+        if (m_onTab) m_onTab(tab);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < CommunityScreen::kTabCount; ++i) {
-            const QRectF box = tabBox(i);
+            const QRectF box = tabBoxF(i);
             const bool chosen = i == m_current;
             p.setFont(ui::TextStyle::of(14.5, chosen ? 800 : 600).font());
             p.setPen(chosen ? ClientColors::textPrimary() : ClientColors::textTertiary());
@@ -110,11 +120,6 @@ protected:
         }
         p.setPen(QPen(ClientColors::border(), 1));
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return;
-        for (int i = 0; i < CommunityScreen::kTabCount; ++i)
-            if (tabBox(i).contains(e->position()) && m_onTab) m_onTab(i);
     }
 
 private:

@@ -87,7 +87,10 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
     core::onCloseRefused(this, [self] {
         if (self) self->askToLeave();
     });
-    if (const std::optional<MoneyIntentStore::Intent> held = m_intents->unsettled(changeIntentName())) {
+    if (const std::optional<MoneyIntentStore::Intent> given = m_intents->unsettled(subscribeIntentName())) {
+        m_unsettledSubscribe = true;
+        m_unsettledBody = given->body;
+    } else if (const std::optional<MoneyIntentStore::Intent> held = m_intents->unsettled(changeIntentName())) {
         m_unsettled = true;
         m_changeKey = held->key;
         m_unsettledBody = held->body;
@@ -103,6 +106,57 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
 QString PlanSelectorSheet::changeIntentName() const { return QStringLiteral("plan-change/") + m_clientId; }
 
 QString PlanSelectorSheet::cardIntentName() const { return QStringLiteral("plan-change-card/") + m_clientId; }
+
+QString PlanSelectorSheet::subscribeIntentName() const { return QStringLiteral("plan-subscribe/") + m_clientId; }
+
+// "Verifica" for a plan given without an answer: the member's record as the
+// backend has it now. A subscription there: the plan was assigned; none:
+// nothing was recorded, and the plans are offered again (the key kept).
+QCoro::Task<void> PlanSelectorSheet::_verifySubscribe() {
+    if (!m_unsettledSubscribe || m_verifying) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const std::shared_ptr<StaffService> service = m_service;
+    const std::function<void()> onChanged = m_onChanged;
+    const QString intent = subscribeIntentName();
+    const QJsonObject sent = m_unsettledBody;
+    m_verifying = true;
+    rebuild();
+    std::optional<QJsonValue> subscription;
+    try {
+        QCoro::Task<QJsonObject> reading = service->getMember(m_clientId);
+        const QJsonObject member = co_await std::move(reading);
+        subscription = member.value(QLatin1StringView("subscription"));
+    } catch (...) {
+        core::logLine(QStringLiteral("[Desk] plan assignment not verified: ") + apiErrorText(std::current_exception()));
+    }
+    // Sent again meanwhile: only that sending settles it.
+    const bool settles = subscription && intents->unknown(intent);
+    if (settles && subscription->isObject()) {
+        intents->resolve(intent);
+        if (onChanged) onChanged();
+    } else if (settles) {
+        intents->markNotApplied(intent);
+    }
+    if (!self) co_return;
+    m_verifying = false;
+    if (!settles) {
+        rebuild();
+        toast(QStringLiteral("Verifica non riuscita: l'esito dell'assegnazione del piano è ancora non confermato. Riprova «Verifica» tra poco."),
+              true);
+        co_return;
+    }
+    m_unsettledSubscribe = false;
+    if (subscription->isObject()) {
+        const QString plan = json::textOf(subscription->toObject().value(QLatin1StringView("plan")));
+        toast(QStringLiteral("Piano ") + (plan.isEmpty() ? QStringLiteral("scelto") : plan) + QStringLiteral(" assegnato"));
+        core::holdClose(this, false);
+        if (m_close) m_close();
+        co_return;
+    }
+    rebuild();
+    toast(QStringLiteral("Piano non assegnato: nessun abbonamento è stato registrato. Scegli il piano per assegnarlo."));
+}
 
 // "Verifica" for a card payment an earlier sheet left on the reader: paid,
 // the change is recorded for it; still waiting for a card, the wait resumes;
@@ -289,8 +343,11 @@ void PlanSelectorSheet::backToList() {
 
 QCoro::Task<void> PlanSelectorSheet::_selectPlan(QJsonObject plan) {
     if (m_loading) co_return;
-    if (m_unsettled || m_unsettledCard) {
-        toast(money_intents::unknownTitle() + QStringLiteral(": premi prima «Verifica» per il cambio inviato."), true);
+    if (m_unsettled || m_unsettledCard || m_unsettledSubscribe) {
+        toast(money_intents::unknownTitle() +
+                  (m_unsettledSubscribe ? QStringLiteral(": premi prima «Verifica» per il piano assegnato.")
+                                        : QStringLiteral(": premi prima «Verifica» per il cambio inviato.")),
+              true);
         co_return;
     }
     QPointer<PlanSelectorSheet> self(this);
@@ -318,18 +375,32 @@ QCoro::Task<void> PlanSelectorSheet::_selectPlan(QJsonObject plan) {
         rebuild();
         co_return;
     }
-    try {
-        co_await service->subscribeClient(m_clientId, planId);
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (!self) co_return;
-        m_loading = false;
+    // The plan is given once: one kept key for this member's assignment, the sheet held while it is on the wire.
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QJsonObject body{{"client_id", m_clientId}, {"plan_id", planId}};
+    m_subscribing = true;
+    rebuild();
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(m_api, intents.get(), QStringLiteral("POST"),
+                                                                     QStringLiteral("/api/staff/subscribe-client"), subscribeIntentName(), body);
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (answer.confirmed() && onChanged) onChanged();
+    if (!self) co_return;
+    m_subscribing = false;
+    m_loading = false;
+    if (answer.unknown()) {
+        m_unsettledSubscribe = true;
+        m_unsettledBody = body;
         rebuild();
-        toast(QStringLiteral("Errore: ") + text, true);
+        toast(money_intents::unknownTitle() +
+                  QStringLiteral(": il piano potrebbe essere già assegnato. Premi «Verifica» per saperlo (non verrà assegnato due volte)."),
+              true);
         co_return;
     }
-    if (onChanged) onChanged();
-    if (!self) co_return;
+    if (answer.refused()) {
+        rebuild();
+        toast(QStringLiteral("Errore: ") + answer.detail, true);
+        co_return;
+    }
     const QString message = QStringLiteral("Piano ") + json::textOf(plan.value(QLatin1StringView("name"))) + QStringLiteral(" assegnato");
     toast(message);
     core::holdClose(this, false);
@@ -763,7 +834,7 @@ QCoro::Task<void> PlanSelectorSheet::askToLeave() {
 void PlanSelectorSheet::rebuild() {
     // The change on the wire (in cash too) or its "Verifica": nothing closes the sheet.
     const bool hold = m_pos == Pos::processing || m_pos == Pos::unverified || m_pos == Pos::changeFailed ||
-                      (m_pos == Pos::success && m_loading) || (m_selectedPlan && m_loading) || m_verifying;
+                      (m_pos == Pos::success && m_loading) || (m_selectedPlan && m_loading) || m_verifying || m_subscribing;
     core::holdClose(this, hold);
     if (hold) {
         QPointer<PlanSelectorSheet> self(this);
@@ -792,6 +863,14 @@ QWidget* PlanSelectorSheet::buildPlanList() {
                            "«Verifica» per sapere se è stato pagato (non verrà addebitato due volte)."),
             m_verifying, [self] {
                 if (self) self->_verifyCardPayment();
+            }));
+    if (m_unsettledSubscribe)
+        column->addWidget(buildUnconfirmedNotice(
+            QStringLiteral("planUnconfirmed"),
+            QStringLiteral("Un piano per questo cliente è stato assegnato senza risposta. Premi «Verifica» per sapere se è "
+                           "registrato (non verrà assegnato due volte)."),
+            m_verifying, [self] {
+                if (self) self->_verifySubscribe();
             }));
     if (m_unsettled)
         column->addWidget(buildUnconfirmedNotice(

@@ -26,7 +26,12 @@
 // payment's key and id are kept there too ("plan-change-card/<client>",
 // services/reader_payment_intent.h) until the reader settled it: a sheet
 // opened again while a payment may be live on the reader asks the reader
-// first ("Verifica") and never starts a second one.
+// first ("Verifica") and never starts a second one. The plan given to a
+// member without one is an intent of its own ("plan-subscribe/<client>"):
+// the sheet holds while it is on the wire, and an answer lost after sending
+// is "Esito non confermato" with "Verifica", which reads the member's record
+// (a subscription there: assigned; none: the plans are offered again, the
+// same key kept for the next tap).
 
 #include <QJsonObject>
 #include <QList>
@@ -94,6 +99,10 @@ public:
     // A card payment of this member left on the reader by an earlier sheet or run.
     bool unsettledCardPayment() const { return m_unsettledCard; }
     QCoro::Task<void> _verifyCardPayment();
+    // A plan assigned to this member (without a subscription) sent without an answer.
+    bool unsettledSubscribe() const { return m_unsettledSubscribe; }
+    QCoro::Task<void> _verifySubscribe();
+    QString subscribeIntentName() const;
 
     QSize sizeHint() const override;
 
@@ -141,6 +150,8 @@ private:
     QJsonObject m_unsettledBody;  // what it sent (its key: m_changeKey)
     std::optional<MoneyIntentStore::Intent> m_unsettledHeld;  // the whole of it, as it was kept then
     bool m_verifying = false;
+    bool m_unsettledSubscribe = false;  // "Verifica" first: a plan assigned without an answer (its body: m_unsettledBody)
+    bool m_subscribing = false;         // the assignment is on the wire
     bool m_cancelChecking = false;  // the lookup is "Annulla"'s: what was made is then taken off the reader
     bool m_creationUnknown = false;  // the payment's creation was sent and its reply lost
     bool m_asking = false;

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "providers/owner_service_provider.h"
@@ -407,6 +408,7 @@ QString OwnerReceiptsScreen::countText() const { return m_count->isVisible() ? m
 
 QCoro::Task<void> OwnerReceiptsScreen::_load() {
     QPointer<OwnerReceiptsScreen> self(this);
+    const int seq = ++m_loadSeq;
     m_loading = true;
     m_error.reset();
     refilter();
@@ -418,7 +420,7 @@ QCoro::Task<void> OwnerReceiptsScreen::_load() {
     } catch (...) {
         rows.reset();
     }
-    if (!self) co_return;
+    if (!self || seq != m_loadSeq) co_return;
     if (!rows) {
         m_loading = false;
         m_error = QStringLiteral("Impossibile caricare le ricevute.");
@@ -426,9 +428,11 @@ QCoro::Task<void> OwnerReceiptsScreen::_load() {
         refilter();
         co_return;
     }
-    QList<ArchiveReceipt> loaded;
-    loaded.reserve(rows->size());
-    for (const QJsonObject& o : *rows) loaded.append(ArchiveReceipt::fromJson(o));
+    // The answer is read on a worker while the loader keeps turning; only the
+    // newest read is shown.
+    QCoro::Task<QList<ArchiveReceipt>> parsing = core::inOrderOffThread([answer = std::move(*rows)] { return parseReceipts(answer); });
+    QList<ArchiveReceipt> loaded = co_await std::move(parsing);
+    if (!self || seq != m_loadSeq) co_return;
     showReceipts(std::move(loaded));
 }
 

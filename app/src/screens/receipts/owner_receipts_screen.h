@@ -1,7 +1,8 @@
 #pragma once
 // The archive of the receipts the gym issued ("Ricevute"), a full page from
 // the staff settings' "Gestione" (and the owner's settings): the whole list
-// read once (GET "/api/owner/receipts"), filtered here by year, month or a
+// read once (GET "/api/owner/receipts", the answer read on a worker under
+// the loader), filtered here by year, month or a
 // date range ("Personalizzato", the kit's date range picker), one row per
 // receipt in a list view. A tap downloads the receipt's PDF under the
 // receipt loader and opens the preview; a long press (or the context menu)
@@ -81,6 +82,7 @@ private:
     QList<int> m_shown;
     ReceiptFilter m_filter;
     bool m_loading = true;
+    int m_loadSeq = 0;  // the newest read; an older answer is dropped
     bool m_compactRows = false;
     std::optional<QString> m_error;
     ReceiptArchiveModel* m_model = nullptr;

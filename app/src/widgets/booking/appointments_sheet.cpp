@@ -4,6 +4,9 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "config/api_config.h"
+#include "core/close_hold.h"
+#include "core/http_types.h"
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -12,7 +15,9 @@
 #include "core/json.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
 #include "services/client_service.h"
+#include "services/money_intents.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -23,6 +28,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
+#include "widgets/tinted_box.h"
 #include "widgets/skeleton.h"
 #include "widgets/shell/surface_openers.h"
 
@@ -201,6 +207,7 @@ QWidget* AppointmentsSheetContent::_row(const QJsonObject& row) {
     const QString kind = bl::rowKind(row);
     const bool course = kind == QLatin1String("course");
     const bool active = bl::isActiveRow(row);
+    const QString rowId = appointmentRowText(row, L("id"));
     const QColor accent = AppColors::primary();
     QWidget* card = booking_ui::box(ClientColors::fg(0.04), ClientColors::fg(0.08), 12);
     card->setObjectName(QStringLiteral("appointmentRow_") + appointmentRowText(row, L("id")));
@@ -240,9 +247,14 @@ QWidget* AppointmentsSheetContent::_row(const QJsonObject& row) {
     if (active) {
         const bool can = bl::canCancel(row);
         QPointer<AppointmentsSheetContent> self(this);
-        auto* cancel = new AppActionIconButton(can ? AppIcons::close : AppIcons::shieldLock, [self, row] {
-            if (self) self->_cancelAppointment(row);
-        },
+        // Sent, or its outcome not known: nothing more until it is settled.
+        const bool held = kind.isEmpty() && (m_cancelling.contains(rowId) || cancelUnknown(rowId));
+        std::function<void()> onCancel;
+        if (!held)
+            onCancel = [self, row] {
+                if (self) self->_cancelAppointment(row);
+            };
+        auto* cancel = new AppActionIconButton(can ? AppIcons::close : AppIcons::shieldLock, std::move(onCancel),
                                                AppIconButtonLook{false, !can, can});
         cancel->setObjectName(QStringLiteral("appointmentCancel"));
         cancel->setButtonSize(32);
@@ -254,6 +266,10 @@ QWidget* AppointmentsSheetContent::_row(const QJsonObject& row) {
     }
     auto* column = ui::vbox({});
     column->addLayout(line);
+    if (kind.isEmpty() && cancelUnknown(rowId)) {
+        column->addSpacing(px(8));
+        column->addWidget(_cancelUnknownBox(rowId));
+    }
     if (active && kind.isEmpty()) {
         const bool can = bl::canCancel(row);
         const QColor green = QColor::fromRgba(kWindowGreen);
@@ -311,34 +327,147 @@ QCoro::Task<void> AppointmentsSheetContent::_cancelAppointment(QJsonObject row) 
     const QString title = AppLang::t(QStringLiteral("Annulla appuntamento"));
     const std::optional<bool> sure = co_await showAppDialog<bool>(this, title, content, options);
     if (!self || !sure || !*sure) co_return;
+    co_await self->_sendCancel(id);
+}
 
-    // Shown cancelled at once; put back when the server refuses.
-    std::optional<bl::BookingRow> kept;
-    for (bl::BookingRow& r : self->m_items) {
+QString AppointmentsSheetContent::cancelIntent(const QString& appointmentId) {
+    return QStringLiteral("appointment-cancel/") + appointmentId;
+}
+
+bool AppointmentsSheetContent::cancelUnknown(const QString& appointmentId) const {
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    return store && store->contains(cancelIntent(appointmentId)) && MoneyIntentStore::unsettled(store->state(cancelIntent(appointmentId)));
+}
+
+// The cancellation may give money back (the gym's policy refunds it): one
+// kept key, nothing shown cancelled before the backend said so, the sheet
+// held open while it is on its way, and a lost answer is not known.
+QCoro::Task<void> AppointmentsSheetContent::_sendCancel(QString id) {
+    if (m_cancelling.contains(id) || cancelUnknown(id)) co_return;
+    QPointer<AppointmentsSheetContent> self(this);
+    core::ProviderContainer* c = &m_container;
+    m_cancelling.insert(id);
+    core::holdClose(this, true);
+    rebuild();
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    QCoro::Task<money_intents::Answer> sending =
+        money_intents::send(c->read(apiClientProvider), store.get(), QStringLiteral("POST"), ApiConfig::appointmentCancel(id), cancelIntent(id),
+                            QJsonObject{{QStringLiteral("cancellation_reason"), QJsonValue(QJsonValue::Null)}});
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (answer.confirmed()) {
+        c->invalidate(appointmentsProvider);
+        c->invalidate(clientDataProvider);
+    } else {
+        core::logLine(QStringLiteral("[Appointments] cancellation not confirmed: ") + answer.detail);
+    }
+    if (!self) co_return;
+    self->m_cancelling.remove(id);
+    core::holdClose(self, !self->m_cancelling.isEmpty());
+    if (answer.confirmed()) {
+        self->markCancelled(id);
+        showAppToast(self, AppLang::t(QStringLiteral("Appuntamento annullato")));
+    } else if (answer.unknown()) {
+        self->rebuild();
+        showAppToast(self, AppLang::t(cancelUnknownText()), ToastOptions::errorIf(true));
+    } else {
+        self->rebuild();
+        showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), answer.detail}}), ToastOptions::errorIf(true));
+    }
+}
+
+QString AppointmentsSheetContent::cancelUnknownText() {
+    return QString::fromUtf8("Esito non confermato: l'annullamento potrebbe essere già registrato. Premi «Verifica» per saperlo "
+                             "(non verrà rimborsato due volte).");
+}
+
+void AppointmentsSheetContent::markCancelled(const QString& id) {
+    for (bl::BookingRow& r : m_items) {
         if (r.id() != id) continue;
-        kept = r;
         r.source.insert(QStringLiteral("status"), QStringLiteral("canceled"));
         break;
     }
-    self->rebuild();
-    core::ProviderContainer& c = self->m_container;
-    std::shared_ptr<ClientService> service = c.read(clientServiceProvider);
+    rebuild();
+}
+
+// "Verifica": the upcoming appointments as the backend has them now. Gone
+// from them, or shown cancelled, the cancellation took effect; still there
+// and active, it did not, and "Annulla" sends it again with the same key.
+QCoro::Task<void> AppointmentsSheetContent::_verifyCancel(QString id) {
+    const QString intent = cancelIntent(id);
+    if (m_cancelling.contains(id) || !cancelUnknown(id)) co_return;
+    QPointer<AppointmentsSheetContent> self(this);
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    m_cancelling.insert(id);
+    rebuild();
+    std::optional<bool> stillActive;
     try {
-        co_await service->cancelAppointment(id);
-        c.invalidate(appointmentsProvider);
-        c.invalidate(clientDataProvider);
-        if (self) showAppToast(self, AppLang::t(QStringLiteral("Appuntamento annullato")));
-    } catch (const std::exception& e) {
-        if (!self || !kept) co_return;
-        for (bl::BookingRow& r : self->m_items) {
-            if (r.id() != id) continue;
-            r = *kept;
-            break;
+        const std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
+        QCoro::Task<QJsonArray> reading = service->getAppointments();
+        const QJsonArray upcoming = co_await std::move(reading);
+        stillActive = false;
+        for (const QJsonValue& v : upcoming) {
+            const QJsonObject o = v.toObject();
+            if (appointmentRowText(o, L("id")) != id) continue;
+            const QString status = appointmentRowText(o, L("status"));
+            stillActive = status != QLatin1String("cancelled") && status != QLatin1String("canceled");
         }
-        self->rebuild();
-        showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(e)}}),
-                     ToastOptions::errorIf(true));
+    } catch (...) {
+        core::logLine(QStringLiteral("[Appointments] verification not read: ") + http::errorTextForLog(std::current_exception()));
     }
+    QString text;
+    bool failed = false;
+    bool cancelled = false;
+    // Sent again meanwhile: only that sending settles it.
+    if (stillActive && store->unknown(intent)) {
+        if (*stillActive) {
+            store->markNotApplied(intent);
+            text = AppLang::t(QStringLiteral("Verificato: l'appuntamento non risulta annullato. Puoi annullarlo di nuovo."));
+        } else {
+            store->resolve(intent);
+            cancelled = true;
+            c->invalidate(appointmentsProvider);
+            c->invalidate(clientDataProvider);
+            text = AppLang::t(QStringLiteral("Verificato: l'appuntamento risulta annullato."));
+        }
+    } else {
+        failed = true;
+        text = AppLang::t(QStringLiteral("Verifica non riuscita: l'esito dell'annullamento è ancora non confermato. Riprova tra poco."));
+    }
+    if (!self) co_return;
+    self->m_cancelling.remove(id);
+    if (cancelled) self->markCancelled(id);
+    else self->rebuild();
+    showAppToast(self, text, ToastOptions::errorIf(failed));
+}
+
+// The box under a row whose cancellation was sent and not confirmed.
+QWidget* AppointmentsSheetContent::_cancelUnknownBox(const QString& id) {
+    auto* box = new TintedBox({.fill = colors::withAlpha(ClientColors::warning(), 0.12),
+                               .border = colors::withAlpha(ClientColors::warning(), 0.45),
+                               .borderWidth = 1,
+                               .radius = 10});
+    box->setObjectName(QStringLiteral("appointmentCancelUnconfirmed"));
+    auto* v = ui::vbox({});
+    v->addWidget(booking_ui::label(AppLang::t(money_intents::unknownTitle()), ui::TextStyle::of(13, 800, ClientColors::textPrimary()),
+                                   QStringLiteral("appointmentCancelUnconfirmedTitle")));
+    v->addSpacing(px(2));
+    v->addWidget(booking_ui::wrapped(AppLang::t(QString::fromUtf8("L'annullamento potrebbe essere già registrato, con il suo rimborso: "
+                                                                  "«Verifica» controlla i tuoi appuntamenti.")),
+                                     ui::TextStyle::of(12, 500, ClientColors::textSecondary()), QStringLiteral("appointmentCancelUnconfirmedText")));
+    v->addSpacing(px(6));
+    QPointer<AppointmentsSheetContent> self(this);
+    const bool busy = m_cancelling.contains(id);
+    auto* verify = new AppActionButton(AppLang::t(busy ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel()),
+                                       [self, id] {
+                                           if (self) self->_verifyCancel(id);
+                                       },
+                                       AppActionVariant::primary);
+    verify->setObjectName(QStringLiteral("appointmentCancelVerify"));
+    verify->setEnabledOverride(!busy);
+    v->addWidget(verify, 0, Qt::AlignLeft);
+    box->setLayout(ui::padding(v, 12, 10));
+    return box;
 }
 
 QCoro::Task<void> AppointmentsSheetContent::_showCancelBlockedDialog(QJsonObject row) {

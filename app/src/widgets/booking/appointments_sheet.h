@@ -6,15 +6,20 @@
 // packs card above the rows (own packs, requests paid at the desk, the
 // catalogue); "Prenota" closes the sheet and opens the booking wizard.
 //
-// Cancelling is optimistic: an appointment row shows "Annullato" at once, a
-// course or facility row goes away at once; a refusal puts the row back at
-// its place. The toast that says a booking is cancelled waits for the
-// server's answer.
+// An appointment's cancellation may give money back, so it is a money intent
+// ("appointment-cancel/<id>", services/money_intents): its row shows
+// "Annullato" only once the backend confirmed it, the sheet cannot be closed
+// while it is on its way, and an answer lost after sending is "Esito non
+// confermato" under the row with "Verifica", which reads the upcoming
+// appointments. A course or facility row goes away at once; a refusal puts
+// the row back at its place. The toast that says a booking is cancelled
+// waits for the server's answer.
 
 #include "models/booking_lists.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -45,6 +50,13 @@ public:
     QCoro::Task<void> _load();
     QCoro::Task<void> _loadPacks();
     QCoro::Task<void> _cancelAppointment(QJsonObject row);
+    // The cancellation's sending (after the question) and its "Verifica".
+    QCoro::Task<void> _sendCancel(QString appointmentId);
+    QCoro::Task<void> _verifyCancel(QString appointmentId);
+    static QString cancelIntent(const QString& appointmentId);
+    // Sent, and its outcome not known yet.
+    bool cancelUnknown(const QString& appointmentId) const;
+    bool cancelling(const QString& appointmentId) const { return m_cancelling.contains(appointmentId); }
     QCoro::Task<void> _requestPack(QJsonObject entry);
     QCoro::Task<void> _cancelPackRequest(QString requestId);
 
@@ -52,6 +64,9 @@ private:
     void rebuild();
     QWidget* _row(const QJsonObject& row);
     QWidget* _statusBadge(const QString& status);
+    QWidget* _cancelUnknownBox(const QString& appointmentId);
+    void markCancelled(const QString& appointmentId);
+    static QString cancelUnknownText();
     QCoro::Task<void> _showCancelBlockedDialog(QJsonObject row);
     QCoro::Task<void> _cancelFacilityBooking(QJsonObject row);
     QCoro::Task<void> _cancelCourseBooking(QJsonObject row);
@@ -75,6 +90,7 @@ private:
     QList<QJsonObject> m_packs;
     QList<QJsonObject> m_catalogue;
     std::optional<QString> m_packBusyId;
+    QSet<QString> m_cancelling;  // cancellations on their way, or being verified
     QVBoxLayout* m_list = nullptr;
     QScrollArea* m_scroll = nullptr;
 };

@@ -9,7 +9,9 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/close_hold.h"
 #include "core/http_types.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -17,6 +19,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
 #include "services/client_service.h"
 #include "services/money_intents.h"
 #include "services/pt_pack_service.h"
@@ -28,6 +31,7 @@
 #include "widgets/booking/booking_parts.h"
 #include "widgets/account/consent_dialog.h"
 #include "widgets/card_payments/purchase_flow.h"
+#include "widgets/tinted_box.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -35,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -94,6 +99,7 @@ int BookAppointmentContent::_packSessionsLeft() const {
 }
 
 QWidget* BookAppointmentContent::_buildSubmitButton() {
+    if (packBookingUnknown()) return _buildPackUnknownPanel();
     auto* button = new BookingSubmitButton(m_submitting);
     QPointer<BookAppointmentContent> self(this);
     button->setOnPressed([self] {
@@ -114,6 +120,8 @@ void BookAppointmentContent::finishBooking(const QString& message) {
 QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
     // One confirmation at a time, from the first tap on (the overlap check and its dialog included).
     if (m_confirming || m_submitting) co_return;
+    // A pack booking of this slot not known yet: "Verifica" first, never a second booking.
+    if (packBookingUnknown()) co_return;
     QPointer<BookAppointmentContent> self(this);
     auto refuse = [this](const char* text) { showAppToast(this, AppLang::t(QString::fromUtf8(text)), ToastOptions::errorIf(true)); };
     if (!m_selectedProfessionalId) {
@@ -204,9 +212,8 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
 
         if (usesPack) {
             if (!self) co_return;
-            QCoro::Task<void> pack = _bookWithPack(dateText);
-            co_await std::move(pack);
-            closed = true;
+            QCoro::Task<bool> pack = _bookWithPack(dateText);
+            closed = co_await std::move(pack);
         } else if (request.paymentMethod.value_or(QString()) != QLatin1String("card")) {
             const QJsonObject body = booking::bookingBody(request);
             QCoro::Task<QJsonObject> sent = request.nutritionist ? service->bookNutritionAppointment(body)
@@ -268,10 +275,10 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
                 if (!self) co_return;
                 m_packCoverage = coverage;
                 rebuild();
-                QCoro::Task<void> pack = _bookWithPack(dateText);
-                co_await std::move(pack);
-                closed = true;
                 refusedReason.reset();
+                QCoro::Task<bool> pack = _bookWithPack(dateText);
+                closed = co_await std::move(pack);
+                if (!self) co_return;
             }
         } catch (...) {
             retryFailure = std::current_exception();
@@ -290,7 +297,31 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
     }
 }
 
-QCoro::Task<void> BookAppointmentContent::_bookWithPack(QString date) {
+QString BookAppointmentContent::packBookingIntent(const QString& professionalId, const QDate& date, const QString& time) {
+    return QStringLiteral("pack-booking/") + professionalId + QLatin1Char('/') + booking::isoDay(date) + QLatin1Char('T') + time;
+}
+
+bool BookAppointmentContent::packBookingUnknown() const {
+    if (!m_selectedProfessionalId || !m_selectedDate || !m_selectedTime) return false;
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QString intent = packBookingIntent(*m_selectedProfessionalId, *m_selectedDate, *m_selectedTime);
+    return store && store->contains(intent) && MoneyIntentStore::unsettled(store->state(intent));
+}
+
+QString BookAppointmentContent::packBookedMessage(bool confirmed, const QString& date, const QString& time) {
+    const int before = _packSessionsLeft();
+    const int left = before >= 1 ? before - 1 : 0;
+    const QString who = m_selectedProfessionalName.value_or(QString());
+    const QString when = booking::bookedWhen(QDate::fromString(date, Qt::ISODate), time, who);
+    return AppLang::tArgs(confirmed ? QStringLiteral("Prenotazione confermata · {w} · {n} sessioni rimaste nel pacchetto")
+                                    : QStringLiteral("Prenotato · {w} · {n} sessioni rimaste nel pacchetto"),
+                          {{"w", when}, {"n", left}});
+}
+
+// The booking spends a session of the pack: one kept key for the slot, the
+// wizard held open while it is on its way, nothing said booked before the
+// backend answered, and a lost answer is not known ("Verifica").
+QCoro::Task<bool> BookAppointmentContent::_bookWithPack(QString date) {
     QPointer<BookAppointmentContent> self(this);
     booking::BookingRequest request;
     request.professionalId = m_selectedProfessionalId.value_or(QString());
@@ -299,18 +330,121 @@ QCoro::Task<void> BookAppointmentContent::_bookWithPack(QString date) {
     request.duration = m_durationMinutes;
     request.notes = m_notes->toPlainText();
     const QJsonObject body = booking::packBookingBody(request);
-    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QCoro::Task<QJsonObject> sent = service->bookAppointment(body);
-    const QJsonObject reply = co_await std::move(sent);
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    const QString intent = packBookingIntent(request.professionalId, request.date, request.time);
+    core::holdClose(this, true);
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(c->read(apiClientProvider), store.get(), QStringLiteral("POST"),
+                                                                     QStringLiteral("/api/client/appointments"), intent, body);
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (!answer.confirmed()) core::logLine(QStringLiteral("[Booking] pack booking not confirmed: ") + answer.detail);
+    if (!self) {
+        if (answer.confirmed()) {
+            c->invalidate(appointmentsProvider);
+            c->invalidate(clientDataProvider);
+        }
+        co_return answer.confirmed();
+    }
+    core::holdClose(this, false);
+    if (answer.confirmed()) {
+        const bool confirmed = answer.reply.value(QLatin1String("status")).toString() == QLatin1String("confirmed");
+        finishBooking(packBookedMessage(confirmed, date, request.time));
+        co_return true;
+    }
+    if (answer.unknown()) {
+        showAppToast(this,
+                     AppLang::t(QString::fromUtf8("Esito non confermato: la prenotazione potrebbe essere già registrata. Premi «Verifica» "
+                                                  "per saperlo (la sessione non verrà scalata due volte).")),
+                     ToastOptions::errorIf(true));
+    } else {
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile prenotare: {e}"), {{"e", answer.detail}}), ToastOptions::errorIf(true));
+    }
+    co_return false;
+}
+
+// In place of the submit button while the pack booking's outcome is not known.
+QWidget* BookAppointmentContent::_buildPackUnknownPanel() {
+    QColor tint = ClientColors::warning();
+    tint.setAlphaF(0.12);
+    QColor edge = ClientColors::warning();
+    edge.setAlphaF(0.45);
+    auto* box = new TintedBox({.fill = tint, .border = edge, .borderWidth = 1, .radius = 14});
+    box->setObjectName(QStringLiteral("bookingPackUnconfirmed"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(px(14), px(12), px(14), px(12));
+    v->setSpacing(px(6));
+    v->addWidget(booking_ui::label(AppLang::t(money_intents::unknownTitle()), ui::TextStyle::of(14, 800, ClientColors::textPrimary()),
+                                   QStringLiteral("bookingPackUnconfirmedTitle")));
+    v->addWidget(booking_ui::wrapped(AppLang::t(QString::fromUtf8("La prenotazione potrebbe essere già registrata, con la sessione scalata dal "
+                                                                  "pacchetto: «Verifica» controlla i tuoi appuntamenti.")),
+                                     ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()), QStringLiteral("bookingPackUnconfirmedText")));
+    QPointer<BookAppointmentContent> self(this);
+    auto* verify = new AppActionButton(AppLang::t(m_verifyingPack ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel()),
+                                       [self] {
+                                           if (self) self->_verifyPackBooking();
+                                       },
+                                       AppActionVariant::primary);
+    verify->setObjectName(QStringLiteral("bookingPackVerify"));
+    verify->setEnabledOverride(!m_verifyingPack);
+    v->addWidget(verify, 0, Qt::AlignLeft);
+    return box;
+}
+
+// "Verifica": the client's appointments as the backend has them now. The
+// slot booked with that trainer: done, as the answer would have said; not
+// there: nothing was spent, and the button sends it again with the same key.
+QCoro::Task<void> BookAppointmentContent::_verifyPackBooking() {
+    if (m_verifyingPack || !packBookingUnknown()) co_return;
+    QPointer<BookAppointmentContent> self(this);
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    const QString professional = *m_selectedProfessionalId;
+    const QString date = booking::isoDay(*m_selectedDate);
+    const QString time = *m_selectedTime;
+    const QString intent = packBookingIntent(professional, *m_selectedDate, time);
+    m_verifyingPack = true;
+    rebuild();
+    std::optional<QJsonObject> booked;
+    bool read = false;
+    try {
+        const std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
+        QCoro::Task<QJsonArray> reading = service->getAppointments();
+        const QJsonArray list = co_await std::move(reading);
+        read = true;
+        for (const QJsonValue& v : list) {
+            const QJsonObject o = v.toObject();
+            const QString status = o.value(QLatin1String("status")).toString();
+            const QString start = o.value(QLatin1String("start_time")).isString() ? o.value(QLatin1String("start_time")).toString()
+                                                                                  : o.value(QLatin1String("time")).toString();
+            if (json::textOf(o.value(QLatin1String("trainer_id"))) == professional && o.value(QLatin1String("date")).toString() == date &&
+                start.left(5) == time.left(5) && status != QLatin1String("cancelled") && status != QLatin1String("canceled") &&
+                status != QLatin1String("declined"))
+                booked = o;
+        }
+    } catch (...) {
+        core::logLine(QStringLiteral("[Booking] pack booking verification not read: ") + http::errorTextForLog(std::current_exception()));
+    }
     if (!self) co_return;
-    const int before = _packSessionsLeft();
-    const int left = before >= 1 ? before - 1 : 0;
-    const QString who = m_selectedProfessionalName.value_or(QString());
-    const QString when = booking::bookedWhen(request.date, request.time, who);
-    const bool confirmed = reply.value(QLatin1String("status")).toString() == QLatin1String("confirmed");
-    finishBooking(AppLang::tArgs(confirmed ? QStringLiteral("Prenotazione confermata · {w} · {n} sessioni rimaste nel pacchetto")
-                                           : QStringLiteral("Prenotato · {w} · {n} sessioni rimaste nel pacchetto"),
-                                 {{"w", when}, {"n", left}}));
+    m_verifyingPack = false;
+    // Sent again meanwhile: only that sending settles it.
+    if (!read || !store->unknown(intent)) {
+        rebuild();
+        showAppToast(this, AppLang::t(QStringLiteral("Verifica non riuscita: l'esito della prenotazione è ancora non confermato. Riprova tra poco.")),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (booked) {
+        store->resolve(intent);
+        const bool confirmed = booked->value(QLatin1String("status")).toString() == QLatin1String("confirmed");
+        finishBooking(packBookedMessage(confirmed, date, time));
+        co_return;
+    }
+    store->markNotApplied(intent);
+    m_submitting = false;
+    m_confirming = false;
+    rebuild();
+    showAppToast(this, AppLang::t(QString::fromUtf8("Verificato: la prenotazione non risulta registrata e nessuna sessione è stata scalata. "
+                                                    "Premi «Prenota Appuntamento» per prenotare.")));
 }
 
 QCoro::Task<std::optional<QJsonObject>> BookAppointmentContent::_findSlotConflict() {

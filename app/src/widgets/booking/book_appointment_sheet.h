@@ -14,6 +14,13 @@
 // steps, the confirmation and the payment side live in
 // book_appointment_steps.cpp, book_appointment_confirm.cpp and
 // book_appointment_payment.cpp.
+//
+// A booking with a pack spends one of its sessions, so it is a money intent
+// ("pack-booking/<trainer>/<date>T<time>", services/money_intents): the
+// wizard cannot be closed while it is on its way, and an answer lost after
+// sending is "Esito non confermato" in place of the submit button, with
+// "Verifica", which reads the client's appointments (booked: done; not there:
+// "Prenota Appuntamento" sends it again with the same key).
 
 #include <QDate>
 #include <QJsonObject>
@@ -66,6 +73,11 @@ public:
     std::optional<QJsonObject> nextAppointment() const { return m_nextAppointment; }
     // How many confirmations ran to the booking request.
     int bookingRequests() const { return m_bookingRequests; }
+    // The money intent of a booking with a pack for that slot.
+    static QString packBookingIntent(const QString& professionalId, const QDate& date, const QString& time);
+    // The pack booking of the chosen slot was sent and its outcome is not known.
+    bool packBookingUnknown() const;
+    QCoro::Task<void> _verifyPackBooking();
     // The derived values of the payment side.
     bool usesPack() const { return _usesPack(); }
     int packSessionsLeft() const { return _packSessionsLeft(); }
@@ -116,7 +128,10 @@ private:
     QCoro::Task<std::optional<bool>> _showSlotConflictDialog(QJsonObject conflict);
     QCoro::Task<void> _checkPackCoverage(QString professionalId);
     QCoro::Task<std::optional<QJsonObject>> _fetchPackCoverage(QString professionalId);
-    QCoro::Task<void> _bookWithPack(QString date);
+    // True when the booking was confirmed (the wizard closed).
+    QCoro::Task<bool> _bookWithPack(QString date);
+    QWidget* _buildPackUnknownPanel();
+    QString packBookedMessage(bool confirmed, const QString& date, const QString& time);
     bool _usesPack() const;
     int _packSessionsLeft() const;
     QWidget* _buildSubmitButton();
@@ -178,6 +193,7 @@ private:
     // its dialog included), so a second tap never starts another.
     bool m_confirming = false;
     int m_bookingRequests = 0;
+    bool m_verifyingPack = false;
     // Each professional choice and each slot load counts up, so that a late
     // reply for an earlier one is dropped.
     quint64 m_selectionGeneration = 0;

@@ -3,7 +3,9 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "config/api_config.h"
 #include "core/clock.h"
+#include "core/close_hold.h"
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -14,9 +16,11 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
 #include "platform/crash_reporting.h"
 #include "services/client_service.h"
 #include "services/image_cache.h"
+#include "services/money_intents.h"
 #include "utils/chat_texts.h"
 #include "utils/image_urls.h"
 #include "utils/number_text.h"
@@ -522,11 +526,24 @@ void PromoDetailSheet::syncCoupon() {
     m_couponIcon->setProperty("copied", m_copied);
 }
 
+QString PromoDetailSheet::applyIntent(const QString& offerId) { return QStringLiteral("offer-renewal/") + offerId; }
+
+bool PromoDetailSheet::applyUnknown() const {
+    if (m_applyOfferId.isEmpty()) return false;
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QString intent = applyIntent(m_applyOfferId);
+    return store && store->contains(intent) && MoneyIntentStore::unsettled(store->state(intent));
+}
+
 void PromoDetailSheet::syncApply() {
     if (!m_applyButton) return;
-    m_applyButton->setLabel(AppLang::t(m_applied ? QStringLiteral("Applicato") : QStringLiteral("Applica al prossimo rinnovo")));
+    const bool unknown = !m_applied && applyUnknown();
+    m_applyButton->setLabel(AppLang::t(m_applied ? QStringLiteral("Applicato")
+                                       : unknown ? money_intents::verifyLabel()
+                                                 : QStringLiteral("Applica al prossimo rinnovo")));
     m_applyButton->setIcon(m_applied ? AppIcons::tickCircle : AppIcons::offer);
     m_applyButton->setBusy(m_applyBusy);
+    if (m_applyNote) ui::setShown(m_applyNote, unknown && !m_applyBusy);
     const bool enabled = !m_applyBusy && !m_applied;
     m_applyButton->setEnabledOverride(enabled);
     m_applyButton->setTone(enabled ? m_accent : promoTint(m_accent, 0.4), AppToneStyle::filled);
@@ -538,29 +555,45 @@ void PromoDetailSheet::syncChat() {
     m_chatButton->setEnabledOverride(!m_openingChat);
 }
 
+// The offer goes on the next renewal once: one kept key for it. A lost answer
+// is not known ("Verifica" in place of the button): no read of the backend
+// tells an offer applied to a renewal, so "Verifica" asks again under the
+// same key, which the backend answers as it answered the first time (and a
+// second application it refuses anyway).
 QCoro::Task<void> PromoDetailSheet::applyToRenewal(QString offerId) {
     if (m_applyBusy || m_applied) co_return;
+    const bool verifying = applyUnknown();
     m_applyBusy = true;
+    core::holdClose(this, true);
     syncApply();
     QPointer<PromoDetailSheet> self(this);
-    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QJsonObject> applying = service->applyOfferToRenewal(offerId);
-        co_await std::move(applying);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    QCoro::Task<money_intents::Answer> sending =
+        money_intents::send(c->read(apiClientProvider), store.get(), QStringLiteral("POST"),
+                            ApiConfig::baseUrl() + ApiConfig::clientApplyOfferToRenewal(offerId), applyIntent(offerId), QJsonObject());
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (answer.confirmed()) c->invalidate(pinnedShowcaseProvider);
     if (!self) co_return;
     m_applyBusy = false;
-    if (failure) {
+    core::holdClose(this, false);
+    if (answer.unknown()) {
         syncApply();
-        showAppToast(this, applyFailureText(failure), ToastOptions::errorIf(true));
+        showAppToast(this,
+                     AppLang::t(verifying ? QStringLiteral("Verifica non riuscita: l'esito dello sconto è ancora non confermato. Riprova tra poco.")
+                                          : QString::fromUtf8("Esito non confermato: lo sconto potrebbe essere già applicato. Premi «Verifica» per "
+                                                              "saperlo (non verrà applicato due volte).")),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (answer.refused()) {
+        syncApply();
+        showAppToast(this, answer.detail.isEmpty() ? AppLang::t(QString::fromUtf8("Impossibile applicare lo sconto. Riprova più tardi.")) : answer.detail,
+                     ToastOptions::errorIf(true));
         co_return;
     }
     m_applied = true;
     syncApply();
-    m_container.invalidate(pinnedShowcaseProvider);
     showAppToast(this, AppLang::t(QStringLiteral("Sconto applicato al prossimo rinnovo")));
 }
 
@@ -650,6 +683,15 @@ QWidget* PromoDetailSheet::offerBlock(const QJsonObject& offer, QWidget* parent)
         apply->setMinimumHeight(px(42));
         apply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_applyButton = apply;
+        m_applyOfferId = offerId;
+        // Said while the application's outcome is not known.
+        QLabel* unknownNote = record_kit::label(AppLang::t(QString::fromUtf8("Esito non confermato: lo sconto potrebbe essere già applicato. "
+                                                                             "«Verifica» lo chiede di nuovo alla palestra.")),
+                                                12, 600, ClientColors::warningText(), false, box);
+        unknownNote->setObjectName(QStringLiteral("promoApplyUnconfirmed"));
+        unknownNote->setWordWrap(true);
+        m_applyNote = unknownNote;
+        column->addWidget(unknownNote);
         syncApply();
         column->addWidget(apply);
     }
@@ -702,6 +744,7 @@ void PromoDetailSheet::rebuild() {
         m_content->deleteLater();
     }
     m_applyButton = nullptr;
+    m_applyNote = nullptr;
     m_scrollBody = nullptr;
     m_couponIcon = nullptr;
     m_chatButton = nullptr;

@@ -3,6 +3,10 @@
 // quest, a photo or a notice) in a tall sheet: the badge with the time left
 // (kept current every 60 s on the program clock), the title and body, the
 // offer, the author; "Riscatti" for an owner when the post carries an offer.
+// "Applica al prossimo rinnovo" is a money intent ("offer-renewal/<offer>"):
+// the sheet holds while it is on its way, and a lost answer is "Esito non
+// confermato" with "Verifica" on the button, which asks again under the same
+// key.
 //
 //   co_await showPromoDetailSheet(this, container, post);
 
@@ -90,6 +94,8 @@ public:
     // Where the profile and chat lead on from once the sheet is closed.
     void setOpener(QWidget* opener);
     bool applied() const { return m_applied; }
+    // The money intent of an offer's application to the next renewal.
+    static QString applyIntent(const QString& offerId);
     bool couponCopied() const { return m_copied; }
     QSize sizeHint() const override;
 
@@ -99,6 +105,7 @@ private:
     QWidget* navigationContext() const;
     void copyCoupon(const QString& code);
     QCoro::Task<void> applyToRenewal(QString offerId);
+    bool applyUnknown() const;
     void openProfile();
     QCoro::Task<void> openChat();
     void syncCoupon();
@@ -120,6 +127,8 @@ private:
     bool m_applied = false;
     bool m_copied = false;
     QPointer<AppActionButton> m_applyButton;
+    QPointer<QWidget> m_applyNote;
+    QString m_applyOfferId;
     QPointer<AppSvgIcon> m_couponIcon;
     QPointer<AppActionButton> m_chatButton;
 };

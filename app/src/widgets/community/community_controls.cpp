@@ -3,7 +3,10 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,6 +15,9 @@ CommunityIconButton::CommunityIconButton(QString icon, double size, double inset
     : QWidget(parent), m_icon(std::move(icon)), m_inset(inset), m_onTap(std::move(onTap)) {
     setFixedSize(px(size), px(size));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // Named by its tip, which the caller sets.
+    kit_accessible::markPressable(this, QString());
 }
 
 void CommunityIconButton::paintEvent(QPaintEvent*) {
@@ -25,6 +31,7 @@ void CommunityIconButton::paintEvent(QPaintEvent*) {
     const double in = pxF(m_inset);
     IconLibrary::paintTinted(p, QRectF(rect()).adjusted(in, in, -in, -in), IconLibrary::setIconPath(m_icon),
                              ClientColors::textSecondary());
+    focus_ring::paintIfVisible(p, this, width() / 2.0);
 }
 
 void CommunityIconButton::enterEvent(QEnterEvent*) { update(); }
@@ -33,6 +40,17 @@ void CommunityIconButton::leaveEvent(QEvent*) { update(); }
 void CommunityIconButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap(e->globalPosition().toPoint());
 }
+
+void CommunityIconButton::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
+        m_onTap(mapToGlobal(rect().bottomLeft()));
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CommunityIconButton::focusInEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
+void CommunityIconButton::focusOutEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
 
 void CommunityColumn::paintEvent(QPaintEvent*) {
     if (WindowMetrics::logicalWidth(window()) <= 1024) return;

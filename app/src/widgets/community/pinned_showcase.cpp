@@ -5,10 +5,12 @@
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/wall_clock.h"
+#include "l10n/app_lang.h"
 #include "models/community_posts.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
@@ -16,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -372,6 +375,11 @@ QWidget* PinnedShowcase::gymHeader() {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("showcaseGym"));
     const QString name = posts::text(gym, L1("name")).isEmpty() ? QStringLiteral("Palestra") : posts::text(gym, L1("name"));
+    if (m_config.onOpenGym) {
+        // Marked before its parts are added: a screen reader's first look at it finds a button.
+        box->setFocusPolicy(Qt::TabFocus);
+        kit_accessible::markPressable(box, AppLang::t(QStringLiteral("Apri la pagina di %1")).arg(name));
+    }
     auto* initials = ui::text(initialsOf(name), ui::TextStyle::of(18, 900, AppColors::primary()));
     initials->setObjectName(QStringLiteral("showcaseGymInitials"));
     initials->setAlignment(Qt::AlignCenter);
@@ -426,15 +434,40 @@ QWidget* PinnedShowcase::gymHeader() {
     box->setLayout(column);
     if (m_config.onOpenGym) {
         box->setCursor(Qt::PointingHandCursor);
-        // The whole header opens the gym (a tap that no control inside took).
+        // The whole header opens the gym (a tap that no control inside took);
+        // a Tab stop too (marked when made), opened by Return, Enter or Space, with the focus ring.
         class GymTap final : public QObject {
         public:
             GymTap(std::function<void()> fn, QObject* parent) : QObject(parent), m_fn(std::move(fn)) {}
             bool eventFilter(QObject* o, QEvent* e) override {
-                if (e->type() == QEvent::MouseButtonRelease) {
-                    auto* w = static_cast<QWidget*>(o);
+                auto* w = static_cast<QWidget*>(o);
+                switch (e->type()) {
+                case QEvent::MouseButtonRelease: {
                     auto* me = static_cast<QMouseEvent*>(e);
                     if (me->button() == Qt::LeftButton && w->rect().contains(me->pos()) && m_fn) m_fn();
+                    break;
+                }
+                case QEvent::KeyPress: {
+                    const int key = static_cast<QKeyEvent*>(e)->key();
+                    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_fn) {
+                        m_fn();
+                        return true;
+                    }
+                    break;
+                }
+                case QEvent::FocusIn:
+                case QEvent::FocusOut:
+                    focus_ring::noteFocus(w, static_cast<QFocusEvent*>(e));
+                    break;
+                case QEvent::Paint: {
+                    // The box paints nothing of its own: the ring goes on it before its children.
+                    QPainter p(w);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    focus_ring::paintIfVisible(p, w, pxF(12));
+                    break;
+                }
+                default:
+                    break;
                 }
                 return false;
             }

@@ -19,12 +19,15 @@
 #include "widgets/community/promo_card.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/app_anim.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,18 +144,43 @@ private:
     QString m_age, m_gym;
 };
 
-// The name as a tappable label.
+// True for the keys that press a focused control.
+bool isPostPressKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+}
+
+// The name as a tappable label: a Tab stop opening the author's page (Return,
+// Enter, Space), a link for a screen reader.
 class AuthorName final : public QLabel {
 public:
     AuthorName(const QString& text, std::function<void()> onTap, QWidget* parent)
-        : QLabel(text, parent), m_onTap(std::move(onTap)) {
+        : QLabel(parent), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("postAuthor"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        // Marked before its text is set: a screen reader's first look at it finds a button.
+        kit_accessible::markPressable(this, AppLang::t(QStringLiteral("Profilo di %1")).arg(text));
+        setText(text);
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (isPostPressKey(e) && m_onTap) {
+            m_onTap();
+            return;
+        }
+        QLabel::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override { focus_ring::noteFocus(this, e); }
+    void focusOutEvent(QFocusEvent* e) override { focus_ring::noteFocus(this, e); }
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        focus_ring::paintIfVisible(p, this, pxF(6));
     }
 
 private:
@@ -169,12 +197,24 @@ PostActionButton::PostActionButton(QString icon, QString activeIcon, QColor acti
       m_onTap(std::move(onTap)), m_bounce(bounce) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(px(34));
+    setFocusPolicy(Qt::TabFocus);
+    // Named by its tip and count (setState).
+    kit_accessible::markPressable(this, QString());
+}
+
+void PostActionButton::tellState() {
+    QString name = toolTip();
+    if (m_count) name += QStringLiteral(", ") + QString::number(*m_count);
+    setAccessibleName(name);
+    if (m_activeIcon != m_icon) kit_accessible::setPressableChecked(this, m_on);
 }
 
 void PostActionButton::setState(bool on, std::optional<int> count) {
-    if (on == m_on && count == m_count) return;
+    const bool same = on == m_on && count == m_count;
     m_on = on;
     m_count = count;
+    tellState();
+    if (same) return;
     updateGeometry();
     update();
 }
@@ -218,7 +258,19 @@ void PostActionButton::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(px(9) + icon + px(6), 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QString::number(*m_count));
     }
+    focus_ring::paintIfVisible(p, this, height() / 2.0);
 }
+
+void PostActionButton::keyPressEvent(QKeyEvent* e) {
+    if (isPostPressKey(e)) {
+        click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void PostActionButton::focusInEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
+void PostActionButton::focusOutEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
 
 void PostActionButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->pos())) click();
@@ -264,6 +316,9 @@ PostCard::PostCard(core::ProviderContainer& container, const QJsonObject& post, 
       m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("postCard"));
     setProperty("postId", posts::postId(post));
+    // The card itself opens the post: a Tab stop before its own controls.
+    setFocusPolicy(Qt::TabFocus);
+    kit_accessible::markPressable(this, AppLang::t(QStringLiteral("Apri il post di %1")).arg(authorNameOf(post)));
     m_bodyKey = bodyKeyOf(post);
     build();
 }
@@ -292,8 +347,8 @@ QWidget* PostCard::header() {
     box->setObjectName(QStringLiteral("postHeader"));
     const QString name = authorNameOf(m_post);
     QPointer<PostCard> self(this);
+    // The avatar is part of the card (a click on it opens the post); the name is the author's link.
     auto* avatar = cardAvatar(m_post, name);
-    avatar->setCursor(Qt::PointingHandCursor);
     auto* nameLabel = new AuthorName(name, [self] {
         if (self) self->openAuthor();
     }, box);
@@ -433,4 +488,21 @@ void PostCard::refreshActions() {
 
 void PostCard::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_actions.onOpen) m_actions.onOpen();
+}
+
+void PostCard::keyPressEvent(QKeyEvent* e) {
+    if (isPostPressKey(e) && m_actions.onOpen) {
+        m_actions.onOpen();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void PostCard::focusInEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
+void PostCard::focusOutEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
+
+void PostCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    focus_ring::paintIfVisible(p, this, pxF(12));
 }

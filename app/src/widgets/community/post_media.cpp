@@ -6,6 +6,8 @@
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "models/community_rules.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
@@ -175,12 +177,29 @@ bool isPlayableVideoUrl(const QString& url) {
 
 // --- gallery ---------------------------------------------------------------
 
+namespace {
+// The keyboard's focus ring over the gallery's pictures (they are children, so the gallery cannot paint over them).
+class GalleryFocusRing final : public QWidget {
+public:
+    explicit GalleryFocusRing(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        focus_ring::paint(p, QRectF(rect()), pxF(12));
+    }
+};
+}  // namespace
+
 PostImageGallery::PostImageGallery(QList<posts::PostImage> images, double height, QWidget* parent)
     : QWidget(parent), m_images(std::move(images)), m_height(height) {
     setObjectName(QStringLiteral("postImageGallery"));
     setFixedHeight(px(height));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::ClickFocus);
+    // A Tab stop: Left and Right page through the pictures, Return, Enter or Space open the viewer.
+    setFocusPolicy(Qt::StrongFocus);
+    kit_accessible::markPressable(this, QString());
     m_pages = new QStackedWidget(this);
     m_pages->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_images.size() > 1) {
@@ -242,6 +261,8 @@ void PostImageGallery::setCurrentIndex(int index) {
         m_counter->adjustSize();
     }
     if (m_dots) static_cast<GalleryDots*>(m_dots)->setCurrent(m_index);
+    setAccessibleName(m_images.size() > 1 ? AppLang::t(QStringLiteral("Foto %1 di %2")).arg(m_index + 1).arg(m_images.size())
+                                          : AppLang::t(QStringLiteral("Foto")));
     placeParts();
     update();
 }
@@ -273,10 +294,28 @@ void PostImageGallery::leaveEvent(QEvent*) { placeParts(); }
 void PostImageGallery::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Left) return setCurrentIndex(m_index - 1);
     if (e->key() == Qt::Key_Right) return setCurrentIndex(m_index + 1);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) return openViewer();
     QWidget::keyPressEvent(e);
 }
 
+void PostImageGallery::focusInEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    paintRing();
+}
+void PostImageGallery::focusOutEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    paintRing();
+}
+
 void PostImageGallery::paintEvent(QPaintEvent*) {}
+
+void PostImageGallery::paintRing() {
+    // The ring goes over the pictures, which are children: painted from the top of the stack.
+    if (!m_ring) m_ring = new GalleryFocusRing(this);
+    m_ring->setGeometry(rect());
+    m_ring->raise();
+    m_ring->setVisible(focus_ring::visible(this));
+}
 
 void PostImageGallery::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->pos())) openViewer();

@@ -59,9 +59,14 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     NetImage* slide(int index);  // built on first show, then kept
+    // Shows the focus ring over the pictures while the keyboard gave the focus.
+    void paintRing();
+    QWidget* m_ring = nullptr;
     void placeParts();
 
     QList<posts::PostImage> m_images;

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/ordered_worker.h"
 #include "core/clock.h"
 #include "core/close_hold.h"
 #include "core/wall_clock.h"
@@ -846,7 +847,13 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
         co_return;
     }
     if (!self || generation != m_generation) co_return;
-    m_entries = payments_detail::entriesOf(body, m_source, m_zone);
+    // A large gym's book is tens of thousands of rows: read on the worker
+    // while the spinner shows; only the newest read lands.
+    QCoro::Task<QList<payments_detail::Entry>> reading =
+        core::inOrderOffThread([body, source = m_source, zone = m_zone] { return payments_detail::entriesOf(body, source, zone); });
+    QList<payments_detail::Entry> entries = co_await std::move(reading);
+    if (!self || generation != m_generation) co_return;
+    m_entries = std::move(entries);
     m_loading = false;
     // Actions whose outcome was not known are settled by what the book says now.
     const QString verifying = m_verifying;

@@ -11,6 +11,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/file_pickers.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/network_image.h"
 
 #include <QKeyEvent>
@@ -59,7 +60,10 @@ public:
           m_onTap(std::move(onTap)) {
         setFixedSize(px(diameter), px(diameter));
         if (m_onTap) {
+            // A Tab stop of its own, pressed by Return, Enter or Space; named by its tip.
             setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::TabFocus);
+            kit_accessible::markPressable(this, QString());
         } else {
             setAttribute(Qt::WA_TransparentForMouseEvents);
         }
@@ -75,7 +79,18 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2));
         const double s = pxF(m_icon);
         paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, m_ink);
+        focus_ring::paintIfVisible(p, this, width() / 2.0);
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+            auto tap = m_onTap;
+            tap();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override { focus_ring::noteFocus(this, e); }
+    void focusOutEvent(QFocusEvent* e) override { focus_ring::noteFocus(this, e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (m_onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
             auto tap = m_onTap;
@@ -99,7 +114,7 @@ PlanCoverPicker::PlanCoverPicker(Options options, QWidget* parent) : QWidget(par
     setFixedSize(px(m_options.side + 2 * kOverhang), px(m_options.side + 2 * kOverhang));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(AppLang::t(QStringLiteral("Copertina")));
+    kit_accessible::markPressable(this, AppLang::t(QStringLiteral("Copertina")));
     m_spin = new AppLoop(this, 900);
     connect(m_spin, &AppLoop::tick, this, [this] { update(); });
     refresh();
@@ -164,6 +179,8 @@ void PlanCoverPicker::refresh() {
         QPointer<PlanCoverPicker> self(this);
         m_remove = new CoverBadge(20, QColor(0, 0, 0, 153), AppIcons::close, 12, Qt::white, [self] {
             if (self && self->m_options.onChanged) {
+                // The badge goes with the cover: the focus stays on the picker.
+                if (self->m_remove && self->m_remove->hasFocus()) self->setFocus(Qt::TabFocusReason);
                 auto changed = self->m_options.onChanged;
                 changed(std::nullopt);
             }
@@ -173,6 +190,8 @@ void PlanCoverPicker::refresh() {
         m_remove->move(int(square().right() + pxF(6)) - m_remove->width(), int(square().top() - pxF(6)));
         m_remove->show();
         m_remove->raise();
+        // Made again with each change: the next stop after the picker.
+        setTabOrder(this, m_remove);
     }
     update();
 }

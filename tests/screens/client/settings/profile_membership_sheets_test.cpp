@@ -132,7 +132,7 @@ TEST_P(MembershipRenewalTest, ALostRenewalReplyIsNotKnownAndVerificaOpensTheSame
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return opened.size() == 1; }, 500));
     ASSERT_EQ(checkouts().size(), 1) << "one checkout for the renewal";
     EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/demo/member-checkout/") + checkouts().first().sessionId)) << opened.first().toStdString();
-    lost.expectSettledWith(key);
+    lost.expectSettledAskingAgainWith(key);
 
     // Paid on the page: the renewal ends once, and the sheet shows the membership.
     EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);

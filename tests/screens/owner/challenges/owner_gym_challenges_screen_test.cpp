@@ -531,7 +531,8 @@ TEST_F(OwnerGymChallengesTest, ADoubleTapConfirmsOnceAndBothListsReload) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Rifiutato"); }));
     const QList<fake::RecordedRequest> sent = backend.requests("POST", "/api/gym-challenges/completions/cc-2/confirm");
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent.first().jsonObject(), (QJsonObject{{"approve", false}}));
+    EXPECT_EQ(sent.first().jsonObject().value("approve"), QJsonValue(false));
+    EXPECT_FALSE(sent.first().jsonObject().value("idempotency_key").toString().isEmpty());
     ASSERT_TRUE(loaded());
     EXPECT_EQ(completions()->indexOf(QStringLiteral("cc-2")), -1);
     EXPECT_EQ(shownRows(completions()), 2);  // the held answer above never reached the gym
@@ -541,16 +542,73 @@ TEST_F(OwnerGymChallengesTest, RefusedConfirmationsSayErrorAndFreeTheRow) {
     ASSERT_TRUE(opened());
     tapSegment(1);
     const QString path = QStringLiteral("/api/gym-challenges/completions/cc-3/confirm");
-    for (const fake::Reply& refusal : {fake::Reply::detail(400, QStringLiteral("Già confermata")), fake::Reply::detail(500, QStringLiteral("x")),
-                                       fake::Reply::dropped()}) {
+    for (const fake::Reply& refusal : {fake::Reply::detail(400, QStringLiteral("Già confermata")), fake::Reply::detail(409, QStringLiteral("Sfida chiusa"))}) {
+        const QString reason = QJsonDocument::fromJson(refusal.body).object().value("detail").toString();
         backend.script("POST", path, refusal, 1);
         ASSERT_TRUE(tap(completions(), QStringLiteral("cc-3"), GymChallengeListView::Part::confirm));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore"); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore: ") + reason; }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !screen()->isBusy(QStringLiteral("cc-3")); }));
         testsupport::waitUntilQuiet();
         closeTopModalEntryForTest();
     }
     EXPECT_EQ(shownRows(completions()), 3);
+}
+
+// The points of a confirmation go once: a reply lost after sending is "Esito
+// non confermato" (never "Errore"), the row sends nothing more, and
+// "Verifica" reads the requests waiting for a confirmation to settle it; a
+// confirmation that never arrived is sent again with the same key.
+TEST_F(OwnerGymChallengesTest, ALostConfirmationIsNotKnownAndVerificaSettlesItFromThePendingRequests) {
+    using Way = testsupport::LostReply::Way;
+    ASSERT_TRUE(opened());
+    tapSegment(1);
+    ASSERT_EQ(shownRows(completions()), 3);
+    const std::shared_ptr<MoneyIntentStore> store = session->container().read(moneyIntentsProvider);
+    const struct {
+        Way way;
+        const char* id;
+    } cases[] = {{Way::droppedAfterApplying, "cc-1"}, {Way::badGatewayAfterApplying, "cc-2"}, {Way::droppedBeforeHandling, "cc-3"}};
+    int left = 3;
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        SCOPED_TRACE(id.toStdString());
+        const QString path = QStringLiteral("/api/gym-challenges/completions/") + id + QStringLiteral("/confirm");
+        const QString intent = QStringLiteral("challenge-completion/") + id;
+        const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, c.way);
+        ASSERT_TRUE(tap(completions(), id, GymChallengeListView::Part::confirm));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeUnconfirmed")) != nullptr; }));
+        EXPECT_TRUE(anyLabelReads(QStringLiteral("Esito non confermato")));
+        EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+        if (c.way == Way::droppedAfterApplying) keepShotSizes(QStringLiteral("gym-challenge-unconfirmed"));
+        const QString key = lost.onlyKeySent();
+        ASSERT_FALSE(key.isEmpty());
+        ASSERT_TRUE(store->find(intent).has_value());
+        EXPECT_EQ(store->find(intent)->key, key);
+        // The row stays busy: a tap sends nothing while the outcome is not known.
+        platform::runDetached(screen()->_confirm(id, true));
+        testsupport::waitUntilQuiet();
+        EXPECT_EQ(lost.onlyKeySent(), key);
+
+        ASSERT_TRUE(press(QStringLiteral("gymChallengeVerify")));
+        if (lost.made()) {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return toastText() == QStringLiteral("Verificato: la sfida risulta confermata, con i suoi punti."); }));
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Verificato: la richiesta non risulta gestita")); }));
+            ASSERT_TRUE(loaded());
+            EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeUnconfirmed")), nullptr);
+            ASSERT_TRUE(tap(completions(), id, GymChallengeListView::Part::confirm));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QString::fromUtf8("Confermato ✓"); }));
+        }
+        ASSERT_TRUE(loaded());
+        lost.expectSettledWith(key);
+        EXPECT_FALSE(store->contains(intent));
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeUnconfirmed")), nullptr);
+        EXPECT_EQ(completions()->indexOf(id), -1);
+        EXPECT_EQ(shownRows(completions()), --left);
+        clock.advance(6000);  // the toast goes
+        testsupport::waitUntilQuiet();
+    }
 }
 
 TEST_F(OwnerGymChallengesTest, AFailedLoadShowsRetryNotAnEmptyList) {

@@ -540,7 +540,7 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("pairWifiName"))->text(), "Palestra Ospiti") << "the network typed stays";
     // The device reads the activation code; closing the sheet reloads the list.
     const int loads = backend.count(QStringLiteral("GET"), kDevices);
-    ASSERT_EQ(devicePost(QStringLiteral("/api/kiosk/activate"), QJsonObject{{"pairing", fresh->text}, {"hw_serial", "10000000feed01"}}), 200);
+    ASSERT_EQ(devicePost(QStringLiteral("/demo/kiosk/activate"), QJsonObject{{"pairing", fresh->text}, {"hw_serial", "10000000feed01"}}), 200);
     ASSERT_TRUE(press(QStringLiteral("pairDone")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->pairingSheetOpen() && backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
     ASSERT_EQ(deviceRows().size(), 4);

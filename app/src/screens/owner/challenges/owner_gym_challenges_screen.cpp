@@ -7,14 +7,17 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "config/api_config.h"
 #include "core/provider_container.h"
 #include "icons/app_svg_icon.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
+#include "providers/session_providers.h"
 #include "screens/owner/challenges/gym_challenge_editor.h"
 #include "screens/owner/challenges/gym_challenge_list_view.h"
 #include "screens/owner/challenges/gym_points.h"
 #include "screens/shell/page_registry.h"
+#include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -115,6 +118,8 @@ QString alreadyCompletedText(int winners) {
            QStringLiteral(" lo stesso? Le modifiche valgono da ora in poi e non toccano i premi già assegnati.");
 }
 
+QString completionIntent(const QString& completionId) { return QStringLiteral("challenge-completion/") + completionId; }
+
 }  // namespace gym_challenges
 
 using namespace gym_challenges;
@@ -211,6 +216,12 @@ OwnerGymChallengesScreen::OwnerGymChallengesScreen(core::ProviderContainer& cont
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(px(16), 0, px(16), px(16));
     contentColumn->setSpacing(0);
+    m_unknown = new QWidget(content);
+    m_unknown->setObjectName(QStringLiteral("gymChallengesUnknown"));
+    m_unknownLayout = new QVBoxLayout(m_unknown);
+    m_unknownLayout->setContentsMargins(0, 0, 0, px(8));
+    m_unknownLayout->setSpacing(px(8));
+    contentColumn->addWidget(m_unknown);
     m_state = new QWidget(content);
     m_state->setMinimumHeight(px(kChallengeStateHeight));
     m_stateLayout = new QVBoxLayout(m_state);
@@ -352,7 +363,8 @@ void OwnerGymChallengesScreen::rebuild() {
                 rows.append({idText(o), o.value(QLatin1String("title")).toString(), challengeSubtitleParts(o), false});
             } else {
                 const QString id = idText(o);
-                rows.append({id, o.value(QLatin1String("challenge_title")).toString(), completionSubtitleParts(o), m_busy.contains(id)});
+                rows.append({id, o.value(QLatin1String("challenge_title")).toString(), completionSubtitleParts(o),
+                             m_busy.contains(id) || isUnknown(id)});
             }
         }
     }
@@ -362,32 +374,149 @@ void OwnerGymChallengesScreen::rebuild() {
     other->setRows({});
     shown->setRows(std::move(rows));
     shown->setVisible(listed);
+    rebuildUnknown();
+}
+
+bool OwnerGymChallengesScreen::isUnknown(const QString& completionId) const {
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    return store && MoneyIntentStore::unsettled(store->state(completionIntent(completionId))) && store->contains(completionIntent(completionId));
+}
+
+// One box per confirmation sent without a known outcome: what it was, "Esito
+// non confermato", what "Verifica" does, and the button.
+void OwnerGymChallengesScreen::rebuildUnknown() {
+    ui::clear(m_unknownLayout);
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QString prefix = completionIntent(QString());
+    const QStringList names = store ? store->names(prefix) : QStringList();
+    QPointer<OwnerGymChallengesScreen> self(this);
+    int shown = 0;
+    for (const QString& name : names) {
+        const QString id = name.mid(prefix.size());
+        if (!isUnknown(id)) continue;
+        ++shown;
+        const std::optional<MoneyIntentStore::Intent> intent = store->find(name);
+        const bool approving = intent && intent->body.value(QLatin1String("approve")) != QJsonValue(false);
+        QString what;
+        if (m_pending.rows)
+            for (const QJsonObject& o : *m_pending.rows)
+                if (idText(o) == id) what = o.value(QLatin1String("challenge_title")).toString() + kChallengeJoint + completionSubtitle(o);
+        QColor tint = ClientColors::warning();
+        tint.setAlphaF(0.12);
+        QColor edge = ClientColors::warning();
+        edge.setAlphaF(0.45);
+        auto* box = new TintedBox({.fill = tint, .border = edge, .borderWidth = 1, .radius = 12});
+        box->setObjectName(QStringLiteral("gymChallengeUnconfirmed"));
+        box->setProperty("completionId", id);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(px(12), px(10), px(12), px(10));
+        v->setSpacing(px(4));
+        QLabel* title = ui::text(money_intents::unknownTitle(), ui::TextStyle::of(13.5, 800, ClientColors::textPrimary()));
+        title->setObjectName(QStringLiteral("gymChallengeUnconfirmedTitle"));
+        v->addWidget(title);
+        if (!what.isEmpty()) {
+            QLabel* line = ui::text(what, ui::TextStyle::of(12.5, 600, ClientColors::textPrimary()));
+            line->setTextFormat(Qt::PlainText);
+            line->setWordWrap(true);
+            v->addWidget(line);
+        }
+        QLabel* text = ui::text(approving ? QString::fromUtf8("La conferma potrebbe essere già registrata, con i suoi punti: «Verifica» controlla le "
+                                                             "richieste da confermare (i punti non verranno dati due volte).")
+                                          : QString::fromUtf8("Il rifiuto potrebbe essere già registrato: «Verifica» controlla le richieste da "
+                                                             "confermare."),
+                                ui::TextStyle::of(12, 500, ClientColors::textSecondary()));
+        text->setObjectName(QStringLiteral("gymChallengeUnconfirmedText"));
+        text->setWordWrap(true);
+        v->addWidget(text);
+        const bool busy = m_busy.contains(id);
+        auto* verify = new AppActionButton(busy ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel(),
+                                           [self, id] {
+                                               if (self) platform::runDetached(self->_verify(id));
+                                           },
+                                           AppActionVariant::primary);
+        verify->setObjectName(QStringLiteral("gymChallengeVerify"));
+        verify->setEnabledOverride(!busy);
+        v->addWidget(verify, 0, Qt::AlignLeft);
+        m_unknownLayout->addWidget(box);
+    }
+    ui::setShown(m_unknown, shown > 0);
 }
 
 QCoro::Task<void> OwnerGymChallengesScreen::_confirm(QString completionId, bool approve) {
-    if (m_busy.contains(completionId)) co_return;
+    if (m_busy.contains(completionId) || isUnknown(completionId)) co_return;
     QPointer<OwnerGymChallengesScreen> self(this);
     m_busy.insert(completionId);
     rebuild();
-    std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-    bool ok = false;
+    core::ProviderContainer* c = &m_container;
+    // The points go once: one kept key for this confirmation, however often it is sent.
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    QCoro::Task<money_intents::Answer> sending =
+        money_intents::send(c->read(apiClientProvider), store.get(), QStringLiteral("POST"), ApiConfig::gymChallengeConfirmCompletion(completionId),
+                            completionIntent(completionId), QJsonObject{{QStringLiteral("approve"), approve}});
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (!answer.confirmed())
+        core::logLine(QStringLiteral("[GymChallenges] confirmation not confirmed: ") + answer.detail);
+    if (!self) co_return;
+    self->m_busy.remove(completionId);
+    if (answer.confirmed()) {
+        self->toast(approve ? QStringLiteral("Confermato ✓") : QStringLiteral("Rifiutato"));
+        self->_reload();
+    } else if (answer.unknown()) {
+        self->rebuild();
+        self->toast(money_intents::unknownTitle() +
+                        QString::fromUtf8(": la risposta potrebbe essere già registrata. Premi «Verifica» per saperlo (i punti non verranno dati due volte)."),
+                    true);
+    } else {
+        self->toast(QStringLiteral("Errore: ") + answer.detail, true);
+        self->rebuild();
+    }
+}
+
+QCoro::Task<void> OwnerGymChallengesScreen::_verify(QString completionId) {
+    const QString intent = completionIntent(completionId);
+    if (m_busy.contains(completionId) || !isUnknown(completionId)) co_return;
+    QPointer<OwnerGymChallengesScreen> self(this);
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    const std::optional<MoneyIntentStore::Intent> sent = store->find(intent);
+    const bool approving = sent && sent->body.value(QLatin1String("approve")) != QJsonValue(false);
+    m_busy.insert(completionId);
+    rebuild();
+    // The requests waiting for a confirmation as the backend has them now: a handled one leaves them.
+    std::optional<bool> waiting;
+    std::optional<QList<QJsonObject>> pending;
     try {
+        const std::shared_ptr<OwnerService> service = c->read(ownerServiceProvider);
         if (!service) throw std::runtime_error("Servizio non disponibile");
-        QCoro::Task<void> request = service->confirmGymChallengeCompletion(completionId, approve);
-        co_await std::move(request);
-        ok = true;
+        QCoro::Task<QList<QJsonObject>> reading = service->getGymChallengePending();
+        pending = co_await std::move(reading);
+        waiting = false;
+        for (const QJsonObject& o : *pending)
+            if (idText(o) == completionId) waiting = true;
     } catch (...) {
-        core::logLine(QStringLiteral("[GymChallenges] confirmation failed: ") + http::errorTextForLog(std::current_exception()));
+        core::logLine(QStringLiteral("[GymChallenges] verification not read: ") + http::errorTextForLog(std::current_exception()));
+    }
+    QString text;
+    bool failed = false;
+    // Still on the wire (sent again meanwhile): only that sending settles it.
+    if (waiting && store->unknown(intent)) {
+        if (*waiting) {
+            store->markNotApplied(intent);
+            text = QStringLiteral("Verificato: la richiesta non risulta gestita e nessun punto è stato dato. Puoi confermarla o rifiutarla di nuovo.");
+        } else {
+            store->resolve(intent);
+            text = approving ? QStringLiteral("Verificato: la sfida risulta confermata, con i suoi punti.")
+                             : QStringLiteral("Verificato: la richiesta risulta rifiutata.");
+        }
+    } else {
+        failed = true;
+        text = QStringLiteral("Verifica non riuscita: l'esito della conferma è ancora non confermato. Riprova tra poco.");
     }
     if (!self) co_return;
     self->m_busy.remove(completionId);
-    if (ok) {
-        self->toast(approve ? QStringLiteral("Confermato ✓") : QStringLiteral("Rifiutato"));
-        self->_reload();
-    } else {
-        self->toast(QStringLiteral("Errore"), true);
-        self->rebuild();
-    }
+    if (!failed) self->_reload();
+    else self->rebuild();
+    self->toast(text, failed);
 }
 
 QCoro::Task<void> OwnerGymChallengesScreen::_confirmDelete(QJsonObject challenge) {

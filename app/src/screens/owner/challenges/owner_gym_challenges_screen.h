@@ -7,8 +7,12 @@
 // Both lists load at once and again after every change; only the newest
 // load of a list is applied. A list that could not be read says so, with
 // "Riprova" (it is not "nothing published"). A completion being confirmed
-// is busy until its answer comes: a second tap sends nothing. The rows are
-// painted by GymChallengeListView.
+// is busy until its answer comes: a second tap sends nothing. A confirmation
+// gives the challenge's points, so it is a money intent
+// ("challenge-completion/<id>", services/money_intents): an answer lost after
+// sending is "Esito non confermato" over the list, and "Verifica" reads the
+// requests waiting for a confirmation to settle it. The rows are painted by
+// GymChallengeListView.
 
 #include <QJsonObject>
 #include <QList>
@@ -53,6 +57,8 @@ QList<QPair<QString, QString>> menuEntries(const QJsonObject& challenge);
 QString deleteText(int winners);
 // The text of the question before editing a challenge with winners.
 QString alreadyCompletedText(int winners);
+// The money intent of a completion's confirmation (or rejection).
+QString completionIntent(const QString& completionId);
 
 }  // namespace gym_challenges
 
@@ -74,6 +80,8 @@ public:
     const ListState& challenges() const { return m_challenges; }
     const ListState& pending() const { return m_pending; }
     bool isBusy(const QString& completionId) const { return m_busy.contains(completionId); }
+    // Sent, and its outcome not known yet ("Verifica" settles it).
+    bool isUnknown(const QString& completionId) const;
     // The scrolling column, and the lists (shown while their segment has rows).
     QScrollArea* scroll() const { return m_scroll; }
     GymChallengeListView* challengeList() const { return m_challengeList; }
@@ -83,6 +91,8 @@ public:
     // Loads both lists again (pull, "Riprova", after every change).
     void _reload();
     QCoro::Task<void> _confirm(QString completionId, bool approve);
+    // "Verifica" of a confirmation whose outcome is not known.
+    QCoro::Task<void> _verify(QString completionId);
     QCoro::Task<void> _confirmDelete(QJsonObject challenge);
     QCoro::Task<void> _deactivate(QString challengeId);
     QCoro::Task<void> _openEdit(QJsonObject challenge);
@@ -95,6 +105,7 @@ private:
     // Loads one list (m_challenges or m_pending) for a generation of _reload.
     QCoro::Task<void> loadList(ListState OwnerGymChallengesScreen::*list, int generation);
     void refreshSegments();
+    void rebuildUnknown();
     void toast(const QString& message, bool error = false);
 
     core::ProviderContainer& m_container;
@@ -103,6 +114,8 @@ private:
     ListState m_challenges;
     ListState m_pending;
     QSet<QString> m_busy;
+    QWidget* m_unknown = nullptr;  // the confirmations not known, over the lists
+    QVBoxLayout* m_unknownLayout = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_state = nullptr;  // loading, failure or empty
     QVBoxLayout* m_stateLayout = nullptr;
