@@ -137,7 +137,8 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMinimumHeight(px(320));
+    // The steps scroll: on a short window the footer stays in view.
+    m_scroll->setMinimumHeight(px(160));
     ui::clearScrollBackground(m_scroll);
     column->addWidget(m_scroll, 1);
     auto* footer = new QHBoxLayout();
@@ -180,6 +181,24 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
 }
 
 ClientRegistrationWizard::~ClientRegistrationWizard() { m_closed = true; }
+
+void ClientRegistrationWizard::setWantedHeight(std::function<int()> height) {
+    m_wantedHeight = std::move(height);
+    updateGeometry();
+}
+
+bool ClientRegistrationWizard::hasHeightForWidth() const { return m_wantedHeight || QWidget::hasHeightForWidth(); }
+
+int ClientRegistrationWizard::heightForWidth(int width) const {
+    const int own = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+    return m_wantedHeight ? std::max(own, m_wantedHeight()) : own;
+}
+
+QSize ClientRegistrationWizard::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (m_wantedHeight) hint.setHeight(std::max(hint.height(), m_wantedHeight()));
+    return hint;
+}
 
 void ClientRegistrationWizard::toast(const QString& text, bool error) {
     QWidget* at = m_host ? m_host.data() : this;
@@ -597,13 +616,23 @@ QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderC
     // Centred, it takes most of the room above a compact shell's bottom bar,
     // as the bottom sheet does (80 %), so a step's cards stand in view with
     // the footer below them ("Firma ora" lay out of sight at its foot in a
-    // card of 480 px on a 900 px window); its form scrolls beyond that.
-    const int room = centred ? centredSheetAreaHeight(context) : 0;
-    const int tall = std::min(centredSheetMaxHeight(room), int(room * 0.8));
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred, tall](const DialogRoute<bool>&) -> QWidget* {
+    // card of 480 px on a 900 px window); its form scrolls beyond that. The
+    // room is the window's now: opened on a tall window and the window made
+    // shorter, the wizard shrinks with it and keeps its footer in view.
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred](const DialogRoute<bool>&) -> QWidget* {
         auto* wizard = new ClientRegistrationWizard(host.data(), *c, prefill);
         wizard->setMinimumWidth(px(centred ? 520 : 320));
-        wizard->setMinimumHeight(centred ? std::max(px(480), tall) : px(560));
+        if (!centred || !host) {
+            wizard->setMinimumHeight(px(560));
+            return wizard;
+        }
+        // The room of the layer the wizard stands on (the window that opened
+        // it may have rebuilt the button it was opened from meanwhile).
+        wizard->setWantedHeight([wizard] {
+            const int room = wizard->parentWidget() ? centredSheetAreaHeight(wizard) : 0;
+            const int most = centredSheetMaxHeight(room);
+            return std::min(most, std::max(px(480), std::min(most, int(room * 0.8))));
+        });
         return wizard;
     };
     QCoro::Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, build, ClientColors::surface(), sheet);

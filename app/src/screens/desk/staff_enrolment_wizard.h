@@ -121,6 +121,14 @@ public:
     std::optional<QString> unsettledIntent() const { return m_unsettled; }
     QCoro::Task<void> verifyUnsettled();
 
+    // The height the wizard asks for, worked out each time its sheet is
+    // placed (a centred wizard opened on a tall window keeps its footer in
+    // view once the window is made shorter); without it, its layout's.
+    void setWantedHeight(std::function<int()> height);
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 private:
     void changed();
     void toast(const QString& text, bool error = false);
@@ -193,6 +201,7 @@ private:
     quint64 m_dayVisitorSearch = 0;
     bool m_asking = false;
     bool m_closed = false;
+    std::function<int()> m_wantedHeight;
     std::optional<QString> m_unsettled;  // the intent resumed from the session's money intents
     QString m_unsettledKey;               // its key, and what it sent
     QJsonObject m_unsettledBody;
