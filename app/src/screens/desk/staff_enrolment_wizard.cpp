@@ -43,6 +43,7 @@
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/desk/money_outcome_prompt.h"
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
@@ -497,16 +498,20 @@ QHBoxLayout* ClientRegistrationWizard::searchLine(IdentityTextField* query, cons
     return line;
 }
 
-void ClientRegistrationWizard::addRetryLine(QHBoxLayout* line, const QString& text, const QString& prefix, WizardRequest load) {
+void ClientRegistrationWizard::addRetryLine(QHBoxLayout* line, std::exception_ptr failure, const QString& fallback,
+                                            const QString& prefix, WizardRequest load) {
     QPointer<ClientRegistrationWizard> self(this);
-    QLabel* label = enrolNote(text, ClientColors::danger());
-    label->setObjectName(prefix + QStringLiteral("Failed"));
-    line->addWidget(label, 1);
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self, load] {
+    LoadErrorView::Options options;
+    options.dangerMessage = true;
+    options.inRow = true;
+    options.messageName = prefix + QStringLiteral("Failed");
+    options.retryName = prefix + QStringLiteral("Retry");
+    auto* view = new LoadErrorView(std::move(failure), fallback, options);
+    view->setObjectName(prefix + QStringLiteral("Error"));
+    connect(view, &LoadErrorView::retryRequested, this, [self, load] {
         if (self) platform::runDetached(((*self).*load)());
     });
-    retry->setObjectName(prefix + QStringLiteral("Retry"));
-    line->addWidget(retry);
+    line->addWidget(view, 1);
 }
 
 QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix, const QString& cardCode) {
@@ -527,15 +532,6 @@ QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix,
         methods->addWidget(tile, 1);
     }
     return methods;
-}
-
-QCoro::Task<std::optional<QJsonObject>> ClientRegistrationWizard::replyOrNone(QCoro::Task<QJsonObject>& request) {
-    std::optional<QJsonObject> reply;
-    try {
-        reply = co_await std::move(request);
-    } catch (...) {
-    }
-    co_return reply;
 }
 
 std::function<void()> ClientRegistrationWizard::birthDatePicker(QDate initial) {
