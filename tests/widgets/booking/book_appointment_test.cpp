@@ -18,6 +18,7 @@
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
 #include "support/test_util.h"
+#include "widgets/form_guard.h"
 #include "widgets/shell/booking_surface.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
@@ -259,17 +260,28 @@ TEST_P(BookingPackLostTest, ALostPackBookingIsNotKnownAndVerificaSettlesItFromTh
     const testsupport::LostReply lost(backend, kPost, kAppointments, GetParam());
     // Looked at as the booking reaches the backend (the program waits for its answer then).
     std::optional<bool> heldWhileSent;
+    std::optional<bool> askingWhileSent;
     QObject::connect(&backend, &fake::FakeBackend::requestReceived, window.get(), [&](const fake::RecordedRequest& r) {
-        if (r.method == kPost && r.path == kAppointments && !heldWhileSent) heldWhileSent = wizard() && core::closeHeld(wizard());
+        if (r.method == kPost && r.path == kAppointments && !heldWhileSent) {
+            heldWhileSent = wizard() && core::closeHeld(wizard());
+            askingWhileSent = wizard() && form_guard::isFilled(wizard());
+        }
     });
     press(QStringLiteral("bookingSubmit"));
     ASSERT_TRUE(backend.waitForRequests(kPost, kAppointments));
     EXPECT_EQ(heldWhileSent, std::optional<bool>(true)) << "the wizard cannot be closed while the booking is on its way";
+    EXPECT_EQ(askingWhileSent, std::optional<bool>(false)) << "no question that could let it go while it is on its way";
 
     ASSERT_TRUE(waitShown(QStringLiteral("bookingPackVerify")));
     settle();
     ASSERT_NE(wizard(), nullptr) << "nothing said booked before the backend did";
-    EXPECT_FALSE(core::closeHeld(wizard()));
+    // The booking's hold is over; the filled form's is back: Escape asks, "Continua" keeps it.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard(), Qt::Key_Escape);
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogCancel")));
+    EXPECT_EQ(text(QStringLiteral("appDialogMessage")), QStringLiteral("Il professionista, il giorno e l'orario scelti andranno persi."));
+    press(QStringLiteral("appDialogCancel"));
+    settle();
+    ASSERT_NE(wizard(), nullptr);
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
     EXPECT_EQ(shown<KitPressable>(QStringLiteral("bookingSubmit")), nullptr);
     if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("booking-pack-unconfirmed"), QStringLiteral("bookingPackUnconfirmed"));
