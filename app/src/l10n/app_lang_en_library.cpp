@@ -19,7 +19,7 @@ constexpr EnglishRow kEnglishRowsLibrary[] = {
     {"Cerca cliente...", "Search client..."},
     {"Cerca workout...", "Search workouts..."},
     {"Cerca split...", "Search splits..."},
-    {"Comprese le sottocartelle. Se un elemento sta anche in un'altra cartella, sparisce anche da li'.", "Subfolders included. An item that is also in another folder disappears from there too."},
+    {"Comprese le sottocartelle. Se un elemento sta anche in un'altra cartella, sparisce anche da lì.", "Subfolders included. An item that is also in another folder disappears from there too."},
     {"Conversione fallita: {e}", "Conversion failed: {e}"},
     {"Converti in split", "Convert to split"},
     {"Crea e assegna allenamenti ai tuoi clienti", "Create workouts and assign them to your clients"},

@@ -85,6 +85,13 @@ TEST_F(NutritionistWeekPlannerTest, DroppedFoodsMakeTheDayAndTheCommitSendsTheWe
         type(QStringLiteral("nutriAmountInput"), bad);
         click(waitShown(QStringLiteral("nutriAmountAdd")));
         EXPECT_TRUE(shown<QWidget>(QStringLiteral("nutriAmountDialog"))) << bad.toStdString();
+        // It says so, and the keyboard is back in the field.
+        EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriAmountLive")))->text(),
+                  QStringLiteral("Scrivi una quantità di almeno 1 g"))
+            << bad.toStdString();
+        QWidget* field = shown<QWidget>(QStringLiteral("nutriAmountInput"));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->window()->focusWidget(), field) << bad.toStdString();
     }
     type(QStringLiteral("nutriAmountInput"), QStringLiteral("150"));
     EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriAmountLive")))->text(),

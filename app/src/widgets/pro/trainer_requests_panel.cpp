@@ -368,12 +368,13 @@ void TrainerRequestsScreen::rebuild() {
     // A pending list that could not be read says so (it is not "nothing waits").
     const bool failed = !pending.hasValue() && pending.hasError();
     if (failed) {
-        rows.append({QStringLiteral("failed"), fixedHeight(kStateHeight), [self] {
+        const std::exception_ptr failure = pending.error();
+        rows.append({QStringLiteral("failed"), fixedHeight(kStateHeight), [self, failure] {
                          LoadErrorView::Options options;
                          options.icon = AppIcons::warning;
                          options.messageName = QStringLiteral("trainerRequestsError");
                          options.retryName = QStringLiteral("trainerRequestsRetry");
-                         auto* view = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare le richieste")), options);
+                         auto* view = new LoadErrorView(failure, AppLang::t(QStringLiteral("Impossibile caricare le richieste")), options);
                          QObject::connect(view, &LoadErrorView::retryRequested, view, [self] {
                              if (self) self->refresh();
                          });

@@ -856,13 +856,13 @@ TEST_F(OwnerProductsEditorsTest, ThePackEditorOpensWithItsDefaults) {
              QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
              return testsupport::waitUntilQuiet();
          },
-         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "35,00 € a sessione"},
+         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350,00", "90", "", 1, true, true, "35,00 € a sessione"},
         {"an inactive pack without expiry",
          [&] {
              products::_showPtPackModal(*dash(), inactive);
              return true;
          },
-         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185.50", "", "Solo mattina", 0, true, false, "37,10 € a sessione"},
+         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185,50", "", "Solo mattina", 0, true, false, "37,10 € a sessione"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
