@@ -43,27 +43,9 @@
 
 namespace {
 
-bool isControl(QAccessible::Role role) {
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::PageTab:
-    case QAccessible::Link:
-    case QAccessible::MenuItem:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::SpinBox:
-    case QAccessible::Slider:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-        return true;
-    default:
-        return false;
-    }
-}
+using mouse_reach::isControl;
 
-// The roles of the controls that a tap works: each offers the press too.
+// The roles of the controls that a tap works (a list's row opens by one): each offers the press too.
 bool isPressedByATap(QAccessible::Role role) {
     switch (role) {
     case QAccessible::Button:
@@ -71,6 +53,7 @@ bool isPressedByATap(QAccessible::Role role) {
     case QAccessible::RadioButton:
     case QAccessible::PageTab:
     case QAccessible::Link:
+    case QAccessible::ListItem:
         return true;
     default:
         return false;

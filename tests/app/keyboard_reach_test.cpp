@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -187,6 +188,54 @@ TEST_F(KeyboardReachTest, TheMessagesPanelHasTheKeyboardAndEscapeClosesIt) {
     testsupport::advanceQuietly(clock, 300);
     EXPECT_EQ(focused(), messages) << "the focus is on " << describe(focused());
     EXPECT_FALSE(a11y(pageControl)->state().disabled);
+}
+
+// The client's side bar opens its panels from the keyboard too: "Amici"
+// (its list comes once read, in place of what showed while it was read)
+// puts the focus on one of the panel's controls, not on nothing; Escape
+// closes it and the focus is back on its entry.
+TEST_F(KeyboardReachTest, TheClientsPanelsHaveTheKeyboardOnAControl) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    activate();
+    testsupport::advanceQuietly(clock, 1500);
+    for (QWidget* tour : app->findChildren<QWidget*>(QStringLiteral("clientHomeTour")))
+        if (tour->isVisible()) QTest::keyClick(focused() ? focused() : app.get(), Qt::Key_Escape);
+    testsupport::advanceQuietly(clock, 1000);
+    const struct {
+        const char* entry;
+        bool escapeCloses;  // false: a notice over the panel waits for an answer
+    } cases[] = {{"Amici", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QWidget* entry = nullptr;
+        for (QWidget* w : app->findChildren<QWidget*>())
+            if (w->isVisible() && a11y(w) && a11y(w)->role() == QAccessible::Button &&
+                a11y(w)->text(QAccessible::Name) == QString::fromLatin1(c.entry) && w->mapTo(app.get(), QPoint()).x() < 240)
+                entry = w;
+        ASSERT_TRUE(entry);
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(entry, Qt::Key_Return);
+        SidePanelHostView* panel = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (panel = openSidePanelHost()) != nullptr; }));
+        // Once what the panel shows has come in.
+        testsupport::advanceQuietly(clock, 2000);
+        QWidget* f = focused();
+        EXPECT_TRUE(f && panel->isAncestorOf(f) && (f->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollArea*>(f) &&
+                    a11y(f) && a11y(f)->role() != QAccessible::Client)
+            << "the focus is on " << describe(f);
+        if (c.escapeCloses) {
+            QTest::keyClick(f ? f : app.get(), Qt::Key_Escape);
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return openSidePanelHost() == nullptr; }));
+            testsupport::advanceQuietly(clock, 300);
+            EXPECT_EQ(focused(), entry) << "the focus is on " << describe(focused());
+        } else {
+            if (OverlayHost* host = OverlayHost::of(panel->body()))
+                for (QWidget* e : host->entries()) host->remove(e);
+            panel->close();
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return openSidePanelHost() == nullptr; }));
+        }
+    }
 }
 
 // The side bar's entries: the page shown is the selected entry, and the

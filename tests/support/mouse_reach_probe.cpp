@@ -82,27 +82,6 @@ QString listenedClickSignal(const QWidget* w) {
     return {};
 }
 
-bool isControl(QAccessible::Role role) {
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::PageTab:
-    case QAccessible::Link:
-    case QAccessible::MenuItem:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::SpinBox:
-    case QAccessible::Slider:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::ListItem:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Controls that are worked by typing or dragging: a name is enough.
 bool workedWithoutAPress(QAccessible::Role role) {
     return role == QAccessible::EditableText || role == QAccessible::SpinBox || role == QAccessible::Slider ||
@@ -234,6 +213,27 @@ bool notAControl(const QWidget* w) {
 }
 
 }  // namespace
+
+bool isControl(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::MenuItem:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ListItem:
+        return true;
+    default:
+        return false;
+    }
+}
 
 Walk walk(QWidget* window) {
     Walk out;

@@ -6,6 +6,7 @@
 // a control with a role, a name and an action; and the lists that react to
 // the mouse whose rows have no action to open them.
 
+#include <QAccessible>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,11 @@ struct Walk {
     int reacting = 0;     // of them, those that react to the mouse
     QStringList failures; // one line each: the widget, why it reacts, what a reader gets
 };
+
+// The roles a screen reader offers as something to work: buttons, tabs,
+// links, menu items, fields, and a list's row (it opens by its activate
+// action, as a press).
+bool isControl(QAccessible::Role role);
 
 // Walks the shown widgets of `window` that no modal layer covers.
 Walk walk(QWidget* window);

@@ -37,6 +37,15 @@ bool useful(const QWidget* w, const QWidget* root) {
            !plainScrollArea(w) && !OverlayHost::isCovered(w);
 }
 
+// The first control inside `root`, `root` itself left out.
+QWidget* firstControlInside(QWidget* root) {
+    if (!root || !root->isVisible()) return nullptr;
+    QWidget* w = root->nextInFocusChain();
+    for (int guard = 0; w && w != root && guard < 100000; ++guard, w = w->nextInFocusChain())
+        if (useful(w, root)) return w;
+    return nullptr;
+}
+
 }  // namespace
 
 QWidget* firstControl(QWidget* root) {
@@ -140,7 +149,39 @@ private:
     QWidget* m_view;
 };
 
+// The watch of keepOnLayer: the program's Show events under the layer.
+class LayerFocusWatch : public QObject {
+public:
+    explicit LayerFocusWatch(QWidget* layer) : QObject(layer), m_layer(layer) { qApp->installEventFilter(this); }
+    ~LayerFocusWatch() override { qApp->removeEventFilter(this); }
+    void giveIfAstray() {
+        if (!m_layer || !m_layer->isVisible() || !m_layer->window()->isActiveWindow()) return;
+        QWidget* window = m_layer->window();
+        if (!isLost(window) && QApplication::focusWidget() != m_layer) return;
+        if (QWidget* control = firstControlInside(m_layer)) control->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType() || !m_layer) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w != m_layer && !m_layer->isAncestorOf(w)) return false;
+        // Once the shown part is laid out and its children shown too.
+        QTimer::singleShot(0, this, [this] { giveIfAstray(); });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_layer;
+};
+
 }  // namespace
+
+void keepOnLayer(QWidget* layer) {
+    if (!layer) return;
+    auto* watch = new LayerFocusWatch(layer);
+    QTimer::singleShot(0, watch, [watch] { watch->giveIfAstray(); });
+}
 
 void followRouter(core::Router* router) {
     if (!router) return;

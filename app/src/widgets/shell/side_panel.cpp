@@ -326,6 +326,8 @@ QCoro::Task<void> showSidePanelHost(QWidget* context, core::ProviderContainer& c
     if (!first) first = page_focus::firstControl(view);
     if (first) first->setFocus(openerRing ? Qt::TabFocusReason : Qt::OtherFocusReason);
     else view->setFocus(Qt::OtherFocusReason);
+    // What the panel shows once read (a list in place of its placeholder) takes a focus gone astray.
+    page_focus::keepOnLayer(view);
     co_await std::move(done);
 }
 
