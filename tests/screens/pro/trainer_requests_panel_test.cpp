@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <optional>
+
 namespace trainer_requests_panel_test {
 
 using namespace trainer_requests;
@@ -355,6 +357,54 @@ TEST_F(TrainerRequestsPanelTest, ALostAnswerToARecordedPaymentIsNotKnownUntilVer
         ASSERT_TRUE(until([&] { return !ids(panel->collectRows()).contains(id); }));
         EXPECT_FALSE(session->container().read(moneyIntentsProvider)->contains(paymentIntent(id))) << "the intent ends once settled";
     }
+}
+
+// A session accepted here that the server does not list to collect yet (a
+// later date): the list cannot tell whether its lost payment was recorded, so
+// "Verifica" shows what was sent and the trainer chooses; nothing is sent again.
+TEST_F(TrainerRequestsPanelTest, ALostPaymentTheListCannotTellIsLeftToTheTrainersChoice) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
+    const auto unpaidIds = [&] {
+        const core::AsyncValue<QList<QJsonObject>> unpaid = session->container().read(trainerUnpaidAppointmentsProvider);
+        return unpaid.hasValue() && !unpaid.isLoading() ? std::optional<QStringList>(ids(unpaid.value())) : std::nullopt;
+    };
+    QString id;
+    for (const QJsonObject& r : QList<QJsonObject>(panel->pendingRows())) {
+        if (!leavesSomethingToCollect(r) || answerMovesMoney(r)) continue;
+        const QString candidate = idOf(r);
+        ASSERT_TRUE(press(row(panel, QStringLiteral("pending:") + candidate), QStringLiteral("pendingAccept")));
+        ASSERT_TRUE(until([&] { return !panel->isBusy(candidate) && unpaidIds().has_value(); }));
+        testsupport::waitUntilQuiet();
+        if (ids(panel->collectRows()).contains(candidate) && unpaidIds() && !unpaidIds()->contains(candidate)) {
+            id = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(id.isEmpty()) << "a session accepted here that the server does not list yet";
+    const QString path = QStringLiteral("/api/appointments/") + id + QStringLiteral("/record-payment");
+    const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, testsupport::LostReply::Way::droppedAfterApplying);
+    ASSERT_TRUE(press(row(panel, QStringLiteral("collect:") + id), QStringLiteral("unpaidRecord")));
+    ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferFullPrice")) || shown<QWidget>(QStringLiteral("appDialogConfirm")) ||
+                                   shown<QWidget>(QStringLiteral("deskTenderConfirm")); }));
+    if (shown<QWidget>(QStringLiteral("deskOfferFullPrice"))) {
+        ASSERT_TRUE(pressShown(QStringLiteral("deskOfferFullPrice")));
+        ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) || shown<QWidget>(QStringLiteral("deskTenderConfirm")); }));
+    }
+    ASSERT_TRUE(pressShown(shown<QWidget>(QStringLiteral("deskTenderConfirm")) ? QStringLiteral("deskTenderConfirm") : QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    const QString key = lost.onlyKeySent();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(press(row(panel, QStringLiteral("collectUnknown:") + id), QStringLiteral("collectVerify")));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("appDialogMessage")).contains(QStringLiteral("non si può leggere")); }))
+        << labelText(QStringLiteral("appDialogMessage")).toStdString();
+    EXPECT_TRUE(labelText(QStringLiteral("appDialogMessage")).contains(QString::fromUtf8(" €"))) << "the amount sent is shown";
+    ASSERT_TRUE(pressShown(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento segnato come registrato."); })) << toastText().toStdString();
+    lost.expectSettledWith(key);
+    EXPECT_FALSE(ids(panel->collectRows()).contains(id));
+    EXPECT_FALSE(session->container().read(moneyIntentsProvider)->contains(paymentIntent(id)));
 }
 
 TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {
