@@ -11,6 +11,7 @@
 #include "providers/nutritionist_data_providers.h"
 #include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
+#include "services/money_intents.h"
 #include "services/nutritionist_service.h"
 #include "support/fake_backend.h"
 #include "support/lost_reply.h"
