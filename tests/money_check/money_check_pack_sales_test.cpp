@@ -7,8 +7,9 @@
 // again before the outcome is known. The desk does what the card offers
 // ("Verifica", "Incassato" again once "Verifica" says it was not recorded,
 // "No" to the receipt) until the request is gone from the list as sold; the
-// gym's receipt book then holds exactly one payment for it, and the backend
-// one applied request under one key.
+// gym's receipt book then holds exactly one payment for it, the backend
+// one applied request under one key, and the sale's intent has ended (none
+// left unsettled, a restart included).
 //
 // MOVARA_MONEY_SEED picks another seed; the figures are printed at the end.
 
@@ -17,6 +18,7 @@
 #include "money_check/money_check_kit.h"
 #include "providers/session_providers.h"
 #include "screens/desk/staff_desk_requests.h"
+#include "services/pt_pack_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_data.h"
 #include "support/fake_desk_payments.h"
@@ -182,6 +184,12 @@ TEST_F(MoneyCheckPackSalesTest, PackSalesUnderRandomFaultsAreCashedOnceOrNotAtAl
         for (const fake::RecordedRequest& r : sent)
             EXPECT_EQ(r.jsonObject().value("idempotency_key"), sent.first().jsonObject().value("idempotency_key"))
                 << "one key for the one sale";
+        // Sold, by its answer, its "Verifica" or a read of the requests: nothing of it stays unsettled.
+        if (sold) {
+            const bool ended = waitUntil([&] { return !c().read(moneyIntentsProvider)->contains(pt_pack_requests::acceptIntent(id)); });
+            if (!ended) ++figures.busyLeft;
+            EXPECT_TRUE(ended) << faultName(fault) << ": the sale's intent ends";
+        }
     }
     figures.report("pack sales (Incassato)", seed());
 }

@@ -376,6 +376,8 @@ QCoro::Task<void> _loadPtPacks(OwnerDashboardContext& ctx) {
         if (packs && requests) {
             now.ptPacks = *packs;
             now.ptPackRequests = *requests;
+            // A sale not known whose request is gone ends (see settleGone).
+            pt_pack_requests::settleGone(ctx.container().read(moneyIntentsProvider).get(), *requests);
         }
         refreshPtPacksCard(ctx);
     } while (state(ctx).ptPacksAgain);
