@@ -565,4 +565,39 @@ TEST(NutritionistDietPdf, NamesPagesAndADayTooLongForItsPage) {
     }
 }
 
+// A person narrowing the window from 1440 px with a client's week open: the
+// window follows every width, through the two-pane layout down to the compact
+// page, and at 1000x700 the assign bar's PDF button and the controls of the
+// page lie inside the window.
+TEST_F(NutritionistWeekPlannerTest, TheClientsWeekNarrowsWithTheWindowToTheCompactPage) {
+    NutritionistDashboardScreen* d = openDashboard(QSize(1440, 900));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriDietPdf")));
+    keepShotSizes(QStringLiteral("nutritionist-client-week"));
+    for (const int width : {1200, 1100, 1030, 1000}) {
+        app->resize(width, 700);
+        testsupport::waitUntilAdvancing(clock, [] { return true; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app->width(), width) << "the window stops at " << app->width() << " px";
+    }
+    ASSERT_TRUE(waitUntil([&] { return !d->isWide() && waitUntilQuiet(); }));
+    if (!shown<QWidget>(QStringLiteral("nutriClientPage"))) ASSERT_TRUE(selectClient(d, kSara));
+    QWidget* pdf = waitShown(QStringLiteral("nutriDietPdf"));
+    ASSERT_TRUE(pdf);
+    scrollTo(pdf);
+    const QRect window = app->rect();
+    const QRect pdfBox(pdf->mapTo(app.get(), QPoint(0, 0)), pdf->size());
+    EXPECT_TRUE(window.contains(pdfBox)) << pdfBox.x() << "+" << pdfBox.width();
+    keepShot(QStringLiteral("nutritionist-client-week-assign-bar-1000x700.png"));
+    int checked = 0;
+    for (QWidget* w : allShown<QWidget>()) {
+        if (w->window() != app.get() || w->isWindow() || !w->focusPolicy()) continue;
+        const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+        EXPECT_LE(box.right(), window.right()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
+}
+
 }  // namespace nutritionist_week_planner_test
