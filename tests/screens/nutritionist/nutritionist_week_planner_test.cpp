@@ -580,6 +580,15 @@ TEST_F(NutritionistWeekPlannerTest, TheClientsWeekNarrowsWithTheWindowToTheCompa
         testsupport::waitUntilAdvancing(clock, [] { return true; });
         QCoreApplication::processEvents();
         EXPECT_EQ(app->width(), width) << "the window stops at " << app->width() << " px";
+        // In the two-pane layout the client panel's controls keep inside its visible width.
+        auto* panel = d->isWide() ? shown<QScrollArea>(QStringLiteral("nutriClientPanel")) : nullptr;
+        if (!panel) continue;
+        const int panelRight = panel->viewport()->mapTo(app.get(), QPoint(panel->viewport()->width(), 0)).x();
+        for (QWidget* w : panel->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(panel) || !w->focusPolicy()) continue;
+            EXPECT_LE(w->mapTo(app.get(), QPoint(w->width(), 0)).x(), panelRight)
+                << width << " px: " << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
     }
     ASSERT_TRUE(waitUntil([&] { return !d->isWide() && waitUntilQuiet(); }));
     if (!shown<QWidget>(QStringLiteral("nutriClientPage"))) ASSERT_TRUE(selectClient(d, kSara));
