@@ -580,6 +580,7 @@ TEST_F(NutritionistWeekPlannerTest, TheClientsWeekNarrowsWithTheWindowToTheCompa
         testsupport::waitUntilAdvancing(clock, [] { return true; });
         QCoreApplication::processEvents();
         EXPECT_EQ(app->width(), width) << "the window stops at " << app->width() << " px";
+        if (width == 1100) keepShot(QStringLiteral("nutritionist-client-week-1100x700.png"));
         // In the two-pane layout the client panel's controls keep inside its visible width.
         auto* panel = d->isWide() ? shown<QScrollArea>(QStringLiteral("nutriClientPanel")) : nullptr;
         if (!panel) continue;
