@@ -634,4 +634,49 @@ TEST(NutritionistDietPdf, NamesPagesAndADayTooLongForItsPage) {
     }
 }
 
+// A person narrowing the window from 1440 px with a client's week open: the
+// window follows every width, through the two-pane layout down to the compact
+// page, and at 1000x700 the assign bar's PDF button and the controls of the
+// page lie inside the window.
+TEST_F(NutritionistWeekPlannerTest, TheClientsWeekNarrowsWithTheWindowToTheCompactPage) {
+    NutritionistDashboardScreen* d = openDashboard(QSize(1440, 900));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriDietPdf")));
+    keepShotSizes(QStringLiteral("nutritionist-client-week"));
+    for (const int width : {1200, 1100, 1030, 1000}) {
+        app->resize(width, 700);
+        testsupport::waitUntilAdvancing(clock, [] { return true; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app->width(), width) << "the window stops at " << app->width() << " px";
+        if (width == 1100) keepShot(QStringLiteral("nutritionist-client-week-1100x700.png"));
+        // In the two-pane layout the client panel's controls keep inside its visible width.
+        auto* panel = d->isWide() ? shown<QScrollArea>(QStringLiteral("nutriClientPanel")) : nullptr;
+        if (!panel) continue;
+        const int panelRight = panel->viewport()->mapTo(app.get(), QPoint(panel->viewport()->width(), 0)).x();
+        for (QWidget* w : panel->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(panel) || !w->focusPolicy()) continue;
+            EXPECT_LE(w->mapTo(app.get(), QPoint(w->width(), 0)).x(), panelRight)
+                << width << " px: " << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return !d->isWide() && waitUntilQuiet(); }));
+    if (!shown<QWidget>(QStringLiteral("nutriClientPage"))) ASSERT_TRUE(selectClient(d, kSara));
+    QWidget* pdf = waitShown(QStringLiteral("nutriDietPdf"));
+    ASSERT_TRUE(pdf);
+    scrollTo(pdf);
+    const QRect window = app->rect();
+    const QRect pdfBox(pdf->mapTo(app.get(), QPoint(0, 0)), pdf->size());
+    EXPECT_TRUE(window.contains(pdfBox)) << pdfBox.x() << "+" << pdfBox.width();
+    keepShot(QStringLiteral("nutritionist-client-week-assign-bar-1000x700.png"));
+    int checked = 0;
+    for (QWidget* w : allShown<QWidget>()) {
+        if (w->window() != app.get() || w->isWindow() || !w->focusPolicy()) continue;
+        const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+        EXPECT_LE(box.right(), window.right()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
+}
+
 }  // namespace nutritionist_week_planner_test
