@@ -389,6 +389,28 @@ TEST_F(EnrolmentWizardTest, AFailedReadSaysWhyInTheKitsErrorViewAndRiprovaReadsA
     }
 }
 
+// While the plans are read the plan step says so; "Nessun piano
+// disponibile" is said only once the gym answered with none.
+TEST_F(EnrolmentWizardTest, ThePlanStepSaysThePlansAreLoadingUntilTheGymAnswers) {
+    backend.script(kGet, QStringLiteral("/api/staff/subscription-plans"), Reply::silent(), 1);
+    ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.staff"));
+    ASSERT_TRUE(w);
+    fillIdentity();
+    w->state().step = enrolment::kPlan;
+    w->rebuild();
+    ASSERT_TRUE(backend.waitForRequests(kGet, QStringLiteral("/api/staff/subscription-plans")));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("enrolPlansLoading")), QString::fromUtf8("Caricamento dei piani…"));
+    EXPECT_FALSE(shown(QStringLiteral("enrolPlansEmpty"))) << "no claim of no plans while they are read";
+    // The silent read times out and is sent once more; the second is answered.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !w->state().plans.isEmpty(); }, 500));
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("enrolPlansLoading")));
+    qsizetype tiles = 0;
+    for (const QWidget* tile : window->findChildren<QWidget*>(QStringLiteral("enrolPlan"))) tiles += tile->isVisible() ? 1 : 0;
+    EXPECT_EQ(tiles, w->state().plans.size());
+}
+
 TEST_F(EnrolmentWizardTest, PhoneHandOffsKeepOnlyImagesAndStopAskingOnCancel) {
     ClientRegistrationWizard* w = open();
     fillIdentity();

@@ -442,7 +442,9 @@ TEST_F(StaffShellTest, TheRegistrationWizardVeilsTheDeskTheIconsAndTheBarAndItsF
             ASSERT_TRUE(steps);
             EXPECT_GT(steps->verticalScrollBar()->maximum(), 0) << "the plans take more than the room: they scroll";
         }
-        if (size.height() == 900) EXPECT_EQ(box.height(), openedHeight) << "back on the tall window, as tall as it opened";
+        if (size.height() == 900) {
+            EXPECT_EQ(box.height(), openedHeight) << "back on the tall window, as tall as it opened";
+        }
         keepShot(QStringLiteral("enrol-plan-step-%1x%2.png").arg(size.width()).arg(size.height()));
     }
 }

@@ -192,6 +192,7 @@ private:
     enrolment::WizardState m_state;
     // Why the plans, the waiver's text and the day pass's settings could not be read.
     std::exception_ptr m_plansFailure;
+    bool m_plansLoading = false;  // the plans' read is on its way
     std::exception_ptr m_waiverFailure;
     std::exception_ptr m_dayConfigFailure;
     QWidget* m_indicator = nullptr;

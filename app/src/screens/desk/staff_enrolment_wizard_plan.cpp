@@ -67,6 +67,13 @@ QWidget* ClientRegistrationWizard::buildStepPlan() {
         });
         column->addSpacing(px(12));
         column->addWidget(failed);
+    } else if (m_state.plans.isEmpty() && m_plansLoading) {
+        // Still reading: "no plans" would be a claim the desk cannot yet make.
+        QLabel* loading = enrolNote(QStringLiteral("Caricamento dei piani…"));
+        loading->setObjectName(QStringLiteral("enrolPlansLoading"));
+        loading->setAlignment(Qt::AlignCenter);
+        column->addSpacing(px(12));
+        column->addWidget(loading);
     } else if (m_state.plans.isEmpty()) {
         QLabel* empty = enrolNote(QStringLiteral("Nessun piano disponibile"));
         empty->setObjectName(QStringLiteral("enrolPlansEmpty"));
@@ -209,6 +216,7 @@ std::optional<qint64> ClientRegistrationWizard::amountDueCents() const {
 QCoro::Task<void> ClientRegistrationWizard::loadPlans() {
     QPointer<ClientRegistrationWizard> self(this);
     m_state.plansFailed = false;
+    m_plansLoading = true;
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     std::optional<QList<QJsonObject>> plans;
     std::exception_ptr failure;
@@ -219,6 +227,7 @@ QCoro::Task<void> ClientRegistrationWizard::loadPlans() {
         failure = std::current_exception();
     }
     if (!self || m_closed) co_return;
+    m_plansLoading = false;
     m_plansFailure = failure;
     if (plans)
         m_state.plans = *plans;
