@@ -6,8 +6,10 @@
 // the painted table at 1440×900. Then hostile folder lists: a chain of
 // 10,000 or 50,000 folders, each inside the one before, with a workout in
 // every folder (the backend or a backup file may send such a list): the
-// tree indexes it and builds the closed and the fully open rows; and the
-// index of the 50,000 chain alone.
+// tree indexes it and builds the closed and the fully open rows; the
+// index of the chain alone at three sizes (it grows linearly); the index
+// a large library's list builds on its worker; and what the UI thread
+// still does when that index comes back.
 
 #include "models/library_tree.h"
 #include "screens/trainer/trainer_library_items.h"
@@ -207,6 +209,37 @@ void BM_LibraryNestedChainIndexOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(tree.folders().size());
     }
 }
-BENCHMARK(BM_LibraryNestedChainIndexOnly)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryNestedChainIndexOnly)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The index a large library's list builds on its worker: all the data given
+// at once, indexed once (off the UI thread; its time is the wait shown as
+// "loading", not a stall).
+void BM_LibraryNestedChainWorkerIndex(benchmark::State& state) {
+    const Library lib = nestedChain(int(state.range(0)));
+    for (auto _ : state) {
+        const library::LibraryTree tree = library::LibraryTree::indexed(library::Kind::workouts, lib.folders, lib.workouts, {});
+        benchmark::DoNotOptimize(tree.folders().size());
+    }
+}
+BENCHMARK(BM_LibraryNestedChainWorkerIndex)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// What the UI thread still does when that index comes back: the tree taken
+// over, the table model told its items changed and given the closed rows.
+void BM_LibraryNestedChainUiThreadShare(benchmark::State& state) {
+    const Library lib = nestedChain(int(state.range(0)));
+    const library::LibraryTree built = library::LibraryTree::indexed(library::Kind::workouts, lib.folders, lib.workouts, {});
+    library::LibraryTree shown;
+    LibraryTableModel model;
+    model.setCellsOf(&library_items::workoutCells);
+    model.setTree(&shown);
+    for (auto _ : state) {
+        library::LibraryTree handed = built;  // shares the built data, as the move from the worker's result does
+        shown = std::move(handed);
+        model.itemsChanged();
+        model.setRows(shown.rows({}));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_LibraryNestedChainUiThreadShare)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

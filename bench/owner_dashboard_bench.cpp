@@ -1,7 +1,8 @@
 // The owner dashboard on the UI thread: applying a bundle with 24 months of
 // revenue history, 50 team members and 40 plans to the page on screen
-// (parse, page state, the page built again) and laying it out at 1440x900;
-// the second case also paints the window once into an image. The first
+// (parse, page state, the page changed in place) and laying it out at
+// 1440x900; a payment alone, a payment with a change in the team, the page
+// laid out afresh, and an update painted once into an image. The first
 // counts the widgets the page holds, shows, and shows within its window.
 //
 // Signed in as the demo owner against the fake backend on 127.0.0.1, over
@@ -27,6 +28,8 @@
 
 namespace {
 
+// variant 0 and 1: two months' figures apart (a payment); 2 and 3 also give
+// one trainer another client count (the team zone's data changes).
 QJsonObject benchBundle(int variant) {
     QJsonArray history;
     for (int i = 0; i < 24; ++i) {
@@ -45,7 +48,7 @@ QJsonObject benchBundle(int variant) {
         trainers.append(QJsonObject{{"id", QStringLiteral("t-%1").arg(i)},
                                     {"name", QStringLiteral("Trainer %1").arg(i)},
                                     {"role", i % 5 == 0 ? "staff" : "trainer"},
-                                    {"clients_count", i % 17}});
+                                    {"clients_count", i % 17 + (i == 0 && variant >= 2 ? variant : 0)}});
     QJsonArray plans;
     QJsonArray byPlan;
     for (int i = 0; i < 40; ++i) {
@@ -82,7 +85,7 @@ struct Fixture {
     core::VirtualClock clock;
     std::unique_ptr<testsupport::SessionHarness> session;
     std::unique_ptr<OwnerDashboardScreen> page;
-    QJsonObject bundles[2] = {benchBundle(0), benchBundle(1)};
+    QJsonObject bundles[4] = {benchBundle(0), benchBundle(1), benchBundle(2), benchBundle(3)};
 
     Fixture() {
         backend.listen();
@@ -109,8 +112,11 @@ struct Fixture {
     // One new bundle applied and the page laid out: every event the change
     // posted is handled (polish, show, layout), the views it replaced are
     // deleted, as the event loop's next turn would.
-    void applyAndLayOut(int i) {
-        page->applyBundleJson(bundles[i % 2]);
+    void applyAndLayOut(int i, int first = 0) {
+        page->applyBundleJson(bundles[first + i % 2]);
+        settle();
+    }
+    void settle() {
         QCoreApplication::sendPostedEvents();
         page->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -139,6 +145,40 @@ void BM_OwnerDashboardApplyAndLayout(benchmark::State& state) {
     state.counters["in_view"] = inView;
 }
 BENCHMARK(BM_OwnerDashboardApplyAndLayout)->Unit(benchmark::kMillisecond);
+
+// A payment: the figures change in place, no part is built again. Counts
+// the page's full layouts during the run (0: every update stayed in place).
+void BM_OwnerDashboardPaymentInPlace(benchmark::State& state) {
+    Fixture& f = fixture();
+    const int builds = f.page->fullBuilds();
+    int i = 0;
+    for (auto _ : state) f.applyAndLayOut(i++);
+    state.counters["full_builds"] = f.page->fullBuilds() - builds;
+}
+BENCHMARK(BM_OwnerDashboardPaymentInPlace)->Unit(benchmark::kMillisecond);
+
+// A payment and one trainer's new client count: the team zone (50 members)
+// is built again where it stands, the rest changes in place.
+void BM_OwnerDashboardTeamChangeInPlace(benchmark::State& state) {
+    Fixture& f = fixture();
+    const int builds = f.page->fullBuilds();
+    int i = 0;
+    for (auto _ : state) f.applyAndLayOut(i++, 2);
+    state.counters["full_builds"] = f.page->fullBuilds() - builds;
+}
+BENCHMARK(BM_OwnerDashboardTeamChangeInPlace)->Unit(benchmark::kMillisecond);
+
+// The page laid out afresh from the same bundle (a zone's own change, a
+// switch between the wide and the compact layout): what every update cost
+// before updates changed the page in place.
+void BM_OwnerDashboardLayOutAfresh(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.page->refreshLayout();
+        f.settle();
+    }
+}
+BENCHMARK(BM_OwnerDashboardLayOutAfresh)->Unit(benchmark::kMillisecond);
 
 void BM_OwnerDashboardApplyLayoutAndPaint(benchmark::State& state) {
     Fixture& f = fixture();

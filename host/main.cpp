@@ -14,6 +14,7 @@
 #include "config/app_fonts.h"
 #include "config/build_info.h"
 #include "config/client_colors.h"
+#include "core/heap_arenas.h"
 #include "core/log.h"
 #include "core/log_file.h"
 #include "core/log_times.h"
@@ -77,6 +78,10 @@ QIcon programIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread: the workers share the allocator's arenas (what one
+    // frees, the next reuses), so a day of large replies does not leave a few
+    // megabytes resident in an arena per worker.
+    core::boundHeapArenas();
     // A shared front-desk computer: whatever this process writes (its own
     // stores, the files it saves for the person, the caches of the libraries
     // it loads) is readable by its user only. The stores set their modes

@@ -320,7 +320,7 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                            QStringLiteral("Community"), QStringLiteral("Profilo")},
                           std::move(nutri)));
 
-    // The developers' gallery of the kit (debug builds).
+    // The developers' gallery of the kit (with the developer tools on).
     if (kitGalleryRouteEnabled()) r.push_back(page(c, QStringLiteral("/dev/kit"), QStringLiteral("KitGallery")));
     return r;
 }

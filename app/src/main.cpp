@@ -103,6 +103,7 @@ void showRootView(QMainWindow& window, core::ProviderContainer& container, platf
     options.firebase = firebase;
     options.crashReporter = reporter;
     window.setCentralWidget(new GymApp(container, options, &window));
+    core::logTimedMark("[MAIN] root view made");
     window.setWindowTitle(QStringLiteral("Movara Fit"));
     if (!window.isVisible()) window.show();
     core::logTimedMark("[MAIN] root view shown");
@@ -244,6 +245,7 @@ int appMain(QApplication& app, QMainWindow& window) {
         platform::FirebaseApp* firebase = e.firebase;
         platform::CrashReporter* reporter = e.crashReporter;
         co_await runStartup(std::move(e));
+        core::logTimedMark("[MAIN] start-up steps done");
         // Qt's own texts (dialogs, context menus) in the language just loaded.
         l10n::followLanguageWithQtTranslations();
         // 19: the root view (in the chosen UI scale); 20: the desktop updater, never awaited.

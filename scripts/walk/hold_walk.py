@@ -14,8 +14,12 @@ presses "Verifica" and, when the printer's last receipt is this payment's
 amount, "È questo: conferma N. …"; a printer that cannot tell its last
 receipt gets the number on the paper ("Stampato: inserisci numero").
 "print" prints by hand ("Stampa scontrino") a payment still waiting for its
-receipt. The answer goes to CMD_DIR/N.done ("ok verifica N. 0012-0004",
-"ok typed N. 0007-0503", "ok hand N. 0030-0109" or "error …").
+receipt. "press 10,07 GO_FILE" is "Stampa scontrino" pressed together with
+the gym's other desk: the row's menu open on its entry, CMD_DIR/N.ready
+written, the press the moment GO_FILE exists; then the number the row reads,
+whichever desk printed it. The answer goes to CMD_DIR/N.done ("ok verifica
+N. 0012-0004", "ok typed N. 0007-0503", "ok hand N. 0030-0109", "ok pressed
+N. 0012-0005 at <epoch seconds>" or "error …").
 
     hold_walk.py BINARY PROGRAM_LOG BACKEND_LOG OUT_FOLDER NAME USERNAME READY_PATTERN STOP_FILE
                  [CMD_DIR MEMBER_SEARCH MEMBER MEMBER_ID]
@@ -131,6 +135,41 @@ class Desk:
         self.close_payments()
         return "%s N. %s" % (how, number)
 
+    def press_together(self, amount, ready, go):
+        """"Stampa scontrino" of a payment waiting for its receipt, pressed at the moment the run says: the row's
+        menu is opened and its entry found, then READY is written and the press waits for GO (the other desk's
+        clerk is at the same point). The number the row then reads (this desk's print or the other desk's)
+        and when the press went."""
+        p = self.p
+        self.open_payments()
+        self.to_row(amount, (WAITING,), "the payment of %s € waiting for its receipt" % amount)
+        key("Menu")
+        entry = find(p.app, "menu item", "Stampa scontrino", "the row's menu with Stampa scontrino")
+        open(ready, "w").close()
+        bound = time.monotonic() + 120
+        while not os.path.exists(go):
+            if time.monotonic() > bound:
+                raise WalkError("the other desk never got to its press")
+            time.sleep(0.0005)
+        pressed = time.time()
+        press(entry)
+        sum_ = re.compile(r"(?<![\d,])%s\s€" % re.escape(amount))
+        number = re.compile(r"Scontrino N\.\s(\d{4}-\d{4})$")
+
+        def numbered():
+            return next((r for r in payment_rows(p) if sum_.search(r.name) and number.search(r.name)), None)
+
+        try:
+            row = wait_for(numbered, "the row to read its receipt number", 30)
+        except WalkError:
+            # The list as the backend has it now.
+            self.close_payments()
+            self.open_payments()
+            row = wait_for(numbered, "the row read again to show its receipt number")
+        got = number.search(row.name).group(1)
+        self.close_payments()
+        return "pressed N. %s at %.6f" % (got, pressed)
+
     def print_by_hand(self, amount):
         p = self.p
         self.open_payments()
@@ -160,7 +199,12 @@ def walk(p, name, username, ready, stop, cmds=None, search=None, member=None, me
         what, amount, *paper = open(order).read().split()
         step("%s: %s %s €" % (name, what, amount))
         try:
-            answer = "ok " + (desk.settle(amount, paper[0] if paper else None) if what == "settle" else desk.print_by_hand(amount))
+            if what == "settle":
+                answer = "ok " + desk.settle(amount, paper[0] if paper else None)
+            elif what == "press":
+                answer = "ok " + desk.press_together(amount, os.path.join(cmds, "%d.ready" % n), paper[0])
+            else:
+                answer = "ok " + desk.print_by_hand(amount)
         except Exception as error:  # said to the run, which stops
             p.shot("%s-failed-%d.png" % (name, n))
             answer = "error %s" % error

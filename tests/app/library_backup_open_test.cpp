@@ -159,7 +159,7 @@ TEST_F(LibraryBackupOpenTest, ABackupOpenedWithTheProgramFillsAnEmptyLibraryWith
     FileOpenService::instance()._deliver(path);
     ASSERT_TRUE(click(QStringLiteral("backupImport")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Niente")); }));
-    EXPECT_EQ(toastText(), QStringLiteral("Niente di nuovo da importare · %1 gia' presenti, saltati").arg(folders + 140));
+    EXPECT_EQ(toastText(), QStringLiteral("Niente di nuovo da importare · %1 già presenti, saltati").arg(folders + 140));
 }
 
 }  // namespace

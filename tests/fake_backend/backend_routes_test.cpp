@@ -61,12 +61,10 @@ bool isListed(const QList<ListedRoute>& routes, const QString& method, const QSt
     return false;
 }
 
-// Routes the program reads that the backend does not have yet (the member
-// record's own payments). Each is named so that it is seen, and the tests
-// below fail once it is gone or listed, so the entry goes with it.
-const QStringList kAwaitingTheBackend = {
-    QStringLiteral("GET /api/owner/clients/:clientId/payments"),
-};
+// Routes the program reads that the backend does not have yet (none now).
+// Each is named so that it is seen, and the tests below fail once it is gone
+// or listed, so the entry goes with it.
+const QStringList kAwaitingTheBackend = {};
 
 TEST(BackendRoutesTest, TheListIsThere) {
     const QList<ListedRoute> routes = listedRoutes();

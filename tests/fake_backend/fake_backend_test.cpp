@@ -5,6 +5,7 @@
 #include "support/fake_chat.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym.h"
+#include "support/pdf_text.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -867,6 +869,37 @@ TEST_F(FakeBackendTest, EveryRoleReadsTheGymsPlansAtOnePrice) {
         }
     }
     EXPECT_GT(onPlans, 10);
+}
+
+// The demo desk's receipt of an enrolment reads as a person expects: the
+// plan after a middle dot (not "?"), the amount in euro, the receipt's own
+// number and no payment id.
+TEST_F(FakeBackendTest, TheEnrolmentReceiptReadsInWordsAndNumbersNotIds) {
+    backend.loadDemoData();
+    const QByteArray token = backend.gym().issueToken(QStringLiteral("demo.staff")).toUtf8();
+    const QList<QPair<QByteArray, QByteArray>> desk{{"Authorization", "Bearer " + token}, {"X-Gym-Id", "g1"},
+                                                    {"Content-Type", "application/json"}};
+    QString planId;
+    for (const QJsonValue& v : QJsonDocument::fromJson(fetch("GET", "/api/staff/subscription-plans", {}, desk)->readAll()).array())
+        if (v.toObject().value("name").toString() == QStringLiteral("Open semestrale")) planId = v.toObject().value("id").toString();
+    ASSERT_FALSE(planId.isEmpty());
+    const QJsonObject body{{"first_name", "Marta"}, {"last_name", "Galli"}, {"phone", "+39 333 1234567"},
+                           {"username", "marta.galli"}, {"plan_id", planId}, {"payment_method", "cash"}};
+    QNetworkReply* enrolled = fetch("POST", "/api/staff/onboard-client", QJsonDocument(body).toJson(QJsonDocument::Compact), desk);
+    ASSERT_EQ(statusOf(enrolled), 200);
+    const QJsonObject reply = QJsonDocument::fromJson(enrolled->readAll()).object();
+    const QString paymentId = reply.value("payment_id").toString();
+    ASSERT_FALSE(paymentId.isEmpty());
+    QNetworkReply* pdf = fetch("GET", reply.value("ricevuta_pdf_url").toString(), {}, desk);
+    ASSERT_EQ(statusOf(pdf), 200);
+    const QString text = testsupport::pdfText(pdf->readAll());
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext reads it";
+    EXPECT_TRUE(text.contains(QStringLiteral("Iscrizione · Open semestrale"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('?'))) << text.toStdString();
+    EXPECT_FALSE(text.contains(paymentId)) << "no raw payment id: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Ricevuta sportiva n\\. \\d+/\\d{4}")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Pagamento: contanti"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Totale: \\d+,\\d\\d €")))) << text.toStdString();
 }
 
 TEST(FakeGymTest, DemoLoginsMatchTheAccounts) {

@@ -177,7 +177,7 @@ TEST(BookingLists, PacksShowSessionsExpiryRequestsAndTheCatalogueNotAskedFor) {
     EXPECT_DOUBLE_EQ(bl::packProgress(shown.at(0)), 0.3);
     EXPECT_TRUE(bl::isActivePack(shown.at(0)));
     EXPECT_TRUE(bl::isPendingPack(shown.at(1)));
-    EXPECT_EQ(bl::pendingPackLine(shown.at(1)), QStringLiteral("5 sessioni · 185 € · in attesa: paga in reception"));
+    EXPECT_EQ(bl::pendingPackLine(shown.at(1)), QStringLiteral("5 sessioni · 184,60 € · in attesa: paga in reception"));
     EXPECT_DOUBLE_EQ(bl::packProgress(shown.at(2)), 0.0) << "no total: an empty bar";
     EXPECT_EQ(bl::inactivePackTag(shown.at(2)), QStringLiteral("Scaduto"));
     EXPECT_EQ(bl::inactivePackTag(shown.at(3)), QStringLiteral("Sessioni esaurite"));
@@ -200,7 +200,7 @@ TEST(BookingLists, PacksShowSessionsExpiryRequestsAndTheCatalogueNotAskedFor) {
     ASSERT_EQ(offered.size(), 2) << "an entry already asked for is not offered";
     EXPECT_EQ(bl::cataloguePackMeta(offered.at(0)), QStringLiteral("10 sessioni · valido 90 giorni · con Marco, Sara"));
     EXPECT_EQ(bl::cataloguePackMeta(offered.at(1)), QStringLiteral("3 sessioni · senza scadenza · tutti i trainer"));
-    EXPECT_EQ(bl::cataloguePrice(offered.at(0)), QStringLiteral("350 €"));
+    EXPECT_EQ(bl::cataloguePrice(offered.at(0)), QStringLiteral("349,60 €")) << "to the cent, as the payment step writes it";
 }
 
 }  // namespace

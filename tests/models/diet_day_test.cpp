@@ -75,6 +75,13 @@ TEST(DietDayTest, FoodsFallIntoTheirSlotsAndTheOtherSlotOnlyWhenUsed) {
     EXPECT_TRUE(dayEmpty(slotsForWeekday(QJsonObject(), 0, PlanSettings{}))) << "no plan: five empty slots";
 }
 
+// The five slots carry the names the other diet views use: no "Spuntino" twice.
+TEST(DietDayTest, TheSlotsHaveTheNamesOfEveryDietView) {
+    QStringList labels;
+    for (const Slot& s : slotsForWeekday(QJsonObject(), 0, PlanSettings{})) labels << s.label;
+    EXPECT_EQ(labels, (QStringList{"Colazione", "Spuntino Mattina", "Pranzo", "Merenda", "Cena"}));
+}
+
 TEST(DietDayTest, FoodsOfAnAlternativeAreOrderedByTimeAndSummed) {
     const QList<Slot> slots = slotsForWeekday(
         planOf(0, {meal("pranzo", 0, "Frutta", 60, 1, "13:40"), meal("pranzo", 0, "Pasta", 620, 2, "13:00"),

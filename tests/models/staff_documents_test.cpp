@@ -43,7 +43,8 @@ TEST(StaffDocumentsRules, CertificateClassRankAndFilter) {
     } cases[] = {
         {"no certificate", QJsonValue(), "missing", 3, {"missing"}},
         {"null certificate", QJsonValue(QJsonValue::Null), "missing", 3, {"missing"}},
-        {"pending, status expired", cert("pending", "expired"), "pending", -1, {"pending"}},
+        {"pending, status expired", cert("pending", "expired"), "expired", 1, {"expired"}},
+        {"pending, valid", cert("pending", "valid"), "pending", -1, {"pending"}},
         {"rejected", cert("rejected", "valid"), "missing", 0, {"missing"}},
         {"expired", cert("approved", "expired"), "expired", 1, {"expired"}},
         {"expiring", cert(nullptr, "expiring"), "expiring", 2, {"expiring"}},
@@ -65,15 +66,23 @@ TEST(StaffDocumentsRules, CertificateOrderCountsAndBanner) {
                                      member("e", "Esp", cert("approved", "expiring")), member("p", "Pend", cert("pending", "expired")),
                                      member("x", "Scad", cert("approved", "expired")), member("r", "Rif", cert("rejected", nullptr)),
                                      member("p2", "Pend2", cert("pending", "valid"))};
-    EXPECT_EQ(ids(docRows(members, std::nullopt, QString())), (QStringList{"p", "p2", "r", "x", "e", "n", "v"}));
+    EXPECT_EQ(ids(docRows(members, std::nullopt, QString())), (QStringList{"p2", "r", "p", "x", "e", "n", "v"}));
     const DocCounts narrow = docCounts(members);
-    EXPECT_EQ(narrow.pending, 2);
+    EXPECT_EQ(narrow.pending, 1);  // the pending one out of date is expired
     EXPECT_EQ(narrow.missing, 2);  // no certificate and the rejected one
     EXPECT_EQ(narrow.valid, 1);
-    EXPECT_EQ(narrow.expired, 1);  // the pending one with status expired counts only in the banner
+    EXPECT_EQ(narrow.expired, 2);
+    // Each tile counts the rows its filter lists, in both layouts.
     const DocCounts wide = desktopDocCounts(members);
-    EXPECT_EQ(wide.missing, 4);  // the wide "Mancanti" counts the pending ones too
+    const struct {
+        const char* filter;
+        int count;
+    } tiles[] = {{"missing", wide.missing}, {"pending", wide.pending}, {"expired", wide.expired},
+                 {"expiring", wide.expiring}, {"valid", wide.valid}};
+    for (const auto& t : tiles)
+        EXPECT_EQ(docRows(members, QString::fromLatin1(t.filter), QString()).size(), t.count) << t.filter;
     EXPECT_EQ(ids(docRows(members, QStringLiteral("missing"), QString())), (QStringList{"r", "n"}));
+    EXPECT_EQ(docCells(members.at(3)).pillLabel, QStringLiteral("Scaduto")) << "dated in the past, still to review";
     EXPECT_EQ(pendingBannerText(1), QStringLiteral("1 certificato da verificare"));
     EXPECT_EQ(pendingBannerText(3), QStringLiteral("3 certificati da verificare"));
 }
@@ -203,7 +212,9 @@ TEST(StaffDocumentsRules, CertificateTableCells) {
     const TableCells valid = docCells(member("v", "V", cert("approved", "valid")));
     EXPECT_EQ((QStringList{valid.details, valid.expiry, valid.pillLabel}), (QStringList{"—", "—", "Valido"}));
     EXPECT_EQ(valid.expiryTone, Tone::secondary);
-    EXPECT_EQ(docCells(member("o", "O", cert("approved", "other"))).pillLabel, QStringLiteral("Mancante"));
+    // An unknown status counts as valid, and its pill says what the count says.
+    EXPECT_EQ(docCells(member("o", "O", cert("approved", "other"))).pillLabel, QStringLiteral("Valido"));
+    EXPECT_EQ(docCells(member("pe", "PE", cert("pending", "expired", "scan.pdf", "2025-01-01"))).pillLabel, QStringLiteral("Scaduto"));
     EXPECT_EQ(docCells(member("x", "X", cert("approved", "expired"))).expiryTone, Tone::danger);
 }
 

@@ -13,7 +13,9 @@
 // tells what became of a key), and no row stays busy. The owner's renewals
 // due and the renewal's checkout link run here too. The desk's
 // day pass, enrolment and plan change run in money_check_desk_test.cpp, the
-// member's card-checkout purchase in money_check_purchase_test.cpp.
+// member's card-checkout purchase in money_check_purchase_test.cpp, the
+// desk's pack sales in money_check_pack_sales_test.cpp, the trainer's
+// answers and the nutritionist's payments in money_check_pros_test.cpp.
 //
 // MOVARA_MONEY_SEED picks another seed (the default run is deterministic);
 // the figures are printed at the end.

@@ -146,7 +146,9 @@ TEST_F(FiscalDeskClaimsTest, TwoDesksPressingAtOnceForOnePaymentPrintOneReceipt)
         EXPECT_EQ(told.state, LocalReceiptState::alreadyIssued) << told.error.value_or(QString()).toStdString();
         EXPECT_EQ(told.receiptNumber, printed.receiptNumber) << "the other desk's outcome is shown";
         const DeskComputer& printer = &other == &a ? b : a;
-        EXPECT_TRUE(told.error.value_or(QString()).contains(printer.name)) << "names the desk that printed";
+        EXPECT_TRUE(told.error.value_or(QString()).startsWith(QStringLiteral("Scontrino già stampato dalla postazione «") + printer.name +
+                                                              QStringLiteral("» (N. ") + printed.receiptNumber + QLatin1Char(')')))
+            << "names the desk that printed and its number: " << told.error.value_or(QString()).toStdString();
         if (i == 7) {
             ASSERT_TRUE(three.value);
             EXPECT_FALSE(three.value->ok);

@@ -336,23 +336,6 @@ void addCardPaymentRoutes(FakeGym& gym) {
         return Reply::json(body);
     });
 
-    // A member's payments with their fiscal keys as they are now.
-    FakeGym::RouteHandler memberBook = gym.routeHandler("GET", "/api/owner/clients/:clientId/payments");
-    if (memberBook)
-        gym.route("GET", "/api/owner/clients/:clientId/payments", [memberBook, state](const GymCall& call) {
-            const Reply inner = memberBook(call);
-            if (inner.status != 200) return inner;
-            QJsonObject body = QJsonDocument::fromJson(inner.body).object();
-            QJsonArray transfers;
-            for (const QJsonValue& v : body.value("transfers").toArray()) {
-                QJsonObject t = v.toObject();
-                cardOverrides(t, *state);
-                transfers.append(t);
-            }
-            body.insert("transfers", transfers);
-            return Reply::json(body);
-        });
-
     gym.route("POST", "/api/owner/payments/:paymentId/refund", [state, seen](const GymCall& call) {
         if (!cardIsOwner(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
         seen(call, QStringLiteral("POST"));

@@ -242,6 +242,15 @@ QList<DeskDemoMember> deskDemoMembers(const QString& gymId) {
     return out;
 }
 
+void addDeskPackRequest(FakeGym& gym, const QString& gymId, const QJsonObject& request) {
+    using namespace desk_demo;
+    const std::shared_ptr<Desks> desks = desksOfGyms().value(&gym).lock();
+    if (!desks) return;
+    DeskPtr& desk = desks->byGym[gymId];
+    if (!desk || desk->world != gym.world().share(gymId)) desk = makeDesk(gym.world().share(gymId));
+    desk->packRequests.append(request);
+}
+
 void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     using namespace desk_demo;
     const auto desks = std::make_shared<Desks>();

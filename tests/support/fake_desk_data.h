@@ -11,6 +11,7 @@
 #include "support/fake_gym_world.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -59,6 +60,11 @@ bool staffMayEdit(const FakeGym& gym, const GymCall& call, const QString& area);
 // Movara Fitness Bologna). The demo program adds them (each gym has its own
 // desk and printer); tests keep to demo.staff.
 void addDemoReceptions(FakeGym& gym);
+
+// A personal-training pack request waiting at the gym's desk for its cash
+// ({"id", "client_id", "client_name", "name", "sessions_total",
+// "price_paid", "requested_at"}), as a member's request puts it there.
+void addDeskPackRequest(FakeGym& gym, const QString& gymId, const QJsonObject& request);
 
 // Registers the desk's ("/api/staff/…", "/api/kiosk/…", "/api/terminal/…",
 // "/api/owner/staff-roles") and the nutritionist's routes on gym.

@@ -51,7 +51,6 @@ struct Ledger {
     int actionFailures = 0;
     int actionRefusals = 0;
     int notes = 1;
-    QSet<QString> historyAsked;  // gymId + '/' + clientId: a member's history was looked at
 };
 
 QHash<const FakeGym*, std::shared_ptr<Ledger>>& registry() {
@@ -330,84 +329,6 @@ std::optional<QString> memberNameOf(FakeGym& gym, Ledger& ledger, const QString&
     return std::nullopt;
 }
 
-// A member's payments in the book and among those recorded here, oldest first.
-QList<QJsonObject> memberRows(FakeGym& gym, Ledger& ledger, const QString& gymId, const QString& clientId) {
-    QList<QJsonObject> out;
-    QSet<QString> ids;
-    for (const QJsonObject& p : bookOf(gym, ledger, gymId))
-        if (p.value("client_id").toString() == clientId) {
-            out.append(p);
-            ids.insert(p.value("id").toString());
-        }
-    // The credit notes and restores of those payments belong to the member too.
-    for (const QJsonObject& p : bookOf(gym, ledger, gymId))
-        if (p.value("client_id").toString() != clientId &&
-            (ids.contains(p.value("refund_of_payment_id").toString()) || ids.contains(p.value("reverts_payment_id").toString())))
-            out.append(p);
-    for (const QJsonObject& p : ledger.payments)
-        if (p.value("gym_id").toString() == gymId && p.value("client_id").toString() == clientId) out.append(p);
-    return out;
-}
-
-// A member without payments in the demo's book gets a believable history the
-// first time it is asked for (seeded from the id, kept in the book): renewals
-// with their fiscal receipt, one partly credited with its credit note, and a
-// cash payment of two days ago still waiting for its receipt.
-void seedMemberHistory(FakeGym& gym, Ledger& ledger, const QString& gymId, const QString& clientId, const QString& name) {
-    const quint32 seed = testsupport::stableHash(clientId);
-    const QDateTime now = core::currentDateTime().toUTC();
-    const int year = now.date().year();
-    const QString base = QStringLiteral("pay-hist-%1-").arg(clientId);
-    const qint64 plan = 4500 + qint64(seed % 4) * 1000;
-    struct Paid {
-        int daysAgo;
-        QString description;
-        QString method;
-        qint64 cents;
-        QString fiscal;  // "ok" or "pending_local"
-    };
-    const QList<Paid> history{{150 + int(seed % 20), QStringLiteral("Rinnovo Mensile"), QStringLiteral("cash"), plan, QStringLiteral("ok")},
-                              {62 + int(seed % 9), QStringLiteral("Rinnovo Mensile"), QStringLiteral("pos"), plan, QStringLiteral("ok")},
-                              {31, QStringLiteral("Pacchetto 5 lezioni PT"), QStringLiteral("cash"), 15000, QStringLiteral("ok")},
-                              {2, QStringLiteral("Integratori e borraccia"), QStringLiteral("cash"), 2450 + qint64(seed % 5) * 100,
-                               QStringLiteral("pending_local")}};
-    for (int k = 0; k < history.size(); ++k) {
-        const Paid& h = history.at(k);
-        const QString id = base + QString::number(k + 1);
-        const QDateTime at = now.addDays(-h.daysAgo).addSecs(-3600 * int((seed >> k) % 5));
-        QJsonObject row{{"id", id},
-                        {"gym_id", gymId},
-                        {"client_id", clientId},
-                        {"client_name", name},
-                        {"amount", euros(h.cents)},
-                        {"refunded_amount", 0},
-                        {"status", "succeeded"},
-                        {"source", h.method},
-                        {"payment_method", h.method},
-                        {"created_at", utcStamp(at)},
-                        {"description", h.description},
-                        {"receipt_code", QStringLiteral("RS-%1-%2").arg(year).arg(700 + int(seed % 90) + k, 6, 10, QLatin1Char('0'))},
-                        {"ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/ricevuta-pdf"))}};
-        if (h.fiscal == QLatin1String("ok")) {
-            row.insert("fiscal_status", "ok");
-            row.insert("fiscal_receipt_number", QStringLiteral("0011-%1").arg(int(seed % 800) + 10 * k + 100, 4, 10, QLatin1Char('0')));
-            row.insert("fiscal_receipt_date", utcStamp(at.addSecs(40)));
-        } else {
-            setPaymentFiscalStatus(gym, id, h.fiscal, gymId);
-        }
-        if (k == 2) {
-            // Partly credited: a lesson not given.
-            row.insert("refunded_amount", 30.0);
-            appendToBook(gym, ledger, gymId, row);
-            QJsonObject note = creditNoteFor(ledger, row, 30.0, QStringLiteral("lezione non svolta"), at.addDays(3), base + QStringLiteral("nc-"), 300);
-            note.insert("client_id", clientId);
-            appendToBook(gym, ledger, gymId, note);
-            continue;
-        }
-        appendToBook(gym, ledger, gymId, row);
-    }
-}
-
 
 double cents2(double euros) { return std::round(euros * 100.0) / 100.0; }
 
@@ -591,26 +512,6 @@ void addDeskPaymentRoutes(FakeGym& gym) {
             return Reply::json(body);
         });
 
-
-    // A member's payments (the member record's list), in the book's keys.
-    gym.route("GET", "/api/owner/clients/:clientId/payments", [g0, ledger](const GymCall& call) {
-        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
-        const QString gymId = gymOfCall(call);
-        const QString clientId = call.param("clientId");
-        const std::optional<QString> name = memberNameOf(*g0, *ledger, gymId, clientId);
-        if (!name) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
-        const QString key = gymId + QLatin1Char('/') + clientId;
-        if (!ledger->historyAsked.contains(key)) {
-            ledger->historyAsked.insert(key);
-            bool inBook = false;
-            for (const QJsonObject& p : bookOf(*g0, *ledger, gymId)) inBook = inBook || p.value("client_id").toString() == clientId;
-            if (!inBook) seedMemberHistory(*g0, *ledger, gymId, clientId, *name);
-        }
-        const QList<QJsonObject> rows = memberRows(*g0, *ledger, gymId, clientId);
-        QJsonArray transfers;
-        for (const QJsonObject& p : rows) transfers.append(p);
-        return Reply::json(QJsonObject{{"transfers", transfers}});
-    });
 
     // The receipt book: read, cancel, credit, revert and correct. Every change appends records.
     gym.route("GET", "/api/owner/payouts", [g0, ledger](const GymCall& call) {

@@ -10,10 +10,9 @@
 // payment recorded here.
 // "/api/owner/payouts" is the gym's receipt book ("transfers"): cancel,
 // storno, revert and the correction PUT append records to it.
-// "/api/owner/clients/<id>/payments" answers one member's payments of the
-// book (with their credit notes) in the same keys; a member of the demo with
-// none gets a short history the first time (renewals with their fiscal
-// receipt, a partly credited pack, a cash payment waiting for its receipt).
+// Each payment of a member carries the member's "client_id" (the member
+// record's list narrows the book by it); credit notes and restores point at
+// their payment.
 // A charge, renewal, credit note or any other action of the book sent again
 // with the same "idempotency_key" is answered from memory by the backend
 // and records nothing (fake_backend.h); paymentActionsSeen lists only what

@@ -84,7 +84,8 @@ QJsonObject myShifts(Desk& desk, const GymCall& call) {
                                       QJsonObject{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)},
                                                   {"status", "pending"},
                                                   {"kind", "swap"},
-                                                  {"target_username", staff ? "chiara.fabbri" : "sara.colombo"}});
+                                                  {"target_username", staff ? "chiara.fabbri" : "sara.colombo"},
+                                                  {"target_name", staff ? "Chiara Fabbri" : "Sara Colombo"}});
         if (ahead.size() >= 3)
             desk.shiftRequests.insert(ahead.at(2).value("id").toString(),
                                       QJsonObject{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)},
@@ -143,12 +144,15 @@ void addTransferAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
         const QJsonValue pending = desk.shiftRequests.value(call.param("id")).value("status");
         if (pending.toString() == QLatin1String("pending"))
             return Reply::detail(409, QStringLiteral("C'è già una richiesta in attesa per questo turno"));
-        QString target;
+        QString target, targetName;
         for (const QJsonValue& c : myShifts(desk, call).value("colleagues").toArray())
-            if (c.toObject().value("id").toString() == body.value("target_user_id").toString())
+            if (c.toObject().value("id").toString() == body.value("target_user_id").toString()) {
                 target = c.toObject().value("username").toString();
+                targetName = c.toObject().value("name").toString();
+            }
         QJsonObject request{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)}, {"status", "pending"}, {"kind", kind}};
         if (kind == QLatin1String("swap")) request.insert("target_username", target);
+        if (kind == QLatin1String("swap") && !targetName.isEmpty()) request.insert("target_name", targetName);
         desk.shiftRequests.insert(call.param("id"), request);
         return Reply::json(request);
     });

@@ -1,5 +1,6 @@
 #include "support/fake_enrolment.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_gym_world.h"
@@ -109,6 +110,21 @@ QString phoneSignatureData() {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(enrolImageBytes(image, "PNG").toBase64());
 }
 
+// The receipt number of a payment recorded here: "pay-enr-7" is "7/<year>".
+QString receiptNumberOf(const QString& paymentId) {
+    const QString serial = paymentId.section(QLatin1Char('-'), -1);
+    return serial + QLatin1Char('/') + QString::number(core::currentDateTime().date().year());
+}
+
+// The desk's way of paying, in words.
+QString paymentMethodWords(const QString& method) {
+    if (method == QLatin1String("cash")) return QStringLiteral("contanti");
+    if (method == QLatin1String("pos")) return QStringLiteral("POS bancario");
+    if (method == QLatin1String("card") || method == QLatin1String("stripe")) return QStringLiteral("carta");
+    if (method == QLatin1String("bank_transfer") || method == QLatin1String("transfer")) return QStringLiteral("bonifico");
+    return method.isEmpty() ? QStringLiteral("—") : method;
+}
+
 }  // namespace
 
 QList<QJsonObject> enrolmentsReceived(FakeGym& gym) {
@@ -207,12 +223,14 @@ void addEnrolmentRoutes(FakeGym& gym) {
         if (it == book->payments.constEnd())
             return earlierReceipt ? earlierReceipt(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
         const QJsonObject p = *it;
-        const QList<QString> lines{QStringLiteral("Ricevuta sportiva ") + call.param("paymentId"),
+        // The receipt's own number, as a person reads it (never the payment's id).
+        const QList<QString> lines{QStringLiteral("Ricevuta sportiva n. ") + receiptNumberOf(call.param("paymentId")),
                                    QStringLiteral("Cliente: ") + p.value("client").toString(),
                                    p.contains("description") ? p.value("description").toString()
                                                              : QStringLiteral("Iscrizione · ") + p.value("plan").toString(),
-                                   QStringLiteral("Metodo: ") + p.value("method").toString(),
-                                   QStringLiteral("Totale: EUR ") + QString::number(p.value("amount").toDouble(), 'f', 2).replace('.', ',')};
+                                   QStringLiteral("Pagamento: ") + paymentMethodWords(p.value("method").toString()),
+                                   QStringLiteral("Totale: ") + QString::number(p.value("amount").toDouble(), 'f', 2).replace('.', ',') +
+                                       QStringLiteral(" €")};
         return Reply::text(receiptPdfBytes(lines, 420, 595), 200, "application/pdf");
     });
 

@@ -303,12 +303,14 @@ WorldMember& WorldGym::addMember(WorldMember m) {
 QString WorldGym::pipelineStatus(const WorldMember& m) const {
     if (m.guest) return QStringLiteral("guest");
     if (m.dayVisitor) return QStringLiteral("day");
-    if (m.joined.daysTo(today) <= 14) return QStringLiteral("new");
+    // The CRM's bands: new under 14 days, active when seen in the last 5
+    // days, at risk after 5 to 14 days away, churning after more.
+    if (m.joined.daysTo(today) < 14) return QStringLiteral("new");
     // A trial week runs as a plan would.
     if (!m.hasActiveSubscription(today) && !(m.trialPlanName.size() && m.periodEnd >= today)) return QStringLiteral("churning");
     const int since = m.daysSinceLastVisit.value_or(999);
-    if (since <= 7) return QStringLiteral("active");
-    if (since <= 20) return QStringLiteral("at_risk");
+    if (since < 5) return QStringLiteral("active");
+    if (since <= 14) return QStringLiteral("at_risk");
     return QStringLiteral("churning");
 }
 

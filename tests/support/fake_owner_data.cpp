@@ -94,7 +94,7 @@ QJsonObject clientRow(const OwnerDemoGym& g, int i) {
                     {"plan_name", m.planIndex >= 0 ? QJsonValue(g.plans.at(m.planIndex).name) : QJsonValue::Null},
                     {"pipeline_status", pipelineStatus(g, m)},
                     {"days_inactive", m.daysSinceLastVisit.value_or(999)},
-                    {"streak", m.streak},
+                    {"streak", m.bestStreak},  // the CRM shows the record ("N max", "Record")
                     {"health_score", std::clamp(40 + m.visits30 * 4 + m.bestStreak * 3 - m.daysSinceLastVisit.value_or(60) / 3, 5, 98)},
                     {"visits", m.visits30},
                     {"total_spent", euros(m.spentCents)},

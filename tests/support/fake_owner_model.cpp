@@ -51,18 +51,25 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
 }
 
 QByteArray receiptPdfBytes(const QList<QString>& lines, int width, int height) {
-    auto ascii = [](QString s) {
-        s.replace(QChar(0x20AC), QStringLiteral("EUR"));
+    // The text in the standard font's WinAnsi encoding, as a PDF viewer reads
+    // it: the Latin letters with their accents, "·", "—" and "€" as written;
+    // a character that encoding lacks is a "?".
+    auto winAnsi = [](const QString& s) {
+        static const QHash<char16_t, char> beyondLatin1{{0x20AC, '\x80'}, {0x2026, '\x85'}, {0x2018, '\x91'}, {0x2019, '\x92'},
+                                                        {0x201C, '\x93'}, {0x201D, '\x94'}, {0x2022, '\x95'}, {0x2013, '\x96'},
+                                                        {0x2014, '\x97'}};
         QByteArray out;
         for (const QChar ch : s) {
             const char16_t u = ch.unicode();
             if (u == '(' || u == ')' || u == '\\') out += '\\';
-            out += (u >= 32 && u < 127) ? char(u) : '?';
+            if (u >= 32 && u < 127) out += char(u);
+            else if (u >= 0xA0 && u <= 0xFF) out += char(u);
+            else out += beyondLatin1.value(u, '?');
         }
         return out;
     };
     QByteArray text = "BT /F1 12 Tf 56 " + QByteArray::number(height - 62) + " Td 16 TL\n";
-    for (const QString& l : lines) text += "(" + ascii(l) + ") Tj T*\n";
+    for (const QString& l : lines) text += "(" + winAnsi(l) + ") Tj T*\n";
     text += "ET\n";
     const QList<QByteArray> objects{
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -70,7 +77,7 @@ QByteArray receiptPdfBytes(const QList<QString>& lines, int width, int height) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width) + " " + QByteArray::number(height) +
             "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
         "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     };
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;

@@ -177,7 +177,10 @@ struct Plan {
                         {"gym_name", gymName}};
         if (const Request* r = pendingOn(o.id)) {
             QJsonObject request{{"id", r->id}, {"status", r->status}, {"kind", r->kind}};
-            if (const Member* t = member(r->targetId)) request.insert("target_username", t->username);
+            if (const Member* t = member(r->targetId)) {
+                request.insert("target_username", t->username);
+                if (!t->name.isEmpty()) request.insert("target_name", t->name);
+            }
             row.insert("request", request);
         }
         return row;
@@ -185,6 +188,7 @@ struct Plan {
 
     QJsonObject memberRecord(const Member& m) const {
         QJsonObject o{{"id", m.id}, {"username", m.username}, {"role", m.role}, {"can_manage_shifts", m.canManage}};
+        if (!m.name.isEmpty()) o.insert("name", m.name);
         if (!m.subRole.isEmpty()) o.insert("sub_role", m.subRole);
         return o;
     }
@@ -610,7 +614,9 @@ void addShiftPlannerRoutes(FakeGym& gym) {
             QJsonObject row{{"id", r.id}, {"kind", r.kind}, {"status", r.status}, {"requester_id", r.requesterId},
                             {"requester_username", who ? who->username : QString()}, {"message", r.message},
                             {"shift_id", r.shiftId}};
+            if (who && !who->name.isEmpty()) row.insert("requester_name", who->name);
             if (target) row.insert("target_username", target->username);
+            if (target && !target->name.isEmpty()) row.insert("target_name", target->name);
             if (const auto o = p.find(r.shiftId)) {
                 const QJsonObject rec = p.record(*o);
                 row.insert("shift", QJsonObject{{"date", rec.value("date")}, {"start_time", rec.value("start_time")},
@@ -720,7 +726,10 @@ void addShiftPlannerRoutes(FakeGym& gym) {
         request.message = body.value(L("message")).toString();
         p->requests.append(request);
         QJsonObject reply{{"id", p->requests.last().id}, {"status", "pending"}, {"kind", kind}};
-        if (const sp::Member* t = p->member(target)) reply.insert("target_username", t->username);
+        if (const sp::Member* t = p->member(target)) {
+            reply.insert("target_username", t->username);
+            if (!t->name.isEmpty()) reply.insert("target_name", t->name);
+        }
         return Reply::json(reply);
     });
     const FakeGym::RouteHandler deskWithdraw = gym.routeHandler("DELETE", "/api/staff/my-shifts/requests/:id");

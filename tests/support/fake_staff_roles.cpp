@@ -27,6 +27,7 @@ struct Member {
     QString username;
     bool approved = true;
     QStringList roleIds;
+    QString name;
 };
 
 struct Store {
@@ -77,11 +78,11 @@ StorePtr demoStore() {
                      levelsOf({"clients", "documents", "sales", "checkin"}, {"payments", "courses"}), true},
                 Role{"r-2", QStringLiteral("Responsabile sala"), "#F59E0B",
                      levelsOf({"clients", "documents", "sales", "payments", "checkin", "courses", "community"}, {"gym_profile"}), false}};
-    s->members = {Member{"e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", true, {"r-1"}},
-                  Member{"st-302", "chiara.fabbri", true, {"r-1", "r-2"}},
-                  Member{"st-303", "roberto.sala", false, {"r-1"}},
-                  Member{"st-304", "giulia.marchetti", true, {"r-2"}},
-                  Member{"st-305", "davide.colombo", true, {"r-1"}}};
+    s->members = {Member{"e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", true, {"r-1"}, QStringLiteral("Luca Romano")},
+                  Member{"st-302", "chiara.fabbri", true, {"r-1", "r-2"}, QStringLiteral("Chiara Fabbri")},
+                  Member{"st-303", "roberto.sala", false, {"r-1"}, QStringLiteral("Roberto Sala")},
+                  Member{"st-304", "giulia.marchetti", true, {"r-2"}, QStringLiteral("Giulia Marchetti")},
+                  Member{"st-305", "davide.colombo", true, {"r-1"}, QStringLiteral("Davide Colombo")}};
     return s;
 }
 
@@ -112,7 +113,7 @@ QJsonObject bundleOf(const Store& s) {
                     if (r.id == id && levelRank(r.levels.value(a)) > levelRank(best)) best = r.levels.value(a);
             permissions.insert(a, best);
         }
-        members.append(QJsonObject{{"id", m.id}, {"username", m.username}, {"profile_picture", QJsonValue()},
+        members.append(QJsonObject{{"id", m.id}, {"username", m.username}, {"name", m.name}, {"profile_picture", QJsonValue()},
                                    {"is_approved", m.approved}, {"role_ids", QJsonArray::fromStringList(m.roleIds)},
                                    {"permissions", permissions}});
     }

@@ -4,7 +4,7 @@
 //
 // GET "/api/owner/staff-roles" {"roles": [{"id", "name", "color",
 // "permissions" (all eight areas), "is_default", "member_count"}], "members":
-// [{"id", "username", "profile_picture", "is_approved", "role_ids",
+// [{"id", "username", "name", "profile_picture", "is_approved", "role_ids",
 // "permissions" (per area the highest level of the member's roles)}]}.
 // POST {"name", "color"?, "copy_from"?} answers {"id"}; PUT ".../<id>" with
 // any of "name", "color", "permissions" (merged area by area), "is_default"

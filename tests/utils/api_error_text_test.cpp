@@ -167,6 +167,32 @@ TEST_F(ApiErrorTextTest, TheDetailOfAReply) {
     }
 }
 
+// A page's load: a time-out or a server out of reach in words, anything else
+// the page's own sentence.
+TEST_F(ApiErrorTextTest, LoadFailuresNameATimeOut) {
+    const QString fallback = QStringLiteral("Impossibile caricare la palestra");
+    const http::ErrorKind bad = http::ErrorKind::badResponse;
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString shown;
+    } cases[] = {
+        {"a receive time-out", asPtr(makeError(http::ErrorKind::receiveTimeout, "/x", std::nullopt)),
+         QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"a send time-out", asPtr(makeError(http::ErrorKind::sendTimeout, "/x", std::nullopt)),
+         QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"no connection", asPtr(makeError(http::ErrorKind::connectionError, "/x", std::nullopt)),
+         QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"a 500", asPtr(makeError(bad, "/x", 500, QJsonObject{{"detail", "boom"}})), fallback},
+        {"another error", std::make_exception_ptr(std::runtime_error("boom")), fallback},
+        {"nothing", nullptr, fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loadFailureText(c.error, fallback), c.shown);
+    }
+}
+
 TEST_F(ApiErrorTextTest, ShortCodes) {
     using K = http::ErrorKind;
     struct Case {

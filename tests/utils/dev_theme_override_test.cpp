@@ -82,11 +82,11 @@ TEST_F(DevThemeOverrideTest, TheFontFamilyIsRecordedAndItsNotifierFires) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(core::Prefs(path).getString(DevFontOverride::prefsKey()), QStringLiteral("DejaVu Serif"));
     QFont font(QStringLiteral("Inter"));
-#ifdef NDEBUG
-    EXPECT_EQ(DevFontOverride::apply(font).family(), QStringLiteral("Inter")) << "product builds only record it";
-#else
+    qunsetenv("MOVARA_DEV_TOOLS");
+    EXPECT_EQ(DevFontOverride::apply(font).family(), QStringLiteral("Inter")) << "without the developer tools it is only recorded";
+    qputenv("MOVARA_DEV_TOOLS", "1");
     EXPECT_EQ(DevFontOverride::apply(font).family(), QStringLiteral("DejaVu Serif"));
-#endif
+    qunsetenv("MOVARA_DEV_TOOLS");
     DevFontOverride::setFamily(QStringLiteral("  "), *prefs);  // blank is none
     EXPECT_FALSE(core::Prefs(path).contains(DevFontOverride::prefsKey()));
     EXPECT_EQ(changed.count(), 2);

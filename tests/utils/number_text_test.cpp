@@ -82,4 +82,28 @@ TEST_F(NumberTextTest, EurosBecomeTheNearestCentAndRatesNameTheirUnit) {
     EXPECT_EQ(number_text::pricePer(4000, QStringLiteral("ora"), QStringLiteral("h")), QString::fromUtf8("€40.00/h"));
 }
 
+TEST_F(NumberTextTest, DurationsAndStepsReadAsPeopleSayThem) {
+    const struct {
+        const char* language;
+        int minutes;
+        const char* shown;
+    } durations[] = {
+        {"it", 30, "30 min"}, {"it", 60, "1 ora"}, {"it", 90, "1,5 ore"}, {"it", 120, "2 ore"}, {"it", 80, "1 h 20 min"},
+        {"it", -5, "0 min"},  {"en", 60, "1 hour"}, {"en", 90, "1.5 hours"}, {"en", 45, "45 min"},
+    };
+    for (const auto& c : durations) {
+        speak(c.language);
+        EXPECT_EQ(number_text::duration(c.minutes), QString::fromUtf8(c.shown)) << c.language << " " << c.minutes;
+    }
+    const struct {
+        const char* language;
+        double step;
+        const char* shown;
+    } steps[] = {{"it", 0.5, "+0,5"}, {"it", -0.5, "-0,5"}, {"it", 1, "+1"}, {"it", -1, "-1"}, {"en", 0.1, "+0.1"}};
+    for (const auto& c : steps) {
+        speak(c.language);
+        EXPECT_EQ(number_text::signedStep(c.step, 1), QString::fromUtf8(c.shown)) << c.language << " " << c.step;
+    }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCheckBox>
@@ -205,6 +206,22 @@ TEST(KitAccessible, ATappableBoxIsAPushButtonReadByItsLabelsAndAPlainBoxIsNot) {
     EXPECT_FALSE(a11y(&box)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
+
+TEST(KitAccessible, ABoxOfFiguresIsReadWithEveryFigureEvenWhenTwoAreTheSame) {
+    // The dashboard's month card: two rows with the same count.
+    TintedBox box({.fill = QColor(Qt::white)});
+    auto* grid = new QGridLayout(&box);
+    const QList<QPair<QString, QString>> rows{{"Abbonamenti Attivi", "4689"}, {"Clienti Attivi", "4689"}, {"Staff", "9"}};
+    for (int r = 0; r < rows.size(); ++r) {
+        grid->addWidget(new QLabel(rows.at(r).first), r, 0);
+        grid->addWidget(new QLabel(rows.at(r).second), r, 1);
+    }
+    box.setOnTap([] {});
+    box.resize(300, 120);
+    grid->activate();
+    EXPECT_EQ(nameOf(&box), QStringLiteral("Abbonamenti Attivi, 4689, Clienti Attivi, 4689, Staff, 9"));
+    EXPECT_EQ(kit_accessible::childText(&box), nameOf(&box));
+}
 
 TEST(KitAccessible, APaintedTextIsALabelReadWholeWhereThePictureCutsIt) {
     const QString address = QStringLiteral("http://127.0.0.1:42701/api/calendar/feed/feed7e0a406536b248f6ba76.ics");

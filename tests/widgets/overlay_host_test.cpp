@@ -199,6 +199,54 @@ TEST_F(OverlayHostTest, ADialogOverADialogVeilsThePageOnce) {
     settle();
 }
 
+// A dialog whose veil leaves a strip out (beside the desktop sidebar) over
+// a window-wide entry (the settings window): its veil covers the strip too,
+// no seam where the strip ends ("Dati corporei" from the settings); and a
+// tap there is on the veil. Alone over the page it keeps the strip bright.
+TEST_F(OverlayHostTest, AVeilBesideTheSidebarOverAnotherEntryLeavesNoSeam) {
+    OverlayHost* host = OverlayHost::of(window.get());
+    const auto grayAt = [&](QPoint p) { return qGray(window->grab().toImage().pixel(p)); };
+    const int bare = grayAt({100, 500});
+    int dismissals = 0;
+    const auto beside = [&dismissals](QRect at) {
+        OverlayEntryOptions o = placedAt(at);
+        o.modal = true;
+        o.dimColor = QColor(0, 0, 0, 138);
+        o.dismissOnBarrierTap = true;
+        o.onDismiss = [&dismissals] { ++dismissals; };
+        o.dimArea = [](const QRect& area) { return area.adjusted(240, 0, 0, 0); };  // the sidebar keeps its light
+        return o;
+    };
+    // Alone: the strip left of 240 stays as it was.
+    QWidget* alone = sizedEntry(QStringLiteral("alone"), {200, 100});
+    host->insert(alone, beside({400, 300, 200, 100}));
+    settle();
+    EXPECT_NEAR(grayAt({100, 500}), bare, 1);
+    EXPECT_LT(grayAt({300, 500}), bare);
+    host->remove(alone);
+    settle();
+    // Over a window-wide entry: the whole window under one veil.
+    OverlayEntryOptions wide = placedAt({50, 20, 700, 560});
+    wide.modal = true;
+    wide.dimColor = QColor(0, 0, 0, 138);
+    QWidget* settings = sizedEntry(QStringLiteral("settings"), {700, 560});
+    host->insert(settings, wide);
+    QWidget* wizard = sizedEntry(QStringLiteral("wizard"), {200, 100});
+    host->insert(wizard, beside({400, 300, 200, 100}));
+    settle();
+    EXPECT_TRUE(host->veiledFromBelow(wizard));
+    EXPECT_FALSE(host->veiledFromBelow(settings));
+    EXPECT_NEAR(grayAt({200, 500}), grayAt({280, 500}), 1) << "no seam at x = 240 over the settings";
+    EXPECT_NEAR(grayAt({20, 500}), grayAt({780, 500}), 1) << "the page's edges alike";
+    EXPECT_LT(grayAt({200, 500}), qGray(window->palette().window().color().rgb()));
+    clickAt({200, 500});
+    settle();
+    EXPECT_EQ(dismissals, 1) << "the strip is the veil's too";
+    host->remove(wizard);
+    host->remove(settings);
+    settle();
+}
+
 TEST_F(OverlayHostTest, TabCyclesInsideTheModalEntry) {
     auto* below = new QLineEdit(window.get());
     below->setObjectName(QStringLiteral("below"));

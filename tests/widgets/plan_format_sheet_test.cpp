@@ -4,6 +4,9 @@
 #include "widgets/plan_format_sheet.h"
 
 #include "services/plan_export_service.h"
+#include "core/cancel_flag.h"
+#include "core/ordered_worker.h"
+#include "widgets/app_button.h"
 #include "config/client_colors.h"
 #include "support/pdf_text.h"
 #include "support/program_theme.h"
@@ -175,6 +178,72 @@ TEST_F(PlanFormatSheetTest, CancellingTheSaveDialogIsSilentAndAFailingBuilderEnd
     EXPECT_FALSE(shown(QStringLiteral("preparingFileDialog")));
     EXPECT_FALSE(shown(QStringLiteral("fileReadyDialog")));
     EXPECT_EQ(toastText(), QStringLiteral("Esportazione non riuscita"));
+}
+
+// A split of 40 exercises whose drawing is held on the worker: "Annulla"
+// closes the preparing dialog at once; let go, the drawing stops at its next
+// step (core::Cancelled, not a finished document), nothing is handed off and
+// no file is left in the folder the save dialog would write to.
+TEST_F(PlanFormatSheetTest, AnnullaStopsALongSplitPdfAndLeavesNoFile) {
+    QJsonArray exercises;
+    for (int i = 0; i < 40; ++i) exercises.append(QJsonObject{{"name", QStringLiteral("Esercizio %1").arg(i + 1)}, {"sets", 3}, {"reps", 10}});
+    const QJsonObject split{{"name", "Forza 5 giorni"}, {"days_per_week", 5}};
+    QList<QJsonObject> days;
+    for (int d = 0; d < 5; ++d)
+        days << QJsonObject{{"label", QStringLiteral("Giorno %1").arg(d + 1)},
+                            {"workout", QJsonObject{{"title", QStringLiteral("Seduta %1").arg(d + 1)}, {"exercises", exercises}}}};
+    QSemaphore letGo;
+    std::atomic<bool> held{false};
+    std::atomic<int> draws{0};
+    PlanExport::setDrawHookForTesting([&] {
+        ++draws;
+        held = true;
+        letGo.tryAcquire(1, 20000);
+    });
+    struct HookReset {
+        QSemaphore& letGo;
+        ~HookReset() {
+            letGo.release();
+            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            PlanExport::setDrawHookForTesting({});
+        }
+    } reset{letGo};
+    auto outcome = std::make_shared<QString>();
+    PlanCancellableBuilder pdf = [split, days, outcome](core::CancelFlag cancel) -> QCoro::Task<QByteArray> {
+        try {
+            QByteArray bytes = co_await PlanExport::splitPdf(split, days, QStringLiteral("marco"), cancel);
+            *outcome = QStringLiteral("finished");
+            co_return bytes;
+        } catch (const core::Cancelled&) {
+            *outcome = QStringLiteral("cancelled");
+            throw;
+        }
+    };
+    PlanCancellableBuilder png = [](core::CancelFlag) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+    run.reset();
+    testsupport::start(finished(runPlanExport(window.get(), QStringLiteral("forza-5-giorni"), png, pdf, [] { return QString(); },
+                                              [](QWidget*, QString) -> QCoro::Task<void> { co_return; })),
+                       run);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatPdf")));
+    clock.advance(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.load(); }));
+    auto* cancel = qobject_cast<AppActionButton*>(shown(QStringLiteral("preparingFileCancel")));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->accessibleLabel(), QStringLiteral("Annulla"));
+    cancel->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("preparingFileDialog")) == nullptr; }))
+        << "the dialog closes before the drawing ends";
+    EXPECT_FALSE(run.done);
+    letGo.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    settle();
+    EXPECT_EQ(*outcome, QStringLiteral("cancelled")) << "the drawing stopped at its next step";
+    EXPECT_EQ(draws.load(), 1);
+    EXPECT_FALSE(shown(QStringLiteral("fileReadyDialog")));
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(saveTitles.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{}) << "no file, whole or half";
+    EXPECT_EQ(toastText(), QStringLiteral("Esportazione annullata"));
 }
 
 TEST_F(PlanFormatSheetTest, ClosingThePageWhileTheDocumentIsBuiltEndsTheRunQuietly) {

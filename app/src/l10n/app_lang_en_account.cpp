@@ -11,6 +11,17 @@ constexpr EnglishRow kEnglishRowsAccount[] = {
     {"Chiudi", "Close"},
     {"Indietro", "Back"},
 
+    // A close that would discard a filled form (widgets/form_guard).
+    {"Chiudere senza salvare?", "Close without saving?"},
+    {"Quello che hai inserito andrà perso.", "What you entered will be lost."},
+    {"Continua", "Continue"},
+
+    // The legal documents (widgets/account/legal_pages).
+    {"Il browser non si è aperto. Copia il link e aprilo nel browser:", "The browser did not open. Copy the link and open it in the browser:"},
+    {"Copia link", "Copy link"},
+    {"Link copiato", "Link copied"},
+    {"Dati su questo computer", "Data on this computer"},
+
     // A one-time sign-in link opened while another account is signed in.
     {"Cambiare account?", "Switch account?"},
     {"Cambia account", "Switch account"},

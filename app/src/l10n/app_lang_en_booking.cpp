@@ -7,6 +7,12 @@ namespace {
 // UTF-8 texts of the client's appointment booking wizard, its payment side,
 // the service-fee block and the question about other trainer plans.
 constexpr EnglishRow kEnglishRowsBooking[] = {
+    // A close without booking, once something is chosen.
+    {"Lasciare la prenotazione?", "Leave the booking?"},
+    {"Il professionista, il giorno e l'orario scelti andranno persi.", "The professional, day and time you chose will be lost."},
+    {"Lascia", "Leave"},
+    {"Continua", "Continue"},
+
     // Type step.
     {"Prenota Appuntamento", "Book Appointment"},
     {"Consulenza Nutrizionale", "Nutrition Consultation"},

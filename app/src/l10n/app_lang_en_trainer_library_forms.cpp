@@ -9,6 +9,8 @@ namespace {
 // action card and pickers, the statistics column, the create-split form, the
 // imports (menu, XML options, screenshot batch) and the client record sheet.
 constexpr EnglishRow kEnglishRowsTrainerLibraryForms[] = {
+    {"Importazione annullata", "Import cancelled"},
+    {"Lettura annullata", "Reading cancelled"},
     {"\"{s}\" assegnata a {c} per {n} settimane", "\"{s}\" assigned to {c} for {n} weeks"},
     {"\"{w}\" assegnato a {c}", "\"{w}\" assigned to {c}"},
     {"\"{w}\" assegnato a {c} per il {d}", "\"{w}\" assigned to {c} for {d}"},

@@ -36,7 +36,8 @@ int listWhole(const QJsonObject& row, L key) {
 }
 
 // A price with no decimals ("185 €").
-QString wholeEuros(double value) { return number_text::wholePrice(std::isfinite(value) ? std::llround(value) : 0); }
+// A pack's price as the payment step writes it ("350,00 €"): one form for one figure.
+QString packEuros(double value) { return number_text::priceOfEuros(std::isfinite(value) ? value : 0.0); }
 
 QJsonObject requireMap(const QJsonValue& v) {
     if (!v.isObject()) throw BookingListError("a booking that is not a map");
@@ -293,7 +294,7 @@ QString packMetaLine(const QJsonObject& pack) {
 QString pendingPackLine(const QJsonObject& pack) {
     return AppLang::tArgs(QStringLiteral("{n} sessioni · {p} · in attesa: paga in reception"),
                           {{QStringLiteral("n"), listWhole(pack, L("sessions_total"))},
-                           {QStringLiteral("p"), wholeEuros(listNumber(pack, L("price_paid")))}});
+                           {QStringLiteral("p"), packEuros(listNumber(pack, L("price_paid")))}});
 }
 
 QString cataloguePackMeta(const QJsonObject& entry) {
@@ -312,6 +313,6 @@ QString cataloguePackMeta(const QJsonObject& entry) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QString cataloguePrice(const QJsonObject& entry) { return wholeEuros(listNumber(entry, L("price"))); }
+QString cataloguePrice(const QJsonObject& entry) { return packEuros(listNumber(entry, L("price"))); }
 
 }  // namespace booking_lists

@@ -19,8 +19,8 @@ const char* const kFiveSlots[] = {"colazione", "spuntino_mattina", "pranzo", "sp
 
 QString slotLabel(const QString& key) {
     if (key == QLatin1String("colazione")) return AppLang::t(QStringLiteral("Colazione"));
-    if (key == QLatin1String("spuntino_mattina") || key == QLatin1String("spuntino_pomeriggio"))
-        return AppLang::t(QStringLiteral("Spuntino"));
+    // The snacks by the names every diet view gives them ("Spuntino Mattina", "Merenda").
+    if (key == QLatin1String("spuntino_mattina") || key == QLatin1String("spuntino_pomeriggio")) return meal_plan::mealLabel(key);
     if (key == QLatin1String("pranzo")) return AppLang::t(QStringLiteral("Pranzo"));
     if (key == QLatin1String("cena")) return AppLang::t(QStringLiteral("Cena"));
     return AppLang::tIn("diet", QStringLiteral("Altro"));

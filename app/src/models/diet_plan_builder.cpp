@@ -34,9 +34,9 @@ bool builderHasFood(const SlotOptions& options) {
 
 const QList<PlanSlot>& planSlots() {
     static const QList<PlanSlot> slots{{QStringLiteral("colazione"), QStringLiteral("Colazione"), QStringLiteral("07:00")},
-                                       {QStringLiteral("spuntino_mattina"), QStringLiteral("Spuntino"), QStringLiteral("10:30")},
+                                       {QStringLiteral("spuntino_mattina"), QStringLiteral("Spuntino Mattina"), QStringLiteral("10:30")},
                                        {QStringLiteral("pranzo"), QStringLiteral("Pranzo"), QStringLiteral("13:00")},
-                                       {QStringLiteral("spuntino_pomeriggio"), QStringLiteral("Spuntino"), QStringLiteral("16:30")},
+                                       {QStringLiteral("spuntino_pomeriggio"), QStringLiteral("Merenda"), QStringLiteral("16:30")},
                                        {QStringLiteral("cena"), QStringLiteral("Cena"), QStringLiteral("20:00")}};
     return slots;
 }

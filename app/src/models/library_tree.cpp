@@ -28,6 +28,15 @@ bool folderAccentIsSuccess(const QString& folderId) { return folderAccentSlot(fo
 
 LibraryTree::LibraryTree(Kind kind) : m_kind(kind) {}
 
+LibraryTree LibraryTree::indexed(Kind kind, const QList<QJsonObject>& folders, const QList<QJsonObject>& items,
+                                 const QList<QPair<QString, QStringList>>& pending) {
+    LibraryTree tree(kind);
+    tree.setItems(items);
+    tree.setPending(pending);
+    tree.setFolders(folders);
+    return tree;
+}
+
 void LibraryTree::setFolders(const QList<QJsonObject>& folders) {
     m_rawFolders = folders;
     m_serverMembership.clear();

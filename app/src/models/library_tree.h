@@ -112,6 +112,11 @@ struct MoveEntry {
 class LibraryTree {
 public:
     explicit LibraryTree(Kind kind = Kind::workouts);
+    // A tree of all its data at once, indexed once (the items and the
+    // overlay are given before the folders, so only the last step indexes):
+    // what a worker builds for a large library.
+    static LibraryTree indexed(Kind kind, const QList<QJsonObject>& folders, const QList<QJsonObject>& items,
+                               const QList<QPair<QString, QStringList>>& pending);
 
     Kind kind() const { return m_kind; }
     // The provider's folder list (none loaded counts as empty).

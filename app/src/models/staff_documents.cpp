@@ -127,10 +127,11 @@ QString certClass(const QJsonObject& member) {
     const std::optional<QJsonObject> c = certificateOf(member);
     if (!c) return QStringLiteral("missing");
     const QString approval = docsText(*c, "approval_status");
-    if (approval == QLatin1String("pending")) return QStringLiteral("pending");
     if (approval == QLatin1String("rejected")) return QStringLiteral("missing");
+    // Out of date is out of date, reviewed or not: nothing is left to verify.
     const QString status = docsText(*c, "status");
     if (status == QLatin1String("expired")) return QStringLiteral("expired");
+    if (approval == QLatin1String("pending")) return QStringLiteral("pending");
     if (status == QLatin1String("expiring")) return QStringLiteral("expiring");
     return QStringLiteral("valid");
 }
@@ -138,24 +139,15 @@ QString certClass(const QJsonObject& member) {
 int certPriority(const std::optional<QJsonObject>& certificate) {
     if (!certificate) return 3;
     const QString approval = docsText(*certificate, "approval_status");
-    if (approval == QLatin1String("pending")) return -1;
-    if (approval == QLatin1String("rejected")) return 0;
     const QString status = docsText(*certificate, "status");
+    if (approval == QLatin1String("rejected")) return 0;
     if (status == QLatin1String("expired")) return 1;
+    if (approval == QLatin1String("pending")) return -1;
     if (status == QLatin1String("expiring")) return 2;
     return 4;
 }
 
-bool docFilterPasses(const QJsonObject& member, const QString& filter) {
-    const std::optional<QJsonObject> c = certificateOf(member);
-    const QString approval = c ? docsText(*c, "approval_status") : QString();
-    if (filter == QLatin1String("pending")) return c && approval == QLatin1String("pending");
-    if (filter == QLatin1String("missing")) return !c || approval == QLatin1String("rejected");
-    if (!c || approval == QLatin1String("pending") || approval == QLatin1String("rejected")) return false;
-    const QString status = docsText(*c, "status");
-    if (filter == QLatin1String("valid")) return status != QLatin1String("expired") && status != QLatin1String("expiring");
-    return status == filter;
-}
+bool docFilterPasses(const QJsonObject& member, const QString& filter) { return certClass(member) == filter; }
 
 DocCounts docCounts(const QList<QJsonObject>& members) {
     DocCounts n;
@@ -171,9 +163,9 @@ DocCounts docCounts(const QList<QJsonObject>& members) {
 }
 
 DocCounts desktopDocCounts(const QList<QJsonObject>& members) {
-    DocCounts n = docCounts(members);
-    n.missing += n.pending;
-    return n;
+    // The same classes as the rows each tile lists ("Mancanti" never holds
+    // the certificates still to verify).
+    return docCounts(members);
 }
 
 QList<QJsonObject> docRows(const QList<QJsonObject>& members, const std::optional<QString>& filter, const QString& search) {
@@ -362,9 +354,7 @@ TableCells docCells(const QJsonObject& member) {
         cells.detailsWarn = true;
         cells.expiry = QStringLiteral("—");
     }
-    const PillLook pill = docStatusPill(!present ? QStringLiteral("missing")
-                                        : approval == QLatin1String("pending") ? QStringLiteral("pending")
-                                                                               : status);
+    const PillLook pill = docStatusPill(certClass(member));
     cells.pillLabel = pill.label;
     cells.pillColor = pill.color;
     return cells;

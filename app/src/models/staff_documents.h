@@ -6,10 +6,11 @@
 // counts and row texts anew on every rebuild and tests read them directly.
 //
 // Classes, ranks and filters:
-// - certificates: no certificate or a rejected one is "missing", an approval
-//   "pending" is "pending", then the validity "expired" / "expiring", anything
-//   else "valid". Ranks: pending -1, rejected 0, expired 1, expiring 2, none 3,
-//   the rest 4 (the approval is read before the validity);
+// - certificates: no certificate or a rejected one is "missing", one out of
+//   date "expired" (reviewed or not), an approval "pending" is "pending", then
+//   "expiring", anything else "valid". Ranks: pending -1, rejected 0, expired
+//   1, expiring 2, none 3, the rest 4. Each filter lists one class, and the
+//   counts of both layouts are those classes;
 // - subscriptions: the server's buckets, flattened in the reply's order, each
 //   item copied with its "bucket"; "expiring" first, then "expired", then the
 //   rest, each group by days left (absent last);
@@ -75,7 +76,7 @@ struct DocCounts {
 };
 // By the classes (the narrow block and its banner).
 DocCounts docCounts(const QList<QJsonObject>& members);
-// The wide block: a pending certificate counts under "missing" too.
+// The wide block: the same counts.
 DocCounts desktopDocCounts(const QList<QJsonObject>& members);
 QList<QJsonObject> docRows(const QList<QJsonObject>& members, const std::optional<QString>& filter,
                            const QString& search);

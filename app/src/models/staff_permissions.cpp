@@ -155,6 +155,8 @@ StaffRoleMember StaffRoleMember::fromJson(const QJsonObject& o) {
     StaffRoleMember m;
     m.id = json::textOf(o.value(QLatin1String("id")));
     m.username = json::textOf(o.value(QLatin1String("username")));
+    const QJsonValue name = o.value(QLatin1String("name"));
+    if (name.isString()) m.name = name.toString().trimmed();
     const QJsonValue picture = o.value(QLatin1String("profile_picture"));
     if (picture.isString()) m.profilePicture = picture.toString();
     m.approved = o.value(QLatin1String("is_approved")) != QJsonValue(false);
@@ -163,6 +165,11 @@ StaffRoleMember StaffRoleMember::fromJson(const QJsonObject& o) {
     for (const QJsonValueConstRef id : ids) m.roleIds.append(json::textOf(id));  // const: read in place, not detached
     m.levels = staffLevelsFrom(o.value(QLatin1String("permissions")));
     return m;
+}
+
+QString StaffRoleMember::shownName() const {
+    if (!name.isEmpty()) return name;
+    return username.trimmed().isEmpty() ? QStringLiteral("?") : username;
 }
 
 StaffRolesData StaffRolesData::fromJson(const QJsonObject& o) {

@@ -111,12 +111,15 @@ struct StaffRole {
 struct StaffRoleMember {
     QString id;
     QString username;
+    QString name;  // the person's own name; empty when the record gives none
     std::optional<QString> profilePicture;
     bool approved = true;  // false only when "is_approved" is exactly false
     QStringList roleIds;
     StaffLevelMap levels = StaffLevelMap::uniform(StaffLevel::none);  // the member's resulting rights
 
     static StaffRoleMember fromJson(const QJsonObject& o);
+    // As lists show the member: the name, else the username, else "?".
+    QString shownName() const;
     bool operator==(const StaffRoleMember&) const = default;
 };
 

@@ -321,6 +321,8 @@ void FiscalDeskClaims::onPresence(const QHash<QString, QJsonArray>& present) {
     const QSet<QString> before = othersPresent();
     m_present = present;
     const QSet<QString> now = othersPresent();
+    if (now.size() != before.size())
+        deskClaimsLog(QStringLiteral("gym=") + m_gym + QStringLiteral(": %1 other desk(s) on the channel").arg(now.size()));
     for (const QString& gone : before) {
         if (now.contains(gone)) continue;
         // Its claims end with it.
@@ -343,6 +345,7 @@ void FiscalDeskClaims::onPresence(const QHash<QString, QJsonArray>& present) {
 
 void FiscalDeskClaims::onJoined(bool joined) {
     m_joined = joined;
+    deskClaimsLog(QStringLiteral("gym=") + m_gym + (joined ? QStringLiteral(": joined the desks' channel") : QStringLiteral(": off the desks' channel")));
     if (joined) {
         std::vector<core::ResultSlot> waits;
         waits.swap(m_joinWaits);

@@ -300,7 +300,10 @@ LocalPrintResult resultOfOtherPrint(const FiscalDeskClaims::Claim& c, bool here)
     if (confirmed) {
         r.state = LocalReceiptState::alreadyIssued;
         r.receiptNumber = number;
-        r.error = QStringLiteral("Scontrino già stampato da ") + who + (number.isEmpty() ? QString() : QStringLiteral(" (N. ") + number + QLatin1Char(')')) +
+        const QString from = here ? QStringLiteral("da questa postazione")
+                                  : QStringLiteral("dalla postazione «") +
+                                        (c.holder.name.isEmpty() ? QStringLiteral("senza nome") : c.holder.name) + QStringLiteral("»");
+        r.error = QStringLiteral("Scontrino già stampato ") + from + (number.isEmpty() ? QString() : QStringLiteral(" (N. ") + number + QLatin1Char(')')) +
                   QStringLiteral(": non viene stampato di nuovo.");
         return r;
     }

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <functional>
 #include <limits>
 
 namespace money_reads {
@@ -72,6 +73,26 @@ QCoro::Task<QJsonValue> readJson(std::shared_ptr<ApiClient> api, QString path) {
     QCoro::Task<http::HttpResponse> reading = api->get(path);
     const http::HttpResponse response = co_await std::move(reading);
     co_return response.data;
+}
+
+using RowsOf = std::function<QList<QJsonObject>(const QJsonValue&)>;
+
+// The reads of a list answered at path: the snapshot keeps the ids (idKey) of
+// the rows snapshotRows picks, and "Verifica" looks among the rows findRows
+// picks for a new one (dated by timeKey, none: only the snapshot tells).
+money_intents::Reads listReads(std::shared_ptr<ApiClient> api, QString path, RowsOf snapshotRows, RowsOf findRows, QString idKey,
+                               QString timeKey) {
+    money_intents::Reads reads;
+    reads.before = [api, path, snapshotRows, idKey]() -> QCoro::Task<QJsonObject> {
+        QCoro::Task<QJsonValue> reading = readJson(api, path);
+        co_return snapshotOf(snapshotRows(co_await std::move(reading)), idKey);
+    };
+    reads.find = [api, path, findRows, idKey, timeKey](MoneyIntentStore::Intent intent) -> QCoro::Task<money_intents::Finding> {
+        QCoro::Task<QJsonValue> reading = readJson(api, path);
+        const QList<QJsonObject> rows = findRows(co_await std::move(reading));
+        co_return findNew(rows, intent.before, intent.firstSentMs, idKey, timeKey);
+    };
+    return reads;
 }
 
 }  // namespace
@@ -143,17 +164,8 @@ money_intents::Reads paymentBook(std::shared_ptr<ApiClient> api, PaymentMatch ma
     member.cents = -1;
     member.methods.clear();
     member.description.clear();
-    money_intents::Reads reads;
-    reads.before = [api, member, matchingWith]() -> QCoro::Task<QJsonObject> {
-        QCoro::Task<QJsonValue> reading = readJson(api, QStringLiteral("/api/owner/payouts"));
-        co_return snapshotOf(matchingWith(co_await std::move(reading), member), QStringLiteral("id"));
-    };
-    reads.find = [api, matching](MoneyIntentStore::Intent intent) -> QCoro::Task<money_intents::Finding> {
-        QCoro::Task<QJsonValue> reading = readJson(api, QStringLiteral("/api/owner/payouts"));
-        const QList<QJsonObject> rows = matching(co_await std::move(reading));
-        co_return findNew(rows, intent.before, intent.firstSentMs, QStringLiteral("id"), QStringLiteral("created_at"));
-    };
-    return reads;
+    const auto memberRows = [member, matchingWith](const QJsonValue& book) { return matchingWith(book, member); };
+    return listReads(api, QStringLiteral("/api/owner/payouts"), memberRows, matching, QStringLiteral("id"), QStringLiteral("created_at"));
 }
 
 money_intents::Reads dayPassOfToday(std::shared_ptr<ApiClient> api, QString fullName, QString optionId) {
@@ -168,18 +180,8 @@ money_intents::Reads dayPassOfToday(std::shared_ptr<ApiClient> api, QString full
         }
         return out;
     };
-    money_intents::Reads reads;
-    reads.before = [api, matching]() -> QCoro::Task<QJsonObject> {
-        QCoro::Task<QJsonValue> reading = readJson(api, QStringLiteral("/api/staff/day-pass/today"));
-        co_return snapshotOf(matching(co_await std::move(reading)), QStringLiteral("day_pass_id"));
-    };
-    reads.find = [api, matching](MoneyIntentStore::Intent intent) -> QCoro::Task<money_intents::Finding> {
-        QCoro::Task<QJsonValue> reading = readJson(api, QStringLiteral("/api/staff/day-pass/today"));
-        const QList<QJsonObject> rows = matching(co_await std::move(reading));
-        // Today's entries carry no date of their own: the snapshot tells the new one.
-        co_return findNew(rows, intent.before, intent.firstSentMs, QStringLiteral("day_pass_id"), QString());
-    };
-    return reads;
+    // Today's entries carry no date of their own: the snapshot tells the new one.
+    return listReads(api, QStringLiteral("/api/staff/day-pass/today"), matching, matching, QStringLiteral("day_pass_id"), QString());
 }
 
 money_intents::Reads newMember(std::shared_ptr<ApiClient> api, QString fullName, QString email, QString phone) {
@@ -202,17 +204,7 @@ money_intents::Reads newMember(std::shared_ptr<ApiClient> api, QString fullName,
         }
         return out;
     };
-    money_intents::Reads reads;
-    reads.before = [api, matching]() -> QCoro::Task<QJsonObject> {
-        QCoro::Task<QJsonValue> reading = readJson(api, QStringLiteral("/api/staff/members"));
-        co_return snapshotOf(matching(co_await std::move(reading)), QStringLiteral("id"));
-    };
-    reads.find = [api, matching](MoneyIntentStore::Intent intent) -> QCoro::Task<money_intents::Finding> {
-        QCoro::Task<QJsonValue> reading = readJson(api, QStringLiteral("/api/staff/members"));
-        const QList<QJsonObject> rows = matching(co_await std::move(reading));
-        co_return findNew(rows, intent.before, intent.firstSentMs, QStringLiteral("id"), QString());
-    };
-    return reads;
+    return listReads(api, QStringLiteral("/api/staff/members"), matching, matching, QStringLiteral("id"), QString());
 }
 
 money_intents::Reads memberPlan(std::shared_ptr<ApiClient> api, QString memberId, QString planId, QString planName) {

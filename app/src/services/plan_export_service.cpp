@@ -752,7 +752,7 @@ QCoro::Task<std::optional<QImage>> loadThumb(ThumbSource source) {
 
 }  // namespace plan_export_detail
 
-QCoro::Task<PlanExport::ThumbTable> PlanExport::_thumbs(QList<QJsonObject> exercises) {
+QCoro::Task<PlanExport::ThumbTable> PlanExport::_thumbs(QList<QJsonObject> exercises, core::CancelFlag cancel) {
     QList<pe::ThumbSource> sources;
     QSet<QString> seen;
     for (const QJsonObject& e : exercises) {
@@ -769,6 +769,7 @@ QCoro::Task<PlanExport::ThumbTable> PlanExport::_thumbs(QList<QJsonObject> exerc
     core::Clock& clock = core::Clock::instance();
     const qint64 deadline = clock.monotonicMs() + kThumbBudgetMs;
     for (qsizetype at = 0; at < sources.size(); at += kThumbBatch) {
+        cancel.throwIfCancelled();
         if (clock.monotonicMs() > deadline) break;
         std::vector<QCoro::Task<std::optional<QImage>>> batch;
         QList<QString> keys;
@@ -810,7 +811,11 @@ QByteArray PlanExport::renderWorkoutPdf(const QJsonObject& workout, const std::o
 
 QByteArray PlanExport::renderSplitPdf(const QJsonObject& split, const QList<QJsonObject>& days,
                                       const std::optional<QString>& authorName, const std::optional<QImage>& cover,
-                                      const ThumbTable& thumbs) {
+                                      const ThumbTable& thumbs, const core::CancelFlag* cancel) {
+    const auto step = [cancel] {
+        if (cancel) cancel->throwIfCancelled();
+    };
+    step();
     QString title = txt(split.value(QLatin1String("name")));
     if (title.isEmpty()) title = QStringLiteral("Split");
     const QString subtitle = pe::subtitleFor(authorName, QStringLiteral("Split di "), QStringLiteral("Split settimanale"));
@@ -840,7 +845,10 @@ QByteArray PlanExport::renderSplitPdf(const QJsonObject& split, const QList<QJso
             const QList<QJsonObject> exercises = hasWorkout ? _exercisesOf(workout) : QList<QJsonObject>();
             const double firstCard = exercises.isEmpty() ? 0 : pe::layoutCard(d, exercises.first(), thumbs).height;
             pe::dayBar(d, txt(day.value(QLatin1String("label"))), right, hasWorkout ? pe::kAccent : pe::kRest, firstCard);
-            for (qsizetype i = 0; i < exercises.size(); ++i) pe::exerciseRow(d, int(i + 1), exercises.at(i), thumbs);
+            for (qsizetype i = 0; i < exercises.size(); ++i) {
+                step();
+                pe::exerciseRow(d, int(i + 1), exercises.at(i), thumbs);
+            }
             d.y += 8;
         }
         pe::footer(d);
@@ -960,14 +968,17 @@ QCoro::Task<QByteArray> PlanExport::workoutPdf(QJsonObject workout, std::optiona
     co_return pdf;
 }
 
-QCoro::Task<QByteArray> PlanExport::splitPdf(QJsonObject split, QList<QJsonObject> days, std::optional<QString> authorName) {
+QCoro::Task<QByteArray> PlanExport::splitPdf(QJsonObject split, QList<QJsonObject> days, std::optional<QString> authorName,
+                                             core::CancelFlag cancel) {
     const std::optional<QImage> cover = co_await _cover(split);
+    cancel.throwIfCancelled();
     QList<QJsonObject> all;
     for (const QJsonObject& day : days)
         if (day.value(QLatin1String("workout")).isObject()) all += _exercisesOf(day.value(QLatin1String("workout")).toObject());
-    const ThumbTable thumbs = co_await _thumbs(all);
-    std::function<QByteArray()> draw = [split, days, authorName, cover, thumbs] {
-        return renderSplitPdf(split, days, authorName, cover, thumbs);
+    const ThumbTable thumbs = co_await _thumbs(all, cancel);
+    cancel.throwIfCancelled();
+    std::function<QByteArray()> draw = [split, days, authorName, cover, thumbs, cancel] {
+        return renderSplitPdf(split, days, authorName, cover, thumbs, &cancel);
     };
     QByteArray pdf = co_await pe::drawOffUiThread(std::move(draw));
     co_return pdf;

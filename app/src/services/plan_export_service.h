@@ -15,6 +15,8 @@
 // bytes back to the thread that awaits them. They raise PlanExportError when
 // the writer fails.
 
+#include "core/cancel_flag.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -61,8 +63,10 @@ public:
     // --- documents -------------------------------------------------------
     static QCoro::Task<QByteArray> workoutPdf(QJsonObject workout, std::optional<QString> authorName = std::nullopt);
     // days: maps with "label" and "workout" (a workout map, or nothing on a rest day).
+    // A cancelled flag stops it at its next step (between two picture
+    // batches, two exercises drawn) with core::Cancelled.
     static QCoro::Task<QByteArray> splitPdf(QJsonObject split, QList<QJsonObject> days,
-                                            std::optional<QString> authorName = std::nullopt);
+                                            std::optional<QString> authorName = std::nullopt, core::CancelFlag cancel = {});
     // targets: "calories", "protein", "carbs", "fat"; days: "label" and
     // "meals" (maps with "name" and "items" of "food" and "kcal").
     static QCoro::Task<QByteArray> dietPdf(QJsonObject targets, QList<QJsonObject> days);
@@ -73,7 +77,7 @@ public:
                                        const std::optional<QImage>& cover, const ThumbTable& thumbs);
     static QByteArray renderSplitPdf(const QJsonObject& split, const QList<QJsonObject>& days,
                                      const std::optional<QString>& authorName, const std::optional<QImage>& cover,
-                                     const ThumbTable& thumbs);
+                                     const ThumbTable& thumbs, const core::CancelFlag* cancel = nullptr);
     static QByteArray renderDietPdf(const QJsonObject& targets, const QList<QJsonObject>& days);
     static QByteArray renderCardPdf(const QStringList& chips, const QStringList& lines, const QString& subtitle,
                                     const QString& title);
@@ -106,7 +110,8 @@ public:
     static QList<QJsonObject> _exercisesOf(const QJsonObject& workout);
     static QString _durationLabel(const QJsonObject& workout);
     static QCoro::Task<std::optional<QImage>> _cover(QJsonObject plan);
-    static QCoro::Task<ThumbTable> _thumbs(QList<QJsonObject> exercises);
+    // Stops before its next batch with core::Cancelled once cancel is set.
+    static QCoro::Task<ThumbTable> _thumbs(QList<QJsonObject> exercises, core::CancelFlag cancel = {});
     // The playable address of an exercise's video ("" when it has none).
     static QString _videoUrlOf(const QJsonObject& exercise);
 };

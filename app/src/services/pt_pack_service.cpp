@@ -6,6 +6,7 @@
 #include "services/client_service_replies.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 namespace cr = client_replies;
 
@@ -138,6 +139,19 @@ QCoro::Task<void> PtPackService::setTrainerSessionRate(const QString& trainerId,
 namespace pt_pack_requests {
 
 QString acceptIntent(const QString& requestId) { return QStringLiteral("pt-pack-request/") + requestId; }
+
+int settleGone(MoneyIntentStore* store, const QList<QJsonObject>& pending) {
+    if (!store) return 0;
+    QSet<QString> waiting;
+    for (const QJsonObject& r : pending) waiting.insert(acceptIntent(json::textOf(r.value(QLatin1String("id")))));
+    int ended = 0;
+    for (const QString& name : store->names(acceptIntent(QString()))) {
+        if (!store->unknown(name) || waiting.contains(name)) continue;
+        store->resolve(name);
+        ++ended;
+    }
+    return ended;
+}
 
 QCoro::Task<money_intents::Answer> acceptOnce(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString requestId) {
     return money_intents::send(std::move(api), store, QStringLiteral("POST"),

@@ -92,4 +92,11 @@ QCoro::Task<money_intents::Answer> acceptOnce(std::shared_ptr<ApiClient> api, Mo
 // The line a toast shows when the acceptance's outcome is not known.
 QString unknownAcceptText();
 
+// After a read of the pending requests (the desk's banner, the owner's card,
+// a restart included): an acceptance not known whose request no longer waits
+// was taken (a request leaves the list once answered, as "Verifica" reads
+// it), so its intent ends instead of staying unsettled with no card to show
+// it. One on the wire now is left to its sending. Answers how many ended.
+int settleGone(MoneyIntentStore* store, const QList<QJsonObject>& pending);
+
 }  // namespace pt_pack_requests

@@ -87,12 +87,19 @@ void onCountryOfBirthChanged(WizardState& s) {
     if (!bornInItaly(s.birthCountry) && s.birthProvince) s.birthProvince.reset();
 }
 
+QStringList missingIdentityFields(const WizardState& s) {
+    QStringList out;
+    if (s.lastName.trimmed().isEmpty()) out.append(QStringLiteral("lastName"));
+    if (s.firstName.trimmed().isEmpty()) out.append(QStringLiteral("firstName"));
+    if (s.phone.trimmed().isEmpty()) out.append(QStringLiteral("phone"));
+    if (!s.existingAccountMode && s.username.trimmed().isEmpty()) out.append(QStringLiteral("username"));
+    return out;
+}
+
 std::optional<QString> forwardRefusal(const WizardState& s) {
     if (s.step == kInfo) {
         if (s.existingAccountMode && !s.selectedAccount) return QStringLiteral("Seleziona l'account esistente");
-        if (s.lastName.trimmed().isEmpty() || s.firstName.trimmed().isEmpty() || s.phone.trimmed().isEmpty() ||
-            (!s.existingAccountMode && s.username.trimmed().isEmpty()))
-            return QStringLiteral("Compila i campi obbligatori");
+        if (!missingIdentityFields(s).isEmpty()) return QStringLiteral("Compila i campi obbligatori");
     }
     if (s.step == kDocument) {
         if (s.documentType == DocumentType::waiver) {

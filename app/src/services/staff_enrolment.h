@@ -21,6 +21,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace enrolment {
@@ -41,6 +42,9 @@ struct WizardState {
     bool outcomeUnknown = false;
     bool existingAccountMode = false;
     bool dayMode = false;
+    // "Avanti" was refused on the information step: its required fields still
+    // empty are marked until they are filled in.
+    bool missingShown = false;
 
     std::optional<QJsonObject> selectedAccount;
     QString accountQuery;
@@ -127,6 +131,9 @@ bool bornInItaly(const QString& countryOfBirth);
 // Clears the province of birth once the country of birth is no longer Italy.
 void onCountryOfBirthChanged(WizardState& s);
 
+// The information step's required fields still empty, in the form's order:
+// "lastName", "firstName", "phone", and "username" for a new account.
+QStringList missingIdentityFields(const WizardState& s);
 // Why "Avanti" cannot leave the current step (a toast), or none.
 std::optional<QString> forwardRefusal(const WizardState& s);
 // The wizard's "Avanti": the step advances when there is no refusal.

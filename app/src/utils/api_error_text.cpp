@@ -119,3 +119,21 @@ QString shortErrorCode(std::exception_ptr error) {
         return QStringLiteral("ERR");
     }
 }
+
+QString loadFailureText(std::exception_ptr error, const QString& fallback) {
+    if (!error) return fallback;
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        if (e.response()) return fallback;
+        switch (e.kind()) {
+        case http::ErrorKind::sendTimeout:
+        case http::ErrorKind::receiveTimeout:
+        case http::ErrorKind::connectionTimeout:
+        case http::ErrorKind::connectionError: return apiErrorText(e);
+        default: return fallback;
+        }
+    } catch (...) {
+        return fallback;
+    }
+}

@@ -23,6 +23,12 @@ QString apiErrorText(const std::exception& error);
 // "Errore sconosciuto".
 QString apiErrorText(std::exception_ptr error);
 
+// The message of a page whose load failed: the sentence of a time-out ("Il
+// server non ha risposto in tempo. Riprova.") or of a server out of reach,
+// what a person can act on; for every other failure the page's own fallback
+// ("Impossibile caricare la palestra").
+QString loadFailureText(std::exception_ptr error, const QString& fallback);
+
 // The reply's own explanation: the text form of "detail" when the error is an
 // http::HttpError whose reply body is a map with a non-null "detail" (not a
 // bare status phrase); none for every other error.

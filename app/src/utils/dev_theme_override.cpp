@@ -3,6 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/dev_tools.h"
 #include "core/prefs.h"
 
 #include <QJsonDocument>
@@ -131,13 +132,10 @@ void DevFontOverride::setFamily(std::optional<QString> family, core::Prefs& pref
 }
 
 QFont DevFontOverride::apply(const QFont& font) {
-#ifdef NDEBUG
-    return font;
-#else
+    if (!devToolsEnabled()) return font;
     const auto family = notifier().value();
     if (!family) return font;
     QFont out = font;
     out.setFamilies({*family});
     return out;
-#endif
 }

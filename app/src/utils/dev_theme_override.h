@@ -77,8 +77,9 @@ class DevFontOverride {
 public:
     static QString prefsKey() { return QStringLiteral("dev_font_override_family"); }
     static void setFamily(std::optional<QString> family, core::Prefs& prefs);
-    // In a debug build the chosen family replaces the font's family; a
-    // product build returns the font unchanged (the choice is only recorded).
+    // With the developer tools on (devToolsEnabled) the chosen family
+    // replaces the font's family; otherwise the font comes back unchanged
+    // (the choice is only recorded).
     static QFont apply(const QFont& font);
     static FontOverrideValue& notifier();
 };

@@ -39,11 +39,12 @@ QString EvolutionExport::errorText() const {
     case Error::malformed: return AppLang::tArgs(QStringLiteral("XML non leggibile ({e})"), {{QStringLiteral("e"), errorDetail}});
     case Error::notEvolution: return AppLang::t(QStringLiteral("Non è un export di Evolution Fit"));
     case Error::empty: return AppLang::t(QStringLiteral("Nessuna scheda nel file"));
+    case Error::cancelled: return AppLang::t(QStringLiteral("Lettura annullata"));
     }
     return {};
 }
 
-EvolutionExport readEvolutionExport(const QByteArray& xml) {
+EvolutionExport readEvolutionExport(const QByteArray& xml, const core::CancelFlag* cancel) {
     using namespace evolution_detail;
     using E = EvolutionExport::Error;
     if (xml.size() > kEvolutionXmlMaxBytes) return failed(E::tooLarge);
@@ -63,6 +64,7 @@ EvolutionExport readEvolutionExport(const QByteArray& xml) {
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference: return failed(E::doctype);
         case QXmlStreamReader::StartElement: {
+            if (cancel && cancel->cancelled()) return failed(E::cancelled);
             if (++depth > kEvolutionXmlMaxDepth) return failed(E::tooDeep);
             if (++elements > kEvolutionXmlMaxElements) return failed(E::tooManyElements);
             const QXmlStreamAttributes attributes = reader.attributes();

@@ -21,6 +21,8 @@
 // character references are read. A refused file yields an error and no
 // cards at all.
 
+#include "core/cancel_flag.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -56,7 +58,7 @@ struct EvolutionCard {
 };
 
 struct EvolutionExport {
-    enum class Error { none, tooLarge, doctype, tooDeep, tooManyElements, textTooLong, malformed, notEvolution, empty };
+    enum class Error { none, tooLarge, doctype, tooDeep, tooManyElements, textTooLong, malformed, notEvolution, empty, cancelled };
     Error error = Error::none;
     QString errorDetail;  // the parser's message and line for a malformed file
     QString centre;
@@ -68,4 +70,6 @@ struct EvolutionExport {
     QString errorText() const;
 };
 
-EvolutionExport readEvolutionExport(const QByteArray& xml);
+// With cancel, the reading stops at the next element once it is set
+// (Error::cancelled, no cards).
+EvolutionExport readEvolutionExport(const QByteArray& xml, const core::CancelFlag* cancel = nullptr);

@@ -18,7 +18,7 @@ namespace library_backup {
 
 namespace {
 
-QString notABackup() { return AppLang::t(QStringLiteral("Il file non e' un backup Movara Fit")); }
+QString notABackup() { return AppLang::t(QStringLiteral("Il file non è un backup Movara Fit")); }
 
 // The deepest nesting and the longest text below a value (stops early past the limits).
 struct Walk {
@@ -86,19 +86,19 @@ std::optional<BackupRefusal> folderChainRefusal(const QJsonArray& folders) {
         tree.setFolders(list);
         for (const library::RefusedFolder& r : tree.refusedFolders()) {
             if (r.reason == library::RefusedFolder::tooDeep)
-                return BackupRefusal{AppLang::tArgs(QStringLiteral("Il backup e' danneggiato: le cartelle sono annidate oltre {n} livelli"),
+                return BackupRefusal{AppLang::tArgs(QStringLiteral("Il backup è danneggiato: le cartelle sono annidate oltre {n} livelli"),
                                                     {{QStringLiteral("n"), library::kMaxFolderDepth}})};
             loop = true;
         }
     }
-    if (loop) return BackupRefusal{AppLang::t(QStringLiteral("Il backup e' danneggiato: alcune cartelle si contengono a vicenda"))};
+    if (loop) return BackupRefusal{AppLang::t(QStringLiteral("Il backup è danneggiato: alcune cartelle si contengono a vicenda"))};
     return std::nullopt;
 }
 
 }  // namespace
 
 QString tooLargeMessage() {
-    return AppLang::tArgs(QStringLiteral("Il file e' troppo grande per un backup (massimo {mb} MB)"),
+    return AppLang::tArgs(QStringLiteral("Il file è troppo grande per un backup (massimo {mb} MB)"),
                           {{QStringLiteral("mb"), int(kMaxFileBytes / (1024 * 1024))}});
 }
 
@@ -110,7 +110,7 @@ std::variant<QJsonObject, BackupRefusal> readBackup(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::DeepNesting)
-        return BackupRefusal{AppLang::t(QStringLiteral("Il backup e' danneggiato: la struttura e' annidata troppo in profondita'"))};
+        return BackupRefusal{AppLang::t(QStringLiteral("Il backup è danneggiato: la struttura è annidata troppo in profondità"))};
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return BackupRefusal{notABackup()};
     const QJsonObject root = doc.object();
     const QJsonValue format = root.value(QLatin1String("format"));
@@ -118,9 +118,9 @@ std::variant<QJsonObject, BackupRefusal> readBackup(const QByteArray& bytes) {
     Walk w;
     walk(root, 0, w);
     if (w.depth > kMaxDepth)
-        return BackupRefusal{AppLang::t(QStringLiteral("Il backup e' danneggiato: la struttura e' annidata troppo in profondita'"))};
+        return BackupRefusal{AppLang::t(QStringLiteral("Il backup è danneggiato: la struttura è annidata troppo in profondità"))};
     if (w.longest > kMaxTextChars)
-        return BackupRefusal{AppLang::t(QStringLiteral("Il backup e' danneggiato: contiene un testo troppo lungo"))};
+        return BackupRefusal{AppLang::t(QStringLiteral("Il backup è danneggiato: contiene un testo troppo lungo"))};
     for (const char* key : {"workouts", "splits", "folders"}) {
         const QJsonValue list = root.value(QLatin1String(key));
         if (list.isUndefined()) continue;
@@ -128,7 +128,7 @@ std::variant<QJsonObject, BackupRefusal> readBackup(const QByteArray& bytes) {
         if (ok)
             for (const QJsonValue& item : list.toArray()) ok = ok && item.isObject();
         if (!ok)
-            return BackupRefusal{AppLang::tArgs(QStringLiteral("Il backup e' danneggiato: \"{key}\" non e' un elenco valido"),
+            return BackupRefusal{AppLang::tArgs(QStringLiteral("Il backup è danneggiato: \"{key}\" non è un elenco valido"),
                                                 {{QStringLiteral("key"), QString::fromLatin1(key)}})};
     }
     if (auto refusal = folderChainRefusal(root.value(QLatin1String("folders")).toArray())) return *refusal;
@@ -234,7 +234,7 @@ QString importSummaryText(const QJsonObject& result) {
     if (const int filled = counter(result, "folders_filled"); filled > 0)
         text += QStringLiteral(" \u00B7 ") + folders(filled) + QStringLiteral(" ripopolate");
     const int skipped = counter(result, "workouts_skipped") + counter(result, "splits_skipped") + counter(result, "folders_skipped");
-    if (skipped > 0) text += QStringLiteral(" \u00B7 ") + QString::number(skipped) + QStringLiteral(" gia' presenti, saltati");
+    if (skipped > 0) text += QStringLiteral(" \u00B7 ") + QString::number(skipped) + QStringLiteral(" già presenti, saltati");
     return text;
 }
 
@@ -272,7 +272,7 @@ QString backupErrorMessage(std::exception_ptr error) {
 
 QString backupContentsText(const QJsonObject& backup) {
     return AppLang::tArgs(QStringLiteral("Contiene {w} workout, {s} split e {f} cartelle. Vanno nella tua libreria; quello che "
-                                         "hai gia' (stesso nome) viene saltato."),
+                                         "hai già (stesso nome) viene saltato."),
                           {{QStringLiteral("w"), listLength(backup, "workouts")},
                            {QStringLiteral("s"), listLength(backup, "splits")},
                            {QStringLiteral("f"), listLength(backup, "folders")}});

@@ -74,4 +74,23 @@ QString pricePer(qint64 cents, const QString& italianUnit, const QString& englis
     return price(cents) + QLatin1Char('/') + (AppLang::isEnglish() ? englishUnit : italianUnit);
 }
 
+QString duration(int minutes) {
+    minutes = std::max(0, minutes);
+    const bool en = AppLang::isEnglish();
+    if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+    if (minutes % 30 == 0) {
+        const double hours = minutes / 60.0;
+        const bool one = minutes == 60;
+        return trimmed(hours, 1) + (en ? (one ? QStringLiteral(" hour") : QStringLiteral(" hours"))
+                                       : (one ? QStringLiteral(" ora") : QStringLiteral(" ore")));
+    }
+    return QString::number(minutes / 60) + QStringLiteral(" h ") + QString::number(minutes % 60) + QStringLiteral(" min");
+}
+
+QString signedStep(double value, int maxDecimals) {
+    const QString text = trimmed(value, maxDecimals);
+    if (text.startsWith(QLatin1Char('-')) || text == QLatin1String("0") || !std::isfinite(value)) return text;
+    return QLatin1Char('+') + text;
+}
+
 }  // namespace number_text

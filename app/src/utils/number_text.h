@@ -33,4 +33,12 @@ QString wholePrice(qint64 euros);
 // The price followed by a unit: "40,00 €/ora", "€40.00/h".
 QString pricePer(qint64 cents, const QString& italianUnit, const QString& englishUnit);
 
+// A length of time in minutes as people say it: "45 min" under an hour,
+// hours in whole or halves ("1 ora", "1,5 ore" / "1 hour", "1.5 hours"),
+// else hours and minutes ("1 h 20 min"). Negative counts as 0.
+QString duration(int minutes);
+
+// A signed step as a button shows it: "+0,5", "-1" / "+0.5", "-1".
+QString signedStep(double value, int maxDecimals);
+
 }  // namespace number_text

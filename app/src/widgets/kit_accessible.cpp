@@ -1029,8 +1029,12 @@ QString childText(const QWidget* widget) {
     if (!widget) return {};
     QStringList parts;
     collect(widget, parts, 0);
-    parts.removeDuplicates();
-    return parts.join(QStringLiteral(", "));
+    // A text said twice in a row is said once (a title drawn twice); the
+    // same figure on two rows is two figures, each read with its row.
+    QStringList read;
+    for (const QString& part : std::as_const(parts))
+        if (read.isEmpty() || read.last() != part) read << part;
+    return read.join(QStringLiteral(", "));
 }
 
 QString siblingText(const QWidget* widget) {

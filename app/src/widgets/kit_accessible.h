@@ -132,7 +132,7 @@ void setPressableExpanded(QWidget* control, std::optional<bool> expanded);
 
 // The visible text of a widget's child labels (labels, elided texts, the
 // names of other children that are not controls of their own), in reading
-// order, joined with ", ".
+// order, joined with ", "; a text repeated right after itself is said once.
 QString childText(const QWidget* widget);
 
 // For a control that sits in a row beside its label (a switch): the text of

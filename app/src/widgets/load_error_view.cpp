@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
 
@@ -58,6 +59,9 @@ LoadErrorView::LoadErrorView(const QString& message, Options options, QWidget* p
     connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] { applyLook(); });
 }
 
+LoadErrorView::LoadErrorView(std::exception_ptr error, const QString& fallback, Options options, QWidget* parent)
+    : LoadErrorView(loadFailureText(std::move(error), fallback), std::move(options), parent) {}
+
 void LoadErrorView::buildRow(const QString& message) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +101,10 @@ QString LoadErrorView::message() const { return m_message->text(); }
 void LoadErrorView::setMessage(const QString& message) {
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
+}
+
+void LoadErrorView::setFailure(std::exception_ptr error, const QString& fallback) {
+    setMessage(loadFailureText(std::move(error), fallback));
 }
 
 QString LoadErrorView::heading() const { return m_heading ? m_heading->text() : QString(); }

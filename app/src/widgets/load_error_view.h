@@ -5,10 +5,14 @@
 // the icon, the message and "Riprova" side by side, for a banner above
 // content that stays or a part of a sheet. The button emits
 // `retryRequested`; the view does nothing else by itself. Its colours follow
-// the light and the dark look (set again on every look change).
+// the light and the dark look (set again on every look change). Given the
+// failure itself (`setFailure`, or the constructor taking it), the view words
+// a time-out or a server out of reach as such ("Il server non ha risposto in
+// tempo. Riprova.") and any other failure with the page's own sentence.
 
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 #include "icons/app_glyph.h"
@@ -34,9 +38,14 @@ public:
     using Options = LoadErrorViewOptions;
 
     explicit LoadErrorView(const QString& message, Options options = {}, QWidget* parent = nullptr);
+    // The message of a failed load: loadFailureText(error, fallback).
+    LoadErrorView(std::exception_ptr error, const QString& fallback, Options options = {}, QWidget* parent = nullptr);
 
     QString message() const;
     void setMessage(const QString& message);
+    // The failure of a load again: a time-out or a server out of reach in
+    // those words, anything else (or none) the fallback.
+    void setFailure(std::exception_ptr error, const QString& fallback);
     QString heading() const;
     QLabel* messageLabel() const { return m_message; }
     // None when the view was built without it.

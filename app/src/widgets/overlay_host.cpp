@@ -27,7 +27,12 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_NoSystemBackground);
     }
-    QRect dimRect() const { return m_options.dimArea ? m_options.dimArea(rect()) : rect(); }
+    // Its own part of the window (beside the sidebar, say); the whole window
+    // over another veiled entry: that one's veil is not painted under this
+    // one, and a part left out would show a seam of undimmed entry.
+    QRect dimRect() const {
+        return m_options.dimArea && !m_host->veiledFromBelow(m_entry) ? m_options.dimArea(rect()) : rect();
+    }
     // Only the dimmed part outside the entry is the barrier: a click on the
     // entry that no child took (its text, its padding) reaches this widget
     // too, and must not close what is being filled in.
@@ -415,6 +420,15 @@ bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
             continue;
         }
         if (!above || !s.frame || s.frame->isHidden() || !s.options.modal) continue;
+        if (s.options.dimColor.alpha() > 0 || s.options.paintsOwnVeil) return true;
+    }
+    return false;
+}
+
+bool OverlayHost::veiledFromBelow(const QWidget* entry) const {
+    for (const Slot& s : m_slots) {
+        if (s.entry == entry) return false;
+        if (!s.entry || !s.frame || s.frame->isHidden() || !s.options.modal) continue;
         if (s.options.dimColor.alpha() > 0 || s.options.paintsOwnVeil) return true;
     }
     return false;

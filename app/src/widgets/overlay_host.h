@@ -27,7 +27,8 @@ struct OverlayEntryOptions {
     bool takesInput = true;
     // Where the entry goes inside the overlay's area; none: centred at its size hint.
     std::function<QRect(const QRect& area, QWidget* entry)> placement;
-    // The part of the barrier that is dimmed and reacts to taps; none: all of it.
+    // The part of the barrier that is dimmed and reacts to taps; none: all of
+    // it. Over another veiled entry the whole barrier is (veiledFromBelow).
     std::function<QRect(const QRect& area)> dimArea;
     // Called when a barrier tap or Escape dismisses the entry.
     std::function<void()> onDismiss;
@@ -69,6 +70,10 @@ public:
     // or it paints its own veil): `entry`'s own veil then stays unpainted, so
     // that a dialog over a dialog darkens the page once, not twice.
     bool veiledFromAbove(const QWidget* entry) const;
+    // A modal entry shown under `entry` veils the window: `entry`'s veil then
+    // covers the whole area, also where its own veil would leave a part out
+    // (a dialog beside the sidebar over the settings window).
+    bool veiledFromBelow(const QWidget* entry) const;
     // Places every entry again (after an entry's size hint changed).
     void relayout();
     // Takes the entries (with their barriers) out of sight and input, or

@@ -282,7 +282,8 @@ void PreparingFileDialog::close() const {
 
 bool PreparingFileDialog::isOpen() const { return m_state && m_state->open; }
 
-PreparingFileDialog showPreparingFileDialog(QWidget* context, const std::optional<QString>& detail, const QString& title) {
+PreparingFileDialog showPreparingFileDialog(QWidget* context, const std::optional<QString>& detail, const QString& title,
+                                            std::function<void()> onCancel) {
     PreparingFileDialog handle;
     handle.m_state = std::make_shared<PreparingFileDialog::State>();
     QWidget* root = globalNavigatorKey().currentWidget();
@@ -299,8 +300,31 @@ PreparingFileDialog showPreparingFileDialog(QWidget* context, const std::optiona
         ui::add(texts, {ui::gap(3), detailLabel});
     }
     auto* row = ui::hbox({new pfd::Spinner, ui::gap(14), texts, ui::stretch()});
+    row->setStretchFactor(texts, 6);  // the detail wraps only where the dialog ends
     ui::padding(row, 20, 6);
-    content->setLayout(row);
+    if (onCancel) {
+        // "Annulla" closes the dialog at once; the work stops at its next step.
+        std::weak_ptr<PreparingFileDialog::State> state = handle.m_state;
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [state, onCancel = std::move(onCancel)] {
+            const std::shared_ptr<PreparingFileDialog::State> open = state.lock();
+            if (!open || !open->open) return;
+            PreparingFileDialog closing;
+            closing.m_state = open;
+            closing.close();
+            onCancel();
+        }, AppActionVariant::neutral);
+        cancel->setObjectName(QStringLiteral("preparingFileCancel"));
+        auto* column = new QVBoxLayout();
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(row);
+        column->setSpacing(px(12));
+        auto* actions = ui::hbox({ui::stretch(), cancel});
+        ui::padding(actions, 20, 0, 20, 6);
+        column->addLayout(actions);
+        content->setLayout(column);
+    } else {
+        content->setLayout(row);
+    }
     AppDialogBoxOptions box;
     box.dismissible = false;
     box.maxWidth = 440;
@@ -379,6 +403,17 @@ QCoro::Task<bool> sharePlanFile(QWidget* context, QByteArray bytes, QString file
 
 QCoro::Task<void> runPlanExport(QWidget* context, QString baseName, PlanBytesBuilder pngBuilder, PlanBytesBuilder pdfBuilder,
                                 PlanTextBuilder textBuilder, PlanTextSharer textSharer) {
+    // A builder that cannot stop midway still runs to its end; its bytes are dropped after a cancel.
+    const auto taking = [](PlanBytesBuilder builder) -> PlanCancellableBuilder {
+        if (!builder) return {};
+        return [builder = std::move(builder)](core::CancelFlag) { return builder(); };
+    };
+    co_await runPlanExport(context, std::move(baseName), taking(std::move(pngBuilder)), taking(std::move(pdfBuilder)),
+                           std::move(textBuilder), std::move(textSharer));
+}
+
+QCoro::Task<void> runPlanExport(QWidget* context, QString baseName, PlanCancellableBuilder pngBuilder, PlanCancellableBuilder pdfBuilder,
+                                PlanTextBuilder textBuilder, PlanTextSharer textSharer) {
     QPointer<QWidget> alive(context);
     const std::optional<PlanShareFormat> format = co_await showPlanFormatSheet(context);
     if (!format || !alive) co_return;
@@ -388,19 +423,27 @@ QCoro::Task<void> runPlanExport(QWidget* context, QString baseName, PlanBytesBui
         co_return;
     }
     const bool pdf = *format == PlanShareFormat::pdf;
+    const core::CancelFlag cancel;
+    const std::function<void()> onCancel = [cancel] { cancel.cancel(); };
     const PreparingFileDialog preparing =
-        pdf ? showPreparingFileDialog(alive, QStringLiteral("Scarico le immagini degli esercizi"), QStringLiteral("Preparo il PDF…"))
-            : showPreparingFileDialog(alive, std::nullopt, QStringLiteral("Preparo l'immagine…"));
+        pdf ? showPreparingFileDialog(alive, QStringLiteral("Scarico le immagini degli esercizi"), QStringLiteral("Preparo il PDF…"), onCancel)
+            : showPreparingFileDialog(alive, std::nullopt, QStringLiteral("Preparo l'immagine…"), onCancel);
     bool failed = false;
     try {
-        const PlanBytesBuilder& builder = pdf ? pdfBuilder : pngBuilder;
+        const PlanCancellableBuilder& builder = pdf ? pdfBuilder : pngBuilder;
         if (!builder) throw std::runtime_error("no document builder");
-        const QByteArray bytes = co_await builder();
+        const QByteArray bytes = co_await builder(cancel);
         preparing.close();
         if (!alive) co_return;
+        if (cancel.cancelled()) throw core::Cancelled();
         const QString fileName = baseName + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".png"));
         const QString mime = pdf ? QStringLiteral("application/pdf") : QStringLiteral("image/png");
         co_await sharePlanFile(alive.data(), bytes, fileName, mime);
+    } catch (const core::Cancelled&) {
+        preparing.close();
+        core::logLine(QStringLiteral("[PlanExport] export cancelled"));
+        if (alive) showAppToast(alive, QStringLiteral("Esportazione annullata"));
+        co_return;
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[PlanExport] export failed: ") + QString::fromUtf8(e.what()));
         failed = true;

@@ -9,9 +9,16 @@
 //                          [=] { return text; },
 //                          [](QWidget* c, QString t) { return shareTextDone(c, t); });
 //
+// The preparing dialog offers "Annulla": the builder's core::CancelFlag is
+// set (a builder that takes it stops at its next step), the dialog closes at
+// once and whatever the builder still gives back is dropped: nothing is
+// handed off, printed or saved. A saved file is written through a temporary
+// file renamed once complete, so nothing half-written is ever left.
+//
 // The print and save dialogs are the platform's own; tests replace them
 // with setPlanFileDialogsForTesting.
 
+#include "core/cancel_flag.h"
 #include "widgets/app_button.h"
 
 #include <QByteArray>
@@ -56,13 +63,18 @@ QString planFilename(const QString& title);
 QCoro::Task<std::optional<PlanShareFormat>> showPlanFormatSheet(QWidget* context);
 
 using PlanBytesBuilder = std::function<QCoro::Task<QByteArray>()>;
+// A builder that stops at its next step once the flag is set ("Annulla").
+using PlanCancellableBuilder = std::function<QCoro::Task<QByteArray>(core::CancelFlag cancel)>;
 using PlanTextBuilder = std::function<QString()>;
 using PlanTextSharer = std::function<QCoro::Task<void>(QWidget* context, QString text)>;
 
 // Asks for the format, builds the document under the preparing dialog and
-// hands it off; a failure ends in the toast "Esportazione non riuscita".
+// hands it off; a failure ends in the toast "Esportazione non riuscita", a
+// cancel in "Esportazione annullata".
 QCoro::Task<void> runPlanExport(QWidget* context, QString baseName, PlanBytesBuilder pngBuilder,
                                 PlanBytesBuilder pdfBuilder, PlanTextBuilder textBuilder, PlanTextSharer textSharer);
+QCoro::Task<void> runPlanExport(QWidget* context, QString baseName, PlanCancellableBuilder pngBuilder,
+                                PlanCancellableBuilder pdfBuilder, PlanTextBuilder textBuilder, PlanTextSharer textSharer);
 
 // Offers to open (PDFs only: the print dialog) or save the file; true when
 // it was opened or saved, false when the user cancelled.
@@ -72,18 +84,20 @@ QCoro::Task<bool> sharePlanFile(QWidget* context, QByteArray bytes, QString file
 QCoro::Task<std::optional<QString>> _showDesktopFileActions(QWidget* context, QString fileName, bool offerOpen);
 
 // The modal "Preparazione del file" dialog. close() closes it the first time
-// and does nothing after; isOpen() is true until then.
+// and does nothing after; isOpen() is true until then. With onCancel it
+// offers "Annulla" ("preparingFileCancel"), which closes it and calls onCancel.
 class PreparingFileDialog {
 public:
     void close() const;
     bool isOpen() const;
 
 private:
-    friend PreparingFileDialog showPreparingFileDialog(QWidget*, const std::optional<QString>&, const QString&);
+    friend PreparingFileDialog showPreparingFileDialog(QWidget*, const std::optional<QString>&, const QString&, std::function<void()>);
     struct State;
     std::shared_ptr<State> m_state;
 };
-PreparingFileDialog showPreparingFileDialog(QWidget* context, const std::optional<QString>& detail, const QString& title);
+PreparingFileDialog showPreparingFileDialog(QWidget* context, const std::optional<QString>& detail, const QString& title,
+                                            std::function<void()> onCancel = {});
 
 // The platform dialogs behind the hand-off.
 struct PlanFileDialogs {

@@ -20,8 +20,10 @@ Registry& registry() {
 }
 
 // The view a widget marks for key: itself (object name, "homeTourKey"), or
-// for a group marked with "homeTourKeys" whose layout holds one widget per
-// key, the widget at the key's position (else the group itself).
+// for a group marked with "homeTourKeys": its child named after the key,
+// else the widget at the key's position when its layout holds one widget
+// per key, else the group itself (a group that places its children by hand
+// would give one block for every key).
 QWidget* carrierOf(QWidget* w, const QString& key) {
     if (w->objectName() == key) return w;
     const QVariant one = w->property("homeTourKey");
@@ -31,6 +33,7 @@ QWidget* carrierOf(QWidget* w, const QString& key) {
     const QStringList keys = many.toStringList();
     const qsizetype at = keys.indexOf(key);
     if (at < 0) return nullptr;
+    if (QWidget* named = w->findChild<QWidget*>(key)) return named;
     if (QLayout* layout = w->layout()) {
         QList<QWidget*> items;
         for (int i = 0; i < layout->count(); ++i)

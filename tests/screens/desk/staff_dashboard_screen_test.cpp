@@ -1,8 +1,9 @@
 // The desk's "Utenti" page in the real program for demo.staff: the members as
 // the backend lists them with the day's figures, the chips and the search,
-// the check-in sheet from the quick actions, a removal that asks first and
-// sends no subscription cancel, a live check-in's toast, and today's
-// check-ins read again every 10 s of the program clock.
+// the check-in sheet from the quick actions, a removal (a developer's tool,
+// offered only with the developer setting) that asks first and sends no
+// subscription cancel, a live check-in's toast, and today's check-ins read
+// again every 10 s of the program clock.
 
 #include "screens/desk/staff_enrolment_wizard.h"
 #include "screens/desk/staff_dashboard_screen.h"
@@ -217,7 +218,35 @@ TEST_F(StaffDashboardTest, TheCheckInIconOpensTheManualSheet) {
     keepShot(QStringLiteral("desk-checkin-sheet-1000x700.png"));
 }
 
+// The forced removal is the developer's: with MOVARA_DEV_TOOLS=1 only.
+struct DeskDevTools {
+    DeskDevTools() { qputenv("MOVARA_DEV_TOOLS", "1"); }
+    ~DeskDevTools() { qunsetenv("MOVARA_DEV_TOOLS"); }
+};
+
+// The program a clerk starts shows no developer's tool: the cards offer no
+// actions icon (a click where it would be opens the chat, which took its
+// place), and the menu key opens nothing.
+TEST_F(StaffDashboardTest, WithoutTheDeveloperSettingTheCardsOfferNoRemoval) {
+    qunsetenv("MOVARA_DEV_TOOLS");
+    ASSERT_TRUE(openDesk());
+    const QString id = QStringLiteral("m-119");
+    ASSERT_TRUE(tileIds().contains(id));
+    DeskMemberList* list = page()->memberList();
+    EXPECT_FALSE(list->actionsShown());
+    EXPECT_EQ(list->chatRectOf(list->cardRect(id)), DeskMemberList::actionsRect(list->cardRect(id)));
+    const int conversations = backend.count(kGet, QStringLiteral("/api/messages/conversations"));
+    ASSERT_TRUE(clickActions(id));
+    // The click where the actions icon was is the chat's: it reads the conversations.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/messages/conversations")) > conversations; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("staffMemberActionsSheet")));
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/kick-client/") + id), 0);
+}
+
 TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
+    const DeskDevTools devTools;
     ASSERT_TRUE(openDesk());
     const qsizetype listed = shownIds().size();
     const QString id = QStringLiteral("m-119");

@@ -215,6 +215,33 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     EXPECT_TRUE(text.contains(QStringLiteral("18,00")));
 }
 
+// The waiver step at 1440x900: the wizard takes most of the window's
+// height (it was a 480 px card), so the waiver's text and "Firma ora" stand
+// whole in view above the footer ("Indietro", "Avanti") without scrolling;
+// the scrolling body ends above the footer.
+TEST_F(DayPassTest, FirmaOraStandsInViewAboveTheFooter) {
+    window->resize(1440, 900);
+    ClientRegistrationWizard* w = openDay();
+    ASSERT_TRUE(w);
+    fillVisitor(w);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+    settle();
+    EXPECT_GE(w->height(), 900 * 7 / 10) << "most of the window's height";
+    auto* scroll = shown<QScrollArea>(QStringLiteral("enrolScroll"));
+    auto* back = shown<AppActionButton>(QStringLiteral("enrolBack"));
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(back);
+    const QRect body(scroll->mapTo(w, QPoint(0, 0)), scroll->size());
+    const QRect footer(back->mapTo(w, QPoint(0, 0)), back->size());
+    EXPECT_LT(body.bottom(), footer.top()) << "the body ends above the footer";
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    auto* sign = shown<AppActionButton>(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(sign);
+    const QRect button(sign->mapTo(scroll->viewport(), QPoint(0, 0)), sign->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(button)) << "whole in view without scrolling";
+}
+
 TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClosing) {
     ClientRegistrationWizard* w = openDay(QStringLiteral("demo.owner"));
     ASSERT_TRUE(w);

@@ -1,7 +1,8 @@
 // The desk's requests over the demo backend: pack requests paid in cash
 // (every button waits while one is decided; a failure keeps the request;
 // "Incassato" asks with the amount and offers the receipt; an answer lost is
-// "Esito non confermato" until "Verifica"),
+// "Esito non confermato" until "Verifica", or until a read after a restart
+// finds its request gone),
 // transfers approved or rejected (the reject body carries an empty note),
 // the pending invitations' count, and the join QR code, read back with the
 // barcode reader.
@@ -208,6 +209,57 @@ TEST_F(DeskRequestsTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerificaAnd
         EXPECT_EQ(backend.appliedKeys(kPost, accept), 1) << "recorded once";
         EXPECT_FALSE(c().read(moneyIntentsProvider)->contains(pt_pack_requests::acceptIntent(id))) << "the intent ends once settled";
     }
+}
+
+// The cash is taken and the backend records it, its answer is lost, and the
+// program stops before anyone presses "Verifica". Started again, the desk
+// reads the pending requests: that request no longer waits, so its sale was
+// taken, and its intent ends there rather than staying not known for ever
+// with no card left to settle it. One still waiting stays for its "Verifica".
+TEST_F(DeskRequestsTest, APackSaleTakenWhileItsAnswerWasLostEndsWhenTheRequestsAreReadAfterARestart) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* banner = new PendingPackRequestsBanner(c());
+    place(banner);
+    ASSERT_TRUE(waitUntil([&] { return banner->requests().size() == 3; }));
+    const QString taken = json::textOf(banner->requests().at(0).value("id"));
+    const QString waiting = json::textOf(banner->requests().at(1).value("id"));
+    const QString takenPath = QStringLiteral("/api/staff/pt-packs/requests/") + taken + QStringLiteral("/accept");
+    const QString waitingPath = QStringLiteral("/api/staff/pt-packs/requests/") + waiting + QStringLiteral("/accept");
+    // One sale the backend took (its answer dropped), one it never saw.
+    backend.faultAfterApplying(kPost, takenPath, fake::AfterApply::drop);
+    ASSERT_NO_FATAL_FAILURE(acceptFirst());
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    settle();
+    backend.script(kPost, waitingPath, Reply::dropped(), 1);
+    ASSERT_NO_FATAL_FAILURE(acceptFirst());
+    ASSERT_TRUE(waitUntil([&] { return c().read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(waiting)); }));
+    ASSERT_TRUE(c().read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(taken)));
+    ASSERT_EQ(backend.appliedKeys(kPost, takenPath), 1);
+    ASSERT_EQ(backend.appliedKeys(kPost, waitingPath), 0);
+
+    closeWindow();
+    session->restart();
+    session->settled();
+    window = std::make_unique<QWidget>();
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    const std::shared_ptr<MoneyIntentStore> kept = c().read(moneyIntentsProvider);
+    ASSERT_TRUE(kept->unknown(pt_pack_requests::acceptIntent(taken))) << "kept on disk through the restart";
+    const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/pt-packs/requests"));
+    auto* again = new PendingPackRequestsBanner(c());
+    place(again);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/pt-packs/requests")) > readsBefore && again->requests().size() == 2; }));
+    settle();
+    EXPECT_FALSE(kept->contains(pt_pack_requests::acceptIntent(taken))) << "its request is gone: the sale was taken, the intent ends";
+    EXPECT_TRUE(kept->unknown(pt_pack_requests::acceptIntent(waiting))) << "still waiting: not known until its Verifica";
+    EXPECT_EQ(backend.count(kPost, takenPath), 1) << "settled by the read, never sent again";
+    EXPECT_EQ(backend.appliedKeys(kPost, takenPath), 1) << "recorded once";
+    // The one still waiting shows its notice and settles by its "Verifica".
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("packRequestUnconfirmedVerify")) != nullptr; }));
+    press(QStringLiteral("packRequestUnconfirmedVerify"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'incasso non risulta registrato. Premi «Incassato» per registrarlo.")));
+    EXPECT_EQ(backend.count(kPost, waitingPath), 1);
 }
 
 TEST_F(DeskRequestsTest, TransfersAndInvitations) {

@@ -15,6 +15,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_desk_data.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/window_driver.h"
 #include "widgets/focus_ring.h"
 #include "config/app_colors.h"
@@ -494,6 +495,37 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
     EXPECT_EQ(desk()->checkinQuery(), QString());
     EXPECT_EQ(search->text(), QString());
     EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "m-112"}}));
+}
+
+// The door icon of a register row says what the manual check-in says: a
+// member whose certificate is still to verify is let in with a word of it.
+// The demo's members whose certificate awaits review have all come in
+// today, so a member still out hands one in first.
+TEST_F(DeskWorkspaceTest, AQuickCheckInSaysACertificateIsNotInOrder) {
+    fake::WorldGym& milano = backend.gym().world().gym(QStringLiteral("g1"));
+    QString out;
+    for (const fake::DeskDemoMember& m : fake::deskDemoMembers(backend.gym(), QStringLiteral("g1")))
+        if (m.certificate == QLatin1String("valid") && !milano.enteredToday(m.id)) {
+            out = m.id;
+            break;
+        }
+    ASSERT_FALSE(out.isEmpty()) << "the demo has members with a valid certificate still out";
+    milano.member(out)->certificate = QStringLiteral("pending");
+    ASSERT_TRUE(open());
+    DeskClientModel* model = desk()->table()->model();
+    QString id, name;
+    for (int i = 0; i < model->rowCount() && id.isEmpty(); ++i)
+        if (!model->rowAt(i)->checkedIn && model->rowAt(i)->certState == QLatin1String("pending")) {
+            id = model->rowAt(i)->id;
+            name = model->rowAt(i)->name;
+        }
+    ASSERT_EQ(id, out) << "the register shows the certificate to verify of the member still out";
+    clickCheckIn(id);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast().startsWith(name + QStringLiteral(" check-in effettuato")); }))
+        << toast().toStdString();
+    EXPECT_TRUE(toast().contains(QStringLiteral("attenzione: ")) && toast().contains(QStringLiteral("certificato da verificare")))
+        << toast().toStdString();
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("notice"));
 }
 
 TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {

@@ -230,10 +230,11 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     settle();
     EXPECT_FALSE(page()->wideLayout());
     EXPECT_TRUE(shown<DocsListView>(QStringLiteral("docsTiles")));
-    // The pending banner of the narrow layout: two certificates await review.
+    // The pending banner of the narrow layout: one certificate awaits review
+    // (the other one awaiting review is out of date: "Scaduto").
     auto* banner = shown<QWidget>(QStringLiteral("docsBanner"));
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->property("text").toString(), QStringLiteral("2 certificati da verificare"));
+    EXPECT_EQ(banner->property("text").toString(), QStringLiteral("1 certificato da verificare"));
     const int all = rowCount();
     page()->setSearchText(QStringLiteral("r"));
     EXPECT_EQ(rowCount(), all);
@@ -243,7 +244,7 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
         EXPECT_TRUE((r.value("name").toString() + r.value("username").toString()).toLower().contains("ro"));
     page()->toggleFilter(QStringLiteral("pending"));
     page()->setSearchText(QString());
-    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(rowCount(), 1);
     page()->toggleFilter(QStringLiteral("pending"));  // the same key again removes it
     EXPECT_EQ(rowCount(), all);
 
@@ -252,11 +253,24 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     settle();
     EXPECT_TRUE(shown<DocsListView>(QStringLiteral("docsTableRows")));
     EXPECT_EQ(labelText(QStringLiteral("docsBreadcrumb")), QStringLiteral("Staff · Documenti"));
-    // The wide "Mancanti" counts the pending ones too.
+    // Each wide tile counts the rows its filter lists: "Mancanti" the two
+    // without and the rejected one, never the certificates still to verify.
     int missing = -1;
-    for (QWidget* t : allShown<QWidget>(QStringLiteral("docStatTile")))
-        if (t->property("label").toString() == QStringLiteral("Mancanti")) missing = t->property("count").toInt();
-    EXPECT_EQ(missing, 5);  // two without, one rejected, two pending
+    QList<std::pair<QString, int>> tiles;  // read first: a filter rebuilds the tiles
+    for (QWidget* t : allShown<QWidget>(QStringLiteral("docStatTile"))) {
+        const int count = t->property("count").toInt();
+        if (t->property("label").toString() == QStringLiteral("Mancanti")) missing = count;
+        const QString key = t->property("filterKey").toString();
+        if (!key.isEmpty()) tiles.append({key, count});
+    }
+    EXPECT_EQ(missing, 3);
+    EXPECT_EQ(tiles.size(), 5) << "with its own \"Da verificare\"";
+    for (const auto& [key, count] : tiles) {
+        page()->toggleFilter(key);
+        EXPECT_EQ(rowCount(), count) << key.toStdString();
+        page()->toggleFilter(key);
+    }
+    settle();
 
     // The SSD gym offers three modes; switching clears the search and the filter.
     int segments = int(allShown<QWidget>(QStringLiteral("docsModeSegment")).size());

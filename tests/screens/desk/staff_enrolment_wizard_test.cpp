@@ -23,18 +23,22 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/client_record/phone_handoff.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_signing_screen.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -138,7 +142,24 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     press(QStringLiteral("enrolForward"));
     EXPECT_EQ(toastText(), QStringLiteral("Compila i campi obbligatori"));
     EXPECT_EQ(w->state().step, 0);
+    // The required fields left empty say so, the optional ones do not; the first takes the keyboard.
+    const auto marked = [&](const char* name) {
+        auto* field = w->findChild<IdentityTextField*>(QString::fromLatin1(name));
+        return field && field->missing() && field->findChild<QLabel*>(QStringLiteral("identityMissing"))->isVisible();
+    };
+    for (const char* name : {"enrolLastName", "enrolFirstName", "enrolPhone", "enrolUsername"}) EXPECT_TRUE(marked(name)) << name;
+    EXPECT_FALSE(marked("enrolEmail"));
+    EXPECT_FALSE(marked("enrolBirthDate"));
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit*>(QStringLiteral("enrolLastNameEdit")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("enrol-identity-missing-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    window->resize(1280, 800);
+    settle();
     fillIdentity();
+    for (const char* name : {"enrolLastName", "enrolFirstName", "enrolPhone", "enrolUsername"}) EXPECT_FALSE(marked(name)) << name;
     shot(QStringLiteral("enrol-identity"));
     press(QStringLiteral("enrolForward"));
     ASSERT_EQ(w->state().step, 1);
@@ -296,6 +317,98 @@ TEST_F(EnrolmentWizardTest, AFailedWaiverTemplateSaysSoAndNothingIsSignedWithout
     ASSERT_TRUE(waitUntil([&] { return w->state().waiverTemplate.has_value(); }));
     settle();
     EXPECT_TRUE(shown(QStringLiteral("enrolSignNow"))->isShownEnabled());
+}
+
+// The wizard's reads that fail (the plans, the waiver's text, the day pass's
+// settings) say so in the kit's error view: a time-out as such, any other
+// failure with the step's own words; "Riprova" reads again.
+TEST_F(EnrolmentWizardTest, AFailedReadSaysWhyInTheKitsErrorViewAndRiprovaReadsAgain) {
+    const QString timedOut = QStringLiteral("Il server non ha risposto in tempo. Riprova.");
+    struct Case {
+        const char* what;
+        QString path;
+        bool silent;  // never answered (else a 500)
+        QString prefix;
+        QString message;  // the message's object name
+        QString words;
+        std::function<void(ClientRegistrationWizard*)> show;
+        std::function<bool(ClientRegistrationWizard*)> failed;
+        std::function<bool(ClientRegistrationWizard*)> read;
+    };
+    const QList<Case> cases{
+        {"plans", QStringLiteral("/api/staff/subscription-plans"), true, QStringLiteral("enrolPlans"), QStringLiteral("enrolPlansEmpty"), timedOut,
+         [](ClientRegistrationWizard* w) {
+             w->state().step = enrolment::kPlan;
+             w->rebuild();
+         },
+         [](ClientRegistrationWizard* w) { return w->state().plansFailed; },
+         [](ClientRegistrationWizard* w) { return !w->state().plans.isEmpty(); }},
+        {"waiver", QStringLiteral("/api/staff/waiver-template"), false, QStringLiteral("enrolWaiver"),
+         QStringLiteral("enrolWaiverFailed"), QStringLiteral("Liberatoria non caricata"),
+         [](ClientRegistrationWizard* w) {
+             w->state().step = enrolment::kDocument;
+             w->rebuild();
+         },
+         [](ClientRegistrationWizard* w) { return w->state().waiverTemplateFailed; },
+         [](ClientRegistrationWizard* w) { return w->state().waiverTemplate.has_value(); }},
+        {"day pass settings", QStringLiteral("/api/staff/day-pass/config"), true, QStringLiteral("dayConfig"), QStringLiteral("dayConfigFailed"), timedOut,
+         [](ClientRegistrationWizard* w) { w->enterDayMode(); },
+         [](ClientRegistrationWizard* w) { return w->state().dayConfigFailed; },
+         [](ClientRegistrationWizard* w) { return w->state().dayConfig.has_value(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        backend.clearScripts();
+        // A GET that timed out is sent once more before it fails.
+        backend.script(kGet, k.path, k.silent ? Reply::silent() : Reply::detail(500, QStringLiteral("giù")), k.silent ? 2 : 1);
+        ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.staff"));
+        ASSERT_TRUE(w);
+        fillIdentity();
+        k.show(w);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return k.failed(w); }, 500));
+        settle();
+        QWidget* retry = shown(k.prefix + QStringLiteral("Retry"));
+        ASSERT_TRUE(retry);
+        auto* view = qobject_cast<LoadErrorView*>(retry->parentWidget());
+        ASSERT_TRUE(view) << "the kit's error view";
+        EXPECT_EQ(view->message(), k.words);
+        EXPECT_EQ(shownText(k.message), k.words);
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            window->resize(size);
+            settle();
+            shot(QStringLiteral("enrol-failed-%1-%2x%3").arg(k.prefix).arg(size.width()).arg(size.height()));
+        }
+        press(k.prefix + QStringLiteral("Retry"));
+        ASSERT_TRUE(waitUntil([&] { return k.read(w); }));
+        settle();
+        EXPECT_FALSE(shown(k.prefix + QStringLiteral("Retry"))) << "read again: the error is gone";
+        w->closeWizard();
+        ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+        ASSERT_TRUE(waitUntil([&] { return m_presented.done; }));
+        m_presented.reset();
+    }
+}
+
+// While the plans are read the plan step says so; "Nessun piano
+// disponibile" is said only once the gym answered with none.
+TEST_F(EnrolmentWizardTest, ThePlanStepSaysThePlansAreLoadingUntilTheGymAnswers) {
+    backend.script(kGet, QStringLiteral("/api/staff/subscription-plans"), Reply::silent(), 1);
+    ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.staff"));
+    ASSERT_TRUE(w);
+    fillIdentity();
+    w->state().step = enrolment::kPlan;
+    w->rebuild();
+    ASSERT_TRUE(backend.waitForRequests(kGet, QStringLiteral("/api/staff/subscription-plans")));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("enrolPlansLoading")), QString::fromUtf8("Caricamento dei piani…"));
+    EXPECT_FALSE(shown(QStringLiteral("enrolPlansEmpty"))) << "no claim of no plans while they are read";
+    // The silent read times out and is sent once more; the second is answered.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !w->state().plans.isEmpty(); }, 500));
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("enrolPlansLoading")));
+    qsizetype tiles = 0;
+    for (const QWidget* tile : window->findChildren<QWidget*>(QStringLiteral("enrolPlan"))) tiles += tile->isVisible() ? 1 : 0;
+    EXPECT_EQ(tiles, w->state().plans.size());
 }
 
 TEST_F(EnrolmentWizardTest, PhoneHandOffsKeepOnlyImagesAndStopAskingOnCancel) {

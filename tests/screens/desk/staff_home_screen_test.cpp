@@ -36,6 +36,8 @@
 
 #include <cstdlib>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QFile>
 #include <QHostAddress>
@@ -392,6 +394,8 @@ TEST_F(StaffShellTest, TheRegistrationWizardVeilsTheDeskTheIconsAndTheBarAndItsF
     ASSERT_TRUE(until([&] { return shown<AppActionButton>(QStringLiteral("enrolForward")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     expectVeiled(wideBare, app->grab().toImage(), {{"the sidebar at 1440x900", side}});
+    ASSERT_TRUE(OverlayHost::of(app.get()) && !OverlayHost::of(app.get())->entries().isEmpty());
+    const int openedHeight = OverlayHost::of(app.get())->entries().constLast()->height();
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     expectVeiled(compactBare, app->grab().toImage(), {{"a bar tab at 1000x700", tab}, {"a round icon at 1000x700", icon}});
@@ -412,6 +416,36 @@ TEST_F(StaffShellTest, TheRegistrationWizardVeilsTheDeskTheIconsAndTheBarAndItsF
         QWidget* at = app->childAt(p);
         EXPECT_TRUE(at && (at == forward || forward->isAncestorOf(at)))
             << "at " << p.x() << "," << p.y() << ": " << (at ? at->objectName().toStdString() : "nothing");
+    }
+    // The plan step with every plan the gym sells: the tiles scroll, the
+    // footer stays inside the wizard and the window, at both sizes.
+    auto* enrol = app->findChild<ClientRegistrationWizard*>(QStringLiteral("enrolmentWizard"));
+    ASSERT_TRUE(enrol);
+    ASSERT_TRUE(until([&] { return !enrol->state().plans.isEmpty(); }));
+    enrol->state().step = enrolment::kPlan;
+    enrol->rebuild();
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        ASSERT_EQ(allShown<QWidget>(QStringLiteral("enrolPlan")).size(), enrol->state().plans.size());
+        forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(forward);
+        const QRect box = inWindow(OverlayHost::of(app.get())->entries().constLast());
+        const QRect button = inWindow(forward);
+        EXPECT_TRUE(box.contains(button) && app->rect().contains(button))
+            << size.width() << "x" << size.height() << ": Avanti at " << button.y() << "+" << button.height() << " in the wizard "
+            << box.y() << "+" << box.height();
+        QWidget* at = app->childAt(button.center());
+        EXPECT_TRUE(at && (at == forward || forward->isAncestorOf(at))) << size.width() << "x" << size.height();
+        if (size.height() == 700) {
+            auto* steps = shown<QScrollArea>(QStringLiteral("enrolScroll"));
+            ASSERT_TRUE(steps);
+            EXPECT_GT(steps->verticalScrollBar()->maximum(), 0) << "the plans take more than the room: they scroll";
+        }
+        if (size.height() == 900) {
+            EXPECT_EQ(box.height(), openedHeight) << "back on the tall window, as tall as it opened";
+        }
+        keepShot(QStringLiteral("enrol-plan-step-%1x%2.png").arg(size.width()).arg(size.height()));
     }
 }
 

@@ -17,6 +17,8 @@
 #include "support/fake_backend.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
+#include "core/wall_clock.h"
 #include "support/fake_desk_data.h"
 #include "support/window_driver.h"
 #include "widgets/search_field.h"
@@ -24,6 +26,7 @@
 #include "widgets/desk/turnstile_open_panel.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <algorithm>
@@ -120,6 +123,85 @@ protected:
 
     Pending<std::monostate> m_presented;
 };
+
+// The desk's "Check-in" figure is the backend's count of today's entrances:
+// a member who came in twice counts twice, a guest the member list does not
+// hold counts too, the day passes do not. "Entrati oggi" lists the members
+// once each and the day passes. The sheet says how its figure is made and
+// how the desk's one differs, so the two never disagree unexplained on one
+// page.
+TEST_F(ManualCheckInTest, EnteredTodaySaysWhichPartIsTheDesksCheckInFigure) {
+    ManualCheckInSheet* s = open();
+    ASSERT_TRUE(s);
+    ASSERT_FALSE(s->loadError());
+    ASSERT_EQ(s->dayPasses().size(), 2);
+    // The world's facts: the members who entered, the entrances and whose they are.
+    const auto facts = [&] {
+        struct {
+            int in = 0, count = 0, repeated = 0, notListed = 0;
+        } f;
+        QSet<QString> listed;
+        for (const QJsonObject& m : backendMembers()) {
+            listed.insert(m.value("id").toString());
+            f.in += desk_member::checkedInToday(m) ? 1 : 0;
+        }
+        const QJsonObject today = testsupport::run(c().read(staffServiceProvider)->getCheckinsToday());
+        f.count = today.value("count").toInt();
+        QSet<QString> seen;
+        for (const QJsonValue& v : today.value("recent").toArray()) {
+            const QString id = v.toObject().value("member_id").toString();
+            if (seen.contains(id)) ++f.repeated;
+            else if (!listed.contains(id)) ++f.notListed;
+            seen.insert(id);
+        }
+        EXPECT_EQ(f.count, f.in + f.repeated + f.notListed) << "every entrance is a listed member's, a repeat or a guest's";
+        return f;
+    };
+    const auto world = facts();
+    // The demo's day: a guest and a day visitor of the world came in, nobody twice.
+    ASSERT_GT(world.in, 0);
+    ASSERT_EQ(world.repeated, 0);
+    ASSERT_GT(world.notListed, 0);
+    QWidget* tab = shown<QWidget>(QStringLiteral("checkInTabEntered"));
+    ASSERT_TRUE(tab);
+    auto* count = tab->findChild<QLabel*>(QStringLiteral("checkInTabCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QString::number(world.in + 2));
+    EXPECT_EQ(shownText(QStringLiteral("checkInEnteredSplit")),
+              QStringLiteral("Entrati oggi: %1 iscritti con check-in e 2 ingressi giornalieri.\n"
+                             "Check-in registrati oggi: %2, di cui %3 di persone non in elenco.")
+                  .arg(world.in)
+                  .arg(world.count)
+                  .arg(world.notListed));
+    shot(QStringLiteral("checkin-entered-split-1000"));
+    window->resize(1440, 900);
+    shot(QStringLiteral("checkin-entered-split-1440"));
+
+    // A member already in comes in again (the turnstile lets him through):
+    // the desk's figure grows, the list does not, and the line says why.
+    const QString again = s->checkedIn().first().value("id").toString();
+    fake::WorldGym* gym = backend.gym().world().gymOfMember(again);
+    ASSERT_TRUE(gym);
+    gym->addEntrance(again, core::currentDateTime());
+    c().invalidate(staffCheckinsProvider);
+    const auto twice = facts();
+    ASSERT_EQ(twice.count, world.count + 1);
+    ASSERT_EQ(twice.repeated, 1);
+    ASSERT_EQ(twice.in, world.in);
+    const QString expected = QStringLiteral("Entrati oggi: %1 iscritti con check-in e 2 ingressi giornalieri.\n"
+                                            "Check-in registrati oggi: %2, di cui 1 ingresso ripetuto e %3 di persone non in elenco.")
+                                 .arg(twice.in)
+                                 .arg(twice.count)
+                                 .arg(twice.notListed);
+    EXPECT_TRUE(waitUntil([&] { return shownText(QStringLiteral("checkInEnteredSplit")) == expected; }))
+        << shownText(QStringLiteral("checkInEnteredSplit")).toStdString();
+    tab = shown<QWidget>(QStringLiteral("checkInTabEntered"));
+    ASSERT_TRUE(tab);
+    count = tab->findChild<QLabel*>(QStringLiteral("checkInTabCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QString::number(world.in + 2)) << "the member is listed once";
+    shot(QStringLiteral("checkin-entered-split-repeat-1440"));
+}
 
 TEST_F(ManualCheckInTest, TabsSplitTheMembersAndMergeTodaysDayPassesByName) {
     ManualCheckInSheet* s = open();

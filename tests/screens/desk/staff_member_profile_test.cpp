@@ -172,6 +172,31 @@ TEST_F(MemberProfileTest, TheCardShowsTheRecordAndOneCheckInRunsAtATime) {
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("memberCheckIn"))->isShownEnabled());
 }
 
+// The desk opens member cards all day: a closed card leaves no widget, no
+// object and no provider value behind, however many were opened.
+TEST_F(MemberProfileTest, CardsOpenedAndClosedAllDayLeaveNothingBehind) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto objects = [&] {
+        return window->findChildren<QObject*>().size() + QApplication::allWidgets().size() + c().findChildren<QObject*>().size();
+    };
+    qsizetype afterFirst = -1;
+    for (int round = 0; round < 8; ++round) {
+        const QString id = round % 2 ? kSara : kPietro;
+        start(showStaffMemberProfileSheet(window.get(), c(), id), m_presented);
+        StaffMemberProfileSheet* s = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (s = card()) && !s->loading(); }));
+        settle();
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitUntil([&] { return !card() && m_presented.done; }));
+        m_presented.reset();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        if (round == 1) afterFirst = objects();
+    }
+    EXPECT_EQ(objects(), afterFirst);
+}
+
 TEST_F(MemberProfileTest, OnlyTheNewestReloadIsAppliedAndAFailedReloadKeepsTheCard) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s && s->profile());

@@ -5,6 +5,8 @@
 
 #include "screens/dev/dev_icons_screen.h"
 #include "screens/dev/dev_settings_page.h"
+#include "screens/dev/kit_gallery.h"
+#include "config/dev_tools.h"
 #include "screens/owner/spaces/facility_place_prototype_screen.h"
 #include "screens/dev/dev_style_guide_screen.h"
 #include "screens/dev/theme_tuning_tiles.h"
@@ -274,11 +276,12 @@ TEST_F(DeveloperEntryTest, TheAccountMenuOpensTheDeveloperPageWithItsToolsAndPag
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<DevSettingsPage*>(navigator->topPage()) != nullptr; }));
 }
 
+// Whatever the build (the one scripts/run starts included): without the
+// developer setting the menu lists no developer page.
 TEST_F(DeveloperEntryTest, WithoutTheSwitchAProductBuildListsNoDeveloperPage) {
-#ifndef NDEBUG
-    GTEST_SKIP() << "debug builds always list the developer page";
-#endif
     qunsetenv("MOVARA_DEV_TOOLS");
+    EXPECT_FALSE(devToolsEnabled());
+    EXPECT_FALSE(kitGalleryRouteEnabled()) << "nor the kit gallery's route";
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
     openMenu();
     ASSERT_TRUE(waitUntil([&] { return visibleLabel(QStringLiteral("Esci")) != nullptr; }));

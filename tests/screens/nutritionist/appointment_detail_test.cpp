@@ -6,6 +6,7 @@
 // (kept over a restart), and the backend records one payment.
 
 #include "screens/nutritionist/appointment_detail.h"
+#include "screens/nutritionist/new_appointment_sheet.h"
 #include "screens/nutritionist/nutritionist_home_screen.h"
 #include "screens/nutritionist/nutritionist_schedule_screen.h"
 
@@ -65,6 +66,14 @@ TEST(AppointmentDetailRules, ActionsRowsAndOffers) {
         EXPECT_EQ(appointment_detail::canRecordPayment(c.appointment), c.pay);
         EXPECT_EQ(appointment_detail::paymentText(c.appointment).has_value(), c.paymentRow);
     }
+
+    // A consultation of a later day says when "Completa" comes; today's, a past or a completed one say nothing.
+    EXPECT_EQ(appointment_detail::laterNote(consultation("scheduled", 1, 50, "pending"), today),
+              QStringLiteral("Potrai segnarla come completata da ") + booking_rules::dayMonthLabel(today.addDays(1)).toLower() +
+                  QStringLiteral(", il giorno della consulenza."));
+    for (const QJsonObject& none : {consultation("scheduled", 0, 50, "pending"), consultation("scheduled", -1, 50, "paid"),
+                                    consultation("completed", 2, 50, "pending")})
+        EXPECT_FALSE(appointment_detail::laterNote(none, today).has_value());
 
     QJsonObject a{{"date", "2026-03-03"}, {"start_time", "15:00"}, {"duration", 60}, {"price", 47.5}, {"payment_status", "paid"}};
     EXPECT_EQ(appointment_detail::whenText(a), QString::fromUtf8("Martedì 3 Mar · 15:00 · 60 min"));

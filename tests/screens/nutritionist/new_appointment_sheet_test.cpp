@@ -4,6 +4,7 @@
 // blank notes) and a refusal that keeps the sheet and its values.
 
 #include "screens/nutritionist/new_appointment_sheet.h"
+#include "screens/nutritionist/availability_editor.h"
 #include "screens/nutritionist/nutritionist_home_screen.h"
 #include "screens/nutritionist/nutritionist_schedule_screen.h"
 
@@ -43,6 +44,26 @@ TEST(NewAppointmentRules, DayTimeNamesAndSearch) {
     EXPECT_EQ(booking_rules::clientName(clients.at(2), QStringLiteral("Cliente")), QStringLiteral("Cliente"));
 }
 
+TEST(NewAppointmentRules, AConsultationOutsideTheWeeklyHoursIsSaidSo) {
+    const QList<AvailabilityDaySlot> week =
+        availability::mergedWeek({QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}}});
+    const QString mondayOutside = QString::fromUtf8("Fuori dalla tua disponibilità (lunedì 09:00–13:00). Puoi crearlo comunque.");
+    struct Case {
+        QDate day;
+        QTime start;
+        int minutes;
+        QString said;  // empty: nothing to say
+    };
+    for (const Case& c : {Case{QDate(2026, 3, 2), QTime(10, 0), 60, QString()}, Case{QDate(2026, 3, 2), QTime(12, 0), 60, QString()},
+                          Case{QDate(2026, 3, 2), QTime(12, 30), 60, mondayOutside}, Case{QDate(2026, 3, 2), QTime(8, 45), 30, mondayOutside},
+                          Case{QDate(2026, 3, 3), QTime(10, 0), 30,
+                               QString::fromUtf8("Il martedì non ricevi: l'appuntamento è fuori dalla tua disponibilità. Puoi crearlo comunque.")},
+                          Case{QDate(2026, 3, 8), QTime(10, 0), 30,
+                               QString::fromUtf8("La domenica non ricevi: l'appuntamento è fuori dalla tua disponibilità. Puoi crearlo comunque.")}})
+        EXPECT_EQ(booking_rules::outsideAvailability(week, c.day, c.start, c.minutes).value_or(QString()), c.said)
+            << c.day.toString(Qt::ISODate).toStdString() << " " << c.start.toString().toStdString();
+}
+
 class NewAppointmentTest : public testsupport::ConsoleTest {
 protected:
     bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
@@ -71,6 +92,13 @@ TEST_F(NewAppointmentTest, APickedClientIsBookedAndARefusalKeepsTheSheet) {
     EXPECT_EQ(sheet->start(), QTime(10, 0));
     EXPECT_FALSE(sheet->createButton()->isShownEnabled()) << "no client, no booking";
     ASSERT_FALSE(sheet->clients().isEmpty());
+    // Late in the evening is outside every day's hours: the sheet says so, and still books.
+    ASSERT_TRUE(until([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/nutritionist/availability")) > 0; }));
+    sheet->setStart(QTime(22, 30));
+    ASSERT_TRUE(until([&] { return shown<QLabel>(QStringLiteral("newAppointmentOutsideHours")) != nullptr; }));
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("newAppointmentOutsideHours"))->text().endsWith(QStringLiteral("Puoi crearlo comunque.")));
+    keepShotSizes(QStringLiteral("nutritionist-new-appointment-outside"));
+    sheet->setStart(QTime(10, 0));
 
     // The picker: search in capitals, pick, reopen, the check on the chosen one.
     sheet->pickClient();

@@ -150,8 +150,8 @@ TEST(AvailabilityRules, WeekPickerAndRate) {
         bool valid;
         std::optional<qint64> cents;
         const char* shown;
-    } rates[] = {{"", true, std::nullopt, ""},      {"  ", true, std::nullopt, ""}, {"45", true, 4500, "45.00"},
-                 {"45,50", true, 4550, "45.50"}, {"45.5", true, 4550, "45.50"},  {"0", true, 0, "0.00"},
+    } rates[] = {{"", true, std::nullopt, ""},      {"  ", true, std::nullopt, ""}, {"45", true, 4500, "45,00"},
+                 {"45,50", true, 4550, "45,50"}, {"45.5", true, 4550, "45,50"},  {"0", true, 0, "0,00"},
                  {"abc", false, std::nullopt, ""}, {"-3", false, std::nullopt, ""}, {"4.555", false, std::nullopt, ""}};
     for (const Rate& c : rates) {
         SCOPED_TRACE(c.typed);

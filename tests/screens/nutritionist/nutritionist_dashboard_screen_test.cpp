@@ -16,6 +16,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QLabel>
 #include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -349,8 +350,21 @@ TEST_F(NutritionistDashboardTest, TheHealthProfileIsSavedOnceAndReadBack) {
     clickClient(d, kGiulia);
     ASSERT_TRUE(shownRecord(d, kGiulia));
     const QString path = QStringLiteral("/api/nutritionist/client/health-data");
-    click(waitShown(QStringLiteral("nutriHealthProfile")));
+    // The row and the sheet's heading speak Italian, as the rest of the page.
+    const auto saysProfile = [](QWidget* w) {
+        bool found = false;
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            EXPECT_NE(l->text(), QStringLiteral("Health Profile"));
+            found = found || l->text() == QStringLiteral("Profilo di salute");
+        }
+        return found;
+    };
+    QWidget* row = waitShown(QStringLiteral("nutriHealthProfile"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(saysProfile(row));
+    click(row);
     ASSERT_TRUE(waitShown(QStringLiteral("healthProfileSheet")));
+    EXPECT_TRUE(saysProfile(waitShown(QStringLiteral("healthProfileSheet"))));
     EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("health_height_cm")))->text(), QStringLiteral("168"));
     keepShot(QStringLiteral("dashboard-health-profile.png"));
 

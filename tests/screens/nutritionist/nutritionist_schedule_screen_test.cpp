@@ -19,6 +19,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/load_error_view.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
@@ -113,7 +114,7 @@ TEST_F(NutritionistScheduleTest, HoursAndRateAreSavedInOrder) {
     // The demo hours: Monday, Tuesday, Thursday and Friday; the rate 65.
     EXPECT_TRUE(editor->week().at(0).enabled);
     EXPECT_FALSE(editor->week().at(2).enabled);
-    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("65.00"));
+    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("65,00")) << "a decimal comma, as every price";
     keepShot(QStringLiteral("nutritionist-availability-1440x900.png"));
 
     // Wednesday on by its switch, Friday off, a rate with a decimal comma.
@@ -145,7 +146,22 @@ TEST_F(NutritionistScheduleTest, HoursAndRateAreSavedInOrder) {
     ASSERT_TRUE(editor);
     ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
     EXPECT_TRUE(editor->week().at(2).enabled);
-    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("45.50"));
+    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("45,50"));
+}
+
+// A load the server never answers says so, with Riprova.
+TEST_F(NutritionistScheduleTest, AnAvailabilityLoadThatTimesOutSaysSo) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    backend.script(QStringLiteral("GET"), kAvailability, fake::Reply::silent(), 2);
+    AvailabilityEditor* editor = openSheet(screen);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return editor->phase() == AvailabilityEditor::Phase::failed; }, 500));
+    auto* failedView = shown<LoadErrorView>(QStringLiteral("availabilityFailed"));
+    ASSERT_TRUE(failedView);
+    EXPECT_EQ(failedView->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    shown<AppActionButton>(QStringLiteral("availabilityRetry"))->activate();
+    ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
 }
 
 TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) {
@@ -168,6 +184,7 @@ TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) 
     retry->activate();
     ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
     EXPECT_TRUE(editor->saveButton()->isShownEnabled());
+
 
     // A rate that does not read refuses before anything is sent.
     editor->rateField()->setText(QStringLiteral("quaranta"));

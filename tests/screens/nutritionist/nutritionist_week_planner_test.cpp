@@ -15,6 +15,8 @@
 #include "support/pdf_text.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
+#include "config/client_colors.h"
+#include "core/ordered_worker.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
@@ -28,7 +30,10 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSemaphore>
+#include <QThread>
 #include <QStandardPaths>
+#include <atomic>
 
 namespace nutritionist_week_planner_test {
 
@@ -80,6 +85,13 @@ TEST_F(NutritionistWeekPlannerTest, DroppedFoodsMakeTheDayAndTheCommitSendsTheWe
         type(QStringLiteral("nutriAmountInput"), bad);
         click(waitShown(QStringLiteral("nutriAmountAdd")));
         EXPECT_TRUE(shown<QWidget>(QStringLiteral("nutriAmountDialog"))) << bad.toStdString();
+        // It says so, and the keyboard is back in the field.
+        EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriAmountLive")))->text(),
+                  QStringLiteral("Scrivi una quantità di almeno 1 g"))
+            << bad.toStdString();
+        QWidget* field = shown<QWidget>(QStringLiteral("nutriAmountInput"));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->window()->focusWidget(), field) << bad.toStdString();
     }
     type(QStringLiteral("nutriAmountInput"), QStringLiteral("150"));
     EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriAmountLive")))->text(),
@@ -317,6 +329,63 @@ TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCan
     QFile again(second);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(testsupport::pdfPageCount(again.readAll()), 7);
+}
+
+// The week's PDF is drawn on a worker: while its drawing is held the UI
+// thread keeps running its events (the test waits on that loop) under the
+// preparing dialog, with the button busy; let go, the file lands in the
+// downloads folder. Pictures of the dialog when MOVARA_SCREENSHOT_DIR is set.
+TEST_F(NutritionistWeekPlannerTest, TheWeeksPdfIsDrawnOnAWorkerUnderThePreparingDialog) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    QSemaphore letGo;
+    std::atomic<QThread*> drewOn{nullptr};
+    std::atomic<bool> released{false};
+    std::atomic<int> draws{0};
+    nutri_pdf::setDrawHookForTesting([&] {
+        ++draws;
+        drewOn = QThread::currentThread();
+        released = letGo.tryAcquire(1, 20000);
+    });
+    struct HookReset {
+        QSemaphore& letGo;
+        ~HookReset() {
+            letGo.release();
+            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            nutri_pdf::setDrawHookForTesting({});
+        }
+    } reset{letGo};
+    // A bare click: the window driver's click settles, and settling waits for background work.
+    auto* button = qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriDietPdf")));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return drewOn.load() != nullptr; }));
+    EXPECT_NE(drewOn.load(), QThread::currentThread()) << "drawn off the UI thread";
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("preparingFileDialog")) != nullptr; }));
+    EXPECT_TRUE(d->exportingPdf());
+    auto* busy = qobject_cast<AppActionButton*>(shown<QWidget>(QStringLiteral("nutriDietPdf")));
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isBusy());
+    const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    keepShotSizes(QStringLiteral("diet-pdf-preparing-") + look);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("preparingFileDialog")));
+    // A second press while it draws starts nothing.
+    QTest::mouseClick(busy, Qt::LeftButton, {}, busy->rect().center());
+    EXPECT_FALSE(released.load());
+    letGo.release();
+    // Waits for the export to be over, not only for a toast: one left by an
+    // earlier export may still be on screen.
+    ASSERT_TRUE(waitUntil([&] { return !d->exportingPdf() && shownToastText().startsWith(QStringLiteral("PDF scaricato: ")); }));
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(draws.load(), 1);
+    EXPECT_FALSE(d->exportingPdf());
+    EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("preparingFileDialog")) == nullptr; }));
+    QFile file(shownToastText().mid(QStringLiteral("PDF scaricato: ").size()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(QStringLiteral("Cliente: Sara Esposito")));
 }
 
 // The copy dialog's days are check boxes a screen reader reads and presses,
@@ -563,6 +632,51 @@ TEST(NutritionistDietPdf, NamesPagesAndADayTooLongForItsPage) {
     } catch (const nutri_pdf::DietPdfError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Venerdì")));
     }
+}
+
+// A person narrowing the window from 1440 px with a client's week open: the
+// window follows every width, through the two-pane layout down to the compact
+// page, and at 1000x700 the assign bar's PDF button and the controls of the
+// page lie inside the window.
+TEST_F(NutritionistWeekPlannerTest, TheClientsWeekNarrowsWithTheWindowToTheCompactPage) {
+    NutritionistDashboardScreen* d = openDashboard(QSize(1440, 900));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriDietPdf")));
+    keepShotSizes(QStringLiteral("nutritionist-client-week"));
+    for (const int width : {1200, 1100, 1030, 1000}) {
+        app->resize(width, 700);
+        testsupport::waitUntilAdvancing(clock, [] { return true; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app->width(), width) << "the window stops at " << app->width() << " px";
+        if (width == 1100) keepShot(QStringLiteral("nutritionist-client-week-1100x700.png"));
+        // In the two-pane layout the client panel's controls keep inside its visible width.
+        auto* panel = d->isWide() ? shown<QScrollArea>(QStringLiteral("nutriClientPanel")) : nullptr;
+        if (!panel) continue;
+        const int panelRight = panel->viewport()->mapTo(app.get(), QPoint(panel->viewport()->width(), 0)).x();
+        for (QWidget* w : panel->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(panel) || !w->focusPolicy()) continue;
+            EXPECT_LE(w->mapTo(app.get(), QPoint(w->width(), 0)).x(), panelRight)
+                << width << " px: " << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return !d->isWide() && waitUntilQuiet(); }));
+    if (!shown<QWidget>(QStringLiteral("nutriClientPage"))) ASSERT_TRUE(selectClient(d, kSara));
+    QWidget* pdf = waitShown(QStringLiteral("nutriDietPdf"));
+    ASSERT_TRUE(pdf);
+    scrollTo(pdf);
+    const QRect window = app->rect();
+    const QRect pdfBox(pdf->mapTo(app.get(), QPoint(0, 0)), pdf->size());
+    EXPECT_TRUE(window.contains(pdfBox)) << pdfBox.x() << "+" << pdfBox.width();
+    keepShot(QStringLiteral("nutritionist-client-week-assign-bar-1000x700.png"));
+    int checked = 0;
+    for (QWidget* w : allShown<QWidget>()) {
+        if (w->window() != app.get() || w->isWindow() || !w->focusPolicy()) continue;
+        const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+        EXPECT_LE(box.right(), window.right()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
 }
 
 }  // namespace nutritionist_week_planner_test

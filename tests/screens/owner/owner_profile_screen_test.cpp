@@ -17,7 +17,10 @@
 #include "widgets/plan_format_sheet.h"
 #include "widgets/shell/settings_frame.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
@@ -170,6 +173,10 @@ TEST_F(OwnerProfileTest, TheEpsCsvAsksTheChosenBodyAndSavesTheBytesServed) {
     EXPECT_TRUE(toastSays(QStringLiteral("CSV salvato (0 righe). Caricalo sul portale CSEN.")));
 }
 
+// The site's pages open at the backend's address; without a browser the
+// address is shown to copy, never dropped in a toast. The third row is the
+// program's own "Dati su questo computer" (a desktop program has no cookie
+// policy), read in the program.
 TEST_F(OwnerProfileTest, LegalPagesOpenAtTheBackendAddress) {
     ASSERT_TRUE(dataPageOpen());
     QList<QUrl> links;
@@ -178,14 +185,32 @@ TEST_F(OwnerProfileTest, LegalPagesOpenAtTheBackendAddress) {
         links << u;
         return opens;
     });
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("ownerLegal_cookies")), nullptr);
     ASSERT_TRUE(press(QStringLiteral("ownerLegal_privacy")));
-    ASSERT_TRUE(press(QStringLiteral("ownerLegal_cookies")));
-    ASSERT_EQ(links.size(), 2);
+    ASSERT_EQ(links.size(), 1);
     EXPECT_TRUE(links[0].toString().endsWith(QStringLiteral("/privacy")));
-    EXPECT_TRUE(links[1].toString().endsWith(QStringLiteral("/cookies")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("legalLinkDialog")), nullptr) << "opened: nothing else shows";
+
+    ASSERT_TRUE(press(QStringLiteral("ownerLegal_device")));
+    EXPECT_EQ(links.size(), 1) << "the program's own text needs no browser";
+    auto* text = shown<QLabel>(QStringLiteral("legalDeviceDataText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("non usa cookie")));
+    ASSERT_TRUE(press(QStringLiteral("legalDeviceDataClose")));
+
     opens = false;
     ASSERT_TRUE(press(QStringLiteral("ownerLegal_terms")));
-    EXPECT_TRUE(toastSays(QStringLiteral("Impossibile aprire ") + links.last().toString()));
+    ASSERT_EQ(links.size(), 2);
+    const QString address = links.last().toString();
+    EXPECT_TRUE(address.endsWith(QStringLiteral("/terms")));
+    EXPECT_FALSE(toastText().contains(address)) << "no raw address in a toast";
+    auto* link = shown<QLabel>(QStringLiteral("legalLinkText"));
+    ASSERT_NE(link, nullptr) << "the address is offered to copy";
+    EXPECT_EQ(link->text(), address);
+    ASSERT_TRUE(press(QStringLiteral("legalLinkCopy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_TRUE(toastSays(QStringLiteral("Link copiato")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("legalLinkDialog")), nullptr);
 }
 
 }  // namespace owner_profile_screen_test

@@ -1,16 +1,20 @@
 // The requests and payments panel in the real program against the demo
 // backend: the merge of the sessions to collect, the method labels, the
 // answers and their bodies as the backend sees them, a payment recorded
-// once however often it is tapped, and a pending list that could not be
-// read (said so, with "Riprova", not "nothing waits").
+// once however often it is tapped (a lost answer settled by "Verifica"),
+// and a pending list that could not be read (said so, with "Riprova", not
+// "nothing waits").
 
 #include "widgets/pro/trainer_requests_panel.h"
 
 #include "platform/crash_reporting.h"
 #include "providers/nutritionist_data_providers.h"
+#include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
+#include "services/money_intents.h"
 #include "services/nutritionist_service.h"
 #include "support/fake_backend.h"
+#include "support/lost_reply.h"
 #include "screens/console_fixture.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
@@ -25,7 +29,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 namespace trainer_requests_panel_test {
 
@@ -268,48 +275,137 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     keepShot(QStringLiteral("trainer-requests-1440x900.png"));
 }
 
-// The backend records the session's payment and its answer is lost (or
-// comes back as a 502): not known, never "failed". "Registra" again sends the
-// same key, and the backend records the payment once.
-TEST_F(TrainerRequestsPanelTest, ALostAnswerToARecordedPaymentIsNotKnownAndTheRetryRecordsItOnce) {
+// A session's payment whose answer is lost (dropped or a 502 after the
+// backend recorded it, or dropped before it took it): not known, never
+// "failed", and no second "Registra" on that session; "Verifica" reads the
+// sessions still to collect instead of sending: recorded, it leaves the list;
+// not recorded, "Registra" sends the same key again. Recorded once.
+TEST_F(TrainerRequestsPanelTest, ALostAnswerToARecordedPaymentIsNotKnownUntilVerificaAndIsRecordedOnce) {
+    using Way = testsupport::LostReply::Way;
     const struct {
         const char* what;
-        fake::AfterApply fault;
-    } cases[] = {{"lost answer", fake::AfterApply::drop}, {"502 after applying", fake::AfterApply::badGateway}};
+        Way way;
+    } cases[] = {{"lost answer", Way::droppedAfterApplying},
+                 {"502 after applying", Way::badGatewayAfterApplying},
+                 {"dropped before handling", Way::droppedBeforeHandling}};
     TrainerRequestsScreen* panel = openPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(until([&] { return !panel->collectRows().isEmpty(); }));
-    QStringList manual;
+    QStringList sessions;
     for (const QJsonObject& s : panel->collectRows())
-        if (s.value("payment_mode").toString().compare(QStringLiteral("manual"), Qt::CaseInsensitive) == 0) manual << idOf(s);
-    ASSERT_GE(manual.size(), int(std::size(cases)));
-    // "Registra", the full price when an offer is proposed, "Conferma".
+        if (s.value("payment_method").toString() != QLatin1String("pt_pack")) sessions << idOf(s);
+    ASSERT_GE(sessions.size(), int(std::size(cases)));
+    // "Registra", the full price when an offer is proposed, then "Conferma"
+    // (cash by hand, or cash chosen where the desk asks for the tender).
     const auto record = [&](const QString& id) {
         ASSERT_TRUE(press(row(panel, QStringLiteral("collect:") + id), QStringLiteral("unpaidRecord")));
-        ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferFullPrice")) || shown<QWidget>(QStringLiteral("appDialogConfirm")); }));
-        if (shown<QWidget>(QStringLiteral("deskOfferFullPrice"))) ASSERT_TRUE(pressShown(QStringLiteral("deskOfferFullPrice")));
-        ASSERT_TRUE(pressShown(QStringLiteral("appDialogConfirm")));
+        const auto asked = [&] {
+            return shown<QWidget>(QStringLiteral("deskOfferFullPrice")) || shown<QWidget>(QStringLiteral("appDialogConfirm")) ||
+                   shown<QWidget>(QStringLiteral("deskTenderConfirm"));
+        };
+        ASSERT_TRUE(until(asked));
+        if (shown<QWidget>(QStringLiteral("deskOfferFullPrice"))) {
+            ASSERT_TRUE(pressShown(QStringLiteral("deskOfferFullPrice")));
+            ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) || shown<QWidget>(QStringLiteral("deskTenderConfirm")); }));
+        }
+        ASSERT_TRUE(pressShown(shown<QWidget>(QStringLiteral("deskTenderConfirm")) ? QStringLiteral("deskTenderConfirm") : QStringLiteral("appDialogConfirm")));
     };
     for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const QString id = manual.at(i);
+        const QString id = sessions.at(i);
         const QString path = QStringLiteral("/api/appointments/") + id + QStringLiteral("/record-payment");
-        backend.faultAfterApplying(QStringLiteral("POST"), path, cases[i].fault);
+        const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, cases[i].way);
         ASSERT_NO_FATAL_FAILURE(record(id));
         ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+        EXPECT_FALSE(toastText().contains(QStringLiteral("di nuovo"))) << "no advice to press again to check";
         ASSERT_TRUE(until([&] { return !panel->isBusy(id); }));
         EXPECT_TRUE(ids(panel->collectRows()).contains(id)) << "not shown paid before the backend said so";
-        ASSERT_NO_FATAL_FAILURE(record(id));
-        ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Pagamento registrato: ")); }));
-        const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
-        ASSERT_EQ(sent.size(), 2);
-        const QString key = sent.first().jsonObject().value("idempotency_key").toString();
-        EXPECT_FALSE(key.isEmpty());
-        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the retry sends the same key";
-        EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "recorded once";
-        EXPECT_TRUE(sent.last().duplicate) << "the backend answered the retry from its record";
+        QWidget* unknown = row(panel, QStringLiteral("collectUnknown:") + id);
+        ASSERT_TRUE(unknown) << "the session shows the outcome not known";
+        EXPECT_FALSE(unknown->findChild<KitPressable*>(QStringLiteral("unpaidRecord"))) << "no second Registra before the check";
+        const QString key = lost.onlyKeySent();
+        ASSERT_FALSE(key.isEmpty());
+        if (i == 0 && !qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // The pictures: the session's notice scrolled into view, the toast gone.
+            until([&] { return currentAppToast() == nullptr; });
+            const QSize was = app->size();
+            for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+                app->resize(size);
+                until([] { return true; });
+                QWidget* shownRow = row(panel, QStringLiteral("collectUnknown:") + id);
+                ASSERT_TRUE(shownRow);
+                panel->list()->verticalScrollBar()->setValue(shownRow->y() - 120);
+                until([] { return true; });
+                keepShot(QStringLiteral("trainer-payment-unconfirmed-%1x%2.png").arg(size.width()).arg(size.height()));
+            }
+            app->resize(was);
+            // (A window resized for the pictures builds its rows again.)
+            unknown = row(panel, QStringLiteral("collectUnknown:") + id);
+            ASSERT_TRUE(unknown);
+        }
+        const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/trainer/appointments/unpaid"));
+        ASSERT_TRUE(press(unknown, QStringLiteral("collectVerify")));
+        if (lost.made()) {
+            ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Verificato: il pagamento risulta registrato."); })) << toastText().toStdString();
+        } else {
+            ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Verificato: il pagamento non risulta registrato")); }))
+                << toastText().toStdString();
+            ASSERT_NO_FATAL_FAILURE(record(id));
+            ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Pagamento registrato: ")); })) << toastText().toStdString();
+        }
+        EXPECT_GT(backend.count(QStringLiteral("GET"), QStringLiteral("/api/trainer/appointments/unpaid")), readsBefore) << "Verifica reads the list";
+        lost.expectSettledWith(key);
         ASSERT_TRUE(until([&] { return !ids(panel->collectRows()).contains(id); }));
+        EXPECT_FALSE(session->container().read(moneyIntentsProvider)->contains(paymentIntent(id))) << "the intent ends once settled";
     }
+}
+
+// A session accepted here that the server does not list to collect yet (a
+// later date): the list cannot tell whether its lost payment was recorded, so
+// "Verifica" shows what was sent and the trainer chooses; nothing is sent again.
+TEST_F(TrainerRequestsPanelTest, ALostPaymentTheListCannotTellIsLeftToTheTrainersChoice) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
+    const auto unpaidIds = [&] {
+        const core::AsyncValue<QList<QJsonObject>> unpaid = session->container().read(trainerUnpaidAppointmentsProvider);
+        return unpaid.hasValue() && !unpaid.isLoading() ? std::optional<QStringList>(ids(unpaid.value())) : std::nullopt;
+    };
+    QString id;
+    for (const QJsonObject& r : QList<QJsonObject>(panel->pendingRows())) {
+        if (!leavesSomethingToCollect(r) || answerMovesMoney(r)) continue;
+        const QString candidate = idOf(r);
+        ASSERT_TRUE(press(row(panel, QStringLiteral("pending:") + candidate), QStringLiteral("pendingAccept")));
+        ASSERT_TRUE(until([&] { return !panel->isBusy(candidate) && unpaidIds().has_value(); }));
+        testsupport::waitUntilQuiet();
+        if (ids(panel->collectRows()).contains(candidate) && unpaidIds() && !unpaidIds()->contains(candidate)) {
+            id = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(id.isEmpty()) << "a session accepted here that the server does not list yet";
+    const QString path = QStringLiteral("/api/appointments/") + id + QStringLiteral("/record-payment");
+    const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, testsupport::LostReply::Way::droppedAfterApplying);
+    ASSERT_TRUE(press(row(panel, QStringLiteral("collect:") + id), QStringLiteral("unpaidRecord")));
+    ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferFullPrice")) || shown<QWidget>(QStringLiteral("appDialogConfirm")) ||
+                                   shown<QWidget>(QStringLiteral("deskTenderConfirm")); }));
+    if (shown<QWidget>(QStringLiteral("deskOfferFullPrice"))) {
+        ASSERT_TRUE(pressShown(QStringLiteral("deskOfferFullPrice")));
+        ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) || shown<QWidget>(QStringLiteral("deskTenderConfirm")); }));
+    }
+    ASSERT_TRUE(pressShown(shown<QWidget>(QStringLiteral("deskTenderConfirm")) ? QStringLiteral("deskTenderConfirm") : QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    const QString key = lost.onlyKeySent();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(press(row(panel, QStringLiteral("collectUnknown:") + id), QStringLiteral("collectVerify")));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("appDialogMessage")).contains(QStringLiteral("non si può leggere")); }))
+        << labelText(QStringLiteral("appDialogMessage")).toStdString();
+    EXPECT_TRUE(labelText(QStringLiteral("appDialogMessage")).contains(QString::fromUtf8(" €"))) << "the amount sent is shown";
+    ASSERT_TRUE(pressShown(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento segnato come registrato."); })) << toastText().toStdString();
+    lost.expectSettledWith(key);
+    EXPECT_FALSE(ids(panel->collectRows()).contains(id));
+    EXPECT_FALSE(session->container().read(moneyIntentsProvider)->contains(paymentIntent(id)));
 }
 
 TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {

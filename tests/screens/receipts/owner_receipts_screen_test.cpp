@@ -11,12 +11,12 @@
 
 #include "config/window_metrics.h"
 #include "core/http_client.h"
-#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_print_backend.h"
+#include "support/held_worker.h"
 #include "support/pdf_text.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/receipts/receipt_preview.h"
@@ -27,15 +27,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-#include <atomic>
 
 namespace testsupport {
 namespace {
@@ -161,18 +157,8 @@ TEST_F(OwnerReceiptsTest, TheAnswerIsReadOnAWorkerWhileTheLoaderShowsAndTheUiThr
     const QString list = QStringLiteral("/api/owner/receipts");
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     // The worker is held by a job of the test, so the archive's read waits behind it.
-    QSemaphore release;
-    bool released = false;
-    const auto letGo = qScopeGuard([&] {
-        if (!released) release.release();
-    });
-    std::atomic<bool> holding{false};
-    QCoro::Task<int> hold = core::inOrderOffThread([&release, &holding] {
-        holding = true;
-        release.acquire();
-        return 0;
-    });
-    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+    testsupport::HeldWorker worker;
+    ASSERT_TRUE(worker.waitHolding());
     auto* s = new OwnerReceiptsScreen(c());
     column->addWidget(s);
     // The answer arrived and was handed over (the call is off the wire, the loop ran dry).
@@ -188,10 +174,9 @@ TEST_F(OwnerReceiptsTest, TheAnswerIsReadOnAWorkerWhileTheLoaderShowsAndTheUiThr
     ASSERT_TRUE(waitUntil([&] { return turned; }));
     EXPECT_TRUE(s->loading());
 
-    released = true;
-    release.release();
+    worker.letGo();
     ASSERT_TRUE(waitUntil([&] { return !s->loading(); }));
-    EXPECT_EQ(testsupport::run(std::move(hold)), 0);
+    EXPECT_TRUE(worker.ended());
     ASSERT_FALSE(s->error());
     const int all = int(s->receipts().size());
     ASSERT_GT(all, 200);

@@ -8,7 +8,11 @@
 
 #include "screens/trainer/library_forms_fixture.h"
 #include "support/evolution_export_sample.h"
+#include "config/client_colors.h"
+#include "core/cancel_flag.h"
+#include "core/ordered_worker.h"
 #include "utils/evolution_xml.h"
+#include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/file_pickers.h"
 
@@ -18,6 +22,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <atomic>
 
 using testsupport::run;
 using testsupport::waitUntil;
@@ -161,6 +167,55 @@ TEST_F(LibraryImportsTest, TheExportIsReadOnAWorkerUnderTheVeilWhileTheUiThreadR
     press(QStringLiteral("xmlOptionsImport"));
     ASSERT_TRUE(waitUntil([&] { return done.done; }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kImport), 1);
+}
+
+// "Annulla" on the reading veil: the veil goes at once; let go, the held
+// reading stops at its next element; the options never open, nothing is
+// sent and the library is as it was.
+TEST_F(LibraryImportsTest, AnnullaWhileTheExportIsReadStopsItAndSendsNothing) {
+    answer = {file(QStringLiteral("export_evolution.xml"), testsupport::evolutionExportSample())};
+    const int before = workoutCount();
+    QSemaphore letGo;
+    std::atomic<bool> held{false};
+    setXmlReadHookForTesting([&] {
+        held = true;
+        letGo.tryAcquire(1, 20000);
+    });
+    struct HookReset {
+        QSemaphore& letGo;
+        ~HookReset() {
+            letGo.release();
+            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            setXmlReadHookForTesting({});
+        }
+    } reset{letGo};
+    testsupport::start(imports->startXmlImport(), done);
+    AppActionButton* cancel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return held.load() && (cancel = shown<AppActionButton>(QStringLiteral("xmlImportCancel"))); }));
+    EXPECT_EQ(cancel->accessibleLabel(), QStringLiteral("Annulla"));
+    testsupport::keepScreenshot(window.get(), QStringLiteral("xml-import-reading-%1-%2x%3")
+                                                  .arg(ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark"))
+                                                  .arg(window->width())
+                                                  .arg(window->height()));
+    // (press() settles, and settling waits for the held reading.)
+    cancel->activate();
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("xmlImportProgress")) == nullptr; })) << "the veil goes at once";
+    EXPECT_FALSE(done.done);
+    letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("xmlImportOptions")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kImport), 0);
+    EXPECT_EQ(toastText(), QStringLiteral("Importazione annullata"));
+    EXPECT_EQ(workoutCount(), before);
+
+    // The reader itself: a set flag stops it with no cards.
+    core::CancelFlag stopped;
+    stopped.cancel();
+    const EvolutionExport read = readEvolutionExport(testsupport::evolutionExportSample(), &stopped);
+    EXPECT_EQ(read.error, EvolutionExport::Error::cancelled);
+    EXPECT_TRUE(read.cards.isEmpty());
+    const core::CancelFlag going;
+    EXPECT_TRUE(readEvolutionExport(testsupport::evolutionExportSample(), &going).ok());
 }
 
 TEST_F(LibraryImportsTest, HostileOrOversizedFilesAreRefusedBeforeAnythingIsSent) {

@@ -12,7 +12,9 @@
 
 #include "screens/trainer/trainer_workouts_screen.h"
 
+#include "config/client_colors.h"
 #include "core/json.h"
+#include "core/ordered_worker.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
@@ -44,7 +46,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPalette>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -65,6 +73,7 @@ class TrainerLibraryTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
@@ -73,6 +82,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        ClientColors::setLight(false);
         SessionTest::TearDown();
     }
     core::ProviderContainer& c() { return session->container(); }
@@ -393,6 +403,76 @@ TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrCo
     EXPECT_FALSE(list->tree().folder("wf-ipertrofia")->itemIds.contains(workoutId));
     EXPECT_TRUE(list->tree().folder("wf-clienti")->itemIds.contains(workoutId));
     EXPECT_EQ(serverFoldersOf(workoutId), expected);
+}
+
+// A library larger than a frame's work is indexed on the worker: the test
+// holds the worker with a job of its own, so the index waits behind it.
+TEST_F(TrainerLibraryTest, ALargeLibraryIsIndexedOnTheWorkerWhileTheListSaysItIsLoadingAndTheNewestLoadWins) {
+    open();
+    TrainerLibraryList* list = screen->workoutList();
+    const qsizetype before = list->tree().items().size();
+    const int rowsBefore = list->view()->tableModel()->rowCount();
+    ASSERT_GT(rowsBefore, 0);
+    auto workouts = [](int n, const QString& prefix) {
+        QList<QJsonObject> out;
+        for (int i = 0; i < n; ++i)
+            out.append(QJsonObject{{"id", QStringLiteral("%1-%2").arg(prefix).arg(i)}, {"title", QStringLiteral("%1 %2").arg(prefix).arg(i)}});
+        return out;
+    };
+    const int large = int(TrainerLibraryList::kIndexOnWorkerFrom);
+    QSemaphore release;
+    bool released = false;
+    const auto letGo = qScopeGuard([&] {
+        if (!released) release.release();
+    });
+    std::atomic<bool> holding{false};
+    QCoro::Task<int> hold = core::inOrderOffThread([&release, &holding] {
+        holding = true;
+        release.acquire();
+        return 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+
+    list->setItems(workouts(large, QStringLiteral("Vecchio")));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(list->indexing()) << "indexed on the UI thread";
+    EXPECT_EQ(list->tree().items().size(), before) << "the tree keeps what it showed until the index is ready";
+    auto* note = list->findChild<QLabel*>(QStringLiteral("libraryBodyNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Caricamento della libreria…"));
+    const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    QPalette backdrop = window->palette();  // the program's window paints this behind its pages
+    backdrop.setColor(QPalette::Window, ClientColors::background());
+    window->setPalette(backdrop);
+    window->setAutoFillBackground(true);
+    for (const QSize size : {QSize(1100, 700), QSize(1440, 900)}) {
+        window->resize(size);
+        screen->setGeometry(window->rect());
+        testsupport::keepScreenshot(window.get(), QStringLiteral("library-loading-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
+    }
+    // The UI thread keeps answering meanwhile: a search typed, a zero timer run.
+    bool turned = false;
+    QTimer::singleShot(0, list, [&turned] { turned = true; });
+    list->setQuery(QStringLiteral("nuovo"));
+    ASSERT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_TRUE(list->indexing());
+    // A newer load while the first waits: the newest data is what shows.
+    list->setItems(workouts(large + 10, QStringLiteral("Nuovo")));
+
+    released = true;
+    release.release();
+    EXPECT_EQ(testsupport::run(std::move(hold)), 0);
+    ASSERT_TRUE(waitUntil([&] { return !list->indexing(); }));
+    settle();
+    ASSERT_EQ(list->tree().items().size(), large + 10);
+    EXPECT_EQ(list->tree().items().first().value("id").toString(), QStringLiteral("Nuovo-0"));
+    EXPECT_NE(note->text(), QStringLiteral("Caricamento della libreria…"));
+    // The search typed meanwhile runs over the new items: every one matches.
+    int items = 0;
+    for (const library::Row& r : list->shownRows().rows)
+        if (r.type == library::Row::item) ++items;
+    EXPECT_EQ(items, large + 10);
 }
 
 TEST_F(TrainerLibraryTest, AFolderNeverMovesIntoItselfOrItsDescendants) {

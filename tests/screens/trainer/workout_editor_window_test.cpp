@@ -173,6 +173,13 @@ TEST_F(WorkoutEditorTest, DragThreeExercisesInMakeTwoASupersetAndSave) {
     EXPECT_TRUE(builder->hint()->isVisible());
     EXPECT_EQ(builder->hint()->text(), QStringLiteral("Trascina qui gli esercizi"));
     EXPECT_FALSE(builder->saveButton()->isShownEnabled()) << "no title yet";
+    // The resting button says why, beside it and to a screen reader.
+    auto* why = named<QLabel>(builder, QStringLiteral("builderSaveHint"));
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text(), QStringLiteral("Scrivi il titolo per salvare"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(builder->saveButton())->text(QAccessible::Description),
+              QStringLiteral("Scrivi il titolo per salvare"));
 
     // The hint follows a drag over the empty area.
     const QJsonObject first = catalogue->exerciseAt(0), second = catalogue->exerciseAt(1), third = catalogue->exerciseAt(2);
@@ -204,6 +211,7 @@ TEST_F(WorkoutEditorTest, DragThreeExercisesInMakeTwoASupersetAndSave) {
     EXPECT_EQ(letters, (QStringList{"A", "B"}));
 
     QTest::keyClicks(builder->titleField(), QStringLiteral("Upper A"));
+    EXPECT_FALSE(why->isVisible()) << "a title given, nothing to say";
     QTest::keyClicks(builder->durationField(), QStringLiteral("50"));
     EXPECT_TRUE(builder->saveButton()->isShownEnabled());
     backend.clearRequests();

@@ -256,7 +256,7 @@ TEST_F(AppointmentsSheetTest, ARequestWaitingForTheDeskCanBeWithdrawn) {
     ASSERT_TRUE(sheet);
     QWidget* pending = shown<QWidget>(QStringLiteral("ptPendingRow_") + id);
     ASSERT_TRUE(pending);
-    EXPECT_EQ(texts(pending, QStringLiteral("ptPendingLine")), QStringList{QStringLiteral("5 sessioni · 185 € · in attesa: paga in reception")});
+    EXPECT_EQ(texts(pending, QStringLiteral("ptPendingLine")), QStringList{QStringLiteral("5 sessioni · 185,00 € · in attesa: paga in reception")});
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("ptCatalogueRow_pk-5"))) << "a pack asked for is not offered again";
 
     backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/client/pt-packs/requests/") + id, fake::Reply::detail(500, QStringLiteral("x")), 1);

@@ -102,8 +102,10 @@ TEST_P(BookingPlanPurchaseTest, AReopenedOrRestartedActivationIsVerifiedAndNever
     ASSERT_FALSE(key.isEmpty()) << "the activation carries its key";
     if (kase.then == Then::paid) EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
 
-    // The wizard goes while the page is open.
+    // The wizard goes while the page is open (its chosen trainer: the kit asks first).
     OverlayRoute::pop(wizard());
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogConfirm")));
+    press(QStringLiteral("appDialogConfirm"));
     ASSERT_TRUE(waitClosed());
     settle();
     if (kase.restart) {

@@ -6,13 +6,19 @@
 
 #include "book_appointment_fixture.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include "config/desktop_layout.h"
 #include "core/close_hold.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
 #include "support/test_util.h"
+#include "widgets/form_guard.h"
 #include "widgets/shell/booking_surface.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
@@ -80,6 +86,15 @@ TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
         const QString time = firstFreeSlot();
         ASSERT_FALSE(time.isEmpty());
         chooseSlot(time);
+        // The lengths in the program's way of writing numbers.
+        QStringList lengths;
+        for (int minutes : {30, 60, 90, 120}) {
+            QWidget* chip = shown<QWidget>(QStringLiteral("bookingDuration_") + QString::number(minutes));
+            ASSERT_NE(chip, nullptr) << minutes;
+            QLabel* label = chip->findChild<QLabel*>();
+            lengths << (label ? label->text() : QString());
+        }
+        EXPECT_EQ(lengths, (QStringList{"30 min", "1 ora", "1,5 ore", "2 ore"}));
         press(QStringLiteral("bookingDuration_") + QString::number(cs.duration));
         writeNotes(QStringLiteral("Vorrei lavorare sulla postura"));
         EXPECT_EQ(text(QStringLiteral("bookingPrice")), cs.price);
@@ -245,17 +260,28 @@ TEST_P(BookingPackLostTest, ALostPackBookingIsNotKnownAndVerificaSettlesItFromTh
     const testsupport::LostReply lost(backend, kPost, kAppointments, GetParam());
     // Looked at as the booking reaches the backend (the program waits for its answer then).
     std::optional<bool> heldWhileSent;
+    std::optional<bool> askingWhileSent;
     QObject::connect(&backend, &fake::FakeBackend::requestReceived, window.get(), [&](const fake::RecordedRequest& r) {
-        if (r.method == kPost && r.path == kAppointments && !heldWhileSent) heldWhileSent = wizard() && core::closeHeld(wizard());
+        if (r.method == kPost && r.path == kAppointments && !heldWhileSent) {
+            heldWhileSent = wizard() && core::closeHeld(wizard());
+            askingWhileSent = wizard() && form_guard::isFilled(wizard());
+        }
     });
     press(QStringLiteral("bookingSubmit"));
     ASSERT_TRUE(backend.waitForRequests(kPost, kAppointments));
     EXPECT_EQ(heldWhileSent, std::optional<bool>(true)) << "the wizard cannot be closed while the booking is on its way";
+    EXPECT_EQ(askingWhileSent, std::optional<bool>(false)) << "no question that could let it go while it is on its way";
 
     ASSERT_TRUE(waitShown(QStringLiteral("bookingPackVerify")));
     settle();
     ASSERT_NE(wizard(), nullptr) << "nothing said booked before the backend did";
-    EXPECT_FALSE(core::closeHeld(wizard()));
+    // The booking's hold is over; the filled form's is back: Escape asks, "Continua" keeps it.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard(), Qt::Key_Escape);
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogCancel")));
+    EXPECT_EQ(text(QStringLiteral("appDialogMessage")), QStringLiteral("Il professionista, il giorno e l'orario scelti andranno persi."));
+    press(QStringLiteral("appDialogCancel"));
+    settle();
+    ASSERT_NE(wizard(), nullptr);
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
     EXPECT_EQ(shown<KitPressable>(QStringLiteral("bookingSubmit")), nullptr);
     if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("booking-pack-unconfirmed"), QStringLiteral("bookingPackUnconfirmed"));
@@ -581,6 +607,9 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
             press(QStringLiteral("purchaseOverlayCancel"));
             ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return wizard() && !wizard()->submitting(); }, 500));
             OverlayRoute::pop(wizard());
+            // The form holds its choices: the kit asks before dropping them.
+            ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogConfirm")));
+            press(QStringLiteral("appDialogConfirm"));
             ASSERT_TRUE(waitClosed());
             continue;
         }
@@ -819,6 +848,74 @@ TEST_F(BookingTest, ADialogOpenedWideDimsTheWholeWindowOnceItIsNarrow) {
     EXPECT_NEAR(leftEdge.alphaF(), rightEdge.alphaF(), 0.02);
     press(QStringLiteral("bookingBack"));
     ASSERT_TRUE(waitClosed());
+}
+
+// At 1440x900 the form's "Prenota Appuntamento" stands whole in the card,
+// whatever is scrolled (it was cut at the card's foot), so a click on it is
+// never a click on the veil. A click on the veil, or Escape, with a
+// professional, a day and a time chosen asks first: "Continua" keeps the
+// form as it was, "Lascia" closes it.
+TEST_F(BookingTest, TheBookButtonStandsWholeInTheCardAndTheVeilAsksBeforeDroppingTheForm) {
+    window->resize(1440, 900);
+    settle();
+    ASSERT_TRUE(open());
+    auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+    ASSERT_NE(frame, nullptr);
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kSaraId);
+    const QDate day = unusedWeekday();
+    chooseDay(day);
+    const QString time = firstFreeSlot();
+    ASSERT_FALSE(time.isEmpty());
+    chooseSlot(time);
+    settle();
+    auto* scroll = shown<QScrollArea>(QStringLiteral("bookingScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (const int at : {0, scroll->verticalScrollBar()->maximum() / 2, scroll->verticalScrollBar()->maximum()}) {
+        SCOPED_TRACE(at);
+        scroll->verticalScrollBar()->setValue(at);
+        settle();
+        auto* book = shown<KitPressable>(QStringLiteral("bookingSubmit"));
+        ASSERT_NE(book, nullptr);
+        const QRect inFrame(book->mapTo(frame, QPoint(0, 0)), book->size());
+        EXPECT_TRUE(frame->card()->geometry().contains(inFrame)) << "the button whole inside the card";
+        EXPECT_TRUE(QRect(scroll->mapTo(frame, QPoint(0, 0)), scroll->size()).bottom() < inFrame.top())
+            << "below the scrolling body, never cut by it";
+    }
+
+    // The veil, outside the card: the question, the form unchanged.
+    const QPoint veil(frame->sidebarLeft() + 24, 24);
+    ASSERT_FALSE(frame->card()->geometry().contains(veil));
+    QTest::mouseClick(frame, Qt::LeftButton, {}, veil);
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogCancel")));
+    EXPECT_EQ(text(QStringLiteral("appDialogMessage")), QStringLiteral("Il professionista, il giorno e l'orario scelti andranno persi."));
+    press(QStringLiteral("appDialogCancel"));
+    settle();
+    EXPECT_FALSE(closed->done);
+    ASSERT_TRUE(wizard());
+    EXPECT_EQ(wizard()->selectedProfessionalId(), kSaraId);
+    EXPECT_EQ(wizard()->selectedDate(), day);
+    EXPECT_EQ(wizard()->selectedTime(), time);
+
+    // Escape asks the same; "Lascia" closes the dialog.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_Escape);
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogConfirm")));
+    EXPECT_FALSE(closed->done);
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(backend.requests(kPost, kAppointments).size(), 0) << "nothing booked";
+}
+
+// Nothing chosen yet: the veil closes the dialog at once, as before.
+TEST_F(BookingTest, AnUntouchedBookingClosesOnTheVeilWithoutAQuestion) {
+    window->resize(1440, 900);
+    settle();
+    ASSERT_TRUE(open());
+    auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->sidebarLeft() + 24, 24));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("appDialogCancel")));
 }
 
 }  // namespace

@@ -144,6 +144,27 @@ TEST_F(CourseBookingSheetTest, TheAgendaAsksForItsWeekOrMonthAndShowsOnlyTheLate
     ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && !agenda->error(); }));
 }
 
+// A backend that never answers the week's lessons: once the read gives up
+// (its time-out and the one retry of a read), the agenda's error view says
+// the server did not answer, not only that the courses could not be read,
+// and "Riprova" asks for them again.
+TEST_F(CourseBookingSheetTest, AReadThatTimesOutSaysSoWithRiprova) {
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    const int before = backend.count(QStringLiteral("GET"), kLessonsPath);
+    backend.script(QStringLiteral("GET"), kLessonsPath, fake::Reply::silent(), 2);
+    press(QStringLiteral("calendarNext"));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kLessonsPath, before + 1));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return agenda->error().has_value(); }, 500));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kLessonsPath), before + 2) << "the one retry of a read";
+    EXPECT_EQ(shownText(QStringLiteral("courseAgendaErrorText")), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    shot(QStringLiteral("course-agenda-timed-out-1000"));
+    window->resize(1440, 900);
+    shot(QStringLiteral("course-agenda-timed-out-1440"));
+    press(QStringLiteral("courseAgendaRetry"));
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kLessonsPath, before + 3)) << "Riprova reads the week again";
+}
+
 // Pictures asked in the light look (MOVARA_SCREENSHOT_LOOK=light) show the
 // week in the light look: read back from their folder, they are light.
 class CourseWeekPicturesTest : public CourseBookingSheetTest {

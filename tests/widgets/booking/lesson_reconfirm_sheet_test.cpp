@@ -180,6 +180,19 @@ TEST_F(LessonReconfirmSheetTest, ConfirmingAndGivingUpThePlaceTellTheServerAndRe
     ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("reconfirmConfirm")));
 }
 
+// A read the server never answers says so, not only that the lesson could not be read.
+TEST_F(LessonReconfirmSheetTest, AReadThatTimesOutSaysSo) {
+    backend.script(QStringLiteral("GET"), kLesson, fake::Reply::silent(), 2);
+    openWith([](QWidget* w, core::ProviderContainer& c) { return showLessonReconfirmSheet(w, c, QJsonObject(), 4242); });
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QLabel>(QStringLiteral("reconfirmError")) != nullptr; }, 500));
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmError")), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("lesson-reconfirm-timed-out-%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
 TEST_F(LessonReconfirmSheetTest, ATappedLessonMovedPushOpensTheSheetOfItsLesson) {
     backend.script(QStringLiteral("GET"), kLesson, fake::Reply::json(lessonRecord({{"user_status", "enrolled"}, {"reconfirm_pending", true}})));
     NotificationIntentListener::Options options;

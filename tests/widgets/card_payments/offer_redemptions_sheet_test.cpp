@@ -82,6 +82,21 @@ TEST_F(OfferRedemptionsSheetTest, EachDemoOfferSaysWhoRedeemedIt) {
     EXPECT_EQ(shownText(QStringLiteral("redemptionsSummary")), QStringLiteral("0 riscatti"));
 }
 
+// A read that times out says the server did not answer, with Riprova.
+TEST_F(OfferRedemptionsSheetTest, AReadThatTimesOutSaysSo) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/offers/of-41/redemptions"), fake::Reply::silent(), 2);
+    showOfferRedemptionsSheet(window.get(), c(), QStringLiteral("of-41"), QStringLiteral("Offerta"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("redemptionsRetry")) != nullptr; }, 500));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("redemptions-timed-out-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    EXPECT_EQ(shownText(QStringLiteral("redemptionsError")), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    press(QStringLiteral("redemptionsRetry"));
+    ASSERT_TRUE(waitUntil([&] { return body() && !body()->loading() && body()->list(); }));
+}
+
 TEST_F(OfferRedemptionsSheetTest, TheHandleShowsOnlyBelow600PixelsAndRiprovaLoadsAgain) {
     ASSERT_TRUE(open(QStringLiteral("of-41")));
     EXPECT_TRUE(body()->wide());

@@ -232,11 +232,17 @@ TEST_F(ClientRecordSheetTest, WithTheHealthFlagOffNoClinicalRowShowsWhateverTheR
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("recordClinical")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("recordBodyProgress")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("recordClinicalHidden")));
+    QStringList texts;
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisible()) continue;
+        texts << l->text();
         EXPECT_FALSE(l->text().contains(QStringLiteral("71,5")) || l->text().contains(QStringLiteral("71.5"))) << l->text().toStdString();
         EXPECT_FALSE(l->text().contains(QStringLiteral("ginocchio"))) << l->text().toStdString();
     }
+    // The certificate's state in words and its day as people write it.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Approvato"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("approved")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("02/01/2027"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ClientRecordSheetTest, TheRecordsHealthDataNeverReachesTheDisk) {

@@ -163,4 +163,36 @@ TEST_F(DeskMemberListKeys, AListEmptiedByItsFilterOpensNothingOnEnter) {
     EXPECT_EQ(opened, QStringList{QStringLiteral("m-7")}) << "the one card left is reached with an arrow";
 }
 
+// A list without actions: neither the menu key nor a click where the
+// actions icon stood offers them; the chat icon takes that place, and the
+// gear is not painted there.
+TEST_F(DeskMemberListKeys, AListWithoutActionsOffersNoneAndTheChatTakesTheirPlace) {
+    QStringList chats;
+    list->onChat = [&chats](const QJsonObject& m) { chats.append(m.value("id").toString()); };
+    const QRect card = list->cardRect(QStringLiteral("m-1"));
+    const QImage withGear = view()->viewport()->grab().toImage();
+    list->setActionsShown(false);
+    view()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->hasFocus() && view()->currentIndex().isValid(); }));
+    QTest::keyClick(view(), Qt::Key_Menu);
+    QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(actions.isEmpty());
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, DeskMemberList::actionsRect(card).center().toPoint());
+    EXPECT_TRUE(actions.isEmpty());
+    EXPECT_EQ(chats, QStringList{QStringLiteral("m-1")}) << "the chat icon stands where the actions were";
+    EXPECT_TRUE(opened.isEmpty());
+    // Where the chat stood (left of the actions) is now the card's body: the member opens.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, DeskMemberList::chatRect(card).center().toPoint());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("m-1")});
+    // The chat's former place shows no icon any more: its pixels changed.
+    const QImage without = view()->viewport()->grab().toImage();
+    const qreal dpr = without.devicePixelRatio();
+    const QRect old = DeskMemberList::chatRect(card).toRect();
+    bool changed = false;
+    for (int y = old.top(); y <= old.bottom() && !changed; ++y)
+        for (int x = old.left(); x <= old.right() && !changed; ++x)
+            changed = withGear.pixel(int(x * dpr), int(y * dpr)) != without.pixel(int(x * dpr), int(y * dpr));
+    EXPECT_TRUE(changed);
+}
+
 }  // namespace desk_member_list_test

@@ -1,5 +1,6 @@
 // A member's payments, opened from the member record ("Pagamenti e
-// scontrini"): where each fiscal receipt stands and which tools a row offers
+// scontrini"): the gym's book narrowed to the member, the same payments the
+// record's summary counts; where each fiscal receipt stands and which tools a row offers
 // by its state and the user's rights (a table of cases); and on the demo
 // backend, the member's own payments only, a payment recorded at the desk
 // for the member printed once on the gym's printer from the list (the row
@@ -12,6 +13,7 @@
 
 #include "desk_printer_fixture.h"
 #include "core/wall_clock.h"
+#include "models/client_record.h"
 #include "models/staff_permissions.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -19,9 +21,12 @@
 #include "support/fake_card_payments.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_fiscal_printers.h"
+#include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_staff_roles.h"
 #include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/desk/payments_detail_rows.h"
+#include "widgets/overlay_route.h"
 #include "widgets/receipts/fiscal_print_action.h"
 
 #include <QFile>
@@ -98,6 +103,31 @@ TEST(MemberPaymentsRules, TheReceiptLineAndTheToolsFollowTheStateAndTheRights) {
     }
 }
 
+TEST(MemberPaymentsRules, TheMembersRowsAreHerPaymentsAndWhatGoesBackToThem) {
+    // The book: her payment, its credit note, the note's restore; a namesake's
+    // payment, one without a client, another member's with its credit note.
+    const QJsonArray transfers{
+        QJsonObject{{"id", "a"}, {"client_id", "m-1"}, {"client_name", "Giulia Rossi"}, {"amount", 50}, {"created_at", "2025-03-01T10:00:00Z"}},
+        QJsonObject{{"id", "a-nc"}, {"refund_of_payment_id", "a"}, {"client_name", "Giulia Rossi"}, {"amount", -20}, {"created_at", "2025-03-02T10:00:00Z"}},
+        QJsonObject{{"id", "a-rp"}, {"reverts_payment_id", "a-nc"}, {"amount", 20}, {"created_at", "2025-03-03T10:00:00Z"}},
+        QJsonObject{{"id", "b"}, {"client_id", "m-2"}, {"client_name", "Giulia Rossi"}, {"amount", 30}, {"created_at", "2025-03-01T11:00:00Z"}},
+        QJsonObject{{"id", "c"}, {"client_name", "Giulia Rossi"}, {"amount", 12}, {"created_at", "2025-03-01T12:00:00Z"}},
+        QJsonObject{{"id", "d-nc"}, {"refund_of_payment_id", "b"}, {"amount", -30}, {"created_at", "2025-03-04T10:00:00Z"}},
+    };
+    const QJsonObject body{{"transfers", transfers}};
+    const auto ids = [&](const QString& clientId) {
+        QStringList out;
+        for (const Entry& e : payments_detail::entriesOf(body, PaymentsSource::member, QTimeZone::utc(), clientId)) out.append(e.id);
+        return out;
+    };
+    EXPECT_EQ(ids(QStringLiteral("m-1")), QStringList({"a-rp", "a-nc", "a"}));
+    EXPECT_EQ(ids(QStringLiteral("m-2")), QStringList({"d-nc", "b"}));
+    EXPECT_TRUE(ids(QStringLiteral("m-3")).isEmpty());
+    EXPECT_TRUE(ids(QString()).isEmpty()) << "no member, no rows";
+    // The gym's own lists still read the whole book.
+    EXPECT_EQ(payments_detail::entriesOf(body, PaymentsSource::cash, QTimeZone::utc()).size(), transfers.size());
+}
+
 TEST(MemberPaymentsRules, RightsComeFromThePaymentsAndSalesAreas) {
     struct Case {
         const char* what;
@@ -157,6 +187,62 @@ protected:
     }
     Pending<std::monostate> record_;
 };
+
+TEST_F(MemberPaymentsTest, TheListIsTheGymsBookNarrowedToTheMemberAndAgreesWithTheRecord) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    // One payment at the desk for the member, one for another member.
+    const QString mine = record(18.0, QStringLiteral("Lucchetto armadietto"));
+    const QString theirs = recordCash(12.0, QStringLiteral("Borraccia Movara"), QStringLiteral("m-101"));
+    ASSERT_FALSE(mine.isEmpty());
+    ASSERT_FALSE(theirs.isEmpty());
+    // The member's payments of the year in the gym's model, and the one just recorded.
+    fake::WorldGym& world = backend.gym().world().gym(QStringLiteral("g1"));
+    const int index = world.memberIndex(kMember);
+    ASSERT_GE(index, 0);
+    QSet<QString> expected{mine};
+    qint64 yearCents = 0;
+    int yearCount = 0;
+    for (const fake::OwnerDemoPayment& p : world.payments)
+        if (p.memberIndex == index) {
+            expected.insert(p.id);
+            yearCents += p.amountCents;
+            ++yearCount;
+        }
+    ASSERT_GE(yearCount, 2);
+
+    window->resize(1000, 760);
+    start(showClientFullDetailsSheet(window.get(), c(), kMember), record_);
+    ASSERT_TRUE(waitShown(QStringLiteral("recordPaymentsList")));
+    // The record's summary counts the model's payments of the year.
+    EXPECT_EQ(shownText(QStringLiteral("paymentsLifetime")), client_record::money(QJsonValue(double(yearCents) / 100.0)).value_or(QString()));
+    EXPECT_TRUE(shownText(QStringLiteral("paymentsCount")).contains(QString::number(yearCount))) << shownText(QStringLiteral("paymentsCount")).toStdString();
+    press(QStringLiteral("recordPaymentsList"));
+    ASSERT_TRUE(waitUntil([&] { return list() && !list()->loading(); }));
+    settle();
+    ASSERT_FALSE(list()->loadError()) << list()->loadError().value_or(QString()).toStdString();
+
+    // Exactly the member's payments; the rest of the list goes back to one of them.
+    QSet<QString> own;
+    for (const Entry& e : list()->entries()) {
+        if (e.data.value("client_id").toString() == kMember) {
+            own.insert(e.id);
+            continue;
+        }
+        EXPECT_FALSE(e.data.value("refund_of_payment_id").toString().isEmpty() && e.data.value("reverts_payment_id").toString().isEmpty())
+            << e.id.toStdString() << " is someone else's";
+    }
+    EXPECT_EQ(own, expected);
+    EXPECT_FALSE(entry(theirs)) << "another member's payment";
+    qint64 listedCents = 0;
+    for (const Entry& e : list()->entries())
+        if (expected.contains(e.id) && e.id != mine) listedCents += payments_detail::centsOf(e.data.value("amount"));
+    EXPECT_EQ(listedCents, yearCents) << "the list and the record's summary tell the same money";
+    // The list asked the gym's book, the backend's route.
+    bool askedBook = false;
+    for (const auto& r : backend.requests())
+        askedBook = askedBook || r.path == QLatin1String("/api/owner/payouts");
+    EXPECT_TRUE(askedBook);
+}
 
 TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingReceiptOnce) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
@@ -243,6 +329,32 @@ TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingRece
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), lost), 0) << "nothing confirmed without the printer's number";
 }
 
+// The desk opens records and their payments all day: closed, they leave no
+// widget, no object and no provider value behind, however many were opened.
+TEST_F(MemberPaymentsTest, RecordsAndPaymentListsOpenedAllDayLeaveNothingBehind) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto objects = [&] {
+        return window->findChildren<QObject*>().size() + QApplication::allWidgets().size() + c().findChildren<QObject*>().size();
+    };
+    auto record = [&] { return shown<ClientFullDetailsSheet>(QStringLiteral("clientFullDetailsSheet")); };
+    qsizetype afterFirst = -1;
+    for (int round = 0; round < 6; ++round) {
+        openList(QStringLiteral("demo.staff"), false);
+        EXPECT_TRUE(OverlayRoute::pop(list()));
+        ASSERT_TRUE(waitUntil([&] { return !list(); }));
+        ASSERT_TRUE(waitUntil([&] { return record() && record()->state() != ClientFullDetailsSheet::State::loading; }));
+        settle();
+        EXPECT_TRUE(OverlayRoute::pop(record()));
+        ASSERT_TRUE(waitUntil([&] { return !record() && record_.done; }));
+        record_.reset();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        if (round == 1) afterFirst = objects();
+    }
+    EXPECT_EQ(objects(), afterFirst);
+}
+
 TEST_F(MemberPaymentsTest, TheDeskClerkPrintsReceiptsButKeepsOffTheBook) {
     // demo.staff: payments at view, sales at edit.
     openList(QStringLiteral("demo.staff"));
@@ -294,7 +406,7 @@ TEST_F(MemberPaymentsTest, ARightTakenAwayAtAnotherComputerIsRefusedByTheBackend
               QStringLiteral("Il tuo ruolo non consente di annullare, stornare o correggere i pagamenti"));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("paymentsReason"))->text(), QStringLiteral("Sconto concordato")) << "the input is kept";
     EXPECT_TRUE(fake::paymentActionsSeen(backend.gym()).isEmpty()) << "nothing reached the book";
-    const http::HttpResponse now = run(c().read(apiClientProvider)->get(QStringLiteral("/api/owner/clients/") + kMember + QStringLiteral("/payments")));
+    const http::HttpResponse now = run(c().read(apiClientProvider)->get(QStringLiteral("/api/owner/payouts")));
     bool found = false;
     for (const QJsonValue& v : now.data.toObject().value("transfers").toArray()) {
         if (v.toObject().value("id").toString() != creditable) continue;

@@ -11,24 +11,20 @@
 #include "desk_sheets_fixture.h"
 #include "core/wall_clock.h"
 #include "core/http_client.h"
-#include "core/ordered_worker.h"
 #include "support/fake_backend.h"
 #include "utils/money.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
+#include "support/held_worker.h"
 #include "support/pdf_text.h"
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
-
-#include <atomic>
 
 namespace payments_detail_test {
 
@@ -228,18 +224,8 @@ protected:
 TEST_F(PaymentsDetailTest, TheBookIsReadOnTheWorkerWhileTheSpinnerShows) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     // The worker is held by a job of the test, so the sheet's read waits behind it.
-    QSemaphore release;
-    bool released = false;
-    const auto letGo = qScopeGuard([&] {
-        if (!released) release.release();
-    });
-    std::atomic<bool> holding{false};
-    QCoro::Task<int> hold = core::inOrderOffThread([&release, &holding] {
-        holding = true;
-        release.acquire();
-        return 0;
-    });
-    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+    testsupport::HeldWorker worker;
+    ASSERT_TRUE(worker.waitHolding());
     window->resize(1000, 760);
     start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
     // The answer arrived and was handed over (the call is off the wire, the loop turned).
@@ -248,10 +234,9 @@ TEST_F(PaymentsDetailTest, TheBookIsReadOnTheWorkerWhileTheSpinnerShows) {
     EXPECT_TRUE(sheet()->loading()) << "read on the UI thread";
     EXPECT_TRUE(sheet()->entries().isEmpty());
 
-    released = true;
-    release.release();
+    worker.letGo();
     ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
-    EXPECT_EQ(testsupport::run(std::move(hold)), 0);
+    EXPECT_TRUE(worker.ended());
     ASSERT_FALSE(sheet()->loadError());
     EXPECT_FALSE(sheet()->entries().isEmpty());
     settle();

@@ -602,7 +602,7 @@ TEST_F(RenewalSheetTest, TheCheckoutQrCarriesTheLinkIsCopiedAndPayingTheDemoPage
     press(QStringLiteral("renewalCopyLink"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), url);
     EXPECT_TRUE(waitToast(QStringLiteral("Link copiato")));
-    shot(QStringLiteral("renewal-qr"));
+    shotSizes(QStringLiteral("renewal-qr"));
     // The client pays on the page the link opens.
     QNetworkAccessManager net;
     QNetworkReply* page = net.get(QNetworkRequest(QUrl(url)));
@@ -735,7 +735,7 @@ TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMembe
         EXPECT_TRUE(asked.contains(QStringLiteral("resta pagabile"))) << asked.toStdString();
         EXPECT_TRUE(asked.contains(QStringLiteral("da qui non si può annullare"))) << asked.toStdString();
         EXPECT_TRUE(asked.contains(QStringLiteral("scade "))) << "until when, as the backend says: " << asked.toStdString();
-        if (!tc.restart && !tc.paidWhileClosed) shot(QStringLiteral("renewal-link-leave"));
+        if (!tc.restart && !tc.paidWhileClosed) shotSizes(QStringLiteral("renewal-link-leave"));
         press(QStringLiteral("renewalLeaveStay"));
         ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("renewalLeaveLinkText")); }));
         EXPECT_EQ(sheet(), s);
@@ -768,7 +768,7 @@ TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMembe
             EXPECT_EQ(*s->checkoutUrl(), url) << "the link shown before, not a new one";
             EXPECT_TRUE(shownText(QStringLiteral("renewalQrLine")).contains(QStringLiteral("già stato mostrato")));
             EXPECT_TRUE(shownText(QStringLiteral("renewalLinkPayable")).contains(QStringLiteral("resta pagabile")));
-            if (tc.restart) shot(QStringLiteral("renewal-link-resumed"));
+            if (tc.restart) shotSizes(QStringLiteral("renewal-link-resumed"));
             // Another method: refused while the link may be paid.
             press(QStringLiteral("renewalCancelPayment"));
             ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));

@@ -175,7 +175,7 @@ TEST_F(RenewalsDueTest, ALostReplyShowsVerificaAndTheMemberIsRenewedOnceWhatever
         EXPECT_EQ(inRow(clientId, QStringLiteral("renewalsDueVerify"))->label(), QStringLiteral("Verifica"));
         EXPECT_FALSE(inRow(clientId, QStringLiteral("renewalsDueReceived"))) << "nothing to send again before \"Verifica\"";
         EXPECT_FALSE(inRow(clientId, QStringLiteral("renewalsDueToggle"))) << "nothing to open or cancel before \"Verifica\"";
-        if (k == 1) shot(QStringLiteral("renewals-due-unconfirmed"));
+        if (k == 1) shotSizes(QStringLiteral("renewals-due-unconfirmed"));
         const QString key = backend.requests(QStringLiteral("POST"), renew).last().jsonObject().value("idempotency_key").toString();
         ASSERT_FALSE(key.isEmpty());
 

@@ -155,6 +155,38 @@ TEST_F(MealLoggingSheetsTest, ThreeTickedFoodsAreThreeLogsInOrderWithTheirPortio
     EXPECT_EQ(logs.at(2).value("name").toString(), QStringLiteral("Pasta integrale (cruda)"));
 }
 
+// The summary ("Modifica grammi e pasto") and a food's facts open over the
+// search and cover it whole: nothing of it (its header, its "Continua")
+// shows around them.
+TEST_F(MealLoggingSheetsTest, TheSummaryAndTheFactsCoverTheSearchWhole) {
+    FoodSearchSheet* sheet = openSearch();
+    ASSERT_TRUE(sheet);
+    search(QStringLiteral("pasta"));
+    tick(QStringLiteral("Pasta di semola (cruda)"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // The search's surface (the card that holds it), in the window.
+    const auto surfaceOf = [this](QWidget* content) {
+        QWidget* surface = content;
+        while (surface && surface->objectName() != QLatin1String("appCenteredSheet") &&
+               surface->objectName() != QLatin1String("appBottomSheet"))
+            surface = surface->parentWidget();
+        return surface ? QRect(surface->mapTo(window.get(), QPoint(0, 0)), surface->size()) : QRect();
+    };
+    const QRect search = surfaceOf(sheet);
+    click(resultCard(QStringLiteral("Pasta integrale (cruda)")));
+    ASSERT_TRUE(waitShown(QStringLiteral("foodDetailSheet")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QRect facts = surfaceOf(shown<QWidget>(QStringLiteral("foodDetailSheet")));
+    EXPECT_TRUE(facts.contains(search)) << "the facts cover the search";
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("foodDetailToggle")));
+    ASSERT_TRUE(gone(QStringLiteral("foodDetailSheet")));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("foodSearchContinue")));
+    BatchPortionSheet* batch = waitShown<BatchPortionSheet>(QStringLiteral("batchPortionSheet"));
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(surfaceOf(batch).contains(search)) << "the summary covers the search: its header does not show";
+}
+
 TEST_F(MealLoggingSheetsTest, APartialFailureKeepsOnlyTheFailedFoodsForTheNextTry) {
     FoodSearchSheet* sheet = openSearch();
     ASSERT_TRUE(sheet);

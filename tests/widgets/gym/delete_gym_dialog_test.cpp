@@ -34,18 +34,18 @@ TEST(DeleteGymRules, LinesFollowTheCounts) {
         {{{"stripe_subscriptions", 2}}, {QStringLiteral("Nessun cliente da scollegare"), code}},
         {{{"staff", 1}, {"trainers", 2}},
          {QStringLiteral("Nessun cliente da scollegare"), QStringLiteral("1 account dello staff viene rimosso"),
-          QStringLiteral("2 trainer restano attivi, ma non piu' in questa palestra"), code}},
+          QStringLiteral("2 trainer restano attivi, ma non più in questa palestra"), code}},
         {{{"staff", 2}, {"trainers", 1}, {"clients", "molti"}},
          {QStringLiteral("Nessun cliente da scollegare"), QStringLiteral("2 account dello staff vengono rimossi"),
-          QStringLiteral("1 trainer resta attivo, ma non piu' in questa palestra"), code}},
+          QStringLiteral("1 trainer resta attivo, ma non più in questa palestra"), code}},
     };
     for (const Case& c : cases) EXPECT_EQ(previewLines(c.preview), c.lines) << QJsonDocument(c.preview).toJson().toStdString();
 }
 
 TEST(DeleteGymRules, WarningAndTypingDependOnClientsAndSubscriptions) {
-    EXPECT_EQ(warningLine({}), QStringLiteral("L'operazione non si puo' annullare. Tornerai alla palestra principale."));
+    EXPECT_EQ(warningLine({}), QStringLiteral("L'operazione non si può annullare. Tornerai alla palestra principale."));
     EXPECT_EQ(warningLine({{"active_subscriptions", 1}}),
-              QStringLiteral("Gli abbonamenti chiusi non vengono rimborsati in automatico. L'operazione non si puo' annullare."));
+              QStringLiteral("Gli abbonamenti chiusi non vengono rimborsati in automatico. L'operazione non si può annullare."));
     EXPECT_FALSE(needsTyping({{"staff", 4}, {"trainers", 2}}));
     EXPECT_TRUE(needsTyping({{"clients", 1}}));
     EXPECT_TRUE(needsTyping({{"active_subscriptions", 0.5}, {"clients", 1}}));

@@ -79,9 +79,9 @@ TEST(FacilityEditorRules, TheFirstRefusalWinsAndNothingElseIsRefused) {
         return f;
     };
     const QString noName = QStringLiteral("Scrivi il nome della struttura.");
-    const QString badPrice = QStringLiteral("Il prezzo non e' un numero valido.");
-    const QString badSlot = QStringLiteral("La durata del turno non e' valida.");
-    const QString badCapacity = QStringLiteral("La capienza non e' valida.");
+    const QString badPrice = QStringLiteral("Il prezzo non è un numero valido.");
+    const QString badSlot = QStringLiteral("La durata del turno non è valida.");
+    const QString badCapacity = QStringLiteral("La capienza non è valida.");
     const struct {
         Form form;
         std::optional<QString> refusal;
@@ -286,7 +286,7 @@ TEST_F(FacilityEditorTest, AnEditSendsNoTypeAndTheDialogStaysWhileItSaves) {
     EXPECT_TRUE(e->findChild<QLineEdit*>("facilityPrice")->text().isEmpty());
     type("facilityCapacity", QStringLiteral("2.5"));
     button("facilitySave")->activate();
-    EXPECT_EQ(e->errorText(), QStringLiteral("La capienza non e' valida."));
+    EXPECT_EQ(e->errorText(), QStringLiteral("La capienza non è valida."));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count("PUT", "/api/owner/facilities/g1-fac-pesi"), 0) << "a refused form sends nothing";
 

@@ -655,6 +655,22 @@ TEST_F(GymPageTest, AFailedReloadKeepsThePageAndOnlyAFirstFailureShowsTheErrorVi
     EXPECT_EQ(labelText(fresh, "gymProfileErrorText"), QStringLiteral("Impossibile caricare la palestra"));
 }
 
+// A backend that never answers: when the read gives up (its time-out and
+// the one retry), the page says so in words, with "Riprova", instead of
+// placeholders or a bare "could not load".
+TEST_F(GymPageTest, AReadThatTimesOutSaysSoWithRiprova) {
+    signIn("demo.client");
+    backend.script("GET", "/api/gyms/slow/profile", fake::Reply::silent());
+    GymProfileScreen::Params params;
+    params.gymId = QStringLiteral("slow");
+    auto* slow = new GymProfileScreen(c(), params, window.get());
+    ASSERT_TRUE(backend.waitForRequests("GET", "/api/gyms/slow/profile", 1));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return slow->view() == QLatin1String("error"); }, 500));
+    EXPECT_EQ(backend.count("GET", "/api/gyms/slow/profile"), 2) << "the one retry of a read";
+    EXPECT_EQ(labelText(slow, "gymProfileErrorText"), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    EXPECT_TRUE(child(slow, "gymProfileRetry"));
+}
+
 TEST_F(GymPageTest, APullPastTheTopReadsTheGymAgainOnceAndKeepsThePageUntilItAnswers) {
     signIn("demo.client");
     GymProfileScreen* page = openGym(QStringLiteral("g1"));

@@ -206,6 +206,8 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_") + kColleague));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_g2-team-3"))) << "a colleague of another gym is not offered";
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_g1-team-1"))) << "a trainer does not cover the desk";
+    // Colleagues by name, as the card's rows name people, never by their login name.
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("colleagueChip_") + kColleague)->accessibleName(), QStringLiteral("Chiara Galli"));
     press(QStringLiteral("colleagueChip_") + kColleague);
     auto* message = shown<QPlainTextEdit>(QStringLiteral("myShiftMessage"));
     ASSERT_TRUE(message);
@@ -233,6 +235,15 @@ TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
     const auto absence = backend.requests(QStringLiteral("POST"), requestPath(shiftId(2)));
     ASSERT_EQ(absence.size(), 1);
     EXPECT_EQ(absence.first().jsonObject(), (QJsonObject{{"kind", "absence"}}));
+    // Today's swap, opened again, names the colleague as the chip did.
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("myShiftSheet")); }));
+    openShift(shiftId(0));
+    EXPECT_EQ(shownText(QStringLiteral("myShiftRequestText")), QStringLiteral("Cambio con Chiara Galli · In attesa"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("my-shift-swap-named-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_F(MyShiftsTest, ARefusalKeepsTheFormAndWhatWasTyped) {

@@ -223,11 +223,12 @@ TEST(HomeDietRules, TheNextMealIsTheFirstUnloggedTypeInTheChosenAlternative) {
 }
 
 TEST(HomeDietRules, MealLabels) {
+    EXPECT_EQ(homeMealLabel(QStringLiteral("spuntino_mattina")), QStringLiteral("Spuntino Mattina")) << "as the diet page names it";
     EXPECT_EQ(homeMealLabel(QStringLiteral("spuntino_pomeriggio")), QStringLiteral("Merenda"));
     EXPECT_EQ(homeMealLabel(QStringLiteral("merenda")), QStringLiteral("Merenda"));
     EXPECT_EQ(homeMealLabel(QStringLiteral("pre_pranzo")), QStringLiteral("pre pranzo"));
     RulesLanguage en("en");
-    EXPECT_EQ(homeMealLabel(QStringLiteral("spuntino_mattina")), QStringLiteral("Snack"));
+    EXPECT_EQ(homeMealLabel(QStringLiteral("spuntino_mattina")), QStringLiteral("Morning snack"));
     EXPECT_EQ(homeMealLabel(QStringLiteral("pre_pranzo")), QStringLiteral("pre pranzo")) << "not translated";
 }
 

@@ -89,7 +89,7 @@ TEST_F(LibraryBackupFlowTest, DamagedAndHostileFilesAreRefusedWithAClearTextAndN
         QByteArray bytes;
         QString toast;
     };
-    const QString notBackup = QStringLiteral("Il file non e' un backup Movara Fit");
+    const QString notBackup = QStringLiteral("Il file non è un backup Movara Fit");
     const QList<Case> cases{
         {"truncated", QByteArray("{\"format\":\"mvdoc\",\"workouts\":[{\"title\":\"Pu"), notBackup},
         {"invalid utf-8", QByteArray("{\"format\":\"mvdoc\",\"workouts\":[{\"title\":\"\xC3\x28\"}]}"), notBackup},
@@ -98,15 +98,15 @@ TEST_F(LibraryBackupFlowTest, DamagedAndHostileFilesAreRefusedWithAClearTextAndN
         {"no format", QByteArray("{\"workouts\":[]}"), notBackup},
         {"byte-order mark", QByteArray("\xEF\xBB\xBF{\"format\":\"mvdoc\"}"), notBackup},
         {"workouts of the wrong type", QByteArray("{\"format\":\"mvdoc\",\"workouts\":\"tutti\"}"),
-         QStringLiteral("Il backup e' danneggiato: \"workouts\" non e' un elenco valido")},
+         QStringLiteral("Il backup è danneggiato: \"workouts\" non è un elenco valido")},
         {"folders holding texts", QByteArray("{\"format\":\"mvdoc\",\"folders\":[\"Forza\"]}"),
-         QStringLiteral("Il backup e' danneggiato: \"folders\" non e' un elenco valido")},
-        {"nested past the parser", deep, QStringLiteral("Il backup e' danneggiato: la struttura e' annidata troppo in profondita'")},
-        {"nested 100 levels", nested, QStringLiteral("Il backup e' danneggiato: la struttura e' annidata troppo in profondita'")},
-        {"a 2 MB text", longText, QStringLiteral("Il backup e' danneggiato: contiene un testo troppo lungo")},
-        {"a 50 MB text", huge, QStringLiteral("Il file e' troppo grande per un backup (massimo 40 MB)")},
-        {"10,000 nested folders", chained(10'000, false), QStringLiteral("Il backup e' danneggiato: le cartelle sono annidate oltre 64 livelli")},
-        {"a loop of three folders", chained(3, true), QStringLiteral("Il backup e' danneggiato: alcune cartelle si contengono a vicenda")},
+         QStringLiteral("Il backup è danneggiato: \"folders\" non è un elenco valido")},
+        {"nested past the parser", deep, QStringLiteral("Il backup è danneggiato: la struttura è annidata troppo in profondità")},
+        {"nested 100 levels", nested, QStringLiteral("Il backup è danneggiato: la struttura è annidata troppo in profondità")},
+        {"a 2 MB text", longText, QStringLiteral("Il backup è danneggiato: contiene un testo troppo lungo")},
+        {"a 50 MB text", huge, QStringLiteral("Il file è troppo grande per un backup (massimo 40 MB)")},
+        {"10,000 nested folders", chained(10'000, false), QStringLiteral("Il backup è danneggiato: le cartelle sono annidate oltre 64 livelli")},
+        {"a loop of three folders", chained(3, true), QStringLiteral("Il backup è danneggiato: alcune cartelle si contengono a vicenda")},
     };
     int n = 0;
     for (const Case& tc : cases) {
@@ -183,8 +183,8 @@ TEST_F(LibraryBackupFlowTest, ThePickerTakesMvdocAndJsonNamesInAnyCaseAndServerE
         bool imported;
         QString toast;
     };
-    const QList<PickCase> cases{{QStringLiteral("Backup.MVDOC"), true, QStringLiteral("Niente di nuovo da importare · 1 gia' presenti, saltati")},
-                                {QStringLiteral("libreria.json"), true, QStringLiteral("Niente di nuovo da importare · 1 gia' presenti, saltati")},
+    const QList<PickCase> cases{{QStringLiteral("Backup.MVDOC"), true, QStringLiteral("Niente di nuovo da importare · 1 già presenti, saltati")},
+                                {QStringLiteral("libreria.json"), true, QStringLiteral("Niente di nuovo da importare · 1 già presenti, saltati")},
                                 {QStringLiteral("libreria.txt"), false, QStringLiteral("Scegli un file .mvdoc")}};
     int before = imports();
     for (const PickCase& pc : cases) {
@@ -222,7 +222,7 @@ TEST(LibraryBackupTexts, SummaryErrorsAndFileNameFollowTheirRules) {
     const QList<SummaryCase> cases{
         {{}, QStringLiteral("Niente di nuovo da importare")},
         {{{"workouts_created", 2}, {"folders_created", 1}, {"workouts_skipped", 3}, {"splits_skipped", 1}},
-         QStringLiteral("Importati 2 workout, 1 cartella · 4 gia' presenti, saltati")},
+         QStringLiteral("Importati 2 workout, 1 cartella · 4 già presenti, saltati")},
         {{{"splits_created", "3"}, {"exercises_created", 1}, {"folders_created", 4}, {"folders_filled", 1}},
          QStringLiteral("Importati 3 split, 4 cartelle, 1 esercizi · 1 cartella ripopolate")},
         {{{"workouts_created", 2.9}, {"folders_filled", 2}}, QStringLiteral("Importati 2 workout · 2 cartelle ripopolate")},

@@ -128,6 +128,38 @@ TEST_F(LibraryTableTest, ColumnsHideBelowTheirTableWidthAndMissingCellsShowADash
     EXPECT_TRUE(view->tableModel()->cellsAt(view->tableModel()->rowOfKey("w2")).isEmpty());
 }
 
+// An item's cells are read when its row first asks, once: a library of
+// thousands of items costs the table nothing until rows show.
+TEST_F(LibraryTableTest, AnItemsCellsAreReadWhenItsRowFirstAsksAndOnlyOnce) {
+    library::LibraryTree large;
+    QList<QJsonObject> items;
+    for (int i = 0; i < 3000; ++i) items.append(QJsonObject{{"id", QStringLiteral("w%1").arg(i)}, {"title", QStringLiteral("Workout %1").arg(i)}});
+    large.setItems(items);
+    LibraryTableModel model;
+    QStringList read;
+    model.setCellsOf([&read](const QJsonObject& w) {
+        read.append(w.value("id").toString());
+        return QList<LibraryCellData>{LibraryCellData::ofText(w.value("title").toString())};
+    });
+    model.setTree(&large);
+    model.setRows(large.rows({}));
+    EXPECT_TRUE(read.isEmpty()) << read.size() << " items read before any row asked";
+    const int row = model.rowOfKey("w7");
+    ASSERT_GE(row, 0);
+    for (int ask = 0; ask < 3; ++ask) {
+        const QList<LibraryCellData>& cells = model.cellsAt(row);
+        ASSERT_EQ(cells.size(), 1);
+        EXPECT_EQ(cells[0].text, QStringLiteral("Workout 7"));
+    }
+    EXPECT_EQ(read, QStringList{"w7"});
+    // New items are read again, when asked.
+    items[7].insert("title", "Rinominato");
+    large.setItems(items);
+    model.itemsChanged();
+    EXPECT_EQ(model.cellsAt(row).value(0).text, QStringLiteral("Rinominato"));
+    EXPECT_EQ(read, (QStringList{"w7", "w7"}));
+}
+
 TEST_F(LibraryTableTest, RangesAndAssignedNamesFollowTheirRules) {
     QStringList ids;
     for (int i = 0; i < 10; ++i) ids << QStringLiteral("id%1").arg(i);

@@ -159,6 +159,28 @@ TEST(ViewKeyRegistry, KeysAreDeclaredOnceAndFoundOnlyWhileMounted) {
     EXPECT_FALSE(ViewKeys::find(QStringLiteral("owner-crm-pipeline")));
 }
 
+// A group marked with several keys that places its children by hand (the
+// home's photo and metrics tiles): each key finds its own child, not the
+// whole group (two tour steps lit the same block).
+TEST(ViewKeyRegistry, AGroupPlacedByHandGivesEachKeyItsOwnChild) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(400, 300);
+    auto* group = new QWidget(window.get());
+    group->setGeometry(10, 10, 380, 200);
+    group->setProperty("homeTourKeys", QStringList{view_keys::homeTourMetrics, view_keys::homeTourPhoto});
+    auto* photo = new QWidget(group);
+    photo->setObjectName(view_keys::homeTourPhoto);
+    photo->setGeometry(0, 0, 180, 200);
+    auto* metrics = new QWidget(group);
+    metrics->setObjectName(view_keys::homeTourMetrics);
+    metrics->setGeometry(200, 0, 180, 200);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    EXPECT_EQ(ViewKeys::find(view_keys::homeTourMetrics), metrics);
+    EXPECT_EQ(ViewKeys::find(view_keys::homeTourPhoto), photo);
+    window.reset();
+}
+
 class SpotlightTest : public testsupport::OverlayWindowTest {
 protected:
     QWidget* target(const QString& key, QRect geometry) {
@@ -371,6 +393,41 @@ TEST_F(OwnerTourTest, TheStepsAdvanceAndTheFlagsSurviveARestart) {
     EXPECT_EQ(prefs->getBool(OnboardingTourController::kDismissedKey), false);
 }
 
+// "Continua tour" resumes where the tour was, on the same walk: pressed
+// while it runs it changes nothing, and after "Salta tour" it comes back at
+// the step it showed ("Passo 2 di 4", not "Passo 1 di 3").
+TEST_F(OwnerTourTest, ContinuaTourResumesAtTheStepItShowedOnTheSameWalk) {
+    hydrate();
+    tour().syncSteps(all, {QStringLiteral("gym_identity")});
+    testsupport::run(tour().start());
+    ASSERT_EQ(state().stepId, QStringLiteral("plans"));
+    tour().syncSteps(all, {QStringLiteral("gym_identity"), QStringLiteral("plans")});
+    ASSERT_EQ(state().stepId, QStringLiteral("fiscal"));
+    ASSERT_EQ(state().currentNumber(), 2);
+    ASSERT_EQ(state().totalNumber(), 4);
+    // While it runs.
+    testsupport::run(tour().start());
+    EXPECT_EQ(state().stepId, QStringLiteral("fiscal"));
+    EXPECT_EQ(state().currentNumber(), 2);
+    EXPECT_EQ(state().totalNumber(), 4);
+    // Gone back to a later step, then closed and resumed: that step again.
+    tour().syncSteps(all, {QStringLiteral("gym_identity"), QStringLiteral("plans"), QStringLiteral("fiscal")});
+    ASSERT_EQ(state().stepId, QStringLiteral("import_clients"));
+    testsupport::run(tour().dismiss());
+    EXPECT_FALSE(state().stepId);
+    testsupport::run(tour().start());
+    EXPECT_EQ(state().stepId, QStringLiteral("import_clients"));
+    EXPECT_EQ(state().currentNumber(), 3);
+    EXPECT_EQ(state().totalNumber(), 4);
+    // The step it showed was done meanwhile: the first open one, still on the walk.
+    testsupport::run(tour().dismiss());
+    tour().syncSteps(all, {QStringLiteral("gym_identity"), QStringLiteral("plans"), QStringLiteral("fiscal"), QStringLiteral("import_clients")});
+    testsupport::run(tour().start());
+    EXPECT_EQ(state().stepId, QStringLiteral("staff"));
+    EXPECT_EQ(state().currentNumber(), 4);
+    EXPECT_EQ(state().totalNumber(), 4);
+}
+
 TEST_F(OwnerTourTest, SkippingTheWelcomeAndTheFinishedChecklist) {
     hydrate();
     tour().syncSteps(all, all);
@@ -472,6 +529,47 @@ TEST_F(OwnerTourTest, TheSpotlightPointsAtTheStepsViewWithItsBubbleAndArrow) {
     EXPECT_TRUE(state().dismissed);
     EXPECT_FALSE(spotlight->bubble());
     EXPECT_FALSE(spotlight->targetRect());
+}
+
+// A spotlight hidden with its page (a page opened over it) and shown again
+// (back) shows its bubble again: never the dimmed page with no step; and
+// while its bubble is out of sight it paints no veil.
+TEST_F(OwnerTourTest, ShownAgainTheSpotlightBringsItsBubbleBack) {
+    auto* identity = new QPushButton(QStringLiteral("Identità"), window.get());
+    identity->setGeometry(60, 40, 300, 60);
+    identity->show();
+    ViewKeys::tag(identity, QStringLiteral("owner-test-again"));
+    OnboardingSpotlightOptions o;
+    o.targetKey = QStringLiteral("owner-test-again");
+    spotlight = new OnboardingSpotlight(*container, o, window.get());
+    spotlight->setGeometry(window->rect());
+    spotlight->show();
+    hydrate();
+    tour().syncSteps(all, {});
+    testsupport::run(tour().start());
+    settle();
+    spotlight->track();
+    ASSERT_TRUE(spotlight->bubble());
+    ASSERT_TRUE(spotlight->bubble()->isVisible());
+    const QPoint veiled(700, 500);  // far from the hole and the bubble
+    const auto veilPainted = [&] {
+        const QImage image = window->grab().toImage();
+        return image.pixelColor(veiled * image.devicePixelRatio()) != window->palette().color(QPalette::Window);
+    };
+    EXPECT_TRUE(veilPainted());
+    spotlight->hide();
+    settle();
+    EXPECT_FALSE(spotlight->bubble() && spotlight->bubble()->isVisible());
+    spotlight->show();
+    settle();
+    ASSERT_TRUE(spotlight->bubble());
+    EXPECT_TRUE(spotlight->bubble()->isVisible()) << "the step shows again with its veil";
+    EXPECT_TRUE(veilPainted());
+    // The bubble hidden by itself: no veil without a step to read.
+    spotlight->bubble()->hide();
+    spotlight->update();
+    settle();
+    EXPECT_FALSE(veilPainted());
 }
 
 TEST_F(OwnerTourTest, AcknowledgeOnlyUnknownStepsAndTargetsOutOfView) {

@@ -87,8 +87,6 @@ TEST_F(LogWeightDialogTest, TheFieldStartsFromTheGivenWeightAndTheNudgesStayWith
         QList<const char*> taps;
         const char* shown;
     } cases[] = {
-        {std::nullopt, std::nullopt, {}, "70,0"},
-        {std::nullopt, std::nullopt, {"logWeightNudge+1"}, "71,0"},
         {72.46, std::nullopt, {}, "72,5"},
         {20.2, std::nullopt, {"logWeightNudge-0.5"}, "20,0"},
         {299.8, std::nullopt, {"logWeightNudge+0.5"}, "300,0"},
@@ -112,12 +110,41 @@ TEST_F(LogWeightDialogTest, TheFieldStartsFromTheGivenWeightAndTheNudgesStayWith
     EXPECT_TRUE(logs().isEmpty()) << "closing sends nothing";
 }
 
+// Opened without a weight (the quick action "Peso"), the dialog starts from
+// the last weight logged, 63,4 kg in the demo, once the history is read.
+TEST_F(LogWeightDialogTest, WithoutAWeightTheLastOneLoggedIsProposed) {
+    LogWeightDialog* d = open(std::nullopt);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return d->field()->text() == QStringLiteral("63,4"); }))
+        << d->field()->text().toStdString();
+    tap(d, "logWeightCancel");
+    ASSERT_TRUE(closed());
+    // Read once: the next opening starts from it at once.
+    d = open(std::nullopt);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->field()->text(), QStringLiteral("63,4"));
+    tap(d, "logWeightCancel");
+    ASSERT_TRUE(closed());
+
+}
+
 // A screen reader reads the weight field by its caption, and every control
-// of the dialog by a name.
+// of the dialog by a name; the steps are written with a decimal comma, as
+// the weight beside them.
 TEST_F(LogWeightDialogTest, EveryControlHasAName) {
     LogWeightDialog* d = open(72.0);
     ASSERT_TRUE(d);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(d->field())->text(QAccessible::Name), QStringLiteral("Peso"));
+    QStringList steps;
+    for (const char* key : {"logWeightNudge-1", "logWeightNudge-0.5", "logWeightNudge+0.5", "logWeightNudge+1"}) {
+        auto* b = d->findChild<KitPressable*>(QString::fromLatin1(key));
+        ASSERT_TRUE(b) << key;
+        steps << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(steps, (QStringList{"-1 kg", "-0,5 kg", "+0,5 kg", "+1 kg"}));
+    auto* up = d->findChild<QWidget*>(QStringLiteral("logWeightUp"));
+    ASSERT_TRUE(up);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(up)->text(QAccessible::Name), QStringLiteral("+0,1 kg"));
     QStringList unnamed;
     for (QWidget* w : d->findChildren<QWidget*>()) {
         if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus)) continue;

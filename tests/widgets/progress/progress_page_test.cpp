@@ -6,6 +6,7 @@
 
 #include "widgets/progress/progress_page.h"
 
+#include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
@@ -16,12 +17,16 @@
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
 #include "widgets/home_motion.h"
+#include "widgets/load_error_view.h"
 #include "widgets/progress/progress_charts.h"
 #include "widgets/progress/progress_providers.h"
 #include "widgets/progress/progress_strength_section.h"
 #include "widgets/progress/progress_weight_section.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -290,12 +295,50 @@ TEST_F(ProgressPageTest, TheGoalDialogKeepsWhatWasTypedUntilTheBackendTakesIt) {
     EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/weight-history")));
 }
 
+// The kit's error view in the card: a read the server never answered says
+// so, any other failure says the card's own words.
+TEST_F(ProgressPageTest, AStrengthReadThatTimesOutSaysSoInTheErrorCard) {
+    // A GET that timed out is sent once more before it fails.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/strength-progress"), fake::Reply::silent(), 2);
+    const bool light = qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light");
+    if (light) ClientColors::setLight(true);
+    const auto dark = qScopeGuard([light] {
+        if (light) ClientColors::setLight(false);
+    });
+    open(700, 900);
+    QWidget* card = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = page->findChild<QWidget*>(QStringLiteral("progressErrorCard"))); }, 500));
+    auto* view = card->findChild<LoadErrorView*>();
+    ASSERT_TRUE(view) << "the kit's error view";
+    EXPECT_EQ(view->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    EXPECT_EQ(pageTexts(card, QStringLiteral("progressErrorText")), QStringList{view->message()});
+    ASSERT_TRUE(card->findChild<AppActionButton*>(QStringLiteral("progressRetry")));
+    // Pictures (MOVARA_SCREENSHOT_DIR) at both sizes, in the look MOVARA_SCREENSHOT_LOOK names.
+    const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        page->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        card = page->findChild<QWidget*>(QStringLiteral("progressErrorCard"));
+        ASSERT_TRUE(card);
+        for (QWidget* w = card->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(card);
+                break;
+            }
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/progress-strength-timed-out-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+}
+
 TEST_F(ProgressPageTest, AStrengthFailureWithoutACopyShowsTheErrorCardThatRiprovaRecovers) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/strength-progress"), fake::Reply::detail(500, QStringLiteral("x")), 1);
     open(700, 900);
     QWidget* card = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = page->findChild<QWidget*>(QStringLiteral("progressErrorCard"))); }));
     EXPECT_EQ(pageTexts(card).value(0), QStringLiteral("Non riesco a caricare i dati. Controlla la connessione."));
+    ASSERT_TRUE(card->findChild<LoadErrorView*>()) << "the kit's error view";
     backend.setAnswersHeld(true, QStringLiteral("/api/client/strength-progress"));
     card->findChild<AppActionButton*>(QStringLiteral("progressRetry"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(QStringLiteral("/api/client/strength-progress")) == 1; }));

@@ -7,6 +7,7 @@
 
 #include "widgets/account_sheets_fixture.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "core/navigator_key.h"
 #include "core/router.h"
 #include "providers/auth_notifier.h"
@@ -414,6 +415,43 @@ TEST_F(SettingsFrameTest, ALookChosenInTheOpenWindowRecoloursTitleAndSearch) {
         EXPECT_EQ(title->palette().color(QPalette::WindowText), ClientColors::textPrimary());
         EXPECT_EQ(field->input()->palette().color(QPalette::Text), ClientColors::textPrimary());
         EXPECT_EQ(field->hintLabel()->palette().color(QPalette::WindowText), ClientColors::textTertiary());
+    }
+}
+
+// "Tema chiaro" chosen on a narrow page (the compact size): the page and
+// the list behind it take the new look's page colour and their titles its
+// ink, legible (they stayed dark, the ink turning dark on dark). Checked in
+// the pixels each view paints, both ways.
+TEST_F(SettingsFrameTest, ALookChosenOnANarrowPageRecoloursThePageAndTheListBehind) {
+    open(1000, 700);
+    auto* list = shown<SettingsMobileListView>(QStringLiteral("settingsMobileList"));
+    ASSERT_NE(list, nullptr);
+    press("settingsPage_account");
+    ASSERT_EQ(root->depth(), 3);
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    // The colour a view paints at its lower right corner (below every row), and its title's ink.
+    const auto paintedAt = [](QWidget* view) {
+        const QImage image = view->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() - 4);
+    };
+    const auto titleOf = [](QWidget* view) {
+        for (QLabel* l : view->findChildren<QLabel*>(QStringLiteral("settingsPageTitle")))
+            if (!l->isHidden()) return l;
+        return static_cast<QLabel*>(nullptr);
+    };
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        ClientColors::setLight(light);
+        settle();
+        for (QWidget* view : {static_cast<QWidget*>(pageView), static_cast<QWidget*>(list)}) {
+            SCOPED_TRACE(view->objectName().toStdString());
+            const QColor ground = paintedAt(view);
+            EXPECT_EQ(ground.rgb(), ClientColors::background().rgb()) << ground.name().toStdString();
+            QLabel* title = titleOf(view);
+            ASSERT_NE(title, nullptr);
+            EXPECT_GE(colors::contrastRatio(title->palette().color(QPalette::WindowText), ground), 4.5);
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "services/trainer_invite_flow.h"
 
-#include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -15,6 +14,8 @@
 #include "providers/session_providers.h"
 #include "screens/auth/auth_frame.h"
 #include "services/api_client.h"
+#include "platform/crash_reporting.h"
+#include "widgets/account/legal_pages.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
@@ -526,7 +527,7 @@ QCoro::Task<void> RegisterFormLogic::_pickDateOfBirth() {
 }
 
 void RegisterFormLogic::_openLegalPage(const QString& page) {
-    const QString address = ApiConfig::baseUrl() + QLatin1Char('/') + page;
-    if (!openExternally(QUrl(address)) && m_page)
-        showAppToast(m_page, AppLang::tArgs(QStringLiteral("Impossibile aprire {u}"), {{QStringLiteral("u"), address}}), ToastOptions::errorIf(true));
+    // Only the two pages of the site the form links to.
+    if (m_page && (page == QLatin1String("terms") || page == QLatin1String("privacy")))
+        platform::runDetached(openLegalPage(m_page, page));
 }

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_switch.h"
 #include "widgets/layout.h"
 
@@ -50,6 +51,7 @@ void PostPages::restart() {
     nextCursor.reset();
     hasMore = true;
     error.reset();
+    failure = nullptr;
     loading = false;
 }
 
@@ -73,24 +75,30 @@ QCoro::Task<void> PostPages::loadNext(QObject* owner, Fetch fetch, std::function
     if (loading || !hasMore) co_return;
     loading = true;
     error.reset();
+    this->failure = nullptr;
     if (changed) changed();
     const quint64 started = generation;
     const QPointer<QObject> alive(owner);
     QJsonObject reply;
-    std::optional<QString> failure;
+    std::optional<QString> failed;
+    std::exception_ptr thrown;
     try {
         reply = co_await fetch(nextCursor);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failed = QString::fromUtf8(e.what());
+        thrown = std::current_exception();
     } catch (...) {
-        failure = QStringLiteral("error");
+        failed = QStringLiteral("error");
+        thrown = std::current_exception();
     }
     if (!alive || started != generation) co_return;  // gone, or a restart voided this page
     loading = false;
-    if (failure)
-        error = failure;
-    else
+    if (failed) {
+        error = failed;
+        failure = thrown;
+    } else {
         take(reply);
+    }
     if (changed) changed();
 }
 
@@ -103,7 +111,8 @@ QWidget* pagesFooter(PostPages& pages, const QString& objectPrefix, std::functio
         column->addWidget(new KitSpinner(18), 0, Qt::AlignHCenter);
         return foot;
     }
-    auto* text = plainText(AppLang::t(QStringLiteral("Errore di caricamento")), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+    auto* text = plainText(loadFailureText(pages.failure, AppLang::t(QStringLiteral("Errore di caricamento"))),
+                           ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
     text->setObjectName(objectPrefix + QStringLiteral("FooterError"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -112,6 +121,7 @@ QWidget* pagesFooter(PostPages& pages, const QString& objectPrefix, std::functio
     column->addWidget(textButton(AppLang::t(QStringLiteral("Riprova")), objectPrefix + QStringLiteral("FooterRetry"), [alive, shown, retry] {
         if (!alive) return;
         shown->error.reset();
+        shown->failure = nullptr;
         if (retry) retry();
     }, context), 0, Qt::AlignHCenter);
     return foot;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,7 @@ struct PostPages {
     bool hasMore = true;
     bool loading = false;
     std::optional<QString> error;  // the last page's failure
+    std::exception_ptr failure;    // the same failure itself, for the words of a time-out
     quint64 generation = 0;
 
     // "list" (any post), "loading", "error" or "empty".

@@ -547,7 +547,7 @@ void HashtagFeedScreen::render() {
         LoadErrorView::Options look;
         look.messageName = QStringLiteral("hashtagError");
         look.retryName = QStringLiteral("hashtagRetry");
-        auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Errore di rete")), look);
+        auto* failed = new LoadErrorView(m_pages.failure, AppLang::t(QStringLiteral("Errore di rete")), look);
         connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->refresh());
         });

@@ -465,7 +465,7 @@ void SavedPostsScreen::render() {
         LoadErrorView::Options look;
         look.messageName = QStringLiteral("savedPostsError");
         look.retryName = QStringLiteral("savedPostsRetry");
-        auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Errore di rete")), look);
+        auto* failed = new LoadErrorView(m_pages.failure, AppLang::t(QStringLiteral("Errore di rete")), look);
         connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->refresh());
         });

@@ -4,6 +4,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/dev_tools.h"
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
@@ -173,6 +174,8 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     column->addLayout(m_list);
     m_memberList = new DeskMemberList();
     m_memberList->hide();
+    // The only action, the forced removal, is a developer's tool.
+    m_memberList->setActionsShown(devToolsEnabled());
     m_memberList->onOpen = [self](const QJsonObject& member) {
         if (self) self->_viewMemberProfile(member);
     };
@@ -411,7 +414,7 @@ void StaffDashboardScreen::_viewMemberProfile(const QJsonObject& member) {
 
 void StaffDashboardScreen::_showMemberActions(const QJsonObject& member) {
     const QString actionId = desk_member::actionId(member);
-    if (actionId.isEmpty()) return;
+    if (actionId.isEmpty() || !devToolsEnabled()) return;
     const QString name = desk_member::nameOrUsername(member, QStringLiteral("cliente"));
     QPointer<StaffDashboardScreen> self(this);
     std::function<QWidget*(const DialogRoute<bool>&)> build = [name](const DialogRoute<bool>& route) -> QWidget* {

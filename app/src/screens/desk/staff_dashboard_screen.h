@@ -2,7 +2,8 @@
 // The desk's "Utenti" page ("/staff/members"): quick actions by right, the
 // day's figures, the worker's shifts, a search, filter chips by subscription
 // and certificate, and the members as painted cards (the photo or initial,
-// chat, actions, a tap opens the member's record; widgets/desk/desk_member_list.h). Today's check-ins are read
+// chat, the debug removal with the developer tools on, a tap opens the
+// member's record; widgets/desk/desk_member_list.h). Today's check-ins are read
 // again every 10 s on the program clock and after every live check-in.
 
 #include <QColor>

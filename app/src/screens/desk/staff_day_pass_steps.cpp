@@ -98,9 +98,16 @@ void ClientRegistrationWizard::leaveDayMode() {
 QCoro::Task<void> ClientRegistrationWizard::loadDayPassConfig() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<QJsonObject> request = service->getDayPassConfig();
-    const std::optional<QJsonObject> reply = co_await replyOrNone(request);
+    std::optional<QJsonObject> reply;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QJsonObject> request = service->getDayPassConfig();
+        reply = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self || m_closed) co_return;
+    m_dayConfigFailure = failure;
     if (reply)
         enrolment::applyDayConfig(m_state, *reply);
     else
@@ -170,8 +177,8 @@ QWidget* ClientRegistrationWizard::buildDayConfigLine() {
         text->setObjectName(QStringLiteral("dayConfigLoading"));
         line->addWidget(text, 1);
     } else {
-        addRetryLine(line, QStringLiteral("Impostazioni dell'accesso giornaliero non caricate."), QStringLiteral("dayConfig"),
-                     &ClientRegistrationWizard::loadDayPassConfig);
+        addRetryLine(line, m_dayConfigFailure, QStringLiteral("Impostazioni dell'accesso giornaliero non caricate."),
+                     QStringLiteral("dayConfig"), &ClientRegistrationWizard::loadDayPassConfig);
     }
     return row;
 }

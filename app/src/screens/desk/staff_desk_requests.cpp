@@ -84,6 +84,9 @@ QCoro::Task<void> PendingPackRequestsBanner::_load() {
     }
     if (!self) co_return;
     m_requests = list;
+    // A sale not known whose request is gone (taken while its answer was
+    // lost, maybe before a restart) ends here: nothing stays unsettled.
+    pt_pack_requests::settleGone(m_container.read(moneyIntentsProvider).get(), m_requests);
     rebuild();
 }
 

@@ -919,7 +919,15 @@ QCoro::Task<void> StaffDesktopMerged::_quickCheckIn(QString memberId, QString na
     if (!self) co_return;
     m_pending.remove(memberId);
     m_table->setPending(m_pending);
-    showAppToast(this, name + QStringLiteral(" check-in effettuato"));
+    // As every check-in: an expired plan or a certificate not in order is said with it.
+    QStringList cautions;
+    const auto members = m_container.read(staffMembersProvider);
+    if (members.hasValue())
+        for (const QJsonObject& m : members.value())
+            if (desk_member::actionId(m) == memberId) cautions = desk_member::checkInCautions(m);
+    const QString done = name + QStringLiteral(" check-in effettuato");
+    if (cautions.isEmpty()) showAppToast(this, done);
+    else showAppToast(this, done + QStringLiteral(" — attenzione: ") + cautions.join(QStringLiteral(", ")), ToastOptions::notice());
     m_container.invalidate(staffCheckinsProvider);
     m_container.invalidate(staffMembersProvider);
     if (clearSearch) setCheckinQuery(QString());

@@ -657,6 +657,8 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
         add(QStringLiteral("expiring"), QStringLiteral("In scadenza"), n.expiring, ClientColors::warning(), 1);
         add(QStringLiteral("expired"), QStringLiteral("Scaduti"), n.expired, ClientColors::danger(), 2);
         add(QStringLiteral("missing"), QStringLiteral("Mancanti"), n.missing, wide ? neutral : AppColors::primary(), 3);
+        // The wide layout has no banner: the certificates to verify have their own tile.
+        if (wide) add(QStringLiteral("pending"), QStringLiteral("Da verificare"), n.pending, QColor(staff_docs::kAmber), 1);
     } else if (m_mode == Mode::subscriptions) {
         const core::AsyncValue<QJsonObject> v = m_container.read(staffSubscriptionBucketsProvider);
         if (!v.hasValue() || (v.hasError() && !v.isLoading())) return block;

@@ -43,6 +43,7 @@
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/desk/money_outcome_prompt.h"
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
@@ -53,9 +54,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using enrol_ui::enrolChoiceTile;
 using enrol_ui::enrolDate;
@@ -135,7 +138,8 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMinimumHeight(px(320));
+    // The steps scroll: on a short window the footer stays in view.
+    m_scroll->setMinimumHeight(px(160));
     ui::clearScrollBackground(m_scroll);
     column->addWidget(m_scroll, 1);
     auto* footer = new QHBoxLayout();
@@ -178,6 +182,24 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
 }
 
 ClientRegistrationWizard::~ClientRegistrationWizard() { m_closed = true; }
+
+void ClientRegistrationWizard::setWantedHeight(std::function<int()> height) {
+    m_wantedHeight = std::move(height);
+    updateGeometry();
+}
+
+bool ClientRegistrationWizard::hasHeightForWidth() const { return m_wantedHeight || QWidget::hasHeightForWidth(); }
+
+int ClientRegistrationWizard::heightForWidth(int width) const {
+    const int own = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+    return m_wantedHeight ? std::max(own, m_wantedHeight()) : own;
+}
+
+QSize ClientRegistrationWizard::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (m_wantedHeight) hint.setHeight(std::max(hint.height(), m_wantedHeight()));
+    return hint;
+}
 
 void ClientRegistrationWizard::toast(const QString& text, bool error) {
     QWidget* at = m_host ? m_host.data() : this;
@@ -347,7 +369,24 @@ void ClientRegistrationWizard::next() {
     const std::optional<QString> refusal = m_state.dayMode ? enrolment::dayNext(m_state, isOwner(), core::currentDate())
                                                            : enrolment::goForward(m_state);
     if (refusal) {
+        // The information step marks the required fields left empty and
+        // takes the person to the first of them.
+        const QStringList missing = m_state.step == 0 && !m_state.dayMode ? enrolment::missingIdentityFields(m_state) : QStringList();
+        if (!missing.isEmpty() && !m_state.missingShown) {
+            m_state.missingShown = true;
+            rebuild();
+        }
         toast(*refusal, true);
+        if (!missing.isEmpty()) {
+            static const QHash<QString, QString> fieldNames{{QStringLiteral("lastName"), QStringLiteral("enrolLastName")},
+                                                            {QStringLiteral("firstName"), QStringLiteral("enrolFirstName")},
+                                                            {QStringLiteral("phone"), QStringLiteral("enrolPhone")},
+                                                            {QStringLiteral("username"), QStringLiteral("enrolUsername")}};
+            if (auto* first = findChild<IdentityTextField*>(fieldNames.value(missing.first()))) {
+                m_scroll->ensureWidgetVisible(first);
+                first->lineEdit()->setFocus(Qt::OtherFocusReason);
+            }
+        }
         return;
     }
     m_scroll->verticalScrollBar()->setValue(0);
@@ -459,16 +498,20 @@ QHBoxLayout* ClientRegistrationWizard::searchLine(IdentityTextField* query, cons
     return line;
 }
 
-void ClientRegistrationWizard::addRetryLine(QHBoxLayout* line, const QString& text, const QString& prefix, WizardRequest load) {
+void ClientRegistrationWizard::addRetryLine(QHBoxLayout* line, std::exception_ptr failure, const QString& fallback,
+                                            const QString& prefix, WizardRequest load) {
     QPointer<ClientRegistrationWizard> self(this);
-    QLabel* label = enrolNote(text, ClientColors::danger());
-    label->setObjectName(prefix + QStringLiteral("Failed"));
-    line->addWidget(label, 1);
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self, load] {
+    LoadErrorView::Options options;
+    options.dangerMessage = true;
+    options.inRow = true;
+    options.messageName = prefix + QStringLiteral("Failed");
+    options.retryName = prefix + QStringLiteral("Retry");
+    auto* view = new LoadErrorView(std::move(failure), fallback, options);
+    view->setObjectName(prefix + QStringLiteral("Error"));
+    connect(view, &LoadErrorView::retryRequested, this, [self, load] {
         if (self) platform::runDetached(((*self).*load)());
     });
-    retry->setObjectName(prefix + QStringLiteral("Retry"));
-    line->addWidget(retry);
+    line->addWidget(view, 1);
 }
 
 QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix, const QString& cardCode) {
@@ -489,15 +532,6 @@ QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix,
         methods->addWidget(tile, 1);
     }
     return methods;
-}
-
-QCoro::Task<std::optional<QJsonObject>> ClientRegistrationWizard::replyOrNone(QCoro::Task<QJsonObject>& request) {
-    std::optional<QJsonObject> reply;
-    try {
-        reply = co_await std::move(request);
-    } catch (...) {
-    }
-    co_return reply;
 }
 
 std::function<void()> ClientRegistrationWizard::birthDatePicker(QDate initial) {
@@ -575,11 +609,26 @@ QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderC
     core::ProviderContainer* c = &container;
     const std::optional<QJsonObject> prefill = options.prefill;
     const bool centred = sheetShowsCentred(context, sheet);
+    // Centred, it takes most of the room above a compact shell's bottom bar,
+    // as the bottom sheet does (80 %), so a step's cards stand in view with
+    // the footer below them ("Firma ora" lay out of sight at its foot in a
+    // card of 480 px on a 900 px window); its form scrolls beyond that. The
+    // room is the window's now: opened on a tall window and the window made
+    // shorter, the wizard shrinks with it and keeps its footer in view.
     std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred](const DialogRoute<bool>&) -> QWidget* {
         auto* wizard = new ClientRegistrationWizard(host.data(), *c, prefill);
         wizard->setMinimumWidth(px(centred ? 520 : 320));
-        // Centred, it fits the room above a compact shell's bottom bar (its form scrolls).
-        wizard->setMinimumHeight(px(centred ? 480 : 560));
+        if (!centred || !host) {
+            wizard->setMinimumHeight(px(560));
+            return wizard;
+        }
+        // The room of the layer the wizard stands on (the window that opened
+        // it may have rebuilt the button it was opened from meanwhile).
+        wizard->setWantedHeight([wizard] {
+            const int room = wizard->parentWidget() ? centredSheetAreaHeight(wizard) : 0;
+            const int most = centredSheetMaxHeight(room);
+            return std::min(most, std::max(px(480), std::min(most, int(room * 0.8))));
+        });
         return wizard;
     };
     QCoro::Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, build, ClientColors::surface(), sheet);

@@ -41,6 +41,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -121,6 +122,14 @@ public:
     std::optional<QString> unsettledIntent() const { return m_unsettled; }
     QCoro::Task<void> verifyUnsettled();
 
+    // The height the wizard asks for, worked out each time its sheet is
+    // placed (a centred wizard opened on a tall window keeps its footer in
+    // view once the window is made shorter); without it, its layout's.
+    void setWantedHeight(std::function<int()> height);
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 private:
     void changed();
     void toast(const QString& text, bool error = false);
@@ -166,11 +175,12 @@ private:
     // `searching`); Enter in the field and the button run `search`.
     QHBoxLayout* searchLine(IdentityTextField* query, const QString& findName, bool searching, WizardRequest search);
     // A read that failed: `text` (<prefix>Failed) beside "Riprova" (<prefix>Retry), which runs `load`.
-    void addRetryLine(QHBoxLayout* line, const QString& text, const QString& prefix, WizardRequest load);
+    // A read that failed, in the kit's error row: a time-out or a server out
+    // of reach in those words, else `fallback`; "Riprova" runs `load`.
+    void addRetryLine(QHBoxLayout* line, std::exception_ptr failure, const QString& fallback, const QString& prefix,
+                      WizardRequest load);
     // The payment method tiles "Contanti" ("cash") and "POS" (`cardCode`), named <prefix><code>.
     QHBoxLayout* paymentMethodTiles(const QString& prefix, const QString& cardCode);
-    // The reply of a read whose failure only leaves it missing.
-    static QCoro::Task<std::optional<QJsonObject>> replyOrNone(QCoro::Task<QJsonObject>& request);
     QCoro::Task<void> askBeforeClosing();
     void toastHandoff(const PhoneHandoffResult& result, const QString& unreadable, const QString& empty);
     void refreshUnsettled();
@@ -180,6 +190,11 @@ private:
     QPointer<QWidget> m_host;
     core::ProviderContainer& m_container;
     enrolment::WizardState m_state;
+    // Why the plans, the waiver's text and the day pass's settings could not be read.
+    std::exception_ptr m_plansFailure;
+    bool m_plansLoading = false;  // the plans' read is on its way
+    std::exception_ptr m_waiverFailure;
+    std::exception_ptr m_dayConfigFailure;
     QWidget* m_indicator = nullptr;
     QLabel* m_stepTitle = nullptr;
     QLabel* m_title = nullptr;
@@ -193,6 +208,7 @@ private:
     quint64 m_dayVisitorSearch = 0;
     bool m_asking = false;
     bool m_closed = false;
+    std::function<int()> m_wantedHeight;
     std::optional<QString> m_unsettled;  // the intent resumed from the session's money intents
     QString m_unsettledKey;               // its key, and what it sent
     QJsonObject m_unsettledBody;

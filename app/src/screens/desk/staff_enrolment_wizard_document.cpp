@@ -83,7 +83,7 @@ QWidget* ClientRegistrationWizard::buildStepDocument() {
             textColumn->addWidget(scroll);
         } else if (m_state.waiverTemplateFailed) {
             auto* failed = new QHBoxLayout();
-            addRetryLine(failed, QStringLiteral("Liberatoria non caricata"), QStringLiteral("enrolWaiver"),
+            addRetryLine(failed, m_waiverFailure, QStringLiteral("Liberatoria non caricata"), QStringLiteral("enrolWaiver"),
                          &ClientRegistrationWizard::loadWaiverTemplate);
             textColumn->addLayout(failed);
         } else {
@@ -258,9 +258,16 @@ QCoro::Task<void> ClientRegistrationWizard::loadWaiverTemplate() {
     m_state.waiverTemplateFailed = false;
     if (m_state.step == enrolment::kDocument) rebuild();
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<QJsonObject> request = service->getWaiverTemplate();
-    const std::optional<QJsonObject> reply = co_await replyOrNone(request);
+    std::optional<QJsonObject> reply;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QJsonObject> request = service->getWaiverTemplate();
+        reply = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self || m_closed) co_return;
+    m_waiverFailure = failure;
     const QJsonValue text = reply ? (reply->contains(QLatin1StringView("waiver_text")) ? reply->value(QLatin1StringView("waiver_text"))
                                                                                        : reply->value(QLatin1StringView("text")))
                                   : QJsonValue();

@@ -100,11 +100,21 @@ QWidget* ClientRegistrationWizard::buildStepInfo() {
     if (m_state.existingAccountMode) column->addWidget(buildAccountBox());
 
     using Cap = IdentityTextField::Capitalise;
-    column->addWidget(enrolField({.label = QStringLiteral("Cognome *"), .capitalise = Cap::words}, &m_state.lastName, touched,
-                                 QStringLiteral("enrolLastName")));
-    column->addWidget(enrolField({.label = QStringLiteral("Nome *"), .capitalise = Cap::words}, &m_state.firstName, touched,
-                                 QStringLiteral("enrolFirstName")));
-    column->addWidget(enrolField({.label = QStringLiteral("Numero di telefono *")}, &m_state.phone, touched, QStringLiteral("enrolPhone")));
+    // A required field: once "Avanti" was refused, marked while it is empty.
+    const auto required = [this](IdentityTextField* field, const QString* value) {
+        const auto mark = [this, field, value] { field->setMissing(m_state.missingShown && value->trimmed().isEmpty()); };
+        mark();
+        connect(field->lineEdit(), &QLineEdit::textChanged, field, mark);
+        return field;
+    };
+    column->addWidget(required(enrolField({.label = QStringLiteral("Cognome *"), .capitalise = Cap::words}, &m_state.lastName, touched,
+                                          QStringLiteral("enrolLastName")),
+                               &m_state.lastName));
+    column->addWidget(required(enrolField({.label = QStringLiteral("Nome *"), .capitalise = Cap::words}, &m_state.firstName, touched,
+                                          QStringLiteral("enrolFirstName")),
+                               &m_state.firstName));
+    column->addWidget(required(enrolField({.label = QStringLiteral("Numero di telefono *")}, &m_state.phone, touched, QStringLiteral("enrolPhone")),
+                               &m_state.phone));
     if (!m_state.existingAccountMode)
         column->addWidget(enrolField({.label = QStringLiteral("Email (opzionale)")}, &m_state.email, touched, QStringLiteral("enrolEmail")));
     IdentityTextField* birth = enrolField({.label = QStringLiteral("Data di Nascita"), .hint = QStringLiteral("AAAA-MM-GG"),
@@ -112,7 +122,8 @@ QWidget* ClientRegistrationWizard::buildStepInfo() {
                                           &m_state.birthDate, touched, QStringLiteral("enrolBirthDate"));
     column->addWidget(birth);
     if (!m_state.existingAccountMode) {
-        column->addWidget(enrolField({.label = QStringLiteral("Username *")}, &m_state.username, touched, QStringLiteral("enrolUsername")));
+        column->addWidget(required(enrolField({.label = QStringLiteral("Username *")}, &m_state.username, touched, QStringLiteral("enrolUsername")),
+                                   &m_state.username));
         column->addWidget(enrolNote(QStringLiteral("Una password temporanea verrà generata automaticamente.")));
     }
     column->addStretch();

@@ -32,6 +32,7 @@
 #include "widgets/card_payments/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/tinted_box.h"
 
 #include <QFont>
@@ -54,20 +55,31 @@ QWidget* ClientRegistrationWizard::buildStepPlan() {
     column->setSpacing(px(10));
     QPointer<ClientRegistrationWizard> self(this);
     column->addWidget(enrolHeading(QStringLiteral("Seleziona piano di abbonamento")));
-    if (m_state.plans.isEmpty()) {
-        QLabel* empty = enrolNote(m_state.plansFailed ? QStringLiteral("Piani non caricati") : QStringLiteral("Nessun piano disponibile"),
-                                  m_state.plansFailed ? ClientColors::danger() : QColor());
+    if (m_state.plans.isEmpty() && m_state.plansFailed) {
+        LoadErrorView::Options options;
+        options.dangerMessage = true;
+        options.messageName = QStringLiteral("enrolPlansEmpty");
+        options.retryName = QStringLiteral("enrolPlansRetry");
+        auto* failed = new LoadErrorView(m_plansFailure, QStringLiteral("Piani non caricati"), options);
+        failed->setObjectName(QStringLiteral("enrolPlansError"));
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
+            if (self) platform::runDetached(self->loadPlans());
+        });
+        column->addSpacing(px(12));
+        column->addWidget(failed);
+    } else if (m_state.plans.isEmpty() && m_plansLoading) {
+        // Still reading: "no plans" would be a claim the desk cannot yet make.
+        QLabel* loading = enrolNote(QStringLiteral("Caricamento dei piani…"));
+        loading->setObjectName(QStringLiteral("enrolPlansLoading"));
+        loading->setAlignment(Qt::AlignCenter);
+        column->addSpacing(px(12));
+        column->addWidget(loading);
+    } else if (m_state.plans.isEmpty()) {
+        QLabel* empty = enrolNote(QStringLiteral("Nessun piano disponibile"));
         empty->setObjectName(QStringLiteral("enrolPlansEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addSpacing(px(12));
         column->addWidget(empty);
-        if (m_state.plansFailed) {
-            auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
-                if (self) platform::runDetached(self->loadPlans());
-            });
-            retry->setObjectName(QStringLiteral("enrolPlansRetry"));
-            column->addWidget(retry, 0, Qt::AlignHCenter);
-        }
     }
     const QColor yellow(0xFFFBBF24);
     for (const QJsonObject& plan : m_state.plans) {
@@ -204,14 +216,19 @@ std::optional<qint64> ClientRegistrationWizard::amountDueCents() const {
 QCoro::Task<void> ClientRegistrationWizard::loadPlans() {
     QPointer<ClientRegistrationWizard> self(this);
     m_state.plansFailed = false;
+    m_plansLoading = true;
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     std::optional<QList<QJsonObject>> plans;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QList<QJsonObject>> request = service->getSubscriptionPlans();
         plans = co_await std::move(request);
     } catch (...) {
+        failure = std::current_exception();
     }
     if (!self || m_closed) co_return;
+    m_plansLoading = false;
+    m_plansFailure = failure;
     if (plans)
         m_state.plans = *plans;
     else

@@ -1,4 +1,5 @@
 #include "screens/desk/staff_manual_check_in.h"
+#include "utils/api_error_text.h"
 
 #include "screens/desk/staff_check_in_list.h"
 
@@ -29,6 +30,7 @@
 #include "utils/name_order.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -120,6 +122,13 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     column->addWidget(m_bodyStack, 1);
     rebuild();
     _load();
+    // The desk's figure, watched: a check-in here or at the door changes it.
+    m_container.watch(staffCheckinsProvider, this, [this](const auto& checkins) {
+        if (!checkins.hasValue()) return;
+        const QString before = enteredSplitText();
+        m_deskCheckins = checkins.value();
+        if (holdsData() && enteredSplitText() != before) rebuild();
+    });
 }
 
 ManualCheckInSheet::~ManualCheckInSheet() = default;
@@ -200,9 +209,10 @@ QCoro::Task<void> ManualCheckInSheet::_load() {
     try {
         members = co_await std::move(membersTask);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         if (!self) co_return;
         core::logLine(QStringLiteral("[DESK] Manual check-in: members could not be read"));
-        m_loadError = QStringLiteral("Impossibile caricare i clienti");
+        m_loadError = loadFailureText(failure, QStringLiteral("Impossibile caricare i clienti"));
         m_loading = false;
         rebuild();
         co_return;
@@ -299,6 +309,48 @@ void ManualCheckInSheet::rebuild() {
     rebuildBody();
 }
 
+QString ManualCheckInSheet::enteredSplitText() const {
+    const int members = int(m_checkedIn.size());
+    const int passes = int(m_dayPasses.size());
+    // The desk's "Check-in" figure is the backend's count of today's
+    // entrances: a member who came in twice is there twice, a person the
+    // member list does not hold (a guest) once, and the day passes are not
+    // its entrances. Where it differs from the members listed here, the line
+    // says by how much and why, as far as today's list of check-ins tells.
+    std::optional<int> desk;
+    int repeated = 0;
+    int notListed = 0;
+    if (m_deskCheckins) {
+        desk = int(json::intOr(*m_deskCheckins, QLatin1StringView("count"), 0));
+        QSet<QString> listedIds;
+        for (const QList<QJsonObject>* list : {&m_notCheckedIn, &m_checkedIn})
+            for (const QJsonObject& m : *list) listedIds.insert(checkInRowId(m));
+        QSet<QString> seen;
+        for (const QJsonValue& v : m_deskCheckins->value(QLatin1StringView("recent")).toArray()) {
+            const QString id = json::textOf(v.toObject().value(QLatin1StringView("member_id")));
+            if (id.isEmpty()) continue;
+            if (seen.contains(id)) ++repeated;
+            else if (!listedIds.contains(id)) ++notListed;
+            seen.insert(id);
+        }
+    }
+    const bool differs = desk && *desk != members;
+    if (passes == 0 && !differs) return {};
+    const auto counted = [](int n, const char* one, const char* many) {
+        return n == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(n);
+    };
+    QString text = QStringLiteral("Entrati oggi: ") + counted(members, "1 iscritto con check-in", "%1 iscritti con check-in");
+    if (passes > 0) text += QStringLiteral(" e ") + counted(passes, "1 ingresso giornaliero", "%1 ingressi giornalieri");
+    text += QLatin1Char('.');
+    if (!differs) return text;
+    text += QStringLiteral("\nCheck-in registrati oggi: ") + QString::number(*desk);
+    QStringList parts;
+    if (repeated > 0) parts << counted(repeated, "1 ingresso ripetuto", "%1 ingressi ripetuti");
+    if (notListed > 0) parts << counted(notListed, "1 di una persona non in elenco", "%1 di persone non in elenco");
+    if (!parts.isEmpty()) text += QStringLiteral(", di cui ") + parts.join(QStringLiteral(" e "));
+    return text + QLatin1Char('.');
+}
+
 QWidget* ManualCheckInSheet::buildTabs() {
     auto* tabs = new QWidget();
     tabs->setObjectName(QStringLiteral("checkInTabs"));
@@ -359,6 +411,15 @@ QWidget* ManualCheckInSheet::buildTabs() {
     }
     outer->addLayout(row);
     outer->addWidget(ui::hairline());
+    const QString splitText = enteredSplitText();
+    if (!splitText.isEmpty()) {
+        QLabel* split = ui::text(splitText, ui::TextStyle::of(12, 500, record_kit::mutedText()));
+        split->setObjectName(QStringLiteral("checkInEnteredSplit"));
+        split->setAlignment(Qt::AlignCenter);
+        split->setWordWrap(true);
+        split->setContentsMargins(0, px(6), 0, px(2));
+        outer->addWidget(split);
+    }
     return tabs;
 }
 

@@ -53,6 +53,10 @@ public:
     bool holdsData() const;
     TurnstileOpenPanel* turnstiles() const { return m_turnstiles; }
     CheckInList* list() const { return m_list; }
+    // The line under the tabs that tells how "Entrati oggi" is made and how
+    // it stands to the desk's "Check-in" figure (the backend's count of
+    // today's check-ins); empty when there is nothing to tell.
+    QString enteredSplitText() const;
 
     QCoro::Task<void> _load();
     QCoro::Task<void> _checkIn(QJsonObject row);
@@ -92,6 +96,7 @@ private:
     QString m_query;
     QSet<QString> m_pendingIds;
     QHash<QString, QString> m_searchTexts;  // by row id
+    std::optional<QJsonObject> m_deskCheckins;  // today's check-ins as the desk shows them
     int m_rememberedBodyHeight = 0;
     TurnstileOpenPanel* m_turnstiles = nullptr;
     QScrollArea* m_turnstileArea = nullptr;

@@ -230,6 +230,26 @@ QCoro::Task<bool> PlanSelectorSheet::askReaderFreed(bool cancelling) {
     co_return true;
 }
 
+// The reader's payment whose creation got no answer and that no read names,
+// settled by what the desk sees on the reader: no card charged, the sheet's
+// wait is cleared (when cancelling, the key is given up too) and true comes
+// back; otherwise the sheet shows the error. False also when the sheet went.
+QCoro::Task<bool> PlanSelectorSheet::freeUnseenCreation(bool cancelling) {
+    QPointer<PlanSelectorSheet> self(this);
+    QCoro::Task<bool> asking = askReaderFreed(cancelling);
+    const bool freed = co_await std::move(asking);
+    if (!self) co_return false;
+    if (!freed) {
+        setPos(Pos::error);
+        co_return false;
+    }
+    m_creationUnknown = false;
+    if (cancelling) reader_payment::end(*m_intents, cardIntentName());
+    m_wait->clear();
+    setPos(Pos::none);
+    co_return true;
+}
+
 money_intents::Reads PlanSelectorSheet::changeReads(const QJsonObject& sent) const {
     return money_reads::memberPlan(m_api, m_clientId, json::textOf(sent.value(QLatin1StringView("plan_id"))),
                                    json::textOf(sent.value(QLatin1StringView("plan_name"))));
@@ -625,16 +645,9 @@ QCoro::Task<void> PlanSelectorSheet::_verifyCreation() {
     m_loading = false;
     using State = reader_payment::Found::State;
     if (found.state == State::unseen) {
-        QCoro::Task<bool> asking = askReaderFreed();
-        const bool freed = co_await std::move(asking);
-        if (!self) co_return;
-        if (!freed) {
-            setPos(Pos::error);
-            co_return;
-        }
-        m_creationUnknown = false;
-        m_wait->clear();
-        setPos(Pos::none);
+        QCoro::Task<bool> freeing = freeUnseenCreation(false);
+        const bool freed = co_await std::move(freeing);
+        if (!self || !freed) co_return;
         toast(QStringLiteral("Premi «Conferma» per richiedere di nuovo il pagamento sul terminale, con lo stesso codice."));
         co_return;
     }
@@ -712,17 +725,8 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
         using State = reader_payment::Found::State;
         if (found.state == State::unseen) {
             // No read names the payment: the desk looks at the reader and cancels it there.
-            QCoro::Task<bool> asking = askReaderFreed(true);
-            const bool freed = co_await std::move(asking);
-            if (!self) co_return;
-            if (!freed) {
-                setPos(Pos::error);
-                co_return;
-            }
-            m_creationUnknown = false;
-            reader_payment::end(*intents, intent);
-            m_wait->clear();
-            setPos(Pos::none);
+            QCoro::Task<bool> freeing = freeUnseenCreation(true);
+            co_await std::move(freeing);
             co_return;
         }
         if (found.state == State::unknown) {

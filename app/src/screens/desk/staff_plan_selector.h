@@ -108,6 +108,10 @@ public:
 
 private:
     QCoro::Task<void> followPayment();
+    // A reader's payment whose creation got no answer and that no read names:
+    // the desk looks at the reader (askReaderFreed); true when no card was charged
+    // and the sheet's wait is cleared (cancelling: the card intent ends too).
+    QCoro::Task<bool> freeUnseenCreation(bool cancelling);
     // A payment found on the reader under the card intent's key, followed (or, charged, its change recorded).
     QCoro::Task<void> takeUpReaderPayment(QString paymentIntentId, bool charged);
     // One status read; true when it settled the payment (success or cancelled).

@@ -16,14 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-bool devToolsEnabled() {
-#ifdef NDEBUG
-    return qEnvironmentVariable("MOVARA_DEV_TOOLS") == QLatin1String("1");
-#else
-    return true;
-#endif
-}
-
 QColor devPageBackground() { return ClientColors::isLight() ? QColor(0xFFF6F6F4) : QColor(0xFF0A0A0A); }
 
 DevPageFrame::DevPageFrame(const QString& title, double maxWidth, std::function<void(QVBoxLayout*)> build, QWidget* parent)

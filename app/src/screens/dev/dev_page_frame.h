@@ -3,17 +3,17 @@
 // page, a 20 px title at weight 800) on the page background (0xFFF6F6F4 in
 // the light look, 0xFF0A0A0A in the dark one) and one scrolling column of
 // limited width, centred. The body is rebuilt on every accent, look or
-// border change, so the pages always show the current tokens. Also the
-// switch that lets a product build open the developer pages.
+// border change, so the pages always show the current tokens. The switch
+// that shows the developer pages at all is devToolsEnabled()
+// (config/dev_tools).
+
+#include "config/dev_tools.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 class QVBoxLayout;
-
-// Debug builds, or a product build started with MOVARA_DEV_TOOLS=1.
-bool devToolsEnabled();
 
 QColor devPageBackground();
 

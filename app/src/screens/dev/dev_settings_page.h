@@ -2,7 +2,7 @@
 // The developer page of the settings: the reference pages ("Stile",
 // "Icone", "Kit") and the tiles that try design changes on the running
 // program (hue, font, surfaces and borders). Listed only where
-// devToolsEnabled(): debug builds, or MOVARA_DEV_TOOLS=1.
+// devToolsEnabled(): only when started with MOVARA_DEV_TOOLS=1.
 
 #include <QWidget>
 

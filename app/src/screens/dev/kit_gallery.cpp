@@ -1,6 +1,7 @@
 #include "screens/dev/kit_gallery.h"
 
 #include "config/app_colors.h"
+#include "config/dev_tools.h"
 #include "config/client_colors.h"
 #include "core/router.h"
 #include "icons/app_glyph.h"
@@ -283,13 +284,7 @@ KitGallery::KitGallery(QWidget* parent, core::ProviderContainer* container) : QW
     outer->addWidget(scroll);
 }
 
-bool kitGalleryRouteEnabled() {
-#ifdef NDEBUG
-    return false;
-#else
-    return true;
-#endif
-}
+bool kitGalleryRouteEnabled() { return devToolsEnabled(); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The developers' gallery of the UI kit: every control in its states, on
-// one scrolling page. Reachable at "/dev/kit" in debug builds only.
+// one scrolling page. Reachable at "/dev/kit" while the developer tools
+// are on (devToolsEnabled).
 
 #include <QWidget>
 

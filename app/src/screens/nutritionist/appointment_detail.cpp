@@ -84,6 +84,14 @@ QString whenText(const QJsonObject& appointment) {
     return out;
 }
 
+std::optional<QString> laterNote(const QJsonObject& appointment, const QDate& today) {
+    if (detailText(appointment, QLatin1String("status")) != QLatin1String("scheduled")) return std::nullopt;
+    const QDate day = detailDate(appointment);
+    if (!day.isValid() || day <= today) return std::nullopt;
+    return QStringLiteral("Potrai segnarla come completata da ") + booking_rules::dayMonthLabel(day).toLower() +
+           QStringLiteral(", il giorno della consulenza.");
+}
+
 QString statusText(const QJsonObject& appointment) {
     return detailText(appointment, QLatin1String("status")) == QLatin1String("completed") ? QStringLiteral("Completata")
                                                                                          : QStringLiteral("Prenotata");
@@ -175,6 +183,13 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
         unknown->setWordWrap(true);
         unknown->setContentsMargins(0, px(8), 0, 0);
         column->addWidget(unknown);
+    }
+    if (const std::optional<QString> later = ad::laterNote(appointment, core::currentDate()); later && !running) {
+        QLabel* note = record_kit::label(*later, 12.5, 500, record_kit::mutedText(), false, body);
+        note->setObjectName(QStringLiteral("appointmentLater"));
+        note->setWordWrap(true);
+        note->setContentsMargins(0, px(8), 0, 0);
+        column->addWidget(note);
     }
     if (running) {
         QLabel* busy = record_kit::label(QStringLiteral("Operazione in corso…"), 12.5, 600, record_kit::mutedText(), false, body);

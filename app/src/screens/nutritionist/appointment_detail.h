@@ -43,6 +43,10 @@ bool canRecordPayment(const QJsonObject& appointment, const ConsultationFlows& f
 // "Martedì 3 Mar · 15:00 · 60 min"; without "duration" it ends with the
 // time; an unreadable date leaves the start time alone.
 QString whenText(const QJsonObject& appointment);
+// Why a booked consultation of a later day has no "Completa" yet: "Potrai
+// segnarla come completata da martedì 3 mar, il giorno della consulenza.";
+// none for any other.
+std::optional<QString> laterNote(const QJsonObject& appointment, const QDate& today);
 // "Completata" or "Prenotata".
 QString statusText(const QJsonObject& appointment);
 // "€50 · da incassare", "€47.50 · pagato", the state as received otherwise;

@@ -1,4 +1,5 @@
 #include "screens/nutritionist/availability_editor.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -92,7 +93,7 @@ RateInput readRate(const QString& text) {
 
 QString rateText(const std::optional<qint64>& cents) {
     if (!cents) return QString();
-    return QStringLiteral("%1.%2").arg(*cents / 100).arg(*cents % 100, 2, 10, QLatin1Char('0'));
+    return number_text::fixed(double(*cents) / 100.0, 2);
 }
 
 QString dayName(int day) {
@@ -174,6 +175,7 @@ AvailabilityEditor::AvailabilityEditor(core::ProviderContainer& container, Surfa
     LoadErrorView::Options failedLook;
     failedLook.retryName = QStringLiteral("availabilityRetry");
     auto* failed = new LoadErrorView(QStringLiteral("Disponibilità non caricata"), failedLook);
+    m_failedView = failed;
     failed->setObjectName(QStringLiteral("availabilityFailed"));
     connect(failed, &LoadErrorView::retryRequested, this, [this] { load(); });
     m_stack->addWidget(failed);
@@ -200,7 +202,7 @@ AvailabilityEditor::AvailabilityEditor(core::ProviderContainer& container, Surfa
     form->addWidget(availCaption(QStringLiteral("TARIFFA")));
     form->addWidget(ui::text(QStringLiteral("Prezzo visibile ai clienti"), ui::TextStyle::of(13, 500, ClientColors::textSecondary())));
     auto* rateRow = new QHBoxLayout();
-    m_rate = formField(QStringLiteral("0.00"));
+    m_rate = formField(number_text::fixed(0, 2));
     m_rate->setObjectName(QStringLiteral("availabilityRate"));
     m_rate->setAlignment(Qt::AlignCenter);
     m_rate->setMaximumWidth(px(160));
@@ -295,6 +297,7 @@ QCoro::Task<void> AvailabilityEditor::load() {
     showPhase();
     const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
     bool ok = true;
+    std::exception_ptr failure;
     QList<QJsonObject> slots;
     QJsonObject rate;
     try {
@@ -303,10 +306,12 @@ QCoro::Task<void> AvailabilityEditor::load() {
         rate = co_await service->getSessionRate();
     } catch (...) {
         ok = false;
+        failure = std::current_exception();
     }
     // Only the newest load counts.
     if (!self || run != self->m_loadRun) co_return;
     if (!ok) {
+        m_failedView->setFailure(failure, QStringLiteral("Disponibilità non caricata"));
         m_phase = Phase::failed;
         showPhase();
         co_return;

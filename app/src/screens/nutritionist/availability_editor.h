@@ -27,6 +27,7 @@ namespace core {
 class ProviderContainer;
 }
 class AppActionButton;
+class LoadErrorView;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -104,6 +105,7 @@ private:
     QList<AvailabilityDaySlot> m_week;
     std::optional<qint64> m_rateCents;
     QStackedWidget* m_stack = nullptr;
+    LoadErrorView* m_failedView = nullptr;  // the failed phase: the failure worded by the kit
     QWidget* m_form = nullptr;
     QVBoxLayout* m_days = nullptr;
     QLineEdit* m_rate = nullptr;

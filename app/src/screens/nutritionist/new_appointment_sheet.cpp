@@ -5,7 +5,9 @@
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "platform/crash_reporting.h"
 #include "providers/nutritionist_data_providers.h"
+#include "screens/nutritionist/availability_editor.h"
 #include "services/nutritionist_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -22,6 +24,7 @@
 #include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -83,6 +86,26 @@ const QList<std::pair<QString, QString>>& consultationTypes() {
 const QList<int>& durations() {
     static const QList<int> minutes{30, 45, 60, 90};
     return minutes;
+}
+
+std::optional<QString> outsideAvailability(const QList<AvailabilityDaySlot>& week, const QDate& date, const QTime& start, int minutes) {
+    if (!date.isValid() || !start.isValid()) return std::nullopt;
+    const int day = date.dayOfWeek() - 1;  // 0 is Monday, as the weekly hours count
+    const QString dayName = calendar_names::weekday(date.dayOfWeek(), false);
+    const auto slot = std::find_if(week.begin(), week.end(), [day](const AvailabilityDaySlot& s) { return s.day == day; });
+    const QString article = date.dayOfWeek() == Qt::Sunday ? QStringLiteral("La ") : QStringLiteral("Il ");
+    if (slot == week.end() || !slot->enabled)
+        return article + dayName + QStringLiteral(" non ricevi: l'appuntamento è fuori dalla tua disponibilità. Puoi crearlo comunque.");
+    const QTime from = QTime::fromString(slot->start, QStringLiteral("HH:mm"));
+    const QTime to = QTime::fromString(slot->end, QStringLiteral("HH:mm"));
+    if (!from.isValid() || !to.isValid()) return std::nullopt;
+    const int begin = start.hour() * 60 + start.minute();
+    const int end = begin + minutes;
+    const int open = from.hour() * 60 + from.minute();
+    const int close = to == QTime(0, 0) ? 24 * 60 : to.hour() * 60 + to.minute();
+    if (begin >= open && end <= close) return std::nullopt;
+    return QStringLiteral("Fuori dalla tua disponibilità (") + dayName + QLatin1Char(' ') + slot->start + QString::fromUtf8("–") + slot->end +
+           QStringLiteral("). Puoi crearlo comunque.");
 }
 
 }  // namespace booking_rules
@@ -252,6 +275,24 @@ NewAppointmentSheet::NewAppointmentSheet(core::ProviderContainer& container, QDa
     ui::clearScrollArea(scroll);
     column->addWidget(scroll, 1);
     rebuild();
+    platform::runDetached(loadAvailability());
+}
+
+// The weekly hours, to say when a consultation falls outside them; without
+// them (a failed read) the sheet says nothing of them and books as before.
+QCoro::Task<void> NewAppointmentSheet::loadAvailability() {
+    QPointer<NewAppointmentSheet> self(this);
+    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    if (!service) co_return;
+    QList<QJsonObject> slots;
+    try {
+        slots = co_await service->getAvailability();
+    } catch (...) {
+        co_return;
+    }
+    if (!self) co_return;
+    m_week = availability::mergedWeek(slots);
+    rebuild();
 }
 
 void NewAppointmentSheet::rebuild() {
@@ -270,6 +311,13 @@ void NewAppointmentSheet::rebuild() {
     m_fields->addWidget(bookingValue(m_start.toString(QStringLiteral("HH:mm")), false, QStringLiteral("newAppointmentTime"), [self] {
         if (self) self->pickStart();
     }));
+    if (m_week)
+        if (const std::optional<QString> outside = booking_rules::outsideAvailability(*m_week, m_date, m_start, m_duration)) {
+            QLabel* note = ui::text(*outside, ui::TextStyle::of(12.5, 600, ClientColors::warningText()));
+            note->setObjectName(QStringLiteral("newAppointmentOutsideHours"));
+            note->setWordWrap(true);
+            m_fields->addWidget(note);
+        }
     m_fields->addWidget(bookingCaption(QStringLiteral("DURATA")));
     auto* durations = new QWidget();
     new WrapLayout(px(8), px(8), durations);

@@ -22,6 +22,7 @@ namespace core {
 class ProviderContainer;
 }
 class AppActionButton;
+struct AvailabilityDaySlot;
 class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -44,6 +45,11 @@ QList<QJsonObject> searchClients(const QList<QJsonObject>& clients, const QStrin
 // The four types: key and label.
 const QList<std::pair<QString, QString>>& consultationTypes();
 const QList<int>& durations();
+// What the sheet says when a consultation falls outside the weekly hours the
+// nutritionist receives in (`week`: day 0 is Monday; a day off, a start
+// before its hours or an end after them): "Il sabato non ricevi: …" or "Fuori
+// dalla tua disponibilità (lunedì 09:00–17:00): …". None inside them.
+std::optional<QString> outsideAvailability(const QList<AvailabilityDaySlot>& week, const QDate& date, const QTime& start, int minutes);
 
 }  // namespace booking_rules
 
@@ -74,6 +80,7 @@ public:
 
 private:
     QCoro::Task<void> pickStart();
+    QCoro::Task<void> loadAvailability();
     void rebuild();
 
     core::ProviderContainer& m_container;
@@ -84,6 +91,7 @@ private:
     std::optional<QJsonObject> m_client;
     bool m_saving = false;
     QList<QJsonObject> m_clients;
+    std::optional<QList<AvailabilityDaySlot>> m_week;  // the weekly hours, once read
     AppActionButton* m_create = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QVBoxLayout* m_fields = nullptr;

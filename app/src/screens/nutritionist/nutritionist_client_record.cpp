@@ -376,7 +376,7 @@ QWidget* NutritionistDashboardScreen::buildHealthProfileButton() {
     ui::padding(r, 12, 10);
     r->setSpacing(px(10));
     r->addWidget(new AppGlyphIcon(AppIcons::documentText, 18, AppColors::primary()));
-    r->addWidget(ui::text(QStringLiteral("Health Profile"), ui::TextStyle::of(14, 700, ClientColors::textPrimary())), 1);
+    r->addWidget(ui::text(QStringLiteral("Profilo di salute"), ui::TextStyle::of(14, 700, ClientColors::textPrimary())), 1);
     r->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, ClientColors::textSecondary()));
     QPointer<NutritionistDashboardScreen> self(this);
     row->setOnTap([self] {

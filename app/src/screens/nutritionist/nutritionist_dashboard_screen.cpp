@@ -381,6 +381,9 @@ void NutritionistDashboardScreen::buildWide() {
     m_recordColumn->setContentsMargins(0, 0, 0, 0);
     m_recordColumn->setSpacing(0);
     m_recordStack->addWidget(recordPane);
+    // The record takes the width left beside the panel and never lifts the window's
+    // minimum: the window must be free to narrow past the breakpoint to the compact page.
+    m_recordStack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(m_recordStack, 1);
     m_viewStack->addWidget(clientsView);
     col->addWidget(m_viewStack, 1);
@@ -671,12 +674,15 @@ QWidget* NutritionistDashboardScreen::buildSelectedHeader(const QJsonObject& rec
     nameRow->setSpacing(px(8));
     QLabel* name = ui::text(record.value(QLatin1String("name")).toString(), ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
     name->setObjectName(QStringLiteral("nutriSelectedName"));
+    // Name and measures wrap rather than hold the two-pane page wider than its window.
+    name->setWordWrap(true);
     nameRow->addWidget(name);
     nameRow->addWidget(ui::dot(7, dashStatusColor(record.value(QLatin1String("status")))));
     nameRow->addStretch();
     texts->addLayout(nameRow);
     QLabel* line = ui::text(nd::measurementsLine(record), ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
     line->setObjectName(QStringLiteral("nutriSelectedMeasures"));
+    line->setWordWrap(true);
     texts->addWidget(line);
     row->addLayout(texts, 1);
     QPointer<NutritionistDashboardScreen> self(this);
@@ -729,7 +735,9 @@ void NutritionistDashboardScreen::refreshRecord() {
         auto* scroll = new QScrollArea();
         scroll->setObjectName(QStringLiteral("nutriRecordScroll"));
         scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Between the breakpoint and the width the record needs, the record scrolls
+        // sideways instead of lifting the window's minimum above the breakpoint.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         new DragAutoScroller(scroll);
         auto* host = new QWidget();
         auto* row = new QHBoxLayout(host);

@@ -161,6 +161,8 @@ public:
     // Sending the selected client's draft (nutritionist_diet_commit.cpp): the
     // targets, then days 0–6 in order; removing sends seven empty days.
     bool sendingDiet() const { return m_sendingDiet; }
+    // The week's PDF is being drawn (its button busy, the preparing dialog open).
+    bool exportingPdf() const { return m_exportingPdf; }
     bool hasCommittedDiet(const QString& clientId) const { return m_plan.committedClients.contains(clientId); }
     QCoro::Task<void> commitClientDiet();
     // A removal whose day k failed leaves days 0 … k-1 empty on the backend:
@@ -289,6 +291,7 @@ private:
     std::optional<QString> m_editingTemplateId;
     int m_selectedDay = 0;
     bool m_sendingDiet = false;
+    bool m_exportingPdf = false;
     QHash<QString, int> m_removalLeft;  // client -> first day a halfway removal left full
     QPointer<QWidget> m_assignBar;
     QString m_view = QStringLiteral("clients");

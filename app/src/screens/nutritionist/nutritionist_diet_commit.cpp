@@ -23,6 +23,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
@@ -116,6 +117,7 @@ void NutritionistDashboardScreen::refreshAssignBar() {
         pdf->setObjectName(QStringLiteral("nutriDietPdf"));
         pdf->setIcon(AppIcons::documentPdf);
         pdf->setEnabledOverride(!m_sendingDiet);
+        pdf->setBusy(m_exportingPdf);
         row->addWidget(pdf);
     }
     if (n > 0 || hasCommittedDiet(*m_selectedClientId)) {
@@ -277,16 +279,39 @@ QCoro::Task<void> NutritionistDashboardScreen::exportClientDietPdf() {
     if (!m_selectedClientId) co_return;
     const QString clientId = *m_selectedClientId;
     const QString name = m_selectedClient ? m_selectedClient->value(QLatin1String("name")).toString() : QString();
+    if (m_exportingPdf) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
     const np::WeeklyPlan plan = m_plan.clientDrafts.value(clientId);
     const QDateTime now = core::Clock::instance().now();
+    QList<int> meals;
+    for (int day = 0; day < 7; ++day) meals << mealsForDay(clientId, day);
+    // Drawn on a worker from plain values, under the preparing dialog, the button busy.
+    m_exportingPdf = true;
+    refreshAssignBar();
+    const PreparingFileDialog preparing = showPreparingFileDialog(this, std::nullopt, QStringLiteral("Preparo il PDF…"));
+    QString failure;
+    QByteArray bytes;
     try {
-        const QByteArray bytes = nutri_pdf::buildDietPdf(name, [this, clientId](int day) { return mealsForDay(clientId, day); }, plan, now);
-        const QString path = nutri_pdf::savePdfToDownloads(bytes, nutri_pdf::dietPdfFileName(name.isEmpty() ? QStringLiteral("Cliente") : name, now.date()));
-        toast(QStringLiteral("PDF scaricato: ") + path);
+        QCoro::Task<QByteArray> drawing = nutri_pdf::buildDietPdfOffUiThread(name, meals, plan, now);
+        bytes = co_await std::move(drawing);
     } catch (const std::exception& e) {
-        toast(QStringLiteral("Errore generazione PDF: ") + QString::fromUtf8(e.what()), true);
+        failure = QString::fromUtf8(e.what());
     }
-    co_return;
+    preparing.close();
+    if (!self) co_return;
+    m_exportingPdf = false;
+    refreshAssignBar();
+    if (failure.isEmpty()) {
+        try {
+            const QString path =
+                nutri_pdf::savePdfToDownloads(bytes, nutri_pdf::dietPdfFileName(name.isEmpty() ? QStringLiteral("Cliente") : name, now.date()));
+            toast(QStringLiteral("PDF scaricato: ") + path);
+            co_return;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    toast(QStringLiteral("Errore generazione PDF: ") + failure, true);
 }
 
 void NutritionistDashboardScreen::hydrateFromServerPlan(const QString& clientId, const QMap<int, QList<QJsonObject>>& days) {

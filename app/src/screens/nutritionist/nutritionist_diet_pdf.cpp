@@ -1,5 +1,6 @@
 #include "screens/nutritionist/nutritionist_diet_pdf.h"
 
+#include "core/ordered_worker.h"
 #include "widgets/file_save_kit.h"
 
 #include <QBuffer>
@@ -186,6 +187,28 @@ QByteArray buildDietPdf(const QString& clientName, const std::function<int(int)>
     }
     if (!painter.end()) throw DietPdfError("il PDF non si chiude");
     return bytes;
+}
+
+namespace {
+
+std::function<void()>& dietPdfDrawHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setDrawHookForTesting(std::function<void()> hook) { dietPdfDrawHook() = std::move(hook); }
+
+QCoro::Task<QByteArray> buildDietPdfOffUiThread(QString clientName, QList<int> mealsPerDay, nutri_plan::WeeklyPlan plan,
+                                                QDateTime generatedAt) {
+    std::function<QByteArray()> draw = [hook = dietPdfDrawHook(), clientName = std::move(clientName),
+                                        mealsPerDay = std::move(mealsPerDay), plan = std::move(plan), generatedAt] {
+        if (hook) hook();
+        return buildDietPdf(clientName, [&mealsPerDay](int day) { return mealsPerDay.value(day); }, plan, generatedAt);
+    };
+    QByteArray bytes = co_await core::inOrderOffThread(std::move(draw));
+    co_return bytes;
 }
 
 QString savePdfToDownloads(const QByteArray& bytes, const QString& fileName) {

@@ -10,9 +10,12 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <stdexcept>
+
+#include <qcoro/qcorotask.h>
 
 namespace nutri_pdf {
 
@@ -28,6 +31,15 @@ QString dietPdfFileName(const QString& clientName, const QDate& date);
 // The PDF bytes; throws DietPdfError for a day that does not fit its page.
 QByteArray buildDietPdf(const QString& clientName, const std::function<int(int day)>& mealsForDay,
                         const nutri_plan::WeeklyPlan& plan, const QDateTime& generatedAt);
+
+// buildDietPdf drawn on the worker of core::inOrderOffThread from plain
+// values (the meals of each day read beforehand, Monday first); the bytes
+// come back to the awaiting thread, DietPdfError is thrown there.
+QCoro::Task<QByteArray> buildDietPdfOffUiThread(QString clientName, QList<int> mealsPerDay, nutri_plan::WeeklyPlan plan,
+                                                QDateTime generatedAt);
+// Called on the drawing thread right before the drawing (tests see where it
+// runs and hold it there); empty: none.
+void setDrawHookForTesting(std::function<void()> hook);
 
 // Writes the bytes as `fileName` into the downloads folder (the documents
 // folder when there is none), replacing a file of that name; answers the

@@ -125,7 +125,7 @@ HealthProfileSheet::HealthProfileSheet(const QJsonObject& record, QString client
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(new AppGlyphIcon(AppIcons::documentText, 16, ClientColors::textPrimary()), 0, Qt::AlignCenter);
     header->addWidget(tile);
-    header->addWidget(ui::text(QStringLiteral("Health Profile"), ui::TextStyle::of(18, 800, ClientColors::textPrimary())), 1);
+    header->addWidget(ui::text(QStringLiteral("Profilo di salute"), ui::TextStyle::of(18, 800, ClientColors::textPrimary())), 1);
     col->addLayout(header);
 
     const auto input = [this](const char* key) -> QWidget* {

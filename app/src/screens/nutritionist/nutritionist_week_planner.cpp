@@ -226,7 +226,10 @@ QCoro::Task<std::optional<np::AssignedFood>> NutritionistDashboardScreen::askAmo
     row->addWidget(unitBox);
     col->addLayout(row);
     col->addWidget(live);
-    QObject::connect(amount, &QLineEdit::textChanged, live, [=](const QString& text) { live->setText(liveLine(*food, *unit, text)); });
+    QObject::connect(amount, &QLineEdit::textChanged, live, [=](const QString& text) {
+        ui::TextStyle::of(12, 600, ClientColors::textSecondary()).apply(live);
+        live->setText(liveLine(*food, *unit, text));
+    });
     AppDialogOptions<np::AssignedFood> options;
     auto* mark = new QLabel(food->emoji);
     mark->setFont(emojiTextStyle(22));
@@ -235,7 +238,15 @@ QCoro::Task<std::optional<np::AssignedFood>> NutritionistDashboardScreen::askAmo
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         const auto tryAdd = [=] {
             const std::optional<int> n = typedAmount(amount->text());
-            if (!n || *n < 1) return;
+            if (!n || *n < 1) {
+                // Said under the field, and the keyboard goes back to it.
+                ui::TextStyle::of(12, 700, ClientColors::warningText()).apply(live);
+                live->setText(*unit == QLatin1String("qty") ? QStringLiteral("Scrivi una quantità di almeno 1")
+                                                            : QStringLiteral("Scrivi una quantità di almeno 1 ") + *unit);
+                amount->setFocus();
+                amount->selectAll();
+                return;
+            }
             route.pop(np::AssignedFood{food, *n, *unit});
         };
         auto* add = new AppActionButton(QStringLiteral("Aggiungi"), tryAdd, AppActionVariant::primary);

@@ -1,6 +1,5 @@
 #include "screens/owner/owner_profile_screen.h"
 
-#include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -28,6 +27,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/account/legal_pages.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
@@ -294,17 +294,12 @@ OwnerDataLegalScreen::OwnerDataLegalScreen(core::ProviderContainer& container, Q
                                  }));
     column->addSpacing(px(8));
     column->addWidget(label(QStringLiteral("Documenti legali")));
-    const struct {
-        const char* key;
-        QString title;
-        QString subtitle;
-        AppGlyph icon;
-    } legal[] = {{"privacy", QStringLiteral("Privacy Policy"), QStringLiteral("Come trattiamo i tuoi dati"), AppIcons::shieldLock},
-                 {"terms", QStringLiteral("Termini di Servizio"), QStringLiteral("Le regole di utilizzo della piattaforma"), AppIcons::documentText},
-                 {"cookies", QStringLiteral("Cookie Policy"), QStringLiteral("Cosa carichiamo nel tuo browser"), AppIcons::cookie}};
-    for (const auto& l : legal) {
-        const QString key = QLatin1String(l.key);
-        column->addWidget(gdprAction(QStringLiteral("ownerLegal_") + key, l.icon, QColor(0x3B, 0x82, 0xF6), l.title, l.subtitle, [self, key] {
+    for (const LegalPageEntry& l : legalPageEntries()) {
+        const QString key = l.key;
+        const AppGlyph icon = key == QLatin1String("privacy") ? AppIcons::shieldLock
+                              : key == QLatin1String("terms") ? AppIcons::documentText
+                                                              : AppIcons::display;
+        column->addWidget(gdprAction(QStringLiteral("ownerLegal_") + key, icon, QColor(0x3B, 0x82, 0xF6), l.title, l.subtitle, [self, key] {
             if (self) self->_openLegalPage(key);
         }));
     }
@@ -314,12 +309,7 @@ OwnerDataLegalScreen::OwnerDataLegalScreen(core::ProviderContainer& container, Q
     outer->addWidget(scroll, 1);
 }
 
-void OwnerDataLegalScreen::_openLegalPage(const QString& key) {
-    // Only the three known pages: the key never comes from outside.
-    if (key != QLatin1String("privacy") && key != QLatin1String("terms") && key != QLatin1String("cookies")) return;
-    const QString url = ApiConfig::baseUrl() + QLatin1Char('/') + key;
-    if (!openWebLink(url)) showAppToast(this, QStringLiteral("Impossibile aprire ") + url, ToastOptions::errorIf(true));
-}
+void OwnerDataLegalScreen::_openLegalPage(const QString& key) { platform::runDetached(openLegalPage(this, key)); }
 
 QCoro::Task<void> OwnerDataLegalScreen::_showExportChooser() {
     QPointer<OwnerDataLegalScreen> self(this);

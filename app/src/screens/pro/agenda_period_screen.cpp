@@ -1,5 +1,7 @@
 #include "screens/pro/agenda_period_screen.h"
 
+#include "widgets/load_error_view.h"
+
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
@@ -50,6 +52,7 @@ void AgendaPeriodScreen::addFaces(const char* prefix, const QString& failureText
     AgendaPageStackSpec faces;
     faces.prefix = prefix;
     faces.failureText = failureText;
+    m_failureText = failureText;
     faces.retry = [self] {
         if (self) self->reloadAgenda();
     };
@@ -92,6 +95,9 @@ void AgendaPeriodScreen::watchPeriod() {
         // A reload keeps the page on screen until the new reply.
         if (v.hasValue()) takeReply(v.value());
         m_failed = v.hasError() && !v.isLoading();
+        // A time-out or a server out of reach says so in the failed face.
+        if (m_failed)
+            if (auto* failed = qobject_cast<LoadErrorView*>(m_stack->widget(1))) failed->setFailure(v.error(), m_failureText);
         rebuild();
     });
 }

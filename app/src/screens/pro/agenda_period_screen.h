@@ -107,6 +107,7 @@ protected:
     QDate m_anchor;
     bool m_wide = true;
     bool m_failed = false;
+    QString m_failureText;  // the failed face's own sentence
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     WeekCalendarGrid* m_week = nullptr;

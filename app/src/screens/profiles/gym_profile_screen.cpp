@@ -58,6 +58,7 @@
 #include "widgets/community/panel_button.h"
 #include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/skeleton.h"
+#include "utils/api_error_text.h"
 #include "widgets/shell/surface_openers.h"
 #include "utils/calendar_names.h"
 
@@ -338,17 +339,19 @@ QCoro::Task<void> GymProfileScreen::load(bool showErrorView) {
         rebuild();
         Q_EMIT loadEnded();
     } catch (...) {
+        // A time-out or a server out of reach says so (not only "could not load").
+        const QString failure = loadFailureText(std::current_exception(), AppLang::t(QStringLiteral("Impossibile caricare la palestra")));
         if (!self) co_return;
         m_reading = false;
         m_loading = false;
         // What was loaded stays on screen; the error view is for a page with nothing to show.
         if (m_profile && !showErrorView) {
-            toast(AppLang::t(QStringLiteral("Impossibile caricare la palestra")), false);
+            toast(failure, false);
             Q_EMIT shownChanged();
             Q_EMIT loadEnded();
             co_return;
         }
-        m_error = AppLang::t(QStringLiteral("Impossibile caricare la palestra"));
+        m_error = failure;
         if (!m_profile) rebuild();
         else toast(*m_error, false);
         Q_EMIT shownChanged();

@@ -251,7 +251,7 @@ QCoro::Task<void> UserProfileScreen::doLoad() {
             showAppToast(self, AppLang::t(QStringLiteral("Impossibile aggiornare il profilo")), ToastOptions::errorIf(true));
             co_return;
         }
-        self->m_error = AppLang::t(QStringLiteral("Impossibile caricare il profilo"));
+        self->m_error = loadFailureText(failure, AppLang::t(QStringLiteral("Impossibile caricare il profilo")));
         self->m_loading = false;
         self->rebuild();
         co_return;

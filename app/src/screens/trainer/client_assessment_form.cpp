@@ -498,7 +498,7 @@ QWidget* ClientAssessmentForm::emptyCard() {
         look.icon = AppIcons::documentText;
         look.messageName = QStringLiteral("assessmentsEmptyText");
         look.retryName = QStringLiteral("assessmentsRetry");
-        auto* error = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare le valutazioni")), look, card);
+        auto* error = new LoadErrorView(m_panel->m_assessmentsFailure, AppLang::t(QStringLiteral("Impossibile caricare le valutazioni")), look, card);
         connect(error, &LoadErrorView::retryRequested, this, [this] {
             m_panel->m_loadingAssessments = true;
             m_panel->rebuildNotes();

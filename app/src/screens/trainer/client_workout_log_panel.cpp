@@ -339,15 +339,18 @@ QCoro::Task<void> ClientWorkoutLogPanel::_loadAssessments() {
     const std::shared_ptr<TrainerService> service = m_service;
     QJsonArray list;
     bool ok = false;
+    std::exception_ptr failure;
     try {
         list = co_await service->getClientAssessments(id);
         ok = true;
     } catch (const std::exception& e) {
+        failure = std::current_exception();
         core::logLine(QStringLiteral("LOAD ASSESSMENTS ERROR: %1").arg(QString::fromUtf8(e.what())));
     }
     if (!self || self->_stale(id)) co_return;
     m_loadingAssessments = false;
     m_assessmentsError = !ok;
+    m_assessmentsFailure = failure;
     if (ok) {
         m_assessments = list;
         m_assessment->listLoaded();

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QWidget>
 #include <memory>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -169,5 +170,6 @@ private:
     QJsonArray m_assessments;
     bool m_loadingAssessments = true;
     bool m_assessmentsError = false;
+    std::exception_ptr m_assessmentsFailure;  // what the failed read gave, for its words
     ClientAssessmentForm* m_assessment = nullptr;
 };

@@ -158,17 +158,19 @@ std::function<void()>& xmlReadHookSlot() {
 
 // Reads the picked export on the worker thread; the awaiting thread goes on
 // with its events (the veil's spinner turns) and gets the outcome back.
-QCoro::Task<EvolutionExport> readXmlOffUiThread(QByteArray bytes) {
-    std::function<EvolutionExport()> job = [hook = xmlReadHookSlot(), bytes = std::move(bytes)] {
+QCoro::Task<EvolutionExport> readXmlOffUiThread(QByteArray bytes, core::CancelFlag cancel) {
+    std::function<EvolutionExport()> job = [hook = xmlReadHookSlot(), bytes = std::move(bytes), cancel] {
         if (hook) hook();
-        return readEvolutionExport(bytes);
+        return readEvolutionExport(bytes, &cancel);
     };
     EvolutionExport read = co_await core::inOrderOffThread(std::move(job));
     co_return read;
 }
 
-// The veil shown while the file is read and the backend imports it: a tap outside does nothing.
-QWidget* xmlProgressCard() {
+// The veil shown while the file is read and the backend imports it: a tap
+// outside does nothing. With onCancel (the reading only: once sent, the
+// backend's import runs to its end) it offers "Annulla" ("xmlImportCancel").
+QWidget* xmlProgressCard(std::function<void()> onCancel = {}) {
     auto* card = new QWidget();
     card->setObjectName(QStringLiteral("xmlImportProgress"));
     card->setAttribute(Qt::WA_StyledBackground);
@@ -183,6 +185,11 @@ QWidget* xmlProgressCard() {
                             ui::TextStyle::of(14, 600, ClientColors::textPrimary()), card);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
+    if (onCancel) {
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), std::move(onCancel), AppActionVariant::neutral);
+        cancel->setObjectName(QStringLiteral("xmlImportCancel"));
+        column->addWidget(cancel, 0, Qt::AlignHCenter);
+    }
     return card;
 }
 
@@ -508,20 +515,33 @@ QCoro::Task<void> LibraryImports::startXmlImport() {
     // The file comes from outside: read it first, so that a hostile or broken
     // one is refused before anything is sent or created. A large export takes
     // a while: it is read on a worker under the veil.
+    // "Annulla" stops the reading at its next element and takes the veil away at once.
     OverlayHost* readingHost = OverlayHost::of(screen);
-    QPointer<QWidget> readingVeil;
+    QPointer<OverlayHost> readingHostAlive(readingHost);
+    auto veilShown = std::make_shared<QPointer<QWidget>>();
+    QPointer<QWidget>& readingVeil = *veilShown;
+    const core::CancelFlag cancelReading;
     if (readingHost && readingHost->isMounted()) {
-        readingVeil = xmlProgressCard();
+        readingVeil = xmlProgressCard([cancelReading, readingHostAlive, veil = std::weak_ptr<QPointer<QWidget>>(veilShown)] {
+            cancelReading.cancel();
+            const std::shared_ptr<QPointer<QWidget>> shown = veil.lock();
+            if (readingHostAlive && shown && *shown) readingHostAlive->remove(*shown);
+        });
         OverlayEntryOptions entry;
         entry.modal = true;
         entry.dimColor = QColor(0, 0, 0, 140);  // black 55 %
         entry.dismissOnBarrierTap = false;
         readingHost->insert(readingVeil, entry);
     }
-    QPointer<OverlayHost> readingHostAlive(readingHost);
-    const EvolutionExport checked = co_await readXmlOffUiThread(picked->bytes);
+    const EvolutionExport checked = co_await readXmlOffUiThread(picked->bytes, cancelReading);
     if (readingHostAlive && readingVeil) readingHostAlive->remove(readingVeil);
     if (!self || !screen) co_return;
+    if (cancelReading.cancelled()) {
+        // Nothing was sent: the library is as it was.
+        core::logLine(QStringLiteral("[IMPORT] XML reading cancelled"));
+        showAppToast(screen, AppLang::t(QStringLiteral("Importazione annullata")));
+        co_return;
+    }
     if (!checked.ok()) {
         core::logLine(QStringLiteral("[IMPORT] XML refused: ") + checked.errorText());
         const QString text = checked.error == EvolutionExport::Error::tooLarge

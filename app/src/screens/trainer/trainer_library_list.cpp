@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/ordered_worker.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -332,16 +334,8 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     const auto& provider = workouts ? workoutFoldersProvider : splitFoldersProvider;
     m_container.watch(provider, this, [this](const core::AsyncValue<QList<QJsonObject>>& value) {
         m_folderList = value.hasValue() ? value.value() : QList<QJsonObject>();
-        m_tree.setFolders(m_folderList);
-        // Deleted folders drop out of the hidden set once the list no longer has them.
-        if (!m_hiddenFolders.isEmpty() && value.hasValue()) {
-            QSet<QString> still;
-            for (const QString& id : m_hiddenFolders)
-                if (m_tree.folder(id)) still.insert(id);
-            m_hiddenFolders = still;
-        }
-        rebuild();
-        noteRefusedFolders();
+        m_foldersRead = value.hasValue();
+        reindex(folderChange);
     });
 }
 
@@ -357,16 +351,70 @@ bool TrainerLibraryList::hasPending(const QString& itemId) const {
 
 void TrainerLibraryList::setItems(const QList<QJsonObject>& items) {
     m_items = items;
-    m_tree.setItems(items);
-    m_view->tableModel()->itemsChanged();
-    // Deleted workouts drop out of the hidden set once the bundle no longer has them.
-    if (!m_hidden.isEmpty()) {
+    reindex(itemChange);
+}
+
+void TrainerLibraryList::reindex(quint8 changes) {
+    m_unindexed |= changes;
+    if (m_indexing) return;  // the index being built is dropped when it comes back, and the newest data indexed
+    if (m_folderList.size() + m_items.size() >= kIndexOnWorkerFrom) {
+        indexOnWorker();
+        return;
+    }
+    const quint8 now = std::exchange(m_unindexed, quint8(0));
+    if (now & itemChange) m_tree.setItems(m_items);
+    if (now & pendingChange) m_tree.setPending(m_pending);
+    if (now & folderChange) m_tree.setFolders(m_folderList);
+    afterIndex(now);
+}
+
+QCoro::Task<void> TrainerLibraryList::indexOnWorker() {
+    QPointer<TrainerLibraryList> self(this);
+    m_indexing = true;
+    rebuild();  // the loading note
+    quint8 changes = 0;
+    std::optional<library::LibraryTree> built;
+    while (true) {
+        changes |= std::exchange(m_unindexed, quint8(0));
+        // One whole index from copies of the data (implicitly shared, nothing copied until written).
+        auto job = [kind = m_options.kind, folders = m_folderList, items = m_items, pending = m_pending] {
+            return library::LibraryTree::indexed(kind, folders, items, pending);
+        };
+        QCoro::Task<library::LibraryTree> indexing = core::inOrderOffThread(std::move(job));
+        try {
+            built.emplace(co_await std::move(indexing));
+        } catch (...) {
+            built.reset();
+            core::logLine(QStringLiteral("[Library] the folder tree could not be indexed"));
+        }
+        if (!self) co_return;
+        if (m_unindexed == 0) break;  // else newer data came meanwhile: this index is dropped
+    }
+    m_indexing = false;
+    if (built) m_tree = std::move(*built);
+    afterIndex(changes);
+}
+
+void TrainerLibraryList::afterIndex(quint8 changes) {
+    if (changes & itemChange) {
+        m_view->tableModel()->itemsChanged();
+        // Deleted workouts drop out of the hidden set once the bundle no longer has them.
+        if (!m_hidden.isEmpty()) {
+            QSet<QString> still;
+            for (const QString& id : m_hidden)
+                if (m_tree.itemIndex(id) >= 0) still.insert(id);
+            m_hidden = still;
+        }
+    }
+    // Deleted folders drop out of the hidden set once the list no longer has them.
+    if ((changes & folderChange) && !m_hiddenFolders.isEmpty() && m_foldersRead) {
         QSet<QString> still;
-        for (const QString& id : m_hidden)
-            if (m_tree.itemIndex(id) >= 0) still.insert(id);
-        m_hidden = still;
+        for (const QString& id : m_hiddenFolders)
+            if (m_tree.folder(id)) still.insert(id);
+        m_hiddenFolders = still;
     }
     rebuild();
+    if (changes & folderChange) noteRefusedFolders();
 }
 
 void TrainerLibraryList::setQuery(const QString& query) {
@@ -411,9 +459,10 @@ void TrainerLibraryList::rebuild() {
     const bool workouts = m_options.kind == Kind::workouts;
     const bool noItems = m_tree.items().isEmpty();
     const bool emptyAll = workouts ? noItems : (noItems && m_tree.folders().isEmpty());
-    const bool splitsEmpty = !workouts && emptyAll;
+    const bool splitsEmpty = !m_indexing && !workouts && emptyAll;
     QString note;
-    if (emptyAll && workouts) note = AppLang::t(QStringLiteral("Nessun workout"));
+    if (m_indexing) note = AppLang::t(QStringLiteral("Caricamento della libreria…"));
+    else if (emptyAll && workouts) note = AppLang::t(QStringLiteral("Nessun workout"));
     else if (!emptyAll && rows.noMatches) note = AppLang::t(workouts ? QStringLiteral("Nessun workout trovato") : QStringLiteral("Nessuna split trovata"));
     m_header->setVisible(note.isEmpty() && !splitsEmpty);
     m_bodyNote->setText(note);
@@ -696,10 +745,7 @@ void TrainerLibraryList::setPendingEntry(const QString& itemId, const std::optio
     }
 }
 
-void TrainerLibraryList::applyPending() {
-    m_tree.setPending(m_pending);
-    rebuild();
-}
+void TrainerLibraryList::applyPending() { reindex(pendingChange); }
 
 void TrainerLibraryList::_dropOnFolder(const QJsonObject& payload, const QString& target) {
     const QString id = libraryIdText(payload.value(L("id")));
@@ -840,8 +886,7 @@ void TrainerLibraryList::setShownFolderName(const QString& folderId, const QJson
         changed = true;
     }
     if (!changed) return;
-    m_tree.setFolders(m_folderList);
-    rebuild();
+    reindex(folderChange);
 }
 
 void TrainerLibraryList::hideFolders(const QStringList& ids, bool hidden) {

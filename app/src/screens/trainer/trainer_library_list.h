@@ -11,6 +11,12 @@
 // The workout list lives in the desktop layout only; the split list is used
 // on the desktop and, without rail, zoom, marquee and folder drags, as the
 // mobile split tab.
+//
+// A large library (more folders and items than a frame's work to index) is
+// indexed on the ordered worker: meanwhile the body says it is loading and
+// the tree keeps what it showed before; when the index is ready it replaces
+// the tree at once. A change given while a large index is being built
+// supersedes it: the built one is dropped and the newest data indexed.
 
 #include "models/library_tree.h"
 
@@ -75,6 +81,10 @@ public:
     QWidget* emptyState() const { return m_emptyState; }
     const library::LibraryTree& tree() const { return m_tree; }
     const library::Rows& shownRows() const;
+    // True while a large library is being indexed on the worker.
+    bool indexing() const { return m_indexing; }
+    // Libraries with more folders and items than this are indexed on the worker.
+    static constexpr qsizetype kIndexOnWorkerFrom = 4000;
 
     // State (read by tests; changed through the operations below).
     QSet<QString> expandedFolders() const { return m_expanded; }
@@ -136,6 +146,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // What changed since the tree was last indexed.
+    enum IndexChange : quint8 { folderChange = 1, itemChange = 2, pendingChange = 4 };
+    // Indexes the changes: at once for a small library, else on the worker.
+    void reindex(quint8 changes);
+    QCoro::Task<void> indexOnWorker();
+    // What follows an index: hidden sets cleaned, the rows built.
+    void afterIndex(quint8 changes);
     void rebuild();
     void rebuildRail();
     void rebuildTopBar();
@@ -155,6 +172,9 @@ private:
     library::LibraryTree m_tree;
     QList<QJsonObject> m_items;
     QList<QJsonObject> m_folderList;
+    bool m_foldersRead = false;  // the folder provider has given a list (not an error)
+    quint8 m_unindexed = 0;      // changes not yet in m_tree
+    bool m_indexing = false;
     QString m_query;
     QSet<QString> m_expanded;
     bool m_selecting = false;

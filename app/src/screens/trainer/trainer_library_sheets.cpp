@@ -253,7 +253,7 @@ QCoro::Task<std::optional<bool>> confirmFoldersDelete(QWidget* context, int insi
                                    });
         line->setObjectName(QStringLiteral("libraryDeleteContents"));
         column->addWidget(line);
-        auto* sub = ui::text(AppLang::t(QStringLiteral("Comprese le sottocartelle. Se un elemento sta anche in un'altra cartella, sparisce anche da li'.")),
+        auto* sub = ui::text(AppLang::t(QStringLiteral("Comprese le sottocartelle. Se un elemento sta anche in un'altra cartella, sparisce anche da lì.")),
                              ui::TextStyle::of(12, 400, library_ink::faint()), content);
         sub->setWordWrap(true);
         column->addWidget(sub);

@@ -263,7 +263,7 @@ void ConsentManagementSheet::revokeConsent(const QJsonObject& consent) {
 QCoro::Task<void> ConsentManagementSheet::runRevoke(QPointer<ConsentManagementSheet> self, QJsonObject consent) {
     if (!self) co_return;
     auto* body = ui::text(QStringLiteral("Vuoi revocare l'accesso ai tuoi dati per ") + shownName(consent) +
-                              QStringLiteral("?\n\nIl professionista non potra' piu' visualizzare i dati condivisi. Questo non "
+                              QStringLiteral("?\n\nIl professionista non potrà più visualizzare i dati condivisi. Questo non "
                                              "annulla eventuali abbonamenti attivi."),
                           ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
     body->setObjectName(QStringLiteral("consentRevokeQuestion"));

@@ -31,6 +31,7 @@
 #include "widgets/booking/booking_parts.h"
 #include "widgets/account/consent_dialog.h"
 #include "widgets/card_payments/purchase_flow.h"
+#include "widgets/form_guard.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
@@ -333,6 +334,9 @@ QCoro::Task<bool> BookAppointmentContent::_bookWithPack(QString date) {
     core::ProviderContainer* c = &m_container;
     const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
     const QString intent = packBookingIntent(request.professionalId, request.date, request.time);
+    // While it is on its way a close is refused and nothing is asked: the
+    // filled form's question could let the booking go with its answer unread.
+    form_guard::setFilled(this, false);
     core::holdClose(this, true);
     QCoro::Task<money_intents::Answer> sending = money_intents::send(c->read(apiClientProvider), store.get(), QStringLiteral("POST"),
                                                                      QStringLiteral("/api/client/appointments"), intent, body);
@@ -346,6 +350,8 @@ QCoro::Task<bool> BookAppointmentContent::_bookWithPack(QString date) {
         co_return answer.confirmed();
     }
     core::holdClose(this, false);
+    // Not booked (or not known): the form is kept, and a close asks again.
+    if (!answer.confirmed()) guardWhatIsFilled();
     if (answer.confirmed()) {
         const bool confirmed = answer.reply.value(QLatin1String("status")).toString() == QLatin1String("confirmed");
         finishBooking(packBookedMessage(confirmed, date, request.time));

@@ -22,6 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/focus_ring.h"
+#include "widgets/form_guard.h"
 #include "widgets/layout.h"
 #include "widgets/card_payments/service_fee_summary.h"
 
@@ -87,10 +88,16 @@ BookAppointmentContent::BookAppointmentContent(core::ProviderContainer& containe
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodySlot->addWidget(m_scroll, 1);
+    m_footerSlot = new QVBoxLayout();
+    // Under the cards of the body (the body keeps 4 px and its scroll bar at its right).
+    m_footerSlot->setContentsMargins(0, 0, px(12), 0);
+    m_footerSlot->setSpacing(0);
+    root->addLayout(m_footerSlot);
 
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("bookingNotes"));
     m_notes->hide();
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { guardWhatIsFilled(); });
 
     if (m_offerId) m_selectedType = booking::kTraining;  // the offer starts on the booking form
     rebuild();
@@ -323,7 +330,22 @@ void BookAppointmentContent::goBack() {
     rebuild();
 }
 
-void BookAppointmentContent::closeWizard() { popRoute(this); }
+void BookAppointmentContent::closeWizard() {
+    // Its own way out (after a booking, or from the first step): nothing to ask.
+    form_guard::setFilled(this, false);
+    popRoute(this);
+}
+
+void BookAppointmentContent::guardWhatIsFilled() {
+    const bool filled = m_selectedType &&
+                        (m_selectedProfessionalId || m_selectedDate || m_selectedTime ||
+                         (m_notes && !m_notes->toPlainText().trimmed().isEmpty()));
+    form_guard::Question question;
+    question.title = QStringLiteral("Lasciare la prenotazione?");
+    question.text = QStringLiteral("Il professionista, il giorno e l'orario scelti andranno persi.");
+    question.discard = QStringLiteral("Lascia");
+    form_guard::setFilled(this, filled, question);
+}
 
 // --- composition ------------------------------------------------------------------
 
@@ -378,6 +400,13 @@ void BookAppointmentContent::rebuild() {
         }
     }
     inner->setAutoFillBackground(false);
+    // The form's button under the body, whole in view whatever is scrolled.
+    ui::clear(m_footerSlot);
+    if (mode == QLatin1String("form")) {
+        m_footerSlot->addSpacing(px(12));
+        m_footerSlot->addWidget(_buildSubmitButton());
+        m_footerSlot->addSpacing(px(20));
+    }
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(inner);
     ui::clearScrollArea(m_scroll);  // the card shows through
@@ -398,13 +427,14 @@ void BookAppointmentContent::rebuild() {
         if (auto* again = findChild<QWidget*>(focusedName); again && again->isVisibleTo(this))
             again->setFocus(keyboardFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
+    guardWhatIsFilled();
 }
 
 QWidget* BookAppointmentContent::buildForm() {
     auto* form = new QWidget();
     form->setObjectName(QStringLiteral("bookingForm"));
     auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, px(4), px(24));
+    column->setContentsMargins(0, 0, px(4), px(8));
     column->setSpacing(0);
     column->addWidget(_buildTrainerSelector());
     const bool chosen = m_selectedProfessionalId.has_value();
@@ -435,8 +465,6 @@ QWidget* BookAppointmentContent::buildForm() {
         column->addSpacing(px(16));
         column->addWidget(payment);
     }
-    column->addSpacing(px(20));
-    column->addWidget(_buildSubmitButton());
     column->addStretch(1);
     return form;
 }

@@ -7,7 +7,10 @@
 // (widgets/shell/surface_openers) puts it in the booking dialog or page.
 //
 // One state object drives every step; each change redraws the body (the
-// notes field and the fee summary are kept across redraws). The selection
+// notes field and the fee summary are kept across redraws). On the form the
+// "Prenota Appuntamento" button stands in a footer under the scrolling body,
+// always whole in view; once a professional, a day, a time or a note is
+// chosen, a close without booking asks first (widgets/form_guard). The selection
 // steps, the confirmation and the payment side live in
 // book_appointment_steps.cpp, book_appointment_confirm.cpp and
 // book_appointment_payment.cpp.
@@ -95,6 +98,8 @@ private:
     void chooseType(const QString& key);
     void goBack();
     void closeWizard();
+    // Tells the kit whether a close without booking must ask first.
+    void guardWhatIsFilled();
     void rebuild();
     QWidget* buildBody();
     QWidget* buildForm();
@@ -199,6 +204,7 @@ private:
     QWidget* m_backButton = nullptr;
     QVBoxLayout* m_bannerSlot = nullptr;
     QVBoxLayout* m_bodySlot = nullptr;
+    QVBoxLayout* m_footerSlot = nullptr;  // the form's "Prenota Appuntamento", below the scrolling body
     QPointer<QScrollArea> m_scroll;
     QString m_shownMode;
     QPlainTextEdit* m_notes = nullptr;

@@ -68,11 +68,7 @@ QColor bookingTypeColor(const QString& key) {
     return AppColors::primary();
 }
 
-struct BookingDuration {
-    int minutes;
-    const char* label;
-};
-const BookingDuration kBookingDurations[] = {{30, "30 min"}, {60, "1 ora"}, {90, "1.5 ore"}, {120, "2 ore"}};
+const int kBookingDurations[] = {30, 60, 90, 120};
 
 booking_ui::Tile::Look bookingFieldLook() {
     booking_ui::Tile::Look look;
@@ -590,18 +586,17 @@ QWidget* BookAppointmentContent::_buildDurationSelector() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(px(6));
     QPointer<BookAppointmentContent> self(this);
-    for (const BookingDuration& d : kBookingDurations) {
-        const bool chosen = m_durationMinutes == d.minutes;
+    for (const int minutes : kBookingDurations) {
+        const bool chosen = m_durationMinutes == minutes;
         const booking_ui::Tile::Look look = choiceChipLook(chosen);
-        const int minutes = d.minutes;
         auto* button = new booking_ui::Tile(look, [self, minutes] {
             if (!self) return;
             self->m_durationMinutes = minutes;
             self->rebuild();
         });
-        button->setObjectName(QStringLiteral("bookingDuration_") + QString::number(d.minutes));
+        button->setObjectName(QStringLiteral("bookingDuration_") + QString::number(minutes));
         button->setProperty("selected", chosen);
-        QLabel* text = booking_ui::label(QString::fromUtf8(d.label),
+        QLabel* text = booking_ui::label(number_text::duration(minutes),
                                          ui::TextStyle::of(13.5, chosen ? 800 : 600,
                                                            chosen ? QColor(Qt::white) : ClientColors::textPrimary()));
         text->setAlignment(Qt::AlignCenter);

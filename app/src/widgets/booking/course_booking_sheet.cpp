@@ -210,11 +210,13 @@ QCoro::Task<void> CourseAgendaView::_load(bool silent) {
         self->m_loading = false;
         self->m_error.reset();
     } catch (const std::exception& e) {
+        const std::exception_ptr failure = std::current_exception();
         if (!self || seq != self->m_loadSeq) co_return;
         core::logLine(QStringLiteral("[Courses] agenda not loaded: ") + QString::fromUtf8(e.what()));
         if (silent) co_return;
         self->m_loading = false;
-        self->m_error = AppLang::t(QStringLiteral("Impossibile caricare i corsi"));
+        self->m_errorView->setFailure(failure, AppLang::t(QStringLiteral("Impossibile caricare i corsi")));
+        self->m_error = self->m_errorView->message();
     }
     self->m_pull->setRefreshing(false);
     self->rebuildBody();

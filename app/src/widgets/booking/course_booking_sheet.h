@@ -27,6 +27,7 @@ namespace core {
 class ProviderContainer;
 }
 class CalendarToolbar;
+class LoadErrorView;
 class MonthCalendarGrid;
 class QScrollArea;
 class QStackedLayout;
@@ -80,7 +81,7 @@ private:
     CalendarToolbar* m_toolbar = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
+    LoadErrorView* m_errorView = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_gridBox = nullptr;
     WeekCalendarGrid* m_week = nullptr;

@@ -198,6 +198,7 @@ QCoro::Task<void> ClientCourseDetailSheet::_load() {
     QPointer<ClientCourseDetailSheet> self(this);
     m_loading = true;
     m_error = false;
+    m_failure = nullptr;
     rebuild();
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     try {
@@ -208,6 +209,7 @@ QCoro::Task<void> ClientCourseDetailSheet::_load() {
         if (!self) co_return;
         core::logLine(QStringLiteral("[Courses] course detail not loaded: ") + QString::fromUtf8(e.what()));
         self->m_error = true;
+        self->m_failure = std::current_exception();
     }
     self->m_loading = false;
     self->rebuild();
@@ -227,7 +229,7 @@ void ClientCourseDetailSheet::rebuild() {
     if (m_error || !m_data) {
         LoadErrorView::Options look;
         look.retryName = QStringLiteral("clientCourseRetry");
-        auto* area = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare il corso")), look);
+        auto* area = new LoadErrorView(m_failure, AppLang::t(QStringLiteral("Impossibile caricare il corso")), look);
         area->setObjectName(QStringLiteral("clientCourseError"));
         area->setFixedHeight(px(260));
         connect(area, &LoadErrorView::retryRequested, this, [this] { _load(); });

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -55,6 +56,7 @@ private:
     std::optional<QJsonObject> m_data;
     bool m_loading = true;
     bool m_error = false;
+    std::exception_ptr m_failure;  // the failed read, for the error view's words
     QVBoxLayout* m_column = nullptr;
 };
 

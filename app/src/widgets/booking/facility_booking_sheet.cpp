@@ -1,4 +1,5 @@
 #include "widgets/booking/facility_booking_sheet.h"
+#include "utils/api_error_text.h"
 #include "utils/number_text.h"
 
 #include "config/app_colors.h"
@@ -192,10 +193,11 @@ QCoro::Task<void> FacilityBookingFlow::_loadFacilities() {
                 if (f.isObject()) collected.append(fb::facilityOfType(f.toObject(), type));
         }
     } catch (const std::exception& e) {
+        const std::exception_ptr failure = std::current_exception();
         if (!self) co_return;
         core::logLine(QStringLiteral("[Facilities] list not loaded: ") + QString::fromUtf8(e.what()));
         self->m_loading = false;
-        self->m_error = AppLang::t(QStringLiteral("Impossibile caricare le strutture"));
+        self->m_error = loadFailureText(failure, AppLang::t(QStringLiteral("Impossibile caricare le strutture")));
         self->rebuild();
         co_return;
     }

@@ -142,6 +142,7 @@ QCoro::Task<void> LessonReconfirmSheet::_load() {
     QPointer<LessonReconfirmSheet> self(this);
     m_loading = true;
     m_error = false;
+    m_failure = nullptr;
     rebuild();
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     try {
@@ -153,6 +154,7 @@ QCoro::Task<void> LessonReconfirmSheet::_load() {
         if (!self) co_return;
         core::logLine(QStringLiteral("[Courses] lesson not loaded: ") + QString::fromUtf8(e.what()));
         self->m_error = true;
+        self->m_failure = std::current_exception();
         self->m_loading = false;
     }
     self->rebuild();
@@ -173,7 +175,7 @@ void LessonReconfirmSheet::rebuild() {
             LoadErrorView::Options look;
             look.messageName = QStringLiteral("reconfirmError");
             look.retryName = QStringLiteral("reconfirmRetry");
-            auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare la lezione")), look, area);
+            auto* failed = new LoadErrorView(m_failure, AppLang::t(QStringLiteral("Impossibile caricare la lezione")), look, area);
             connect(failed, &LoadErrorView::retryRequested, this, [this] { _load(); });
             box->addWidget(failed);
         }

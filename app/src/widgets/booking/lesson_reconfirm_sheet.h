@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -68,6 +69,7 @@ private:
     std::optional<QJsonObject> m_lesson;
     bool m_loading = true;
     bool m_error = false;
+    std::exception_ptr m_failure;  // the failed read, for its words
     bool m_busy = false;
     QVBoxLayout* m_column = nullptr;
 };

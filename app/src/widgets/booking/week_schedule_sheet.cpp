@@ -612,12 +612,12 @@ void WeekSchedulePage::showLoading() {
     setBody(box);
 }
 
-void WeekSchedulePage::showError() {
+void WeekSchedulePage::showError(std::exception_ptr failure) {
     m_state = QStringLiteral("error");
     LoadErrorView::Options look;
     look.icon = AppIcons::warning;
     look.retryName = QStringLiteral("weekRetry");
-    auto* box = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare la settimana")), look);
+    auto* box = new LoadErrorView(failure, AppLang::t(QStringLiteral("Impossibile caricare la settimana")), look);
     box->setObjectName(QStringLiteral("weekError"));
     connect(box, &LoadErrorView::retryRequested, this, [this] { _reload(); });
     setBody(box);
@@ -711,13 +711,15 @@ QCoro::Task<void> WeekSchedulePage::_reload() {
         co_return;
     }
     std::optional<QList<QJsonObject>> days;
+    std::exception_ptr failure;
     try {
         days = co_await service->getUpcomingSchedule();
     } catch (...) {
+        failure = std::current_exception();
     }
     if (!*alive || generation != m_generation) co_return;
     if (!days) {
-        showError();
+        showError(failure);
         co_return;
     }
     m_days = *days;

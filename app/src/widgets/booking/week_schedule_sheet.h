@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -53,7 +54,8 @@ protected:
 
 private:
     void showLoading();
-    void showError();
+    // A failed read; the failure words a time-out as such.
+    void showError(std::exception_ptr failure = nullptr);
     void showDays();
     void setBody(QWidget* body);
 

@@ -324,6 +324,10 @@ QWidget* WorkoutBuilder::buildFooter() {
     m_cancel->setObjectName(QStringLiteral("builderCancel"));
     row->addWidget(m_cancel);
     row->addStretch(1);
+    m_saveHint = ui::text(AppLang::t(QStringLiteral("Scrivi il titolo per salvare")),
+                          ui::TextStyle::of(12.5, 600, ClientColors::warningText()));
+    m_saveHint->setObjectName(QStringLiteral("builderSaveHint"));
+    row->addWidget(m_saveHint);
     m_assignButton = new AppActionButton(AppLang::t(QStringLiteral("Assegna")), {}, AppActionVariant::neutral);
     m_assignButton->setObjectName(QStringLiteral("builderAssign"));
     m_assignButton->setIcon(AppIcons::userAdd);
@@ -420,6 +424,14 @@ void WorkoutBuilder::refreshChrome() {
     const bool canSave = !m_model.title.isEmpty() && !m_saving;
     m_save->setEnabledOverride(canSave);
     m_assignButton->setEnabledOverride(canSave);
+    // A button that rests says why, beside it and to a screen reader.
+    const bool untitled = m_model.title.isEmpty();
+    if (m_saveHint) m_saveHint->setVisible(untitled);
+    const QString why = untitled ? AppLang::t(QStringLiteral("Scrivi il titolo per salvare")) : QString();
+    m_save->setToolTip(why);
+    m_save->setAccessibleDescription(why);
+    m_assignButton->setToolTip(why);
+    m_assignButton->setAccessibleDescription(why);
     m_save->setLabel(m_saving ? AppLang::t(QStringLiteral("Salvataggio…")) : AppLang::t(QStringLiteral("Salva")));
     m_area->update();
 }

@@ -97,6 +97,7 @@ private:
     QWidget* m_blocks = nullptr;
     QHash<QString, bool> m_foldShown;  // how each group was last drawn (folded or not)
     AppActionButton* m_cancel = nullptr;
+    QLabel* m_saveHint = nullptr;  // why "Salva" rests: the title is missing
     AppActionButton* m_assignButton = nullptr;
     AppActionButton* m_save = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "services/owner_service.h"
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
-#include "utils/api_error_text.h"
 #include "utils/chat_texts.h"
 #include "utils/image_urls.h"
 #include "widgets/app_button.h"
@@ -277,16 +276,16 @@ bool OfferRedemptionsBody::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<void> OfferRedemptionsBody::_load() {
     QPointer<OfferRedemptionsBody> self(this);
     m_loading = true;
-    m_error.reset();
+    m_error = nullptr;
     rebuild();
     std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     QJsonObject reply;
     try {
         QCoro::Task<QJsonObject> reading = owner->getOfferRedemptions(m_offerId);
         reply = co_await std::move(reading);
     } catch (...) {
-        failure = apiErrorText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self) co_return;
     m_loading = false;
@@ -343,7 +342,7 @@ void OfferRedemptionsBody::rebuild() {
         look.icon = AppIcons::cloudWarning;
         look.messageName = QStringLiteral("redemptionsError");
         look.retryName = QStringLiteral("redemptionsRetry");
-        auto* failed = new LoadErrorView(QStringLiteral("Impossibile caricare i riscatti."), look, m_content);
+        auto* failed = new LoadErrorView(m_error, QStringLiteral("Impossibile caricare i riscatti."), look, m_content);
         connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->_load();
         });

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -70,7 +71,7 @@ private:
     QString m_offerId;
     std::optional<QString> m_title;
     bool m_loading = true;
-    std::optional<QString> m_error;
+    std::exception_ptr m_error;  // the failed read, worded by the kit's error view
     std::optional<QJsonObject> m_data;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;

@@ -443,14 +443,17 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
     QString address;
     for (;;) {
         if (!view) co_return false;
-        if (step == KeptStep::askPaid) {
+        if (step == KeptStep::askPaid || step == KeptStep::askCreated) {
+            // After a lost reply to the checkout's request (askCreated) whether it was
+            // paid is read first as well (nobody saw its page, so it cannot have been),
+            // then it is asked for again.
+            const bool askedPaid = step == KeptStep::askPaid;
             QCoro::Task<bool> asking = askVerifica(view, notice);
             if (!co_await std::move(asking)) co_return false;
             if (!view) co_return false;
-            if (store->inFlight(intent)) {
+            if (askedPaid && store->inFlight(intent)) {
                 // The first request is still on its way: nothing is known yet.
                 notice = QString::fromUtf8("La richiesta precedente è ancora in corso: premi «Verifica» tra poco.");
-                step = KeptStep::askPaid;
                 continue;
             }
             QCoro::Task<std::optional<bool>> checking = purchaseCheckedAgain(view, checkPaid);
@@ -462,9 +465,11 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
                 co_return true;
             }
             if (!paid) {
-                notice = QString::fromUtf8("Non è stato possibile verificare il pagamento: riprova «Verifica» tra poco, "
-                                           "prima di pagare di nuovo.");
-                step = KeptStep::askPaid;
+                // Not read: the same step asks again.
+                notice = askedPaid ? QString::fromUtf8("Non è stato possibile verificare il pagamento: riprova «Verifica» tra poco, "
+                                                       "prima di pagare di nuovo.")
+                                   : QString::fromUtf8("Verifica non riuscita: l'esito del pagamento è ancora non confermato. "
+                                                       "Riprova «Verifica» tra poco.");
                 continue;
             }
             // Not paid: the checkout made opens again; one whose answer never came
@@ -480,28 +485,6 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
             }
             if (store->contains(intent)) store->markNotApplied(intent);
             step = KeptStep::send;
-            continue;
-        }
-        if (step == KeptStep::askCreated) {
-            // The checkout's answer never came: whether it was paid is read first
-            // (nobody saw its page, so it cannot have been), then it is asked for again.
-            QCoro::Task<bool> asking = askVerifica(view, notice);
-            if (!co_await std::move(asking)) co_return false;
-            if (!view) co_return false;
-            QCoro::Task<std::optional<bool>> checking = purchaseCheckedAgain(view, checkPaid);
-            const std::optional<bool> paid = co_await std::move(checking);
-            if (paid && *paid) {
-                store->resolve(intent);
-                QCoro::Task<void> done = celebrate(view, onSuccess, successButtonLabel, successMessage, successTitle);
-                co_await std::move(done);
-                co_return true;
-            }
-            if (!paid) {
-                notice = QString::fromUtf8("Verifica non riuscita: l'esito del pagamento è ancora non confermato. "
-                                           "Riprova «Verifica» tra poco.");
-                continue;
-            }
-            step = KeptStep::lookUp;
             continue;
         }
         if (step == KeptStep::send) {

@@ -93,9 +93,9 @@ struct RefundAnswer {
 };
 
 // "Totale" / "Parziale".
-class ChoiceChip : public TintedBox {
+class RefundChoiceChip : public TintedBox {
 public:
-    ChoiceChip(const QString& label, std::function<void()> onTap, QWidget* parent)
+    RefundChoiceChip(const QString& label, std::function<void()> onTap, QWidget* parent)
         : TintedBox({.fill = Qt::transparent, .border = Qt::gray, .borderWidth = 1, .radius = 10}, parent) {
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(px(10), px(8), px(10), px(8));
@@ -133,8 +133,8 @@ struct RefundForm {
     QPointer<QLabel> error;
     QPointer<AppActionButton> cancel;
     QPointer<AppActionButton> confirm;
-    QPointer<ChoiceChip> total;
-    QPointer<ChoiceChip> part;
+    QPointer<RefundChoiceChip> total;
+    QPointer<RefundChoiceChip> part;
 };
 
 void refundFormRefresh(RefundForm& f) {
@@ -224,14 +224,14 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
     auto* chips = new QHBoxLayout();
     chips->setSpacing(px(8));
     std::weak_ptr<RefundForm> weak = form;
-    form->total = new ChoiceChip(QStringLiteral("Totale"), [weak] {
+    form->total = new RefundChoiceChip(QStringLiteral("Totale"), [weak] {
         if (auto f = weak.lock()) {
             f->partial = false;
             refundFormRefresh(*f);
         }
     }, body);
     form->total->setObjectName(QStringLiteral("refundTotal"));
-    form->part = new ChoiceChip(QStringLiteral("Parziale"), [weak] {
+    form->part = new RefundChoiceChip(QStringLiteral("Parziale"), [weak] {
         if (auto f = weak.lock()) {
             f->partial = true;
             refundFormRefresh(*f);

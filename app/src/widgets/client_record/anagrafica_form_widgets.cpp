@@ -83,6 +83,10 @@ IdentityTextField::IdentityTextField(Options options, const QString& text, QWidg
     h->addWidget(m_edit, 1);
     column->addWidget(row);
     if (!m_options.helper.isEmpty()) column->addWidget(identityHelper(m_options.helper, this));
+    m_missingNote = record_kit::label(QStringLiteral("Campo obbligatorio"), 11, 600, ClientColors::danger(), false, this);
+    m_missingNote->setObjectName(QStringLiteral("identityMissing"));
+    column->addWidget(m_missingNote);
+    ui::setShown(m_missingNote, false);
     if (m_options.onTap) {
         m_edit->setReadOnly(true);
         m_edit->setCursor(Qt::PointingHandCursor);
@@ -101,6 +105,13 @@ IdentityTextField::IdentityTextField(Options options, const QString& text, QWidg
 }
 
 QString IdentityTextField::text() const { return m_edit->text(); }
+
+void IdentityTextField::setMissing(bool missing) {
+    if (missing == m_missing) return;
+    m_missing = missing;
+    ui::setShown(m_missingNote, missing);
+    m_edit->setAccessibleDescription(missing ? QStringLiteral("Campo obbligatorio") : QString());
+}
 
 void IdentityTextField::setText(const QString& text) {
     m_last = text;

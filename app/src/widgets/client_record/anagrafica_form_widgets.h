@@ -59,6 +59,10 @@ public:
     QLineEdit* lineEdit() const { return m_edit; }
     QString text() const;
     void setText(const QString& text);
+    // A required field left empty when the form was sent on: "Campo
+    // obbligatorio" in the danger colour under it, also told to a screen reader.
+    void setMissing(bool missing);
+    bool missing() const { return m_missing; }
     // What typing a text does to it (the field's capitalisation).
     static QString capitalised(const QString& before, const QString& after, Capitalise mode);
 
@@ -69,6 +73,8 @@ private:
     Options m_options;
     QLineEdit* m_edit;
     QString m_last;
+    QLabel* m_missingNote = nullptr;
+    bool m_missing = false;
 };
 
 class ProvinceDropdown : public QWidget {

@@ -7,6 +7,7 @@
 #include "icons/app_glyph.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "l10n/status_words.h"
 #include "models/client_record_sections.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
@@ -393,11 +394,18 @@ QWidget* medicalSection(const QJsonObject& medical, bool certificateVisible, boo
     QList<client_record::Row> certRows;
     if (certificate) {
         const auto v = [&certificate](const char* key) { return certificate->value(QLatin1String(key)); };
+        // Days as the person reads them, the state in words (never "approved").
+        const auto day = [&v](const char* key) {
+            const QJsonValue value = v(key);
+            return value.isString() ? QJsonValue(client_record::shownDate(value.toString().trimmed())) : value;
+        };
+        const QJsonValue approval = v("approval_status");
         certRows = client_record::rows({
             {viewsT("Tipo certificato"), v("certificate_type")},
-            {viewsT("Data emissione"), v("issue_date")},
-            {viewsT("Scadenza"), v("expiration_date")},
-            {viewsT("Stato approvazione"), v("approval_status")},
+            {viewsT("Data emissione"), day("issue_date")},
+            {viewsT("Scadenza"), day("expiration_date")},
+            {viewsT("Stato approvazione"),
+             approval.isString() ? QJsonValue(status_words::label(approval.toString())) : approval},
             {viewsT("File"), v("filename")},
         });
     }

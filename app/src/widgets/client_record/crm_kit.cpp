@@ -8,6 +8,7 @@
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "icons/iconsax_icon.h"
+#include "models/client_record.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -137,7 +138,8 @@ std::optional<QDate> isoDay(const QString& text, bool asLocal) {
     return date;
 }
 
-QString initials(const QString& name) { return (name.size() < 2 ? name : name.left(2)).toUpper(); }
+// As the member's record writes them: first and last name ("MC" for Michele Colombo).
+QString initials(const QString& name) { return client_record::initials(name); }
 
 QString money(double amount) {
     return QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));

@@ -128,7 +128,7 @@ void NotificationPrefsSheet::rebuild() {
         LoadErrorView::Options options;
         options.messageName = QStringLiteral("notificationPrefsFailed");
         options.retryName = QStringLiteral("notificationPrefsRetry");
-        auto* failed = new LoadErrorView(QStringLiteral("Impossibile caricare le preferenze"), options);
+        auto* failed = new LoadErrorView(m_loadFailure, QStringLiteral("Impossibile caricare le preferenze"), options);
         QPointer<NotificationPrefsSheet> self(this);
         connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->_load());
@@ -201,14 +201,17 @@ QCoro::Task<void> NotificationPrefsSheet::_load() {
     const bool owner = m_role == QLatin1String("owner");
     QJsonObject prefs;
     bool failed = false;
+    std::exception_ptr failure;
     try {
         prefs = co_await service->getNotificationPrefs();
     } catch (...) {
         failed = true;
+        failure = std::current_exception();
     }
     if (!self) co_return;
     if (failed) {
         m_loadFailed = true;
+        m_loadFailure = failure;
         m_loading = false;
         rebuild();
         co_return;

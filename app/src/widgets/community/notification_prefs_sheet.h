@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
+#include <exception>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +49,7 @@ private:
     QVBoxLayout* m_body;
     bool m_loading = true;
     bool m_loadFailed = false;
+    std::exception_ptr m_loadFailure;  // the failed read, for the error view's words
     bool m_gateMuted = false;
     bool m_saving = false;
     QList<QJsonObject> m_gyms;

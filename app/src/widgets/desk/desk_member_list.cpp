@@ -98,8 +98,10 @@ public:
         }
 
         // The name and the e-mail, cut to the room left by the icons.
+        const auto* list = qobject_cast<const DeskMemberList*>(parent());
+        const bool withActions = !list || list->actionsShown();
         const QRectF actions = DeskMemberList::actionsRect(card);
-        const QRectF chat = DeskMemberList::chatRect(card);
+        const QRectF chat = list ? list->chatRectOf(card) : DeskMemberList::chatRect(card);
         const double left = place.right() + px(12);
         const double width = std::max(0.0, chat.left() - left - px(8));
         const QString email = json::textOf(member.value(QLatin1StringView("email")));
@@ -120,7 +122,7 @@ public:
                         mailMetrics.elidedText(email, Qt::ElideRight, width));
         }
         paintIcon(p, AppIcons::message, chat);
-        paintIcon(p, AppIcons::setting, actions);
+        if (withActions) paintIcon(p, AppIcons::setting, actions);
         // The card Enter opens, while the keyboard works the list.
         if ((option.state & QStyle::State_HasFocus) && focus_ring::visible(option.widget))
             focus_ring::paint(*p, QRectF(card), px(14));
@@ -183,6 +185,12 @@ DeskMemberList::DeskMemberList(QWidget* parent) : QWidget(parent) {
 }
 
 DeskMemberList::~DeskMemberList() = default;
+
+void DeskMemberList::setActionsShown(bool shown) {
+    if (m_actionsShown == shown) return;
+    m_actionsShown = shown;
+    m_view->viewport()->update();
+}
 
 int DeskMemberList::rowHeight() { return px(kMemberCard) + px(kMemberGap); }
 
@@ -278,7 +286,7 @@ bool DeskMemberList::eventFilter(QObject* watched, QEvent* event) {
         const bool menu = key == Qt::Key_Menu || (key == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
         if (menu) {
             const QModelIndex current = m_view->currentIndex();
-            if (current.isValid() && onActions) onActions(m_model->rows().value(current.row()));
+            if (current.isValid() && onActions && m_actionsShown) onActions(m_model->rows().value(current.row()));
             return true;
         }
     }
@@ -305,9 +313,9 @@ void DeskMemberList::clicked(const QPoint& pos) {
     const QRect card = m_view->visualRect(index).adjusted(0, 0, 0, -px(kMemberGap));
     if (!card.contains(pos)) return;  // the gap between two cards
     const QJsonObject member = m_model->rows().value(index.row());
-    if (chatRect(card).contains(pos)) {
+    if (chatRectOf(card).contains(pos)) {
         if (onChat) onChat(member);
-    } else if (actionsRect(card).contains(pos)) {
+    } else if (m_actionsShown && actionsRect(card).contains(pos)) {
         if (onActions) onActions(member);
     } else if (onOpen) {
         onOpen(member);

@@ -53,12 +53,19 @@ public:
     std::function<void(const QJsonObject&)> onOpen;
     std::function<void(const QJsonObject&)> onChat;
     std::function<void(const QJsonObject&)> onActions;
+    // Whether the cards offer the actions icon (and the menu key its
+    // actions). Off: the chat icon takes its place at the card's end.
+    void setActionsShown(bool shown);
+    bool actionsShown() const { return m_actionsShown; }
 
     QListView* view() const { return m_view; }
     // Where a card, its chat and its actions icons sit (view coordinates); empty for an unknown id.
     QRect cardRect(const QString& id) const;
     static QRectF chatRect(const QRect& card);
     static QRectF actionsRect(const QRect& card);
+    // The chat icon's place on this list's cards (where the actions icon
+    // would be while the list offers none).
+    QRectF chatRectOf(const QRect& card) const { return m_actionsShown ? chatRect(card) : actionsRect(card); }
     // The height of one card with the gap under it.
     static int rowHeight();
 
@@ -78,6 +85,7 @@ private:
     QListView* m_view = nullptr;
     QList<QJsonObject> m_all;
     QStringList m_searchTexts;  // per member of m_all: name, username and e-mail, lower-cased
+    bool m_actionsShown = true;
     std::optional<QString> m_subscription;
     std::optional<QString> m_certificate;
     QString m_query;

@@ -135,13 +135,39 @@ QString monthLabel(const QString& key) {
     return calendar_names::month(month, false, calendar_names::Form::full, calendar_names::Case::capitalised) + QLatin1Char(' ') + QString::number(year);
 }
 
-QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone) {
+// The ids of the member's rows in a book: the payments recorded for the
+// member and, going on until nothing is added, the rows linked to one of them.
+static QSet<QString> paymentsMemberIds(const QJsonArray& transfers, const QString& clientId) {
+    QSet<QString> ids;
+    if (clientId.isEmpty()) return ids;
+    for (const QJsonValue& v : transfers) {
+        const QJsonObject row = v.toObject();
+        if (fieldText(row, "client_id") == clientId && !fieldText(row, "id").isEmpty()) ids.insert(fieldText(row, "id"));
+    }
+    for (bool grew = !ids.isEmpty(); grew;) {
+        grew = false;
+        for (const QJsonValue& v : transfers) {
+            const QJsonObject row = v.toObject();
+            const QString id = fieldText(row, "id");
+            if (id.isEmpty() || ids.contains(id)) continue;
+            if (ids.contains(fieldText(row, "refund_of_payment_id")) || ids.contains(fieldText(row, "reverts_payment_id"))) {
+                ids.insert(id);
+                grew = true;
+            }
+        }
+    }
+    return ids;
+}
+
+QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone, const QString& clientId) {
     QList<Entry> out;
     const QJsonArray transfers = body.toObject().value(QLatin1String("transfers")).toArray();
-    out.reserve(transfers.size());
+    const QSet<QString> member = source == PaymentsSource::member ? paymentsMemberIds(transfers, clientId) : QSet<QString>();
+    out.reserve(source == PaymentsSource::member ? member.size() : transfers.size());
     for (const QJsonValue& v : transfers) {
         const QJsonObject row = v.toObject();
         if (!matches(source, row.value(QLatin1String("source")))) continue;
+        if (source == PaymentsSource::member && !member.contains(fieldText(row, "id"))) continue;
         Entry e;
         e.data = row;
         e.id = fieldText(row, "id");
@@ -831,11 +857,8 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     QJsonValue body;
     try {
-        const QString path = m_source == PaymentsSource::member
-                                 ? QStringLiteral("/api/owner/clients/") + QString::fromLatin1(QUrl::toPercentEncoding(m_clientId)) +
-                                       QStringLiteral("/payments")
-                                 : QStringLiteral("/api/owner/payouts");
-        QCoro::Task<http::HttpResponse> loading = api->get(path);
+        // The member's list is the gym's book too, narrowed while it is read.
+        QCoro::Task<http::HttpResponse> loading = api->get(QStringLiteral("/api/owner/payouts"));
         const http::HttpResponse response = co_await std::move(loading);
         body = response.data;
     } catch (...) {
@@ -850,7 +873,9 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
     // A large gym's book is tens of thousands of rows: read on the worker
     // while the spinner shows; only the newest read lands.
     QCoro::Task<QList<payments_detail::Entry>> reading =
-        core::inOrderOffThread([body, source = m_source, zone = m_zone] { return payments_detail::entriesOf(body, source, zone); });
+        core::inOrderOffThread([body, source = m_source, zone = m_zone, clientId = m_clientId] {
+            return payments_detail::entriesOf(body, source, zone, clientId);
+        });
     QList<payments_detail::Entry> entries = co_await std::move(reading);
     if (!self || generation != m_generation) co_return;
     m_entries = std::move(entries);

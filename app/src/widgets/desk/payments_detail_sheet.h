@@ -1,7 +1,9 @@
 #pragma once
 // The owner's payments of one source (online card payments, or everything
 // taken at the desk), or every payment of one member (the member record's
-// list, GET "/api/owner/clients/<id>/payments"), month by month, worked like a paper receipt book:
+// list: the gym's book, GET "/api/owner/payouts", narrowed to the payments
+// recorded for the member's "client_id" and the credit notes and restores
+// linked to them), month by month, worked like a paper receipt book:
 // a recorded payment is never deleted. A row is cancelled with a numbered
 // credit note, partly credited ("Storno parziale"), brought back by a linked
 // restore row, corrected in place only while its correction window is open,
@@ -86,7 +88,12 @@ struct Entry {
     QString id;
 };
 // The "transfers" of a payouts answer for a source, newest first, undated last.
-QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone);
+// For the member source, clientId names the member: only the payments whose
+// "client_id" is that member's are kept, with the credit notes ("refund_of_
+// payment_id") and restores ("reverts_payment_id") that go back to one of
+// them. A payment without a "client_id" is nobody's here (never matched by
+// its name: two members may share one).
+QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone, const QString& clientId = {});
 // The distinct month keys, newest first.
 QStringList availableMonths(const QList<Entry>& entries);
 // The entries of a month (all for none), in order.

@@ -188,13 +188,16 @@ QCoro::Task<void> RecordPaymentSheet::_loadMembers() {
     std::shared_ptr<StaffService> staff = m_container.read(staffServiceProvider);
     QList<QJsonObject> members;
     bool failed = false;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QList<QJsonObject>> loading = staff->getMembers();
         members = co_await std::move(loading);
     } catch (...) {
         failed = true;
+        failure = std::current_exception();
     }
     if (!self) co_return;
+    m_membersFailure = failure;
     if (!failed) {
         record_payment::sortMembers(members);
         m_members = members;
@@ -314,7 +317,7 @@ void RecordPaymentSheet::rebuildPicker() {
         failed.dangerMessage = true;
         failed.messageName = QStringLiteral("recordMembersError");
         failed.retryName = QStringLiteral("recordMembersRetry");
-        auto* error = new LoadErrorView(QStringLiteral("Impossibile caricare i clienti"), failed);
+        auto* error = new LoadErrorView(m_membersFailure, QStringLiteral("Impossibile caricare i clienti"), failed);
         error->setObjectName(QStringLiteral("recordMembersLoadError"));
         connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->_loadMembers();

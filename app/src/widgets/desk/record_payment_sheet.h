@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +93,7 @@ private:
     QList<QJsonObject> m_members;
     bool m_loadingMembers = true;
     bool m_membersFailed = false;
+    std::exception_ptr m_membersFailure;  // the failed read, for the error view's words
     QString m_query;
     std::optional<QJsonObject> m_picked;
     bool m_submitting = false;

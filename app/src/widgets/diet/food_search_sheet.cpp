@@ -234,11 +234,16 @@ void FoodSearchSheet::_toggleSelect(const OffFood& food) {
 QCoro::Task<void> FoodSearchSheet::_openFoodDetail(OffFood food) {
     const bool selected = isSelected(food);
     QPointer<FoodSearchSheet> self(this);
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [self, food, selected](const DialogRoute<bool>& route) {
-        return new FoodDetailSheet(food, selected, [self, food, route] {
+    // A step of the search opens over it and covers it whole: nothing of the
+    // search (its header, its "Continua") peeks out around it.
+    const QSize over = size();
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [self, food, selected, over](const DialogRoute<bool>& route) {
+        auto* detail = new FoodDetailSheet(food, selected, [self, food, route] {
             if (self) self->_toggleSelect(food);
             route.dismiss();
         });
+        detail->setMinimumSize(detail->minimumSize().expandedTo(over));
+        return detail;
     };
     const AppSheetOptions options = meal_sheet::sheetOptions(0.85, 0.5, 0.95);
     const QColor background = meal_sheet::sheetBackground();
@@ -250,8 +255,12 @@ QCoro::Task<void> FoodSearchSheet::_openRecap() {
     const std::shared_ptr<bool> alive = m_alive;
     core::ProviderContainer* c = &m_container;
     FoodSelection selection = m_selection;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, selection](const DialogRoute<bool>&) {
-        return new BatchPortionSheet(*c, selection);
+    // Over the search and as large as it: the summary covers it whole.
+    const QSize over = size();
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, selection, over](const DialogRoute<bool>&) {
+        auto* recap = new BatchPortionSheet(*c, selection);
+        recap->setMinimumSize(recap->minimumSize().expandedTo(over));
+        return recap;
     };
     const AppSheetOptions options = meal_sheet::sheetOptions(0.85, 0.55, 0.95);
     const QColor background = meal_sheet::sheetBackground();

@@ -253,7 +253,7 @@ DayPassSettingsSheet::DayPassSettingsSheet(core::ProviderContainer& container, Q
     col->addWidget(_section(QStringLiteral("Tipi di ingresso"),
                             QStringLiteral("Un ingresso singolo, una prova gratuita, un ingresso con la sauna: ogni tipo ha il suo prezzo, "
                                            "quello che paga chi entra (IVA inclusa). 0 vuol dire gratuito; senza prezzo il tipo non si "
-                                           "puo' vendere.")));
+                                           "può vendere.")));
     auto* rowsBox = new QWidget();
     m_rowsColumn = new QVBoxLayout(rowsBox);
     m_rowsColumn->setContentsMargins(0, 0, 0, 0);
@@ -295,7 +295,7 @@ DayPassSettingsSheet::DayPassSettingsSheet(core::ProviderContainer& container, Q
     col->addWidget(waiver, 0, Qt::AlignRight);
 
     col->addWidget(_section(QStringLiteral("Avvertenze legali"),
-                            QStringLiteral("Cosa cambia per la tua palestra quando entra chi non e' iscritto: punti da chiarire con il tuo "
+                            QStringLiteral("Cosa cambia per la tua palestra quando entra chi non è iscritto: punti da chiarire con il tuo "
                                            "consulente prima di vendere ingressi.")));
     col->addWidget(new DayPassLegalNotes(m_config));
     m_ackBox = new QWidget();

@@ -45,16 +45,16 @@ QStringList previewLines(const QJsonObject& preview) {
     if (staff == 1) lines << QStringLiteral("1 account dello staff viene rimosso");
     else if (staff > 1) lines << QString::number(staff) + QStringLiteral(" account dello staff vengono rimossi");
     const int trainers = countOf(preview, "trainers");
-    if (trainers == 1) lines << QStringLiteral("1 trainer resta attivo, ma non piu' in questa palestra");
-    else if (trainers > 1) lines << QString::number(trainers) + QStringLiteral(" trainer restano attivi, ma non piu' in questa palestra");
+    if (trainers == 1) lines << QStringLiteral("1 trainer resta attivo, ma non più in questa palestra");
+    else if (trainers > 1) lines << QString::number(trainers) + QStringLiteral(" trainer restano attivi, ma non più in questa palestra");
     lines << QStringLiteral("Il codice palestra smette di funzionare");
     return lines;
 }
 
 QString warningLine(const QJsonObject& preview) {
     if (countOf(preview, "active_subscriptions") > 0)
-        return QStringLiteral("Gli abbonamenti chiusi non vengono rimborsati in automatico. L'operazione non si puo' annullare.");
-    return QStringLiteral("L'operazione non si puo' annullare. Tornerai alla palestra principale.");
+        return QStringLiteral("Gli abbonamenti chiusi non vengono rimborsati in automatico. L'operazione non si può annullare.");
+    return QStringLiteral("L'operazione non si può annullare. Tornerai alla palestra principale.");
 }
 
 bool needsTyping(const QJsonObject& preview) {

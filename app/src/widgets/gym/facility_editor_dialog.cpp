@@ -109,19 +109,19 @@ std::optional<QString> validationError(const Form& form) {
     if (!price.isEmpty()) {
         // Read digit by digit, at most two decimals; a price below 0 is no price.
         const std::optional<qint64> cents = money::centsFromText(price);
-        if (!cents || *cents < 0) return QStringLiteral("Il prezzo non e' un numero valido.");
+        if (!cents || *cents < 0) return QStringLiteral("Il prezzo non è un numero valido.");
     }
     const QString slot = form.duration.trimmed();
     if (!slot.isEmpty()) {
         const std::optional<qint64> minutes = wholeNumber(slot);
-        if (!minutes || *minutes <= 0 || *minutes > 24 * 60) return QStringLiteral("La durata del turno non e' valida.");
+        if (!minutes || *minutes <= 0 || *minutes > 24 * 60) return QStringLiteral("La durata del turno non è valida.");
     }
     // A capacity that is not a whole number would reach the backend as null
     // and remove the stored limit: it is refused instead.
     const QString capacity = form.capacity.trimmed();
     if (!capacity.isEmpty()) {
         const std::optional<qint64> n = wholeNumber(capacity);
-        if (!n || *n < 0 || *n > 100000) return QStringLiteral("La capienza non e' valida.");
+        if (!n || *n < 0 || *n > 100000) return QStringLiteral("La capienza non è valida.");
     }
     if (form.planRestricted && form.plans.isEmpty())
         return QStringLiteral("Per \"Solo coi piani inclusi\" scegli almeno un piano.");
@@ -569,7 +569,7 @@ QCoro::Task<void> FacilityEditor::_save() {
         co_return;
     }
     if (!self) co_return;
-    if (photoFailed) showAppToast(self, QStringLiteral("Struttura salvata, ma la foto non si e' caricata."), ToastOptions::errorIf(true));
+    if (photoFailed) showAppToast(self, QStringLiteral("Struttura salvata, ma la foto non si è caricata."), ToastOptions::errorIf(true));
     self->setSaving(false);
     self->m_route.pop(true);
 }

@@ -18,6 +18,7 @@
 #include "l10n/app_lang.h"
 #include "providers/staff_data_providers.h"
 #include "services/staff_service.h"
+#include "utils/person_name.h"
 #include "widgets/app_button.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_sheets.h"
@@ -210,8 +211,12 @@ QWidget* MyShiftSheet::_statusBox(const ms::RequestBadge& badge, bool withdrawab
     box->setObjectName(QStringLiteral("myShiftRequestBox"));
     QString first;
     if (shiftSheetText(request, L("kind")) == QLatin1String("swap")) {
-        QString who = shiftSheetText(request, L("target_username"));
-        if (who.isEmpty()) who = QStringLiteral("?");
+        // The colleague by name: the request's own, else the colleague list's, the login name only without either.
+        QString who = person_name::firstText(request, {L("target_name")});
+        const QString login = shiftSheetText(request, L("target_username"));
+        for (const QJsonObject& c : m_colleagues)
+            if (who.isEmpty() && !login.isEmpty() && shiftSheetText(c, L("username")) == login) who = person_name::firstText(c, {L("name")});
+        if (who.isEmpty()) who = login.isEmpty() ? QStringLiteral("?") : login;
         first = AppLang::tArgs(QStringLiteral("Cambio con {n}"), {{QStringLiteral("n"), who}});
     } else {
         first = AppLang::t(QStringLiteral("Assenza"));
@@ -280,8 +285,7 @@ QWidget* MyShiftSheet::_buildForm() {
             QPointer<MyShiftSheet> self(this);
             for (const QJsonObject& c : partners) {
                 const QString id = shiftSheetText(c, L("id"));
-                const QJsonValue username = c.value(L("username"));
-                const QString name = username.isString() ? username.toString() : QStringLiteral("?");
+                const QString name = person_name::of(c);
                 wrap->addWidget(new ColleagueChip(id, name, m_partnerId == id, [self, id] {
                     if (self) self->choosePartner(id);
                 }));

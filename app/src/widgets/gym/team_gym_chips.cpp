@@ -149,7 +149,7 @@ QCoro::Task<void> TeamGymChips::_save(QStringList wanted) {
         failed = true;
     }
     if (!self) co_return;
-    if (failed) showAppToast(this, QStringLiteral("Non e' stato possibile salvare le palestre."), ToastOptions::errorIf(true));
+    if (failed) showAppToast(this, QStringLiteral("Non è stato possibile salvare le palestre."), ToastOptions::errorIf(true));
     m_saving = false;
     rebuild();
 }

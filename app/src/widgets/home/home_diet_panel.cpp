@@ -105,7 +105,7 @@ QString homeThousands(qint64 value) { return dietThousands(value); }
 
 QString homeMealLabel(const QString& type) {
     if (type == QLatin1String("colazione")) return AppLang::t(QStringLiteral("Colazione"));
-    if (type == QLatin1String("spuntino_mattina")) return AppLang::t(QStringLiteral("Spuntino"));
+    if (type == QLatin1String("spuntino_mattina")) return AppLang::t(QStringLiteral("Spuntino Mattina"));
     if (type == QLatin1String("pranzo")) return AppLang::t(QStringLiteral("Pranzo"));
     if (type == QLatin1String("spuntino_pomeriggio") || type == QLatin1String("merenda"))
         return AppLang::t(QStringLiteral("Merenda"));

@@ -250,10 +250,13 @@ void LibraryTableModel::setTree(const library::LibraryTree* tree) {
 }
 
 void LibraryTableModel::itemsChanged() {
+    // Read when a row first asks (only the shown rows ever do): a library of
+    // many thousand items costs nothing here.
     m_cells.clear();
+    m_cellsRead.clear();
     if (!m_tree || !m_cellsOf) return;
-    m_cells.reserve(m_tree->items().size());
-    for (const QJsonObject& item : m_tree->items()) m_cells.append(m_cellsOf(item));
+    m_cells.resize(m_tree->items().size());
+    m_cellsRead.fill(false, m_tree->items().size());
 }
 
 void LibraryTableModel::setRows(library::Rows rows) {
@@ -285,7 +288,12 @@ QString LibraryTableModel::titleAt(int row) const {
 const QList<LibraryCellData>& LibraryTableModel::cellsAt(int row) const {
     static const QList<LibraryCellData> none;
     const Row& r = rowAt(row);
-    return r.type == Row::item && r.index < m_cells.size() ? m_cells[r.index] : none;
+    if (r.type != Row::item || r.index < 0 || r.index >= m_cells.size()) return none;
+    if (!m_cellsRead[r.index]) {
+        m_cells[r.index] = m_cellsOf(m_tree->items()[r.index]);
+        m_cellsRead[r.index] = true;
+    }
+    return m_cells[r.index];
 }
 
 int LibraryTableModel::rowOfKey(const QString& key) const {

@@ -58,7 +58,7 @@ public:
     enum Roles { KeyRole = Qt::UserRole + 1, TypeRole, DepthRole, TitleRole, CountRole, ExpandedRole, FolderRole };
     explicit LibraryTableModel(QObject* parent = nullptr);
 
-    // The cells of an item (column order); called once per item and data change.
+    // The cells of an item (column order); called once per item and data change, when the item's row first shows.
     void setCellsOf(std::function<QList<LibraryCellData>(const QJsonObject&)> fn) { m_cellsOf = std::move(fn); }
     void setTree(const library::LibraryTree* tree);
     // The rows shown now (a reset of the view's rows).
@@ -93,7 +93,8 @@ private:
     const library::LibraryTree* m_tree = nullptr;
     library::Rows m_rows;
     std::function<QList<LibraryCellData>(const QJsonObject&)> m_cellsOf;
-    QVector<QList<LibraryCellData>> m_cells;  // per item of the tree
+    mutable QVector<QList<LibraryCellData>> m_cells;  // per item of the tree, read when first shown
+    mutable QVector<bool> m_cellsRead;
     double m_trailing = 0;
     library::Row m_spacer{library::Row::trailingSpace, 0, -1, QString(), false, 0};
 };

@@ -178,14 +178,24 @@ QCoro::Task<void> OnboardingTourController::start() {
     _persist(kWelcomedKey, true);
     _persist(kDismissedKey, false);
     const TourState& s = state();
-    const std::optional<QString> step = _firstIncompleteIn(s.allIds, s.doneIds);
+    // Resumed where it was: the step shown (while running) or the one shown
+    // when it was closed, while still open, on the same walk, so the counter
+    // goes on ("Passo 2 di 3") instead of starting again from 1. Else the
+    // first open step.
+    const std::optional<QString> left = s.stepId ? s.stepId : m_closedAt;
+    const QStringList walked = s.stepId ? s.tourIds : m_closedWalk;
+    std::optional<QString> step;
+    if (left && s.allIds.contains(*left) && !s.doneIds.contains(*left)) step = left;
+    else step = _firstIncompleteIn(s.allIds, s.doneIds);
     TourState::Changes c;
     c.welcomed = true;
     c.dismissed = false;
     c.stepId = step;
     c.clearStep = !step;
-    c.tourIds = _walkIn(s.allIds, s.doneIds, {});
+    c.tourIds = step ? _walkIn(s.allIds, s.doneIds, walked) : QStringList();
     setState(s.copyWith(c));
+    m_closedAt.reset();
+    m_closedWalk.clear();
     co_return;
 }
 
@@ -203,6 +213,11 @@ QCoro::Task<void> OnboardingTourController::skipWelcome() {
 
 QCoro::Task<void> OnboardingTourController::dismiss() {
     _persist(kDismissedKey, true);
+    // Where it was, for "Continua tour" in this run.
+    if (state().stepId) {
+        m_closedAt = state().stepId;
+        m_closedWalk = state().tourIds;
+    }
     TourState::Changes c;
     c.dismissed = true;
     c.clearStep = true;
@@ -673,8 +688,21 @@ void OnboardingSpotlight::placeBubble() {
     m_bubble->move(mapToParent(QPoint(px(left), px(y))));
     if (isVisible()) {
         m_bubble->show();
-        m_bubble->raise();
+        liftBubble();
     }
+}
+
+void OnboardingSpotlight::keepUnder(QWidget* ceiling) {
+    m_ceiling = ceiling;
+    raise();
+    if (m_ceiling && m_ceiling->parentWidget() == parentWidget()) stackUnder(m_ceiling);
+    liftBubble();
+}
+
+void OnboardingSpotlight::liftBubble() {
+    if (!m_bubble) return;
+    m_bubble->raise();
+    if (m_ceiling && m_ceiling->parentWidget() == m_bubble->parentWidget()) m_bubble->stackUnder(m_ceiling);
 }
 
 QRect OnboardingSpotlight::cardBox() const {
@@ -692,7 +720,7 @@ QRect OnboardingSpotlight::arrowBox() const {
 bool OnboardingSpotlight::event(QEvent* e) {
     if (e->type() == QEvent::ParentChange) rebuildBubble();
     // The bubble stays just above the dimmed layer when that is raised.
-    if (e->type() == QEvent::ZOrderChange && m_bubble) m_bubble->raise();
+    if (e->type() == QEvent::ZOrderChange && m_bubble) liftBubble();
     return QWidget::event(e);
 }
 
@@ -712,7 +740,12 @@ void OnboardingSpotlight::showEvent(QShowEvent* e) {
     m_ticker->start(kFrameMs);
     QPointer<OnboardingSpotlight> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->track();
+        if (!self) return;
+        self->track();
+        // Shown again over the same target (back from a page opened over
+        // it): the bubble the hide took away comes back with it.
+        self->placeBubble();
+        self->update();
     });
 }
 
@@ -723,7 +756,8 @@ void OnboardingSpotlight::hideEvent(QHideEvent* e) {
 }
 
 void OnboardingSpotlight::paintEvent(QPaintEvent*) {
-    if (!m_rect || !m_bubble) return;
+    // No veil without the step to read (a dimmed page nobody can leave).
+    if (!m_rect || !m_bubble || m_bubble->isHidden()) return;
     QPainter p(this);
     paintSpotlightScrim(p, rect(), {*m_rect}, pxF(6), pxF(14), onboarding_view::alpha(AppColors::primary(), 0.6), pxF(1.5));
 }

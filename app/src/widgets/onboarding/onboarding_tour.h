@@ -98,7 +98,10 @@ public:
     QCoro::Task<void> hydration();
     bool isHydrated() const { return m_hydrated; }
 
-    // Accept or resume the tour (the welcome sheet's "Inizia tour", the console's "Continua tour").
+    // Accept or resume the tour (the welcome sheet's "Inizia tour", the
+    // console's "Continua tour"): at the step it shows, or showed when it was
+    // closed in this run, while that is open (on the same walk); else at the
+    // first open step.
     QCoro::Task<void> start();
     // Decline it from the welcome sheet.
     QCoro::Task<void> skipWelcome();
@@ -119,6 +122,9 @@ private:
     void _persist(const QString& key, bool value);
     std::shared_ptr<core::Prefs> m_prefs;
     bool m_hydrated = false;
+    // The step and walk shown when dismiss closed the tour (this run only).
+    std::optional<QString> m_closedAt;
+    QStringList m_closedWalk;
     std::vector<std::shared_ptr<core::ResultSlot::State>> m_waiters;
 };
 
@@ -165,6 +171,9 @@ public:
     QRect arrowBox() const;
     // System insets of the page (top, bottom), logical px.
     void setInsets(double top, double bottom);
+    // Raises the spotlight and its bubble over their siblings, but under
+    // `ceiling` (a sibling: the window's overlay of dialogs and toasts).
+    void keepUnder(QWidget* ceiling);
 
     void track();
 
@@ -187,6 +196,7 @@ protected:
 private:
     void rebuildBubble();
     void placeBubble();
+    void liftBubble();
     QString keyFor(const TourState& state) const;
 
     core::ProviderContainer& m_container;
@@ -194,6 +204,7 @@ private:
     std::optional<QRectF> m_rect;
     QString m_key;
     QPointer<QWidget> m_bubble;
+    QPointer<QWidget> m_ceiling;
     bool m_below = true;
     double m_topInset = 0;
     double m_bottomInset = 0;

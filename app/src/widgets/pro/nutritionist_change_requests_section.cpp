@@ -219,12 +219,14 @@ QWidget* NutritionistChangeRequestsSection::card(const QJsonObject& request) {
             auto* line = new QHBoxLayout();
             QLabel* label = record_kit::label(change_requests::fieldLabel(key), 12.5, 600, record_kit::mutedText(), false, values);
             label->setObjectName(QStringLiteral("changeRequestLabel"));
-            line->addWidget(label);
-            line->addStretch();
+            line->addWidget(label, 0, Qt::AlignTop);
             QLabel* value = record_kit::label(change_requests::formatValue(key, fields.value(key)), 13, 700, ClientColors::textPrimary(),
                                               false, values);
             value->setObjectName(QStringLiteral("changeRequestValue"));
-            line->addWidget(value);
+            // A long value wraps at the right, so the card keeps to the panel's width.
+            value->setWordWrap(true);
+            value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            line->addWidget(value, 1);
             lines->addLayout(line);
         }
     }

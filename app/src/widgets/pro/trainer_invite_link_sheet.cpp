@@ -1,4 +1,5 @@
 #include "widgets/load_error_view.h"
+#include "utils/api_error_text.h"
 #include "widgets/pro/trainer_invite_link_sheet.h"
 
 #include "config/api_config.h"
@@ -151,9 +152,10 @@ QCoro::Task<void> TrainerInviteLinkContent::load() {
         self->m_loading = false;
         self->m_error.reset();
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         if (!self) co_return;
         self->m_loading = false;
-        self->m_error = AppLang::t(QStringLiteral("Non riesco a caricare il link. Riprova."));
+        self->m_error = loadFailureText(failure, AppLang::t(QStringLiteral("Non riesco a caricare il link. Riprova.")));
     }
     self->rebuild();
 }

@@ -109,6 +109,7 @@ bool answerMovesMoney(const QJsonObject& request) {
 
 QString acceptIntent(const QString& id) { return QStringLiteral("appointment-accept/") + id; }
 QString declineIntent(const QString& id) { return QStringLiteral("appointment-decline/") + id; }
+QString paymentIntent(const QString& id) { return QStringLiteral("appointment-payment/") + id; }
 
 QJsonObject acceptedCopy(const QJsonObject& request) {
     QJsonObject copy = request;
@@ -162,10 +163,25 @@ namespace {
 
 constexpr int kHeaderHeight = 44;
 constexpr int kUnknownHeight = 150;
+constexpr int kUnknownPaymentHeight = 172;
 
 // A request whose answer was sent and not confirmed: who and when, "Esito
 // non confermato", what "Verifica" does, and the button.
+struct TrainerUnknownTexts {
+    QString boxName;
+    QString verifyName;
+    QString who;
+    QString text;
+};
+QWidget* trainerUnknownRow(const TrainerUnknownTexts& texts, const QString& id, bool busy, std::function<void()> onVerify);
+
 QWidget* unknownAnswerRow(const QJsonObject& request, bool busy, std::function<void()> onVerify) {
+    return trainerUnknownRow({QStringLiteral("pendingUnconfirmed"), QStringLiteral("pendingVerify"), trainer_requests::declineLine(request),
+                       AppLang::t(QString::fromUtf8("La risposta potrebbe essere già registrata: «Verifica» controlla le richieste in attesa."))},
+                      trainer_requests::idOf(request), busy, std::move(onVerify));
+}
+
+QWidget* trainerUnknownRow(const TrainerUnknownTexts& texts, const QString& id, bool busy, std::function<void()> onVerify) {
     QColor tint = ClientColors::warning();
     tint.setAlphaF(0.12);
     QColor edge = ClientColors::warning();
@@ -174,26 +190,24 @@ QWidget* unknownAnswerRow(const QJsonObject& request, bool busy, std::function<v
     auto* pad = new QVBoxLayout(outer);
     pad->setContentsMargins(0, px(4), 0, px(4));
     auto* box = new TintedBox({.fill = tint, .border = edge, .borderWidth = 1, .radius = 12}, outer);
-    box->setObjectName(QStringLiteral("pendingUnconfirmed"));
-    box->setProperty("requestId", trainer_requests::idOf(request));
+    box->setObjectName(texts.boxName);
+    box->setProperty("requestId", id);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(px(12), px(10), px(12), px(10));
     v->setSpacing(px(4));
     QLabel* title = record_kit::label(AppLang::t(money_intents::unknownTitle()), 13.5, 800, ClientColors::textPrimary(), false, box);
-    title->setObjectName(QStringLiteral("pendingUnconfirmedTitle"));
+    title->setObjectName(texts.boxName + QStringLiteral("Title"));
     v->addWidget(title);
-    QLabel* who = record_kit::label(trainer_requests::declineLine(request), 12.5, 600, ClientColors::textPrimary(), false, box);
+    QLabel* who = record_kit::label(texts.who, 12.5, 600, ClientColors::textPrimary(), false, box);
     who->setWordWrap(true);
     v->addWidget(who);
-    QLabel* text = record_kit::label(AppLang::t(QString::fromUtf8("La risposta potrebbe essere già registrata: «Verifica» controlla le "
-                                                                  "richieste in attesa.")),
-                                     12, 500, ClientColors::textSecondary(), false, box);
-    text->setObjectName(QStringLiteral("pendingUnconfirmedText"));
+    QLabel* text = record_kit::label(texts.text, 12, 500, ClientColors::textSecondary(), false, box);
+    text->setObjectName(texts.boxName + QStringLiteral("Text"));
     text->setWordWrap(true);
     v->addWidget(text);
     auto* verify = new AppActionButton(AppLang::t(busy ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel()), std::move(onVerify),
                                        AppActionVariant::primary);
-    verify->setObjectName(QStringLiteral("pendingVerify"));
+    verify->setObjectName(texts.verifyName);
     verify->setEnabledOverride(!busy);
     v->addWidget(verify, 0, Qt::AlignLeft);
     pad->addWidget(box);
@@ -368,12 +382,13 @@ void TrainerRequestsScreen::rebuild() {
     // A pending list that could not be read says so (it is not "nothing waits").
     const bool failed = !pending.hasValue() && pending.hasError();
     if (failed) {
-        rows.append({QStringLiteral("failed"), fixedHeight(kStateHeight), [self] {
+        const std::exception_ptr failure = pending.error();
+        rows.append({QStringLiteral("failed"), fixedHeight(kStateHeight), [self, failure] {
                          LoadErrorView::Options options;
                          options.icon = AppIcons::warning;
                          options.messageName = QStringLiteral("trainerRequestsError");
                          options.retryName = QStringLiteral("trainerRequestsRetry");
-                         auto* view = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare le richieste")), options);
+                         auto* view = new LoadErrorView(failure, AppLang::t(QStringLiteral("Impossibile caricare le richieste")), options);
                          QObject::connect(view, &LoadErrorView::retryRequested, view, [self] {
                              if (self) self->refresh();
                          });
@@ -424,6 +439,23 @@ void TrainerRequestsScreen::rebuild() {
         for (const QJsonObject& s : std::as_const(m_collectShown)) {
             const QString id = idOf(s);
             const bool busy = m_busy.contains(id);
+            if (paymentUnknown(id)) {
+                // Sent, outcome not known: "Verifica" instead of a second "Registra".
+                rows.append({QStringLiteral("collectUnknown:") + id + QLatin1Char(':') + (busy ? QStringLiteral("busy") : QString()),
+                             fixedHeight(kUnknownPaymentHeight), [self, s, busy, id] {
+                                 const QString who = clientNameOr(s, QStringLiteral("Cliente")) + QString::fromUtf8(" — ") + shownText(s, "date") +
+                                                     QString::fromUtf8(" · ") + pending_appointment::euroText(priceCents(s));
+                                 return trainerUnknownRow(
+                                     {QStringLiteral("collectUnconfirmed"), QStringLiteral("collectVerify"), who,
+                                      AppLang::t(QString::fromUtf8("Il pagamento potrebbe essere già registrato: «Verifica» controlla le "
+                                                                   "sessioni da incassare."))},
+                                     id, busy, [self, s, id] {
+                                         if (self) platform::runDetached(self->verifyPayment(self->currentEntry(self->m_collectShown, id, s)));
+                                     });
+                             },
+                             {}});
+                continue;
+            }
             // What the row shows is in its key, so a changed entry is built again.
             const QString key = QStringLiteral("collect:") + id + (busy ? QStringLiteral(":busy") : QString()) + QLatin1Char(':') +
                                 unpaidSubtitle(s) + QLatin1Char(':') + QString::number(priceCents(s)) + QLatin1Char(':') +
@@ -479,6 +511,10 @@ struct AnswerEnd {
 };
 
 }  // namespace
+
+bool TrainerRequestsScreen::paymentUnknown(const QString& id) const {
+    return m_container.read(moneyIntentsProvider)->unknown(paymentIntent(id));
+}
 
 bool TrainerRequestsScreen::answerUnknown(const QString& id) const {
     const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
@@ -679,7 +715,8 @@ QCoro::Task<void> TrainerRequestsScreen::decline(QJsonObject request) {
 
 QCoro::Task<void> TrainerRequestsScreen::recordPayment(QJsonObject session) {
     const QString id = idOf(session);
-    if (id.isEmpty() || m_busy.contains(id)) co_return;
+    // Sent before and not known: "Verifica" first, never a second sending.
+    if (id.isEmpty() || m_busy.contains(id) || paymentUnknown(id) || m_container.read(moneyIntentsProvider)->inFlight(paymentIntent(id))) co_return;
     // Busy from the first tap: a second tap while the offers are looked up or
     // a prompt is open must not start a second recording.
     QPointer<TrainerRequestsScreen> self(this);
@@ -751,13 +788,29 @@ QCoro::Task<void> TrainerRequestsScreen::paymentFlow(QJsonObject session) {
 
     const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
     // One key for the session's payment, kept in the session's money intents
-    // until the backend confirmed or refused it: a retry after a lost answer
-    // sends the same key, and the backend records the payment once.
+    // until the backend confirmed or refused it: a sending after a "Verifica"
+    // that found it not recorded goes with the same key. What tells later
+    // whether it was recorded: whether the server listed the session to
+    // collect when it was first sent (a recorded one leaves that list).
     const std::shared_ptr<MoneyIntentStore> intents = c->read(moneyIntentsProvider);
-    const QString intent = QStringLiteral("appointment-payment/") + id;
+    const QString intent = paymentIntent(id);
+    const core::AsyncValue<QList<QJsonObject>> unpaidNow = c->read(trainerUnpaidAppointmentsProvider);
+    bool listed = false;
+    if (unpaidNow.hasValue())
+        for (const QJsonObject& s : unpaidNow.value())
+            if (idOf(s) == id) listed = true;
+    const bool fresh = !intents->contains(intent);
     QJsonObject sent{{QStringLiteral("method"), method}};
     if (offerId) sent.insert(QStringLiteral("offer_id"), *offerId);
-    const QString key = intents->begin(intent).key;
+    const QString key = intents->begin(intent, QJsonObject{{QStringLiteral("listed"), listed}}).key;
+    if (fresh) {
+        money_intents::Facts facts;
+        facts.what = QStringLiteral("Sessione del ") + shownText(session, "date");
+        facts.member = clientNameOr(session, QString());
+        facts.amountCents = amount;
+        facts.method = methodLabel(method);
+        intents->setFacts(intent, facts.toJson());
+    }
     intents->markSending(intent, sent);
     std::exception_ptr error;
     try {
@@ -776,8 +829,91 @@ QCoro::Task<void> TrainerRequestsScreen::paymentFlow(QJsonObject session) {
     if (!self) co_return;
     if (unknown)
         self->toast(money_intents::unknownTitle() +
-                        QString::fromUtf8(": premi di nuovo «Registra» per verificare il pagamento (non verrà registrato due volte)."),
+                        QString::fromUtf8(": il pagamento potrebbe essere già registrato. Premi «Verifica» sulla sessione per "
+                                          "controllarlo (non verrà registrato due volte)."),
                     true);
     else if (error) self->toast(deskApiErrorMessage(error), true);
     else self->toast(AppLang::t(QStringLiteral("Pagamento registrato: ")) + pending_appointment::euroText(amount));
+}
+
+QCoro::Task<void> TrainerRequestsScreen::verifyPayment(QJsonObject session) {
+    const QString id = idOf(session);
+    if (id.isEmpty() || m_busy.contains(id) || !paymentUnknown(id)) co_return;
+    QPointer<TrainerRequestsScreen> self(this);
+    core::ProviderContainer* c = &m_container;
+    const std::shared_ptr<MoneyIntentStore> store = c->read(moneyIntentsProvider);
+    const QString intent = paymentIntent(id);
+    m_busy.insert(id);
+    parkFocus();
+    rebuild();
+    // The sessions still to collect as the backend has them now: a recorded
+    // payment takes its session off that list.
+    std::optional<bool> listed;
+    try {
+        const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
+        QCoro::Task<QList<QJsonObject>> reading = service->getUnpaidAppointments();
+        const QList<QJsonObject> unpaid = co_await std::move(reading);
+        listed = false;
+        for (const QJsonObject& s : unpaid)
+            if (idOf(s) == id && s.value(QLatin1String("payment_status")).toString() != QLatin1String("paid")) listed = true;
+    } catch (...) {
+        listed.reset();
+    }
+    const std::optional<MoneyIntentStore::Intent> kept = store->find(intent);
+    const bool stillUnknown = kept && store->unknown(intent);
+    const bool listedBefore = kept && kept->before.value(QLatin1String("listed")).toBool();
+    bool applied = false;
+    QString text;
+    bool failed = false;
+    if (!listed || !stillUnknown) {
+        failed = true;
+        text = QStringLiteral("Verifica non riuscita: l'esito del pagamento è ancora non confermato. Riprova «Verifica» tra poco.");
+    } else if (*listed) {
+        store->markNotApplied(intent);
+        text = QString::fromUtf8("Verificato: il pagamento non risulta registrato. Premi «Registra» per registrarlo.");
+    } else if (listedBefore) {
+        store->resolve(intent);
+        applied = true;
+        text = QStringLiteral("Verificato: il pagamento risulta registrato.");
+    } else if (self && self->isVisible()) {
+        // The server did not list the session before (just accepted): its
+        // list cannot tell. What was sent, and the trainer's choice.
+        const money_intents::Facts facts = money_intents::Facts::fromJson(kept->facts);
+        QString message = QString::fromUtf8("Il server non elenca questa sessione tra quelle da incassare, quindi non si può leggere "
+                                            "se il pagamento è stato registrato. Inviato: ");
+        message += (facts.amountCents >= 0 ? pending_appointment::euroText(facts.amountCents) : QStringLiteral("importo non noto"));
+        if (!facts.member.isEmpty()) message += AppLang::t(QStringLiteral(" da ")) + facts.member;
+        if (!facts.method.isEmpty()) message += QStringLiteral(" (") + AppLang::t(facts.method) + QLatin1Char(')');
+        message += QString::fromUtf8(". Controlla nell'agenda o nei pagamenti della palestra se la sessione risulta pagata.");
+        ConfirmDialogOptions options;
+        options.confirmLabel = AppLang::t(QStringLiteral("Risulta pagata"));
+        options.cancelLabel = AppLang::t(QStringLiteral("Non risulta pagata"));
+        options.barrierDismissible = false;
+        const QString title = money_intents::unknownTitle();
+        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(self, title, message, options);
+        const std::optional<bool> choice = co_await std::move(asking);
+        if (!choice || !store->unknown(intent)) {
+            failed = true;
+            text = QStringLiteral("Esito del pagamento ancora non confermato: premi «Verifica» quando puoi controllarlo.");
+        } else if (*choice) {
+            money_intents::decide(store.get(), intent, true);
+            applied = true;
+            text = QStringLiteral("Pagamento segnato come registrato.");
+        } else {
+            money_intents::decide(store.get(), intent, false);
+            text = QString::fromUtf8("Pagamento segnato come non registrato. Premi «Registra» per registrarlo.");
+        }
+    } else {
+        failed = true;
+        text = QStringLiteral("Verifica non riuscita: l'esito del pagamento è ancora non confermato. Riprova «Verifica» tra poco.");
+    }
+    if (applied) {
+        if (self) self->m_paid.insert(id);
+        c->invalidate(trainerUnpaidAppointmentsProvider);
+    }
+    if (!self) co_return;
+    self->m_busy.remove(id);
+    self->parkFocus();
+    self->rebuild();
+    self->toast(AppLang::t(text), failed);
 }

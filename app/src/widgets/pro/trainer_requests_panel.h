@@ -19,6 +19,13 @@
 // disk). An answer lost, a time-out or a 5xx is "Esito non confermato": the
 // request shows it with "Verifica" (a read of the pending list: gone means
 // answered; still waiting offers the answers again, the same key kept).
+// A session's recorded payment ("appointment-payment/<id>") is kept the same
+// way: a lost answer shows the session as "Esito non confermato" with
+// "Verifica", which reads the sessions still to collect (gone, when it was
+// listed before the sending: recorded; still listed: not recorded, "Registra"
+// sends the same key again). A session the server did not list before (just
+// accepted) cannot be told from that list: the trainer is shown what was
+// sent and chooses.
 
 #include <QJsonObject>
 #include <QList>
@@ -65,6 +72,8 @@ QString lookupAmount(qint64 cents);
 bool answerMovesMoney(const QJsonObject& request);
 QString acceptIntent(const QString& id);
 QString declineIntent(const QString& id);
+// The kept intent of recording a session's payment ("Registra").
+QString paymentIntent(const QString& id);
 
 }  // namespace trainer_requests
 
@@ -87,6 +96,11 @@ public:
     // An answer of the request sent and not known yet.
     bool answerUnknown(const QString& id) const;
     QCoro::Task<void> recordPayment(QJsonObject session);
+    // "Verifica" of a recorded payment whose outcome is not known: reads the
+    // sessions still to collect, never sends the payment again.
+    QCoro::Task<void> verifyPayment(QJsonObject session);
+    // A session's payment sent and not known yet.
+    bool paymentUnknown(const QString& id) const;
     // Reads both lists again (the pull and "Riprova").
     void refresh();
     // Builds the rows again from the lists and the panel's marks.

@@ -24,8 +24,10 @@
 #include "widgets/overlay_route.h"
 #include "widgets/progress/progress_save_errors.h"
 #include "utils/calendar_names.h"
+#include "platform/crash_reporting.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,7 +209,7 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     look.fontPx = 36;
     look.padX = 0;
     look.padY = 2;
-    m_field = formField(QStringLiteral("70,0"), logFieldText(m_picked), look);
+    m_field = formField(number_text::fixed(70, 1), logFieldText(m_picked), look);
     m_field->setObjectName(QStringLiteral("logWeightField"));
     m_field->setAccessibleName(logText("Peso"));
     QFont heavy = m_field->font();
@@ -226,13 +228,13 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     up->setButtonSize(24);
     up->setCornerRadius(12);
     up->setIconSize(13);
-    up->setAccessibleName(QStringLiteral("+0.1 kg"));
+    up->setAccessibleName(number_text::signedStep(0.1, 1) + QStringLiteral(" kg"));
     auto* down = new AppActionIconButton(AppIcons::chevronDown, [this] { nudge(-0.1); }, small);
     down->setObjectName(QStringLiteral("logWeightDown"));
     down->setButtonSize(24);
     down->setCornerRadius(12);
     down->setIconSize(13);
-    down->setAccessibleName(QStringLiteral("-0.1 kg"));
+    down->setAccessibleName(number_text::signedStep(-0.1, 1) + QStringLiteral(" kg"));
     stepper->addWidget(up);
     stepper->addWidget(down);
     boxRow->addLayout(stepper);
@@ -245,13 +247,13 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     const QColor minus = QColor::fromRgba(ClientColors::isLight() ? 0xFFDC2626 : 0xFFF87171);
     const QColor plus = QColor::fromRgba(ClientColors::isLight() ? 0xFF15803D : 0xFF4ADE80);
     const struct {
-        const char* label;
+        const char* key;
         double step;
     } steps[] = {{"-1", -1}, {"-0.5", -0.5}, {"+0.5", 0.5}, {"+1", 1}};
     for (const auto& s : steps) {
         const double step = s.step;
-        auto* b = new LogNudgeButton(QString::fromLatin1(s.label), step < 0 ? minus : plus, [this, step] { nudge(step); });
-        b->setObjectName(QStringLiteral("logWeightNudge") + QString::fromLatin1(s.label));
+        auto* b = new LogNudgeButton(number_text::signedStep(step, 1), step < 0 ? minus : plus, [this, step] { nudge(step); });
+        b->setObjectName(QStringLiteral("logWeightNudge") + QString::fromLatin1(s.key));
         nudges->addWidget(b, 1);
     }
     weightBlock->addLayout(nudges);
@@ -271,6 +273,7 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     column->addLayout(footer);
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_touched = true;
         if (const std::optional<double> v = logReadNumber(text)) m_picked = *v;
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { save(); });
@@ -311,9 +314,41 @@ void LogWeightDialog::close() {
 }
 
 void LogWeightDialog::nudge(double step) {
+    m_touched = true;
     m_picked = logRound1(std::clamp(m_picked + step, 20.0, 300.0));
     m_field->setText(logFieldText(m_picked));
 }
+
+void LogWeightDialog::proposeWeight(double kilograms) {
+    if (m_touched || !std::isfinite(kilograms)) return;
+    m_picked = logRound1(std::clamp(kilograms, 20.0, 300.0));
+    m_field->setText(logFieldText(m_picked));
+}
+
+std::optional<double> lastLoggedWeight(const QJsonObject& history) {
+    std::optional<double> last;
+    for (const QJsonValue& row : history.value(QStringLiteral("data")).toArray()) {
+        const QJsonValue w = row.toObject().value(QStringLiteral("weight"));
+        if (w.isDouble() && std::isfinite(w.toDouble())) last = w.toDouble();
+    }
+    return last;
+}
+
+namespace {
+
+// Waits for the weight history and hands its last weight to the dialog, if
+// the dialog is still open.
+QCoro::Task<void> proposeLastWeight(core::ProviderContainer* container, QPointer<LogWeightDialog> dialog) {
+    try {
+        const QJsonObject history = co_await container->future(weightHistoryProvider(QStringLiteral("month")));
+        if (!dialog) co_return;
+        if (const std::optional<double> last = lastLoggedWeight(history)) dialog->proposeWeight(*last);
+    } catch (...) {
+        // No history read: the dialog keeps its start value.
+    }
+}
+
+}  // namespace
 
 QCoro::Task<void> LogWeightDialog::pickDate() {
     QPointer<LogWeightDialog> self(this);
@@ -389,7 +424,12 @@ QCoro::Task<void> openLogWeightDialog(QWidget* context, core::ProviderContainer&
     if (!context) co_return;
     OverlayHost* host = dialog_detail::hostFor(context);
     if (!host || !host->isMounted()) co_return;
+    if (!currentWeight) {
+        const core::AsyncValue<QJsonObject> history = container.read(weightHistoryProvider(QStringLiteral("month")));
+        if (history.hasValue()) currentWeight = lastLoggedWeight(history.value());
+    }
     auto* dialog = new LogWeightDialog(container, context, currentWeight);
+    if (!currentWeight) platform::runDetached(proposeLastWeight(&container, QPointer<LogWeightDialog>(dialog)));
     dialog_detail::ModalPresentation how;
     how.barrierDismissible = true;
     // 24 px from the window's sides, at most 420 wide, as tall as its content.

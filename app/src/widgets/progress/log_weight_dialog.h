@@ -8,6 +8,7 @@
 // and says why.
 
 #include <QDate>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,9 @@ public:
 
     // The dialog's actions.
     void nudge(double step);
+    // The weight to start from once it is known (the last one logged), unless
+    // the person already changed the field.
+    void proposeWeight(double kilograms);
     QCoro::Task<void> pickDate();
     QCoro::Task<void> save();
     // Sets the day as the picker would (tests).
@@ -69,9 +73,15 @@ private:
     double m_picked;
     QDate m_date;
     bool m_saving = false;
+    bool m_touched = false;
 };
 
+// The last weight of a weight history reply (its "data" rows), none without one.
+std::optional<double> lastLoggedWeight(const QJsonObject& history);
+
 // Shows the dialog over the window of `context`; ends when it closes.
+// Without a weight it starts from the last one logged (the history read
+// already, else as soon as it is read).
 QCoro::Task<void> openLogWeightDialog(QWidget* context, core::ProviderContainer& container,
                                       std::optional<double> currentWeight);
 // The same, as the shells, the home and the progress page open it.

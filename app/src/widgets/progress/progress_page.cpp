@@ -629,7 +629,7 @@ void ProgressPage::rebuild(bool force) {
                 section = new ProgressSkeleton(layout == ProgressLayout::wide ? 380 : 300);
             } else if (strengthFailed) {
                 const QString period = m_period;
-                section = progressErrorCard([self, period] {
+                section = progressErrorCard(strength.error(), [self, period] {
                     if (self) self->m_container.invalidate(strengthProgressProvider(period));
                 });
             } else {

@@ -9,6 +9,7 @@
 #include "widgets/app_button.h"
 #include "widgets/home_motion.h"
 #include "widgets/home_panel.h"
+#include "widgets/load_error_view.h"
 #include "widgets/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
 
@@ -229,16 +230,17 @@ void ProgressSkeleton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), pxF(20), pxF(20));
 }
 
-QWidget* progressErrorCard(std::function<void()> retry) {
+QWidget* progressErrorCard(std::exception_ptr failure, std::function<void()> retry) {
     auto* card = new ProgressCard(QMargins(20, 20, 20, 20));
     card->setObjectName(QStringLiteral("progressErrorCard"));
-    auto* text = homeWrapped(AppLang::t(QStringLiteral("Non riesco a caricare i dati. Controlla la connessione.")),
-                             ui::TextStyle::of(14, 500, progress_ink::secondary()));
-    auto* again = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), std::move(retry), AppActionVariant::neutral);
-    again->setObjectName(QStringLiteral("progressRetry"));
-    auto* row = ui::hbox({text, ui::gap(16), again});
-    row->setStretch(0, 1);
-    card->column()->addLayout(row);
+    LoadErrorView::Options options;
+    options.inRow = true;
+    options.messageName = QStringLiteral("progressErrorText");
+    options.retryName = QStringLiteral("progressRetry");
+    auto* view = new LoadErrorView(std::move(failure), AppLang::t(QStringLiteral("Non riesco a caricare i dati. Controlla la connessione.")),
+                                   options);
+    QObject::connect(view, &LoadErrorView::retryRequested, card, std::move(retry));
+    card->column()->addWidget(view);
     return card;
 }
 

@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class ClockTween;
@@ -131,8 +132,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// "Non riesco a caricare i dati…" with "Riprova".
-QWidget* progressErrorCard(std::function<void()> retry);
+// The kit's error row in a card: a time-out or a server out of reach in
+// those words, else "Non riesco a caricare i dati…"; "Riprova" runs retry.
+QWidget* progressErrorCard(std::exception_ptr failure, std::function<void()> retry);
 
 // The card of a section without data: a badge, a title, a text and an
 // action beside (wide) or above a ghost chart.

@@ -97,7 +97,12 @@ BookingDialogFrame::BookingDialogFrame(QWidget* content, BookingDialogLook look,
     m_card->setParent(this);
 }
 
-int BookingDialogFrame::sidebarLeft() const { return wideWindow(this) ? m_left : 0; }
+int BookingDialogFrame::sidebarLeft() const {
+    if (!wideWindow(this)) return 0;
+    // Over another veiled entry (the settings window) the veil is the whole window's.
+    const OverlayHost* host = OverlayHost::holding(this);
+    return host && host->veiledFromBelow(this) ? 0 : m_left;
+}
 
 QRect BookingDialogFrame::cardRect() const { return cardRectIn(rect()); }
 
@@ -166,7 +171,7 @@ void BookingDialogFrame::paintEvent(QPaintEvent*) {
     // A dialog opened over this one veils the page itself: one veil, not two.
     const OverlayHost* host = OverlayHost::holding(this);
     if (!host || !host->veiledFromAbove(this)) p.fillRect(QRect(left, 0, std::max(0, width() - left), height()), dim);
-    const QRectF card = QRectF(cardRect());
+    const QRectF card = QRectF(m_card->geometry());
     // A soft shadow under the card, growing with it.
     const double scale = std::max(0.0, QEasingCurve(QEasingCurve::OutBack).valueForProgress(std::clamp(m_t, 0.0, 1.0)));
     p.save();
@@ -188,14 +193,16 @@ void BookingDialogFrame::paintEvent(QPaintEvent*) {
     p.restore();
 }
 
+// The card where it stands (not where it would be placed now): a click on
+// what the card shows is never a click on the veil.
 void BookingDialogFrame::mousePressEvent(QMouseEvent* e) {
     e->accept();
-    m_pressedOutside = !cardRect().contains(e->position().toPoint());
+    m_pressedOutside = !m_card->geometry().contains(e->position().toPoint());
 }
 
 void BookingDialogFrame::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    const bool outside = m_pressedOutside && !cardRect().contains(e->position().toPoint());
+    const bool outside = m_pressedOutside && !m_card->geometry().contains(e->position().toPoint());
     m_pressedOutside = false;
     if (outside) OverlayRoute::pop(this);
 }

@@ -9,8 +9,68 @@
 #include "widgets/overlay_host.h"
 #include "config/window_metrics.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+
+namespace {
+
+// Escape that nothing on the page took goes back one page, as the page's
+// back arrow does (a form that holds what was typed keeps it: the page
+// stays). Also an Escape the window gets with the focus nowhere (after a
+// dialog over the page closed): the page shown on top takes it.
+class InPlaceEscapeBack : public QObject {
+public:
+    explicit InPlaceEscapeBack(QWidget* page) : QObject(page), m_page(page) {
+        page->installEventFilter(this);
+        if (QWidget* top = page->window(); top && top != page) {
+            m_window = top;
+            top->installEventFilter(this);
+        }
+    }
+    ~InPlaceEscapeBack() override {
+        if (m_window) m_window->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange && watched == m_page && m_page->window() != m_window.data()) {
+            if (m_window) m_window->removeEventFilter(this);
+            m_window = m_page->window() != m_page ? m_page->window() : nullptr;
+            if (m_window) m_window->installEventFilter(this);
+        }
+        const bool ours = watched == m_page || (watched == m_window.data() && !focusInside());
+        if (ours && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_page->isVisible() &&
+                !OverlayHost::isCovered(m_page) && onTop()) {
+                popRoute(m_page);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The focus lies in some widget of the window other than the window itself.
+    bool focusInside() const {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused != m_window.data();
+    }
+    // The top page of its navigator (a page pushed over it takes the key).
+    bool onTop() const {
+        core::PageRoute* route = core::PageRoute::of(m_page);
+        if (!route || !route->page()) return false;
+        core::Navigator* navigator = core::Navigator::of(route->page());
+        return navigator && navigator->topPage() == route->page();
+    }
+
+    QWidget* m_page;
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace
 
 bool opensInPlace(const QWidget* context) {
     return context && WindowMetrics::logicalWidth(context->window()) >= kInPlaceMinWidth;
@@ -28,6 +88,7 @@ core::Navigator* inPlaceNavigator(const QWidget* context) {
 }
 
 QCoro::Task<std::optional<QVariant>> pushInPlaceRaw(QWidget* context, QWidget* page) {
+    if (page) new InPlaceEscapeBack(page);
     // From inside a dialog, sheet or window of the overlay (one that holds no
     // navigator of its own for the page) the page covers the whole window,
     // above them: they step out of sight until it closes and are then found

@@ -5,7 +5,8 @@
 // stays; on narrower windows it slides up over the whole window (the root
 // navigator, AppAnim::pageRoute). A page pushed from inside a dialog, sheet
 // or the settings window slides up over the whole window above them; they
-// step out of sight until it closes. Also the notice that workouts start
+// step out of sight until it closes. Escape that nothing on the page takes
+// goes back, as its back arrow does. Also the notice that workouts start
 // from the phone.
 //
 //   const auto saved = co_await pushInPlace<bool>(this, new MemberPage(id));

@@ -298,6 +298,7 @@ private:
     QWidget* mobileNavRow(AppGlyph icon, const SettingsRow& row, bool danger);
 
     QString _query;
+    QVBoxLayout* m_header = nullptr;
     QVBoxLayout* m_identity = nullptr;
     QVBoxLayout* m_list = nullptr;
     QVBoxLayout* m_column = nullptr;

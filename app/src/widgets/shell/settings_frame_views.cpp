@@ -431,11 +431,21 @@ QVBoxLayout* mobileScrollColumn(QWidget* page, QScrollArea** scrollOut) {
     return column;
 }
 
-void paintPageBackground(QWidget* page) {
+// The look's page colour behind a narrow view, taken again when the look
+// changes ("Tema chiaro" chosen on the page itself: it is no routed page the
+// router builds anew), and the view rebuilt in the new look's inks.
+void paintPageBackground(SettingsFrameView* page) {
     page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    page->setPalette(pal);
+    const auto apply = [page] {
+        QPalette pal = page->palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        page->setPalette(pal);
+    };
+    apply();
+    QObject::connect(&AppColors::primaryTick(), &core::Tick::changed, page, [page, apply] {
+        apply();
+        page->requestRebuild();
+    });
 }
 
 }  // namespace
@@ -924,7 +934,9 @@ SettingsMobileListView::SettingsMobileListView(core::ProviderContainer& containe
     setObjectName(QStringLiteral("settingsMobileList"));
     paintPageBackground(this);
     m_column = mobileScrollColumn(this, nullptr);
-    m_column->addWidget(mobileHeader(QStringLiteral("Impostazioni"), this));
+    m_header = new QVBoxLayout();
+    m_header->setContentsMargins(0, 0, 0, 0);
+    m_column->addLayout(m_header);
     m_identity = new QVBoxLayout();
     m_identity->setContentsMargins(0, 0, 0, 0);
     m_column->addLayout(m_identity);
@@ -955,6 +967,13 @@ void SettingsMobileListView::showEvent(QShowEvent* event) {
 
 void SettingsMobileListView::rebuild() {
     if (!m_content) return;
+    // The header follows the look too (its back arrow's and title's inks).
+    const bool backFocused = QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("settingsBack") &&
+                             isAncestorOf(QApplication::focusWidget());
+    ui::clear(m_header);
+    m_header->addWidget(mobileHeader(QStringLiteral("Impostazioni"), this));
+    if (backFocused)
+        if (auto* back = findChild<QWidget*>(QStringLiteral("settingsBack"))) back->setFocus(Qt::OtherFocusReason);
     ui::clear(m_identity);
     const SettingsIdentity identity = m_content->settingsIdentity();
     auto* inner = new QWidget();

@@ -161,11 +161,12 @@ TEST_F(ProgressFlowTest, TheQuickActionLogsYesterdaysWeightAndThePageFollows) {
     ProgressPage* page = shown<ProgressPage>();
     ASSERT_TRUE(page);
     ASSERT_TRUE(settled(page));
-    // The quick action opens the weight log without a weight: 70,0.
+    // The quick action opens the weight log from her last weight, 63,4 kg
+    // (never a made-up 70,0).
     h->onFabAction(QStringLiteral("log_weight"));
     LogWeightDialog* dialog = shown<LogWeightDialog>();
     ASSERT_TRUE(dialog) << "the quick action opens the weight dialog";
-    EXPECT_EQ(dialog->field()->text(), QStringLiteral("70,0"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("63,4"));
     const QDate yesterday = core::currentDate().addDays(-1);
     dialog->setDate(yesterday);
     dialog->field()->setText(QStringLiteral("61,8"));

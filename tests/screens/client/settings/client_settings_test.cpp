@@ -20,9 +20,14 @@
 #include "support/fake_gym.h"
 #include "screens/settings_pages_fixture.h"
 #include "widgets/app_switch.h"
+#include "widgets/external_links.h"
 #include "widgets/plan_format_sheet.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QUrl>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -205,6 +210,34 @@ TEST_F(ClientSettingsTest, ThePrivacySheetSavesOneModeAtATimeAndRestoresARefused
     EXPECT_EQ(backend.gym().accountById(c().read(currentUserProvider)->id)->privacyMode, QStringLiteral("private"));
 }
 
+// "Privacy Policy" without a browser: the address offered to copy, not a
+// toast with a raw address; the rows name no browser and no cookies.
+TEST_F(ClientSettingsTest, ThePrivacySheetsLegalPagesNeverEndInARawAddress) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& u) {
+        opened << u;
+        return false;
+    });
+    openPage(QStringLiteral("account"));
+    press(QStringLiteral("privacyRow"));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("privacyLegal_privacy")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("privacyLegal_cookies")), nullptr);
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible()) continue;
+        EXPECT_FALSE(l->text().contains(QStringLiteral("browser"), Qt::CaseInsensitive)) << l->text().toStdString();
+        EXPECT_FALSE(l->text().contains(QStringLiteral("Cookie"), Qt::CaseInsensitive)) << l->text().toStdString();
+    }
+    press(QStringLiteral("privacyLegal_privacy"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("/privacy")));
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("legalLinkText")));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("legalLinkText"))->text(), opened[0].toString());
+    EXPECT_FALSE(toastText().contains(QStringLiteral("Impossibile aprire"))) << toastText().toStdString();
+    press(QStringLiteral("legalLinkCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), opened[0].toString());
+    setExternalUrlOpenerForTesting({});
+}
+
 TEST_F(ClientSettingsTest, TheExportSavesIndentedJsonUnderTheLocalDatesName) {
     const struct {
         QDate day;
@@ -297,10 +330,8 @@ TEST_F(ClientSettingsTest, TheDeveloperPageOpensTheSpacesMemberView) {
     EXPECT_FALSE(spaces->plans().isEmpty());
 }
 
+// Whatever the build: without the developer setting no "Sviluppatore".
 TEST_F(ClientSettingsTest, AProductBuildListsNoDeveloperPage) {
-#ifndef NDEBUG
-    GTEST_SKIP() << "debug builds always list the developer page";
-#endif
     qunsetenv("MOVARA_DEV_TOOLS");
     ClientSettingsContent content(c());
     for (const SettingsGroupSpec& group : content.settingsGroups())

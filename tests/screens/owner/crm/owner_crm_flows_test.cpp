@@ -25,6 +25,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
+#include "widgets/load_error_view.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/client_record/phone_handoff.h"
 #include "widgets/plan_format_sheet.h"
@@ -564,6 +565,44 @@ TEST(FakeSpreadsheet, CsvAndXlsxCellsAreReadAsTheyStand) {
     EXPECT_EQ(sheet->at(2).value(4), QStringLiteral("1984-05-14"));
     EXPECT_EQ(sheet->at(4).size(), 2);
     EXPECT_FALSE(fake::readSpreadsheet("non un foglio", QStringLiteral("x.xlsx")).has_value());
+}
+
+// The certificates' and the cards' lists that could not be read are the
+// kit's error view: a read the server never answered says so, and
+// "Riprova" reads the list again.
+TEST_F(OwnerCrmFlowTest, TheDocumentListsThatTimeOutSaySoAndRiprovaReadsThemAgain) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // The gym's first reads of both lists are never answered (a GET that
+    // timed out is sent once more before it fails).
+    for (const char* path : {"/api/staff/members/documents", "/api/staff/members/tesseramento"})
+        backend.script(kGet, QString::fromLatin1(path), fake::Reply::silent(), 2);
+    session->container().notifier(activeGymIdProvider).set(QStringLiteral("g2"));
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->offersTesseramento(); }, 500));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const struct {
+        const char* tab;
+        const char* panel;
+    } cases[] = {{"certificati", "crmCertificatePanel"}, {"tesseramento", "crmCardPanel"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tab);
+        ASSERT_TRUE(tap(tab(QString::fromLatin1(k.tab))));
+        QWidget* retry = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (retry = named(QStringLiteral("crmDocRetry"))) != nullptr; }, 500));
+        auto* view = qobject_cast<LoadErrorView*>(retry->parentWidget());
+        ASSERT_TRUE(view) << "the kit's error view";
+        EXPECT_EQ(view->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+        keepShotSizes(QStringLiteral("owner-crm-%1-timed-out").arg(QString::fromLatin1(k.tab)));
+        ASSERT_TRUE(tap(named(QStringLiteral("crmDocRetry"))));
+        crm::ListPanel* panel = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            panel = shown<crm::ListPanel>(QString::fromLatin1(k.panel));
+            return panel && panel->model()->rowCount() > 0;
+        }));
+        EXPECT_FALSE(named(QStringLiteral("crmDocRetry")));
+    }
 }
 
 TEST_F(OwnerCrmFlowTest, TheAsdGymImportsTheReplyFileAndFailuresSayWhy) {

@@ -271,6 +271,8 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     }
     EXPECT_EQ(crm_lists::clientRowLook(client("Streak", "active", 0, {{"streak", 12}})).titleBadge, QStringLiteral("12 max"));
     EXPECT_EQ(crm_lists::clientRowLook(client("Z", "active")).initials, QStringLiteral("Z"));
+    // First and last name, as the member's sheet writes them.
+    EXPECT_EQ(crm_lists::clientRowLook(client("Michele Colombo", "active")).initials, QStringLiteral("MC"));
 
     struct Sub {
         const char* name;
@@ -307,6 +309,9 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     EXPECT_EQ(crm_lists::clientEmptyText(QStringLiteral(" gold "), 30, QStringLiteral("all")), QStringLiteral("Nessun risultato per \"gold\""));
     EXPECT_EQ(crm_lists::clientEmptyText(QString(), 30, QStringLiteral("all")), QStringLiteral("Nessun cliente con scadenza entro 30g."));
     EXPECT_EQ(crm_lists::clientEmptyText(QString(), std::nullopt, std::nullopt), QStringLiteral("Nessun cliente a rischio! Ottima fidelizzazione."));
+    // After a failed load an empty list says it was not read, not that nobody is at risk.
+    EXPECT_EQ(crm_lists::clientEmptyText(QString(), std::nullopt, std::nullopt, true), QStringLiteral("Clienti non caricati: premi Riprova qui sopra."));
+    EXPECT_EQ(crm_lists::subscriptionEmptyText(QString(), std::nullopt, true), QStringLiteral("Abbonamenti non caricati: premi Riprova qui sopra."));
     EXPECT_EQ(crm_lists::subscriptionEmptyText(QString(), std::nullopt), QStringLiteral("Nessun cliente in questa categoria"));
 }
 
@@ -446,7 +451,8 @@ TEST(CrmDocuments, CertificatesAreClassedCountedSortedAndFiltered) {
         EXPECT_EQ(look.chip, QString::fromUtf8(l.chip));
         EXPECT_EQ(look.accent.rgba(), l.accent);
     }
-    EXPECT_EQ(crm_docs::certRowLook({{"name", "zeta"}}).initials, QStringLiteral("ZE"));
+    EXPECT_EQ(crm_docs::certRowLook({{"name", "zeta"}}).initials, QStringLiteral("Z"));
+    EXPECT_EQ(crm_docs::certRowLook({{"name", "Michele Colombo"}}).initials, QStringLiteral("MC"));
     EXPECT_EQ(crm_docs::toggledClass(std::nullopt, QStringLiteral("valid")), std::optional<QString>(QStringLiteral("valid")));
     EXPECT_EQ(crm_docs::toggledClass(QStringLiteral("valid"), QStringLiteral("valid")), std::nullopt);
     EXPECT_EQ(crm_docs::toggledClass(QStringLiteral("valid"), QStringLiteral("all")), std::nullopt);

@@ -270,6 +270,25 @@ TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
     EXPECT_FALSE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
 }
 
+// A first load the server never answers says so in the banner, with Riprova.
+TEST_F(OwnerCrmTest, AFirstLoadThatTimesOutSaysSo) {
+    backend.script(kGet, kBundle, fake::Reply::silent(), 20);
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && crm()->loadFailed(); }, 500));
+    QWidget* retry = shown<QWidget>(QStringLiteral("crmRetry"));
+    ASSERT_TRUE(retry);
+    auto* error = qobject_cast<LoadErrorView*>(retry->parentWidget());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    // The empty lists below claim nothing about clients nobody could read.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(anyLabelReads(QStringLiteral("Nessun cliente a rischio! Ottima fidelizzazione.")));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Clienti non caricati: premi Riprova qui sopra.")));
+    keepShotSizes(QStringLiteral("owner-crm-timed-out"));
+}
+
 TEST_F(OwnerCrmTest, ALoadStartedBeforeAGymSwitchNeverShowsTheOldGym) {
     startApp();
     ASSERT_TRUE(opened());

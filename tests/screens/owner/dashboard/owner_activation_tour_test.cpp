@@ -7,6 +7,7 @@
 
 #include "screens/owner/dashboard/owner_activation_tour.h"
 
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
@@ -23,6 +24,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/overlay_host.h"
 #include "widgets/size_tween_box.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -289,7 +292,7 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     OnboardingSpotlight* s = tour()->spotlight();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         s->track();
-        return s->targetRect() && s->targetRect()->toRect() == QRect(card()->mapTo(dash(), QPoint(0, 0)), card()->size());
+        return s->targetRect() && s->targetRect()->toRect() == QRect(card()->mapTo(s->parentWidget(), QPoint(0, 0)) - s->pos(), card()->size());
     }));
     EXPECT_EQ(s->heldKey(), owner_dashboard_keys::checklist);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingContinueTour"))) << "the tour has a step open";
@@ -434,6 +437,76 @@ TEST_F(OwnerGuidesTest, TheSettingsScrollToTheStepsCardAndSpotlightIt) {
     skip->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !primaryIn(); }));
     EXPECT_TRUE(session->container().read(onboardingTourProvider).dismissed);
+}
+
+// At the compact size the tour's veil lies over the whole window: the
+// shell's tab bar and corner icons are dimmed under it too (they stood
+// bright above it), and the welcome sheet's barrier covers them. "Vai" on
+// the import step opens its page over the dashboard; "Capito" there and
+// back: the step shows again with its bubble (the dimmed page had no step
+// and Escape did nothing); Escape closes the tour as "Salta tour" does.
+TEST_F(OwnerGuidesTest, AtTheCompactSizeTheVeilCoversTheBarsAndTheStepComesBackAfterItsPage) {
+    serveChecklist({{"gym_identity", true}, {"import_clients", false}, {"welcome_msg", false}});
+    startApp(QSize(1000, 700));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    QWidget* tabs = shown<QWidget>(QStringLiteral("proBottomBar"));
+    ASSERT_TRUE(tabs) << "the compact shell's bar";
+    EXPECT_TRUE(OverlayHost::isCovered(tabs)) << "the welcome sheet's barrier covers the bar";
+    // The bar's brightness, as painted, before the tour and under its veil.
+    const auto barLuminance = [&] {
+        const QImage image = app->grab().toImage();
+        const QRect r(tabs->mapTo(app.get(), QPoint(0, 0)), tabs->size());
+        double sum = 0;
+        int n = 0;
+        const qreal dpr = image.devicePixelRatio();
+        for (int y = r.top() + 4; y < r.bottom() - 4; y += 3)
+            for (int x = r.left() + 4; x < r.right() - 4; x += 7) {
+                sum += colors::relativeLuminance(image.pixelColor(int(x * dpr), int(y * dpr)));
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    ASSERT_TRUE(bubbleFor("import_clients"));
+    tour()->spotlight()->hide();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const double bright = barLuminance();
+    tour()->placeOverlay();
+    ASSERT_TRUE(bubbleFor("import_clients"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const double veiled = barLuminance();
+    EXPECT_LT(veiled, bright * 0.5) << "the bar lies under the tour's veil (" << veiled << " against " << bright << ")";
+    EXPECT_TRUE(tour()->spotlight()->geometry().contains(QRect(tabs->mapTo(tour()->spotlight()->parentWidget(), QPoint(0, 0)), tabs->size())));
+    keepShot(QStringLiteral("owner-dashboard-tour-1000x700.png"));
+
+    // "Vai": the import page over the dashboard, its own spotlight; "Capito", back.
+    // (The dashboard is out of sight meanwhile: its tour is held here.)
+    QPointer<OwnerActivationTour> held(tour());
+    bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingPrimary"))->activate();
+    core::Navigator* root = router()->rootNavigator();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->canPop(); }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return held && !held->spotlight()->isVisible(); }))
+        << "no veil of the dashboard's over the page opened above it";
+    KitPressable* capito = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (KitPressable* b : app->findChildren<KitPressable*>(QStringLiteral("onboardingPrimary")))
+            if (b->isVisible()) capito = b;
+        return capito != nullptr;
+    }, 10));
+    capito->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    root->pop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !root->canPop(); }));
+    ASSERT_TRUE(bubbleFor("import_clients")) << "back on the dashboard the step shows with its bubble";
+    EXPECT_TRUE(tour()->spotlight()->isVisible());
+
+    // Escape: the tour closes, as with "Salta tour".
+    QTest::keyClick(app.get(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->container().read(onboardingTourProvider).dismissed; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !tour()->spotlight()->isVisible(); }));
+    EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kDismissedKey), true);
 }
 
 }  // namespace owner_activation_tour_test

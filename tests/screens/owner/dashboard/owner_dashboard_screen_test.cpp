@@ -7,6 +7,7 @@
 #include "screens/owner/dashboard/owner_dashboard_screen.h"
 
 #include "providers/auth_notifier.h"
+#include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "models/user.h"
@@ -30,6 +31,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <memory>
@@ -386,6 +388,83 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     keepShot(QStringLiteral("owner-dashboard-1024x760.png"));
     app->resize(1025, 760);
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("owner-grid-desktop")) != nullptr; }));
+}
+
+TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWhoseDataChanged) {
+    serve(controlledBundle());
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int builds = dash()->fullBuilds();
+    const auto metricValue = [&](const char* metric) {
+        for (QWidget* row : allShown<QWidget>(QStringLiteral("ownerMetricRow")))
+            if (row->property("metric").toString() == QLatin1String(metric))
+                return row->findChild<QLabel*>(QStringLiteral("ownerMetricValue"))->text();
+        return QString();
+    };
+    QPointer<QWidget> operations = shown<QWidget>(QStringLiteral("ownerOperationsZone"));
+    QPointer<QLabel> revenue = shown<QLabel>(QStringLiteral("ownerMonthRevenue"));
+    QPointer<RevenueTrendChart> chart = shown<RevenueTrendChart>(QStringLiteral("revenueTrendChart"));
+    QPointer<QWidget> team = shown<QWidget>(QStringLiteral("ownerTeamZone"));
+    QPointer<QWidget> products = shown<QWidget>(QStringLiteral("ownerProductsZone"));
+    QPointer<QWidget> automation = shown<QWidget>(QStringLiteral("ownerAutomationZone"));
+    QPointer<QWidget> title = shown<QWidget>(QStringLiteral("ownerDashboardTop"));
+    for (QWidget* w : {operations.data(), static_cast<QWidget*>(revenue.data()), static_cast<QWidget*>(chart.data()), team.data(),
+                       products.data(), automation.data(), title.data()})
+        ASSERT_TRUE(w);
+
+    // A payment and a check-in: the month's figures and the latest month move.
+    QJsonObject paid = controlledBundle();
+    QJsonObject data = paid.value("owner_data").toObject();
+    data.insert("monthly_revenue", 1300.5);
+    data.insert("active_members", 43);
+    paid.insert("owner_data", data);
+    QJsonArray history = paid.value("revenue_history").toArray();
+    QJsonObject latest = history.last().toObject();
+    latest.insert("total", 1300.5);
+    history.replace(history.size() - 1, latest);
+    paid.insert("revenue_history", history);
+    serve(paid);
+    const int applied = dash()->appliedBundles();
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_EQ(dash()->appliedBundles(), applied + 1);
+    EXPECT_EQ(dash()->fullBuilds(), builds) << "nothing was laid out afresh";
+    for (QPointer<QWidget> kept : {operations, team, products, automation, title}) EXPECT_TRUE(kept) << "the zone is the same widget";
+    ASSERT_TRUE(revenue);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(revenue->text(), QStringLiteral("1300,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1300,50 €"));
+    EXPECT_EQ(metricValue("Clienti Attivi"), QStringLiteral("43"));
+    EXPECT_EQ(metricValue("Staff"), QStringLiteral("5"));
+    ASSERT_EQ(chart->history().size(), 6);
+    EXPECT_EQ(chart->history().last().totalCents, 130050);
+
+    // The trainers' commissions due change: the team zone is built again where it stood, the others stay.
+    QJsonObject hired = paid;
+    hired.insert("commissions", QJsonArray{QJsonObject{{"commission_due", 42.5}}});
+    serve(hired);
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(dash()->fullBuilds(), builds);
+    EXPECT_FALSE(team) << "the changed zone was built again";
+    QWidget* newTeam = shown<QWidget>(QStringLiteral("ownerTeamZone"));
+    ASSERT_TRUE(newTeam);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("owner-grid-desktop"))->isAncestorOf(newTeam)) << "where the old one stood";
+    for (QPointer<QWidget> kept : {operations, products, automation, title}) EXPECT_TRUE(kept);
+    EXPECT_TRUE(chart && revenue);
+
+    // A part that comes or goes (the checklist done) lays the page out afresh.
+    QJsonObject done = hired;
+    QJsonObject onboarding = done.value("onboarding").toObject();
+    onboarding.insert("completed", 3);
+    done.insert("onboarding", onboarding);
+    serve(done);
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(dash()->fullBuilds(), builds + 1);
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1300,50 €"));
+    keepShotSizes(QStringLiteral("owner-dashboard-updated-") + (ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark")));
 }
 
 TEST_F(OwnerDashboardTest, OnlyTheNewestOfOverlappingLoadsIsApplied) {

@@ -17,6 +17,7 @@
 
 #include "config/client_colors.h"
 #include "core/wall_clock.h"
+#include "widgets/load_error_view.h"
 #include "providers/gym_providers.h"
 #include "support/fake_hosted_db.h"
 #include "support/test_util.h"
@@ -238,6 +239,29 @@ TEST_F(OwnerFacilitiesTest, AFailingSubscribeLeavesThePageWorking) {
     EXPECT_TRUE(screen->openChannels().isEmpty());
     EXPECT_EQ(screen->facilities().size(), 6);
     EXPECT_NE(screen->calendar()->weekGrid(), nullptr);
+}
+
+// A backend that never answers: once the read gives up, the page says the
+// server did not answer (not a fixed sentence about the connection) with Riprova.
+TEST_F(OwnerFacilitiesTest, AFirstLoadThatTimesOutSaysSoWithRiprova) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    backend.script("GET", kFacilitiesBundle, fake::Reply::silent(), 2);
+    window->resize(1440, 900);
+    auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    screen->show();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return screen->firstLoadFailed(); }, 500));
+    settle();
+    auto* failed = shown<LoadErrorView>(QStringLiteral("facilitiesLoadFailed"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    shot(QStringLiteral("facilities-timed-out-1440x900"));
+    window->resize(1000, 700);
+    screen->setGeometry(0, 0, 1000, 700);
+    settle();
+    shot(QStringLiteral("facilities-timed-out-1000x700"));
+    press(QStringLiteral("facilitiesRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->firstLoadFailed() && screen->facilities().size() == 6; }));
 }
 
 TEST_F(OwnerFacilitiesTest, AFailedFirstLoadOffersRiprovaInsteadOfAnEmptyGym) {

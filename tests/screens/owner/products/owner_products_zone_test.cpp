@@ -16,6 +16,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/owner_data_providers.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
 #include "services/pt_pack_service.h"
 #include "support/fake_backend.h"
 #include "widgets/community/banner_editor_panel.h"
@@ -664,6 +665,44 @@ TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerifi
     EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "recorded once";
 }
 
+// The same lost answer, and the program stops before "Verifica". Started
+// again, the owner's card reads the pending requests: that request no longer
+// waits, so the sale was taken and its intent ends (nothing left unsettled
+// with no card to show it), without sending it again.
+TEST_F(OwnerProductsZoneTest, APackSaleTakenWhileItsAnswerWasLostEndsWhenTheCardReadsTheRequestsAfterARestart) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
+    const QString id = shown<QWidget>(QStringLiteral("productsPtRequest"))->property("requestId").toString();
+    const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    testsupport::waitUntilQuiet();
+    ASSERT_TRUE(session->container().read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(id)));
+
+    app.reset();
+    QCoreApplication::processEvents();
+    session->restart();
+    session->settled();
+    const std::shared_ptr<MoneyIntentStore> kept = session->container().read(moneyIntentsProvider);
+    ASSERT_TRUE(kept->unknown(pt_pack_requests::acceptIntent(id))) << "kept on disk through the restart";
+    const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/pt-packs/requests"));
+    startApp();
+    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && plansRow(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackList")) != nullptr; }));
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/pt-packs/requests")) > readsBefore; }));
+    testsupport::waitUntilQuiet();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !kept->contains(pt_pack_requests::acceptIntent(id)); }))
+        << "its request is gone: the sale was taken, the intent ends";
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "settled by the read, never sent again";
+    EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "recorded once";
+}
+
 }  // namespace owner_products_zone_test
 
 namespace owner_products_zone_test {
@@ -856,13 +895,13 @@ TEST_F(OwnerProductsEditorsTest, ThePackEditorOpensWithItsDefaults) {
              QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
              return testsupport::waitUntilQuiet();
          },
-         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "35,00 € a sessione"},
+         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350,00", "90", "", 1, true, true, "35,00 € a sessione"},
         {"an inactive pack without expiry",
          [&] {
              products::_showPtPackModal(*dash(), inactive);
              return true;
          },
-         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185.50", "", "Solo mattina", 0, true, false, "37,10 € a sessione"},
+         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185,50", "", "Solo mattina", 0, true, false, "37,10 € a sessione"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

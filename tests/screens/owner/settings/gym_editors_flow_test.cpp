@@ -73,7 +73,7 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     keepShot(QStringLiteral("facility-editor-") + size + QStringLiteral(".png"));
     editor->findChild<QLineEdit*>(QStringLiteral("facilityCapacity"))->setText(QStringLiteral("2.5"));
     shown<AppActionButton>(QStringLiteral("facilitySave"))->activate();
-    EXPECT_EQ(labelText(QStringLiteral("facilityError")), QStringLiteral("La capienza non e' valida."));
+    EXPECT_EQ(labelText(QStringLiteral("facilityError")), QStringLiteral("La capienza non è valida."));
     testsupport::waitUntilQuiet();
     keepShot(QStringLiteral("facility-editor-refused-") + size + QStringLiteral(".png"));
     shown<AppActionButton>(QStringLiteral("facilityCancel"))->activate();

@@ -244,6 +244,25 @@ TEST_F(OwnerSettingsConsoleTest, AFailedFirstLoadSaysSoAndRetries) {
     EXPECT_FALSE(content()->loadFailed());
 }
 
+// A first load the server never answers says so in its card, with Riprova.
+TEST_F(OwnerSettingsConsoleTest, AFirstLoadThatTimesOutSaysSo) {
+    backend.script(kGet, kBundle, fake::Reply::silent(), 2);
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    router()->go(QStringLiteral("/owner/settings?section=palestra"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content() && content()->loadFailed(); }, 500));
+    QWidget* retry = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (retry = shown<QWidget>(QStringLiteral("ownerSettingsRetry"))) != nullptr; }));
+    auto* error = qobject_cast<LoadErrorView*>(retry->parentWidget());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-timed-out-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+}
+
 TEST_F(OwnerSettingsConsoleTest, OnlyTheNewestLoadForTheActiveGymApplies) {
     ASSERT_TRUE(opened(QStringLiteral("?section=palestra")));
     const QString milano = content()->_gymName;

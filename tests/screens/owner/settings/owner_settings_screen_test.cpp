@@ -49,6 +49,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 #include <QFile>
 #include <QScopeGuard>
@@ -310,6 +311,22 @@ TEST_F(OwnerSettingsTest, TheTeamRowOpensTheStaffRolesScreen) {
     for (QWidget* r : app->findChildren<QWidget*>(QStringLiteral("roleRow")))
         if (r->isVisible()) ids << r->property("roleId").toString();
     EXPECT_EQ(ids, (QStringList{"r-1", "r-2"}));
+
+    // Escape closes the roles editor, back to the settings window it came from.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && roles->isAncestorOf(focus) ? focus : static_cast<QWidget*>(roles), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsNavItem_team"))) << "the settings window is back";
+
+    // Opened again, with the focus nowhere (as after a dialog over it closed):
+    // the window takes the Escape and the editor on top closes.
+    ASSERT_TRUE(pressRow(QStringLiteral("ownerSettingsRoles")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(app.get(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsNavItem_team"))) << "the settings window is back";
 }
 
 TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchive) {
@@ -935,8 +952,23 @@ TEST_F(OwnerSettingsTest, FiscaleFieldsAreReadByTheirCaptions) {
     EXPECT_EQ(nameOf(QStringLiteral("commissionDefault")), QStringLiteral("Tasso predefinito (%)"));
     ASSERT_FALSE(content()->_trainers.isEmpty());
     const QJsonObject first = content()->_trainers.first();
+    // Each trainer by name, as the team's cards show them; the login name is not shown beside it.
+    ASSERT_FALSE(first.value("name").toString().isEmpty());
     EXPECT_EQ(nameOf(QStringLiteral("commissionRate_") + first.value("id").toString()),
-              QStringLiteral("Commissione di ") + first.value("username").toString() + QStringLiteral(" (%)"));
+              QStringLiteral("Commissione di ") + first.value("name").toString() + QStringLiteral(" (%)"));
+    for (const QJsonObject& t : content()->_trainers) {
+        QWidget* row = nullptr;
+        for (QWidget* r : app->findChildren<QWidget*>(QStringLiteral("commissionRow")))
+            if (r->property("trainerId").toString() == t.value("id").toString()) row = r;
+        ASSERT_TRUE(row) << t.value("id").toString().toStdString();
+        QStringList texts;
+        for (QLabel* l : row->findChildren<QLabel*>()) texts.append(l->text());
+        EXPECT_TRUE(texts.contains(t.value("name").toString())) << texts.join(" | ").toStdString();
+        EXPECT_FALSE(texts.contains(t.value("username").toString())) << texts.join(" | ").toStdString();
+    }
+    if (QWidget* card = shown<QWidget>(QStringLiteral("commissionsCard")))
+        if (auto* scroll = card->window()->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(card);
+    keepShotSizes(QStringLiteral("owner-settings-team-commissions"));
     EXPECT_EQ(unnamed(), QString());
 }
 

@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 
 using testsupport::waitUntil;
@@ -379,7 +380,7 @@ TEST_F(ShiftPlannerFlowTest, DragsMoveDuplicateAndResizeOneOccurrenceAndALateDro
     payload.setData(os::kMemberDragMime, R"({"id": "g1-team-2"})");
     grid = s->weekGrid();
     grid->config().onDrop(payload, monday().addDays(5), 22 * 60 + 50);
-    ASSERT_TRUE(waitToast(QStringLiteral("Turno di davide.marino aggiunto")));
+    ASSERT_TRUE(waitToast(QStringLiteral("Turno di Davide Marino aggiunto")));
     ASSERT_EQ(backend.requests("POST", kShifts).size(), 1);
     EXPECT_EQ(backend.requests("POST", kShifts).first().jsonObject().value("start_time"), QJsonValue("22:45"));
     EXPECT_EQ(backend.requests("POST", kShifts).first().jsonObject().value("end_time"), QJsonValue("23:59"));
@@ -549,9 +550,10 @@ TEST_F(ShiftPlannerFlowTest, TheMemberFilterOpensTheTeamMenuFromAScreenReaderAnd
                           Case{"one person, then everybody", QStringLiteral("g1-team-5"), true, std::nullopt}}) {
         SCOPED_TRACE(c.what);
         OwnerShiftsScreen* s = open(1440, 900, c.filter);
-        const auto usernameOf = [s](const QString& id) {
+        // A person by name, as the week's blocks name them.
+        const auto nameOf = [s](const QString& id) {
             for (const QJsonObject& m : s->team())
-                if (json::textOf(m.value("id")) == id) return json::textOf(m.value("username"));
+                if (json::textOf(m.value("id")) == id) return json::textOf(m.value("name"));
             return QString();
         };
         auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
@@ -559,7 +561,7 @@ TEST_F(ShiftPlannerFlowTest, TheMemberFilterOpensTheTeamMenuFromAScreenReaderAnd
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(pill);
         ASSERT_TRUE(a11y);
         EXPECT_EQ(a11y->role(), QAccessible::Button);
-        EXPECT_EQ(a11y->text(QAccessible::Name), c.filter ? usernameOf(*c.filter) : QStringLiteral("Tutti"));
+        EXPECT_EQ(a11y->text(QAccessible::Name), c.filter ? nameOf(*c.filter) : QStringLiteral("Tutti"));
         EXPECT_FALSE(a11y->state().disabled);
         EXPECT_TRUE(pill->focusPolicy() & Qt::TabFocus);
         ASSERT_TRUE(a11y->actionInterface());
@@ -572,7 +574,7 @@ TEST_F(ShiftPlannerFlowTest, TheMemberFilterOpensTheTeamMenuFromAScreenReaderAnd
         }
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appMenu")) != nullptr; }));
         settle();
-        const QString wanted = c.choose ? usernameOf(*c.choose) : QStringLiteral("Tutti");
+        const QString wanted = c.choose ? nameOf(*c.choose) : QStringLiteral("Tutti");
         QAccessibleInterface* row = nullptr;
         for (QWidget* entry : shown<QWidget>(QStringLiteral("appMenu"))->findChildren<QWidget*>(QStringLiteral("menuEntry")))
             if (QAccessibleInterface* r = QAccessible::queryAccessibleInterface(entry); r && r->text(QAccessible::Name) == wanted) row = r;
@@ -647,6 +649,59 @@ TEST_F(ShiftPlannerFlowTest, DeletingSeveralStopsAtARefusalReloadsAndKeepsOnlyTh
     EXPECT_FALSE(s->shiftsById().contains(a->id));
 }
 
+// The person filter, its pill, the requests and the right to plan name people
+// as the week's blocks do: by their name, never by their login name.
+TEST_F(ShiftPlannerFlowTest, PeopleAreNamedAsTheirShiftBlocksNameThem) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerShiftsScreen* s = open();
+    QSet<QString> blockNames;
+    for (const QJsonObject& shift : s->shiftsById()) blockNames.insert(os::shiftTitle(shift));
+    ASSERT_GE(blockNames.size(), 3);
+    QStringList usernames;
+    for (const QJsonObject& m : s->team()) usernames.append(m.value("username").toString());
+    auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
+    ASSERT_TRUE(pill);
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appMenu")) != nullptr; }));
+    settle();
+    QWidget* menu = shown<QWidget>(QStringLiteral("appMenu"));
+    QSet<QString> menuNames;
+    QList<QWidget*> rows = menu->findChildren<QWidget*>(QStringLiteral("menuEntry"));
+    for (QWidget* row : rows)
+        for (QLabel* l : row->findChildren<QLabel*>()) menuNames.insert(l->text());
+    for (const QString& name : blockNames) EXPECT_TRUE(menuNames.contains(name)) << name.toStdString();
+    for (const QString& username : usernames) EXPECT_FALSE(menuNames.contains(username)) << username.toStdString();
+    shot(QStringLiteral("planner-owner-member-menu"));
+    ASSERT_GE(rows.size(), 2);
+    QTest::mouseClick(rows.at(1), Qt::LeftButton, {}, rows.at(1)->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return s->memberFilter().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown<os::MemberFilterPill>(QStringLiteral("shiftsMemberFilter")) != nullptr; }));
+    const QString chosen = shown<os::MemberFilterPill>(QStringLiteral("shiftsMemberFilter"))->label();
+    EXPECT_TRUE(blockNames.contains(chosen)) << chosen.toStdString();
+    EXPECT_FALSE(usernames.contains(chosen)) << chosen.toStdString();
+
+    s->_openRequestsSheet();
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("shiftRequestTile")));
+    QStringList requesters;
+    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("shiftRequestName")))
+        if (l->isVisible()) requesters.append(l->text());
+    ASSERT_FALSE(requesters.isEmpty());
+    for (const QString& who : requesters) {
+        EXPECT_TRUE(blockNames.contains(who)) << who.toStdString();
+        EXPECT_FALSE(usernames.contains(who)) << who.toStdString();
+    }
+    closeWindow();
+    window = std::make_unique<QWidget>();
+    window->show();
+    s = open();
+    s->_openPermissionsSheet();
+    ASSERT_TRUE(waitShown<os::PermissionsList>(QStringLiteral("shiftPermissionsList")));
+    QStringList holders;
+    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("shiftPermissionName"))) holders.append(l->text());
+    ASSERT_GE(holders.size(), 3);
+    for (const QString& who : holders) EXPECT_FALSE(usernames.contains(who)) << who.toStdString();
+}
+
 TEST_F(ShiftPlannerFlowTest, RequestsAreDecidedAndTheRightIsGrantedOneSwitchAtATime) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerShiftsScreen* s = open();
@@ -655,7 +710,7 @@ TEST_F(ShiftPlannerFlowTest, RequestsAreDecidedAndTheRightIsGrantedOneSwitchAtAT
     QStringList badges;
     for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("shiftRequestBadge")))
         if (l->isVisible()) badges.append(l->text());
-    EXPECT_EQ(badges, (QStringList{"Cambio con davide.marino", "Assenza"}));
+    EXPECT_EQ(badges, (QStringList{"Cambio con Davide Marino", "Assenza"}));
     shot(QStringLiteral("planner-owner-requests"));
     backend.clearRequests();
     press(QStringLiteral("shiftRequestApprove"));
@@ -693,7 +748,9 @@ TEST_F(ShiftPlannerFlowTest, RequestsAreDecidedAndTheRightIsGrantedOneSwitchAtAT
     EXPECT_TRUE(list->saving(staffId));
     backend.setAnswersHeld(false, kShifts + "/permissions");
     backend.releaseHeld();
-    ASSERT_TRUE(waitToast(QStringLiteral("demo.staff ora può pianificare i turni")));
+    const QString staffName = member.value("name").toString();
+    ASSERT_FALSE(staffName.isEmpty());
+    ASSERT_TRUE(waitToast(staffName + QStringLiteral(" ora può pianificare i turni")));
     EXPECT_EQ(sent("POST", kShifts + "/permissions").size(), 1);
     EXPECT_EQ(sent("POST", kShifts + "/permissions").first().jsonObject(),
               QJsonObject({{"member_id", staffId}, {"can_manage_shifts", true}}));

@@ -349,6 +349,24 @@ TEST(ShiftMemberMenu, GroupsByRoleFromSevenMembers) {
     for (const auto& [member, label] : roles) EXPECT_EQ(os::roleLabel(shiftMap(member)), QString::fromUtf8(label)) << member;
 }
 
+TEST(ShiftPeople, NamedByTheirNameWithTheUsernameOnlyAsAFallback) {
+    const QHash<QString, QJsonObject> shifts{{"s1", shiftMap(R"({"id": "s1", "user_id": "u2", "display_name": "Sara Colombo", "username": "sara.colombo"})")}};
+    const QList<std::pair<const char*, const char*>> members{
+        {R"({"id": "u1", "name": "Davide Marino", "username": "davide.marino"})", "Davide Marino"},
+        {R"({"id": "u2", "username": "sara.colombo"})", "Sara Colombo"},  // the name her shifts' blocks show
+        {R"({"id": "u3", "name": "  ", "username": "luca.romano"})", "luca.romano"},
+        {R"({"id": "u4"})", "?"}};
+    for (const auto& [member, shown] : members) EXPECT_EQ(os::memberName(shiftMap(member), shifts), QString::fromUtf8(shown)) << member;
+    const QList<std::pair<const char*, const char*>> requests{
+        {R"({"requester_name": "Luca Romano", "requester_username": "demo.staff"})", "Luca Romano"},
+        {R"({"requester_username": "demo.staff"})", "demo.staff"},
+        {R"({})", "?"}};
+    for (const auto& [request, shown] : requests) EXPECT_EQ(os::requesterName(shiftMap(request)), QString::fromUtf8(shown)) << request;
+    const Language italian(false);
+    EXPECT_EQ(os::requestBadge(shiftMap(R"({"kind": "swap", "target_name": "Davide Marino", "target_username": "davide.marino"})")),
+              "Cambio con Davide Marino");
+}
+
 TEST(ShiftRequests, BadgeShiftLineAndKind) {
     const QList<std::pair<int, const char*>> badges{{0, ""}, {7, "7"}, {99, "99"}, {100, "99+"}, {250, "99+"}};
     for (const auto& [n, text] : badges) EXPECT_EQ(os::badgeText(n), QString::fromLatin1(text)) << n;

@@ -163,13 +163,13 @@ TEST(OwnerTeamRules, TheGymScopeLineSaysWhereTheMemberWorksToday) {
         QJsonObject member;
         QString expected;
     } cases[] = {
-        {QJsonObject{}, "Solo questa palestra. Accendi le altre per farlo lavorare anche li'."},
-        {QJsonObject{{"gym_names", QJsonArray{"Milano"}}}, "Solo questa palestra. Accendi le altre per farlo lavorare anche li'."},
+        {QJsonObject{}, "Solo questa palestra. Accendi le altre per farlo lavorare anche lì."},
+        {QJsonObject{{"gym_names", QJsonArray{"Milano"}}}, "Solo questa palestra. Accendi le altre per farlo lavorare anche lì."},
         {QJsonObject{{"gym_names", three}, {"here", true}, {"current_gym_name", "Centro"}},
          "Lavora in 3 palestre e cambia sede dalla sua app."},
         {QJsonObject{{"gym_names", three}, {"here", false}}, "Lavora in 3 palestre e cambia sede dalla sua app."},
         {QJsonObject{{"gym_names", three}, {"here", false}, {"current_gym_name", "Centro"}},
-         "Lavora in 3 palestre. Oggi e' in Centro."},
+         "Lavora in 3 palestre. Oggi è in Centro."},
     };
     for (const auto& c : cases) EXPECT_EQ(team_zone::teamScopeLine(c.member), c.expected);
 }

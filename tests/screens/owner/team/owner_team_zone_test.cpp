@@ -212,7 +212,7 @@ TEST_F(OwnerTeamZoneTest, TheRateIsSetReadWithACommaRefusedWhenNotARateAndRemove
     keepShot(QStringLiteral("owner-team-sheet-trainer-") + shotSize() + QStringLiteral(".png"));
     EXPECT_EQ(in<QLabel>(sheet, QStringLiteral("teamSheetRole"))->text(), QStringLiteral("Trainer · commissione 30%"));
     EXPECT_TRUE(in<QWidget>(sheet, QStringLiteral("teamScopeRow"))) << "two gyms: the gym-scope section";
-    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("teamRateField"))->text(), QStringLiteral("40.00"));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("teamRateField"))->text(), QStringLiteral("40,00"));
     const QString path = QStringLiteral("/api/owner/trainers/") + kTrainer + QStringLiteral("/session-rate");
 
     for (const QString& bad : {QStringLiteral("abc"), QStringLiteral("-3")}) {
@@ -404,7 +404,7 @@ TEST_F(OwnerTeamZoneTest, GymChipsSaveTheChoiceAndKeepAtLeastOneGym) {
     backend.script(QStringLiteral("PUT"), path, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
     gymChips = chips->findChildren<TintedBox*>(QStringLiteral("teamGymChip"));
     ASSERT_TRUE(tap(gymChips.at(0)));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Non e' stato possibile salvare le palestre."); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Non è stato possibile salvare le palestre."); }));
     EXPECT_EQ(chips->ids(), (QStringList{"g1", "g2"}));
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/staff_roles_kit.h"
 
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QJsonArray>
@@ -546,11 +547,28 @@ TEST_F(StaffRolesScreenTest, AScreenReaderSetsAnAreasLevelAndTicksAMemberByName)
     for (int i = 0; i < list->rows().size(); ++i) {
         QAccessibleInterface* member = members->child(i);
         EXPECT_EQ(member->role(), QAccessible::CheckBox);
-        EXPECT_TRUE(member->text(QAccessible::Name).startsWith(list->rows().at(i).username)) << member->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(member->text(QAccessible::Name).startsWith(list->rows().at(i).name)) << member->text(QAccessible::Name).toStdString();
         EXPECT_EQ(member->state().checked, list->rows().at(i).ticked);
         if (list->rows().at(i).id == kStaffId) staff = i;
     }
     ASSERT_GE(staff, 0);
+    // "Chi ha questo ruolo" names each person as the team does, the login name never beside a name.
+    const StaffRolesData held = StaffRolesData::fromJson(fake::staffRolesBundle(backend.gym()));
+    ASSERT_EQ(held.members.size(), list->rows().size());
+    for (int i = 0; i < list->rows().size(); ++i) {
+        ASSERT_FALSE(held.members.at(i).name.isEmpty());
+        EXPECT_EQ(list->rows().at(i).name, held.members.at(i).name);
+        EXPECT_TRUE(members->child(i)->text(QAccessible::Name).startsWith(held.members.at(i).name));
+    }
+    EXPECT_EQ(list->rows().at(staff).name, QStringLiteral("Luca Romano"));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        if (auto* scroll = list->parentWidget() ? list->window()->findChild<QScrollArea*>() : nullptr) scroll->ensureWidgetVisible(list);
+        shot(QStringLiteral("staff-role-holders-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    window->resize(1100, 760);
+    settle();
     // demo.staff's only role is this one, the role of new members: the press is refused as a tap is.
     members->child(staff)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitToast(kStaffLastRoleRefusal));

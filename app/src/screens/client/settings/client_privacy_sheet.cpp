@@ -4,7 +4,6 @@
 
 #include "screens/client/settings/client_settings_sheets.h"
 
-#include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -16,12 +15,12 @@
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/account/account_deletion.h"
+#include "widgets/account/legal_pages.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/plan_format_sheet.h"
@@ -157,19 +156,11 @@ public:
                                      if (self) platform::runDetached(self->_confirmEraseAccount());
                                  }));
         column->addWidget(caption(QStringLiteral("Documenti legali")));
-        const struct {
-            const char* title;
-            const char* line;
-            const char* key;
-        } legal[] = {{"Privacy Policy", "Come trattiamo i tuoi dati", "privacy"},
-                     {"Termini di Servizio", "Le regole di utilizzo della piattaforma", "terms"},
-                     {"Cookie Policy", "Cosa carichiamo nel tuo browser", "cookies"}};
-        for (const auto& l : legal) {
-            const QString key = QString::fromUtf8(l.key);
-            column->addWidget(action(QString::fromUtf8(l.title), QString::fromUtf8(l.line), AppColors::primary(),
-                                     QStringLiteral("privacyLegal_") + key, [self, key] {
-                                         if (self) self->_openLegalPage(key);
-                                     }));
+        for (const LegalPageEntry& l : legalPageEntries()) {
+            const QString key = l.key;
+            column->addWidget(action(l.title, l.subtitle, AppColors::primary(), QStringLiteral("privacyLegal_") + key, [self, key] {
+                if (self) self->_openLegalPage(key);
+            }));
         }
         column->addStretch(1);
         showOptions();
@@ -269,12 +260,7 @@ public:
         if (erased && self) OverlayRoute::pop(self);
     }
 
-    void _openLegalPage(const QString& key) {
-        const QString url = ApiConfig::baseUrl() + QLatin1Char('/') + key;
-        if (!openWebLink(url))
-            showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile aprire {url}"), {{QStringLiteral("url"), url}}),
-                         ToastOptions{.isError = true});
-    }
+    void _openLegalPage(const QString& key) { platform::runDetached(openLegalPage(this, key)); }
 
 private:
     static QLabel* caption(const QString& text) {

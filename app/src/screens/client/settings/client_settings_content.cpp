@@ -98,7 +98,7 @@ QList<SettingsGroupSpec> ClientSettingsContent::settingsGroups() {
           settingsPageSpec("display", "Schermo", AppIcons::display, {QStringLiteral("Scala interfaccia"), QStringLiteral("Tutorial")})}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
-    // The developer page (its style pages and "Spazi (prova)"), in debug builds or with MOVARA_DEV_TOOLS=1.
+    // The developer page (its style pages and "Spazi (prova)"), only with MOVARA_DEV_TOOLS=1.
     if (devToolsEnabled()) {
         SettingsPageSpec developer = settingsPageSpec("developer", "Sviluppatore", AppIcons::terminal, {QStringLiteral("Strumenti")});
         developer.onOpen = [container, host] { openDeveloperPageFrom(host, *container); };

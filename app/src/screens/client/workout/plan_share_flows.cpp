@@ -337,11 +337,15 @@ QCoro::Task<void> shareSplit(QWidget* context, core::ProviderContainer& containe
         const QStringList chips = splitChips(split);
         const QStringList lines = splitLines(days);
         const QString kicker = tf("Split settimanale");
-        PlanBytesBuilder png = [chips, lines, kicker, shareTitle]() { return PlanExport::cardPng(chips, lines, kicker, shareTitle); };
-        PlanBytesBuilder pdf = [c, split, who]() -> QCoro::Task<QByteArray> {
+        PlanCancellableBuilder png = [chips, lines, kicker, shareTitle](core::CancelFlag) {
+            return PlanExport::cardPng(chips, lines, kicker, shareTitle);
+        };
+        // A split of many exercises takes a while (its pictures, its pages): "Annulla" stops it at its next step.
+        PlanCancellableBuilder pdf = [c, split, who](core::CancelFlag cancel) -> QCoro::Task<QByteArray> {
             QCoro::Task<QList<QJsonObject>> reading = freshSplitDays(c, split);
             const QList<QJsonObject> fresh = co_await std::move(reading);
-            QCoro::Task<QByteArray> writing = PlanExport::splitPdf(split, fresh, who.username);
+            cancel.throwIfCancelled();
+            QCoro::Task<QByteArray> writing = PlanExport::splitPdf(split, fresh, who.username, cancel);
             co_return co_await std::move(writing);
         };
         PlanTextBuilder text = [split, days] { return splitShareText(split, days); };

@@ -20,6 +20,7 @@
 #include "widgets/client_record/cert_status_badge.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/client_record/tesseramento_import_result_dialog.h"
 #include "widgets/tinted_box.h"
 
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace crm_docs {
 
@@ -97,11 +100,18 @@ QWidget* docSpinnerCard() {
     return docStateCard(w);
 }
 
-QWidget* docErrorCard(const QString& text) {
-    QLabel* l = ui::text(QStringLiteral("Errore: ") + text, ui::TextStyle::of(13, 600, QColor::fromRgba(crm::kRed)));
-    l->setObjectName(QStringLiteral("crmDocError"));
-    l->setWordWrap(true);
-    return docStateCard(l);
+// A list that could not be read: the kit's error view (a time-out or a
+// server out of reach in those words, else `fallback`) and "Riprova".
+QWidget* docErrorCard(std::exception_ptr failure, const QString& fallback, std::function<void()> retry) {
+    LoadErrorView::Options options;
+    options.icon = AppIcons::cloudWarning;
+    options.dangerMessage = true;
+    options.messageName = QStringLiteral("crmDocError");
+    options.retryName = QStringLiteral("crmDocRetry");
+    auto* view = new LoadErrorView(std::move(failure), fallback, options);
+    QWidget* card = docStateCard(view);
+    QObject::connect(view, &LoadErrorView::retryRequested, card, std::move(retry));
+    return card;
 }
 
 QWidget* docPill(const QString& text, const QColor& color, std::optional<AppGlyph> glyph = std::nullopt) {
@@ -518,7 +528,10 @@ void CertificatesSection::rebuild() {
     const core::AsyncValue<QList<QJsonObject>> v = m_container.read(staffMembersDocumentsProvider);
     clearTop();
     if (!v.hasValue()) {
-        showState(v.hasError() ? docErrorCard(v.errorText()) : docSpinnerCard());
+        core::ProviderContainer* container = &m_container;
+        showState(v.hasError() ? docErrorCard(v.error(), QStringLiteral("Impossibile caricare i certificati"),
+                                              [container] { container->invalidate(staffMembersDocumentsProvider); })
+                               : docSpinnerCard());
         return;
     }
     const QList<QJsonObject> members = docMembersOf(v);
@@ -567,7 +580,10 @@ void TesseramentoSection::rebuild() {
     const bool eligible = regime == QLatin1String("asd") || regime == QLatin1String("ssd");
     QPointer<TesseramentoSection> self(this);
     if (!cards.hasValue()) {
-        showState(cards.hasError() ? docErrorCard(cards.errorText()) : docSpinnerCard());
+        core::ProviderContainer* container = &m_container;
+        showState(cards.hasError() ? docErrorCard(cards.error(), QStringLiteral("Impossibile caricare le tessere"),
+                                                  [container] { container->invalidate(staffMembersTesseramentoProvider); })
+                                   : docSpinnerCard());
         return;
     }
     if (!eligible) {

@@ -309,7 +309,8 @@ QColor subscriptionPanelAccent(const std::optional<QString>& bucket) {
     return meta ? meta->color : QColor::fromRgba(crm::kOrange);
 }
 
-QString clientEmptyText(const QString& search, std::optional<int> expiryDays, const std::optional<QString>& status) {
+QString clientEmptyText(const QString& search, std::optional<int> expiryDays, const std::optional<QString>& status, bool failed) {
+    if (failed) return QStringLiteral("Clienti non caricati: premi Riprova qui sopra.");
     const QString q = search.trimmed();
     if (!q.isEmpty()) return QStringLiteral("Nessun risultato per \"") + q + QStringLiteral("\"");
     if (expiryDays) return QStringLiteral("Nessun cliente con scadenza entro ") + QString::number(*expiryDays) + QStringLiteral("g.");
@@ -317,7 +318,8 @@ QString clientEmptyText(const QString& search, std::optional<int> expiryDays, co
     return QStringLiteral("Nessun cliente in questo stato.");
 }
 
-QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDays) {
+QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDays, bool failed) {
+    if (failed) return QStringLiteral("Abbonamenti non caricati: premi Riprova qui sopra.");
     const QString q = search.trimmed();
     if (!q.isEmpty()) return QStringLiteral("Nessun risultato per \"") + q + QStringLiteral("\"");
     if (expiryDays)
@@ -392,7 +394,7 @@ void ClientListSection::refresh() {
     m_panel->setAccent(clientPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
     m_panel->present(clientShown(m_order, m_extras, m_in, m_search, core::currentDate()), m_in.loading, searching,
-                  clientEmptyText(m_search, m_in.expiryDays, m_in.key));
+                  clientEmptyText(m_search, m_in.expiryDays, m_in.key, m_in.failed));
 }
 
 SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonObject&)> onOpen,
@@ -410,7 +412,7 @@ void SubscriptionListSection::refresh() {
     m_panel->setAccent(subscriptionPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
     m_panel->present(subscriptionShown(m_order, m_in, m_search, core::currentDate()), m_in.loading, searching,
-                  subscriptionEmptyText(m_search, m_in.expiryDays));
+                  subscriptionEmptyText(m_search, m_in.expiryDays, m_in.failed));
 }
 
 }  // namespace crm_lists

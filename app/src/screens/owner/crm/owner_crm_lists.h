@@ -26,6 +26,7 @@ struct ListInput {
     RowsByKey rowsByKey;
     bool loading = false;
     std::optional<int> expiryDays;
+    bool failed = false;  // the page's lists could not be read: nothing to conclude from an empty one
 };
 
 // A row with what its list sorts it by (status or bucket rank, the tie
@@ -64,8 +65,10 @@ crm::RowLook subscriptionRowLook(const QJsonObject& row, const std::optional<QSt
 
 QColor clientPanelAccent(const std::optional<QString>& status);
 QColor subscriptionPanelAccent(const std::optional<QString>& bucket);
-QString clientEmptyText(const QString& search, std::optional<int> expiryDays, const std::optional<QString>& status);
-QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDays);
+// An empty list's line; after a failed load it says the list was not read
+// ("Nessun cliente a rischio!" would claim what nobody knows).
+QString clientEmptyText(const QString& search, std::optional<int> expiryDays, const std::optional<QString>& status, bool failed = false);
+QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDays, bool failed = false);
 
 // A list of the screen's rows in the CRM list panel; it keeps its search
 // text across new inputs.

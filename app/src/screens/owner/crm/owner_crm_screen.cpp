@@ -335,11 +335,13 @@ QCoro::Task<void> OwnerCrmScreen::_loadAll(bool forceRefresh) {
     core::ProviderContainer& c = m_container;
     if (forceRefresh) c.invalidate(ownerCrmBundleProvider);
     std::optional<QJsonObject> json;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QJsonObject> read = c.future(ownerCrmBundleProvider);
         json = co_await std::move(read);
     } catch (...) {
-        core::logLine(QStringLiteral("[CRM] bundle not loaded: ") + http::errorTextForLog(std::current_exception()));
+        failure = std::current_exception();
+        core::logLine(QStringLiteral("[CRM] bundle not loaded: ") + http::errorTextForLog(failure));
     }
     if (!self) co_return;
     --m_loadsInFlight;
@@ -350,6 +352,7 @@ QCoro::Task<void> OwnerCrmScreen::_loadAll(bool forceRefresh) {
         if (m_loading || m_applied == m_appliedAtGymSwitch) {
             m_loading = false;
             m_failedFirst = m_applied == m_appliedAtGymSwitch;
+            m_loadError = failure;
             rebuild();
         }
         co_return;
@@ -910,9 +913,9 @@ QWidget* OwnerCrmScreen::buildActiveTabBody() {
 
 void OwnerCrmScreen::updateLists() {
     if (m_clientList)
-        m_clientList->setInput({m_atRiskRows, m_pipStatus, m_pipRows, pipLoading(), m_pipExpiryDays});
+        m_clientList->setInput({m_atRiskRows, m_pipStatus, m_pipRows, pipLoading(), m_pipExpiryDays, m_failedFirst});
     if (m_subscriptionList)
-        m_subscriptionList->setInput({m_subscriptionAttention, m_abbBucket, m_abbRows, abbLoading(), m_abbExpiryDays});
+        m_subscriptionList->setInput({m_subscriptionAttention, m_abbBucket, m_abbRows, abbLoading(), m_abbExpiryDays, m_failedFirst});
 }
 
 void OwnerCrmScreen::rebuild() {
@@ -959,7 +962,7 @@ void OwnerCrmScreen::rebuild() {
         failed.dangerIcon = true;
         failed.messageName = QStringLiteral("crmLoadFailedText");
         failed.retryName = QStringLiteral("crmRetry");
-        auto* error = new LoadErrorView(QStringLiteral("Impossibile caricare i dati del CRM"), failed);
+        auto* error = new LoadErrorView(m_loadError, QStringLiteral("Impossibile caricare i dati del CRM"), failed);
         QPointer<OwnerCrmScreen> self(this);
         connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->forcedLoad();

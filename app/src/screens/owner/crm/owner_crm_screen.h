@@ -26,6 +26,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -159,6 +160,7 @@ private:
     bool m_startTour = false;
     bool m_loading = true;
     bool m_failedFirst = false;
+    std::exception_ptr m_loadError;  // the first load's failure, for its words
     int m_applied = 0;
     quint64 m_loadsStarted = 0;
     quint64 m_newestApplied = 0;

@@ -6,9 +6,12 @@
 #include "models/owner_dashboard_bundle.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "config/window_metrics.h"
 #include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/overlay_host.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QJsonArray>
 #include <QTimer>
 #include <QWidget>
@@ -45,12 +48,18 @@ OwnerActivationTour::OwnerActivationTour(QWidget& host, core::ProviderContainer&
     };
     spot.onSkipStep = [this](const QString& id) { skipStep(id); };
     m_spotlight = new OnboardingSpotlight(container, std::move(spot), &host);
+    m_spotlightAlive = m_spotlight;
+    m_spotlight->setObjectName(QStringLiteral("ownerTourSpotlight"));
     m_spotlight->hide();
     host.installEventFilter(this);
     container.listen(onboardingTourProvider, this, [this](const TourState&) { placeOverlay(); });
 }
 
-OwnerActivationTour::~OwnerActivationTour() = default;
+// The spotlight may live on the window (placeOverlay): it goes with the dashboard.
+OwnerActivationTour::~OwnerActivationTour() {
+    if (m_window) m_window->removeEventFilter(this);
+    if (m_spotlightAlive) delete m_spotlight;
+}
 
 bool OwnerActivationTour::running() const {
     const TourState& s = m_container.read(onboardingTourProvider);
@@ -58,22 +67,44 @@ bool OwnerActivationTour::running() const {
 }
 
 void OwnerActivationTour::placeOverlay() {
-    if (!m_host) return;
-    // Only a running tour keeps the spotlight (and its frame ticker) on.
-    if (!running() || (m_options.held && m_options.held())) {
+    if (!m_host || !m_spotlightAlive) return;
+    // Only a running tour keeps the spotlight (and its frame ticker) on, and
+    // only while the dashboard shows (not under a page opened over it).
+    if (!running() || (m_options.held && m_options.held()) || !m_host->isVisible()) {
         m_spotlight->hide();
         return;
     }
-    m_spotlight->setGeometry(m_host->rect());
+    // Over the whole window: the veil covers the compact shell's bars and
+    // corner icons too (they stood bright above it), under the window's
+    // dialogs and toasts.
+    QWidget* top = m_host->window();
+    if (m_spotlight->parentWidget() != top) {
+        m_spotlight->setParent(top);
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = top;
+        top->installEventFilter(this);  // Escape
+    }
+    OverlayHost* overlay = OverlayHost::of(top);
+    const double scale = WindowMetrics::scale();
+    m_spotlight->setInsets(0, overlay ? overlay->bottomBarBand() / scale : 0);
+    m_spotlight->setGeometry(top->rect());
     m_spotlight->show();
-    m_spotlight->raise();
-    if (QWidget* bubble = m_spotlight->bubble()) bubble->raise();
+    m_spotlight->keepUnder(overlay);
 }
 
 bool OwnerActivationTour::eventFilter(QObject* watched, QEvent* event) {
     // Compared as a plain QObject: the host's destructor still sends events here.
-    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                                event->type() == QEvent::Hide)) {
         QTimer::singleShot(0, this, [this] { placeOverlay(); });
+    }
+    // Escape that nothing on the page took closes the tour, as "Salta tour"
+    // does ("Continua tour" brings it back); a dialog over it keeps its own.
+    if (watched == m_window.data() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_spotlightAlive && m_spotlight->isVisible() &&
+        m_spotlight->bubble() && m_spotlight->bubble()->isVisible() && !OverlayHost::isCovered(m_spotlight)) {
+        m_container.notifier(onboardingTourProvider).dismiss();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,9 +6,13 @@
 // spotlight lies over the dashboard and points at the checklist card for
 // every step; the bubble's button opens the place of the step (the
 // dashboard's step routing, which reloads the bundle afterwards), and the
-// import step's "Salta" tells the backend and reloads. The spotlight stays
-// off while the dashboard holds it (a coach mark is shown, or the first
-// load has not ended) and whenever the tour is not running.
+// import step's "Salta" tells the backend and reloads. The spotlight lies
+// over the whole window (the compact shell's bars and icons under its veil
+// too), below the window's dialogs; Escape closes the tour like "Salta
+// tour". It stays off while the dashboard holds it (a coach mark is shown,
+// or the first load has not ended), while the dashboard is hidden (a page
+// opened over it) and whenever the tour is not running; shown again, its
+// bubble comes back with it.
 
 #include <QJsonObject>
 #include <QList>
@@ -16,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 #include <qcoro/qcorotask.h>
@@ -25,7 +30,6 @@ class ProviderContainer;
 }
 class OnboardingSpotlight;
 struct OnboardingStep;
-class QWidget;
 
 // The step keys of the checklist in order (the empty text for a missing
 // key) and those whose "done" is true.
@@ -50,7 +54,7 @@ public:
     OwnerActivationTour(QWidget& host, core::ProviderContainer& container, Options options);
     ~OwnerActivationTour() override;
 
-    OnboardingSpotlight* spotlight() const { return m_spotlight; }
+    OnboardingSpotlight* spotlight() const { return m_spotlightAlive ? m_spotlight : nullptr; }
     bool welcomeOffered() const { return m_offered; }
     // Welcomed, not dismissed, with a step: the spotlight is on.
     bool running() const;
@@ -69,9 +73,11 @@ private:
     QCoro::Task<void> _maybeOfferWelcomeSheet();
 
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_window;  // the window the spotlight lies over (its Escape comes here)
     core::ProviderContainer& m_container;
     Options m_options;
     OnboardingSpotlight* m_spotlight;
+    QPointer<QWidget> m_spotlightAlive;  // the window may delete the spotlight before the tour
     bool m_offered = false;
     bool m_offering = false;
 };

@@ -318,7 +318,8 @@ void OwnerDashboardScreen::apply(const OwnerDashboardBundle& bundle) {
     m_bundle = bundle;
     m_loading = false;
     ++m_applied;
-    rebuild();
+    if (updateInPlace()) updateCoachOverlays();
+    else rebuild();
     m_tour->feed(OwnerChecklist::fromSteps(m_bundle.steps));
 }
 
@@ -392,49 +393,26 @@ void OwnerDashboardScreen::rebuild() {
     else ui::padding(m_content, 16, 16, 16, AppBottomNav::kPageEndRoom);
     m_content->setSpacing(0);
 
-    m_content->addWidget(buildTop());
-    m_content->addSpacing(px(m_desktop ? 24 : 20));
-    if (!m_bundle.pendingTrainers.isEmpty()) {
-        if (QWidget* banner = buildOwnerDashboardZone(OwnerZone::pendingBanner, *this)) {
-            m_content->addWidget(banner);
-            m_content->addSpacing(px(20));
-        }
-    }
-    if (m_bundle.showsChecklist()) {
-        OnboardingChecklistActions actions;
-        actions.collapsed = m_checklistCollapsed;
-        actions.animateToggle = std::exchange(m_checklistToggled, false);
-        actions.showContinueTour = m_container.read(onboardingTourProvider).firstIncompleteId().has_value();
-        QPointer<OwnerDashboardScreen> self(this);
-        actions.toggle = [self] {
-            if (self) self->setChecklistCollapsed(!self->m_checklistCollapsed);
-        };
-        actions.continueTour = [self] {
-            if (self) self->continueTour();
-        };
-        actions.skipImport = [self] {
-            if (self) self->skipImportStep();
-        };
-        actions.configure = [self](const QString& key) {
-            if (self) self->_handleOnboardingStep(key);
-        };
-        if (ownerPlanTemplatesAction())
-            actions.createPlanTemplates = [self] {
-                if (self && ownerPlanTemplatesAction()) ownerPlanTemplatesAction()(*self);
-            };
-        QWidget* checklist = buildOnboardingChecklist(m_bundle, actions);
-        ViewKeys::tag(checklist, odk::checklist);
-        m_content->addWidget(checklist);
-        m_content->addSpacing(px(20));
+    ++m_fullBuilds;
+    m_builtDesktop = m_desktop;
+    for (int i = 0; i < partCount; ++i) {
+        const Part part = Part(i);
+        m_parts[i].source = partSource(part);
+        m_parts[i].view = buildPart(part);
     }
 
-    QPointer<OwnerDashboardScreen> self(this);
-    QWidget* operations = buildOperationsZone(
-        *this, [self] { if (self) self->openCurrentMonth(); }, [self] { if (self) self->openRevenueHistory(); },
-        std::exchange(m_previousHistory, {}));
-    QWidget* team = buildOwnerDashboardZone(OwnerZone::team, *this);
-    QWidget* products = buildOwnerDashboardZone(OwnerZone::products, *this);
-    QWidget* automation = buildOwnerDashboardZone(OwnerZone::automation, *this);
+    m_content->addWidget(m_parts[topPart].view);
+    m_content->addSpacing(px(m_desktop ? 24 : 20));
+    for (Part part : {bannerPart, checklistPart})
+        if (QWidget* view = m_parts[part].view) {
+            m_content->addWidget(view);
+            m_content->addSpacing(px(20));
+        }
+
+    QWidget* operations = m_parts[operationsPart].view;
+    QWidget* team = m_parts[teamPart].view;
+    QWidget* products = m_parts[productsPart].view;
+    QWidget* automation = m_parts[automationPart].view;
     auto* grid = new QWidget();
     auto* gridColumn = new QVBoxLayout(grid);
     gridColumn->setContentsMargins(0, 0, 0, 0);
@@ -457,6 +435,145 @@ void OwnerDashboardScreen::rebuild() {
     m_content->addStretch();
     keep.reset();
     updateCoachOverlays();
+}
+
+namespace {
+
+QJsonArray ownerDashObjects(const QList<QJsonObject>& list) {
+    QJsonArray out;
+    for (const QJsonObject& o : list) out.append(o);
+    return out;
+}
+
+}  // namespace
+
+// What of the bundle a part shows (the operations zone follows every figure in place).
+QJsonArray OwnerDashboardScreen::partSource(Part part) const {
+    const OwnerDashboardBundle& b = m_bundle;
+    switch (part) {
+    case topPart:
+        return QJsonArray{b.gymName};
+    case bannerPart:
+        return QJsonArray{ownerDashObjects(b.pendingTrainers)};
+    case checklistPart: {
+        QJsonArray steps;
+        for (const OnboardingStep& step : b.steps) steps.append(QJsonArray{step.key, step.label, step.icon, step.done});
+        return QJsonArray{steps, b.completed, b.total, ownerDashObjects(b.plans)};
+    }
+    case operationsPart:
+        return {};
+    case teamPart:
+        return QJsonArray{ownerDashObjects(b.trainers), ownerDashObjects(b.commissions), ownerDashObjects(b.pendingTrainers)};
+    case productsPart:
+        return QJsonArray{ownerDashObjects(b.plans), ownerDashObjects(b.offers), ownerDashObjects(b.trainers),
+                          b.defaultIvaRate ? QJsonValue(*b.defaultIvaRate) : QJsonValue(), b.pricesIncludeIva};
+    case automationPart:
+        return QJsonArray{ownerDashObjects(b.templates), ownerDashObjects(b.messageLog), ownerDashObjects(b.activityFeed)};
+    case partCount:
+        break;
+    }
+    return {};
+}
+
+// A part's view, or none when the part has nothing to show (or nobody registered its zone).
+QWidget* OwnerDashboardScreen::buildPart(Part part) {
+    QPointer<OwnerDashboardScreen> self(this);
+    switch (part) {
+    case topPart:
+        return buildTop();
+    case bannerPart:
+        return m_bundle.pendingTrainers.isEmpty() ? nullptr : buildOwnerDashboardZone(OwnerZone::pendingBanner, *this);
+    case checklistPart:
+        return m_bundle.showsChecklist() ? buildChecklist() : nullptr;
+    case operationsPart:
+        return buildOperationsZone(
+            *this, [self] { if (self) self->openCurrentMonth(); }, [self] { if (self) self->openRevenueHistory(); },
+            std::exchange(m_previousHistory, {}));
+    case teamPart:
+        return buildOwnerDashboardZone(OwnerZone::team, *this);
+    case productsPart:
+        return buildOwnerDashboardZone(OwnerZone::products, *this);
+    case automationPart:
+        return buildOwnerDashboardZone(OwnerZone::automation, *this);
+    case partCount:
+        break;
+    }
+    return nullptr;
+}
+
+QWidget* OwnerDashboardScreen::buildChecklist() {
+    OnboardingChecklistActions actions;
+    actions.collapsed = m_checklistCollapsed;
+    actions.animateToggle = std::exchange(m_checklistToggled, false);
+    actions.showContinueTour = m_container.read(onboardingTourProvider).firstIncompleteId().has_value();
+    QPointer<OwnerDashboardScreen> self(this);
+    actions.toggle = [self] {
+        if (self) self->setChecklistCollapsed(!self->m_checklistCollapsed);
+    };
+    actions.continueTour = [self] {
+        if (self) self->continueTour();
+    };
+    actions.skipImport = [self] {
+        if (self) self->skipImportStep();
+    };
+    actions.configure = [self](const QString& key) {
+        if (self) self->_handleOnboardingStep(key);
+    };
+    if (ownerPlanTemplatesAction())
+        actions.createPlanTemplates = [self] {
+            if (self && ownerPlanTemplatesAction()) ownerPlanTemplatesAction()(*self);
+        };
+    QWidget* checklist = buildOnboardingChecklist(m_bundle, actions);
+    ViewKeys::tag(checklist, odk::checklist);
+    return checklist;
+}
+
+bool OwnerDashboardScreen::updateInPlace() {
+    if (m_loading || !m_content || !m_scroll || isDesktop() != m_builtDesktop) return false;
+    // A part that comes or goes moves the others: the page is laid out afresh.
+    if (m_bundle.pendingTrainers.isEmpty() == bool(m_parts[bannerPart].view)) {
+        if (m_bundle.pendingTrainers.isEmpty()) return false;
+        // Nobody registered the banner: it stays away.
+        if (QWidget* banner = buildOwnerDashboardZone(OwnerZone::pendingBanner, *this)) {
+            delete banner;
+            return false;
+        }
+    }
+    if (m_bundle.showsChecklist() != bool(m_parts[checklistPart].view)) return false;
+    if (!m_parts[operationsPart].view) return false;
+
+    ui::ScrollKeeper keep(m_scroll);
+    for (int i = 0; i < partCount; ++i) {
+        const Part part = Part(i);
+        BuiltPart& built = m_parts[i];
+        if (part == operationsPart) {
+            if (updateOperationsZone(built.view, *this, std::exchange(m_previousHistory, {}))) continue;
+        } else {
+            QJsonArray source = partSource(part);
+            if (source == built.source) continue;
+            built.source = std::move(source);
+            if (!built.view) continue;  // a zone nobody registered, a banner nobody shows
+            if (part == topPart) {
+                rebuildSwitcher();
+                continue;
+            }
+        }
+        // The part is built again where it stands (in the page's column or the zones' grid).
+        QWidget* holder = built.view->parentWidget();
+        QLayout* layout = holder ? holder->layout() : nullptr;
+        if (!layout) return false;
+        QWidget* fresh = buildPart(part);
+        if (!fresh) return false;
+        QLayoutItem* was = layout->replaceWidget(built.view, fresh);
+        if (!was) {
+            delete fresh;
+            return false;
+        }
+        delete was;
+        ui::discard(built.view);
+        built.view = fresh;
+    }
+    return true;
 }
 
 QWidget* OwnerDashboardScreen::buildTop() {

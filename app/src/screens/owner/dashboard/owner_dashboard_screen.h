@@ -13,6 +13,12 @@
 // not applied at all (the page keeps what it shows). When loads overlap,
 // only the newest result is applied.
 //
+// A new bundle changes the page in place: the month's figures and the trend
+// chart take their new values, a zone whose share of the bundle is the same
+// keeps every widget, a zone whose share changed is built again where it
+// stands; the page is laid out afresh only when a part comes or goes or the
+// layout changes (and after a zone's own change, refreshLayout).
+//
 // Live refresh: inserts into "client_profile", "client_subscriptions",
 // "appointments" and "payments" on the "owner-dashboard" channel fetch the
 // bundle again at most once per 3 s; inserts inside that window are not
@@ -21,6 +27,7 @@
 #include "models/owner_dashboard_bundle.h"
 #include "screens/owner/dashboard/owner_dashboard_context.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -86,8 +93,10 @@ public:
                                                  const std::optional<User>& user);
 
     bool loading() const { return m_loading; }
-    // How many bundles were applied (each rebuilds the page).
+    // How many bundles were applied.
     int appliedBundles() const { return m_applied; }
+    // How many times the page was laid out afresh (every part built again).
+    int fullBuilds() const { return m_fullBuilds; }
     QScrollArea* body() const { return m_scroll; }
     QWidget* gymSwitcher() const { return m_switcher; }
     bool realtimeConnected() const { return m_channel != nullptr; }
@@ -116,8 +125,21 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    // The page's parts in the order they stand; each remembers the share of
+    // the bundle it was built from.
+    enum Part { topPart, bannerPart, checklistPart, operationsPart, teamPart, productsPart, automationPart, partCount };
+    struct BuiltPart {
+        QPointer<QWidget> view;
+        QJsonArray source;
+    };
+    QJsonArray partSource(Part part) const;
+    QWidget* buildPart(Part part);
+    QWidget* buildChecklist();
     void apply(const OwnerDashboardBundle& bundle);
     void rebuild();
+    // The bundle just applied shown by the parts on the page; false when the
+    // page must be laid out afresh instead.
+    bool updateInPlace();
     QWidget* buildTop();
     QWidget* _buildGymSwitcher();
     void rebuildSwitcher();
@@ -133,6 +155,9 @@ private:
     QJsonObject m_appliedJson;
     bool m_loading = true;
     int m_applied = 0;
+    int m_fullBuilds = 0;
+    std::array<BuiltPart, partCount> m_parts;
+    bool m_builtDesktop = false;
     quint64 m_loadsStarted = 0;
     quint64 m_newestApplied = 0;
     bool m_desktop = false;

@@ -24,6 +24,7 @@
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -575,6 +576,28 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
         column->addWidget(trendCard);
     }
     return zone;
+}
+
+bool updateOperationsZone(QWidget* zone, OwnerDashboardContext& context, const QList<RevenueMonth>& previousHistory) {
+    if (!zone) return false;
+    const OwnerDashboardBundle& b = context.bundle();
+    auto* revenue = zone->findChild<QLabel*>(QStringLiteral("ownerMonthRevenue"));
+    auto* chart = zone->findChild<RevenueTrendChart*>();
+    // The trend card comes and goes with the history: that zone is built afresh.
+    if (!revenue || (chart != nullptr) == b.revenueHistory.isEmpty()) return false;
+    const QHash<QString, QString> values{{QStringLiteral("Abbonamenti Attivi"), QString::number(b.activeSubscriptions)},
+                                         {QStringLiteral("Clienti Attivi"), QString::number(b.activeMembers)},
+                                         {QStringLiteral("Staff"), QString::number(b.staffActive)}};
+    const auto setText = [](QLabel* label, const QString& text) {
+        if (label && label->text() != text) label->setText(text);
+    };
+    setText(revenue, revenue_text::centsWhenPresent(b.monthlyRevenueCents));
+    for (QWidget* row : zone->findChildren<QWidget*>(QStringLiteral("ownerMetricRow"))) {
+        const auto it = values.constFind(row->property("metric").toString());
+        if (it != values.constEnd()) setText(row->findChild<QLabel*>(QStringLiteral("ownerMetricValue")), *it);
+    }
+    if (chart) chart->setHistory(b.revenueHistory, previousHistory);
+    return true;
 }
 
 

@@ -32,6 +32,11 @@ class QLabel;
 // chart moves from there to the new figures).
 QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void()> openMonth,
                              std::function<void()> openHistory, const QList<RevenueMonth>& previousHistory = {});
+// The zone built by buildOperationsZone shows the context's bundle now: the
+// month's figures take their new texts and the trend chart its new months
+// (moving from previousHistory), every widget kept. False when the zone
+// cannot follow in place (the trend card comes or goes): build it afresh.
+bool updateOperationsZone(QWidget* zone, OwnerDashboardContext& context, const QList<RevenueMonth>& previousHistory);
 // One label-and-value row of the month card.
 QWidget* _buildMetricRow(const QString& label, const QString& value);
 

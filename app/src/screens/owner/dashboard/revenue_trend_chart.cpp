@@ -139,6 +139,31 @@ void RevenueTrendChart::animateFrom(const QList<RevenueMonth>& previous) {
         QEasingCurve::Linear);
 }
 
+namespace {
+
+bool sameRevenueMonths(const QList<RevenueMonth>& a, const QList<RevenueMonth>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RevenueMonth& x, const RevenueMonth& y) {
+        return x.yearMonth == y.yearMonth && x.month == y.month && x.label == y.label && x.totalCents == y.totalCents &&
+               x.subscriptionsOnlineCents == y.subscriptionsOnlineCents && x.subscriptionsCashCents == y.subscriptionsCashCents &&
+               x.appointmentsCents == y.appointmentsCents && x.nutritionCents == y.nutritionCents &&
+               x.subscriptionsSource == y.subscriptionsSource;
+    });
+}
+
+}  // namespace
+
+void RevenueTrendChart::setHistory(QList<RevenueMonth> history, const QList<RevenueMonth>& previous) {
+    if (sameRevenueMonths(history, m_history)) return;
+    const bool sized = history.isEmpty() != m_history.isEmpty();
+    m_history = std::move(history);
+    m_touched.reset();
+    m_fromFraction.clear();
+    m_progress = 1.0;
+    if (sized) updateGeometry();
+    animateFrom(previous);
+    update();
+}
+
 std::optional<int> RevenueTrendChart::monthAt(const QPointF& position) const {
     std::optional<int> best;
     double bestDistance = pxF(kTouchThreshold);

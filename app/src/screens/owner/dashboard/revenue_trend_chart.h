@@ -53,6 +53,9 @@ public:
     // month key) moves from where it was drawn to its new place over
     // 150 ms, linearly; new months stand at their place at once.
     void animateFrom(const QList<RevenueMonth>& previous);
+    // Shows another history in place, moving from previous (as animateFrom;
+    // the same months again change nothing).
+    void setHistory(QList<RevenueMonth> history, const QList<RevenueMonth>& previous);
     // Where month i stands on the value axis at this moment (0 bottom, 1 top).
     double shownFraction(int index) const;
 

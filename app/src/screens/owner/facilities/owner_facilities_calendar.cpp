@@ -1,4 +1,5 @@
 #include "screens/owner/facilities/owner_facilities_calendar.h"
+#include "utils/api_error_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -252,18 +253,20 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
     rebuild();
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     std::optional<QJsonObject> body;
+    std::exception_ptr failure;
     try {
         const http::QueryParameters query = rangeQuery(range);
         QCoro::Task<http::HttpResponse> get = api->get(QStringLiteral("/api/owner/facilities-calendar"), query);
         const http::HttpResponse reply = co_await std::move(get);
         if (reply.data.isObject()) body = reply.data.toObject();
     } catch (...) {
-        core::logLine(QStringLiteral("[Facilities] calendar not loaded: ") + http::errorTextForLog(std::current_exception()));
+        failure = std::current_exception();
+        core::logLine(QStringLiteral("[Facilities] calendar not loaded: ") + http::errorTextForLog(failure));
     }
     if (!self || m_fetchSeq != n) co_return;
     if (!body) {
         m_loading = false;
-        m_error = QStringLiteral("Errore di caricamento");
+        m_error = loadFailureText(failure, QStringLiteral("Errore di caricamento"));
         rebuild();
         Q_EMIT loaded();
         co_return;
@@ -399,7 +402,7 @@ void OccupancyCalendarSection::rebuild() {
         bar->setAttribute(Qt::WA_StyledBackground, true);
         bar->setStyleSheet(QStringLiteral("background: #60A5FA; border-radius: 2px;"));
         QLabel* title = ui::text(QStringLiteral("Occupazione Strutture"), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
-        QLabel* sub = ui::text(QStringLiteral("Piu' scuro e' il colore, piu' e' piena l'ora. Tocca una cella per i dettagli"),
+        QLabel* sub = ui::text(QStringLiteral("Più scuro è il colore, più è piena l'ora. Tocca una cella per i dettagli"),
                                ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
         sub->setWordWrap(true);
         auto* texts = ui::vbox({title, ui::gap(2), sub});

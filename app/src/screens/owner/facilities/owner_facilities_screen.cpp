@@ -639,11 +639,13 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadAll(bool forceRefresh) {
     const quint64 ticket = ++m_loadsStarted;
     if (forceRefresh) c.invalidate(ownerFacilitiesBundleProvider);
     std::optional<QJsonObject> bundle;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QJsonObject> read = c.future(ownerFacilitiesBundleProvider);
         bundle = co_await std::move(read);
     } catch (...) {
-        core::logLine(QStringLiteral("[Facilities] bundle not loaded: ") + http::errorTextForLog(std::current_exception()));
+        failure = std::current_exception();
+        core::logLine(QStringLiteral("[Facilities] bundle not loaded: ") + http::errorTextForLog(failure));
     }
     if (!self) co_return;
     // A newer load started meanwhile (or the gym changed): only the newest is applied.
@@ -655,6 +657,7 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadAll(bool forceRefresh) {
         if (m_loading) {
             m_loading = false;
             m_firstLoadFailed = !m_everApplied;
+            m_loadError = failure;
             rebuild();
         }
         Q_EMIT loadFinished();
@@ -956,7 +959,7 @@ QWidget* OwnerFacilitiesScreen::buildFailureNotice() {
     look.icon = AppIcons::cloudWarning;
     look.heading = QStringLiteral("Impossibile caricare le strutture");
     look.retryName = QStringLiteral("facilitiesRetry");
-    auto* host = new LoadErrorView(QStringLiteral("Controlla la connessione e riprova: i dati della palestra non sono arrivati."), look);
+    auto* host = new LoadErrorView(m_loadError, QStringLiteral("Controlla la connessione e riprova: i dati della palestra non sono arrivati."), look);
     host->setObjectName(QStringLiteral("facilitiesLoadFailed"));
     QPointer<OwnerFacilitiesScreen> self(this);
     connect(host, &LoadErrorView::retryRequested, this, [self] {

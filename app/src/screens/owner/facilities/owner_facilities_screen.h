@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -138,6 +139,7 @@ private:
 
     bool m_loading = true;
     bool m_firstLoadFailed = false;
+    std::exception_ptr m_loadError;  // the first load's failure, for its words
     bool m_everApplied = false;
     quint64 m_loadsStarted = 0;  // the newest load's number; a gym switch moves it on too
     quint64 m_schedulingLoads = 0;

@@ -1,6 +1,7 @@
 // The "Pacchetti PT" card of the products zone: the clients' purchase
 // requests paid at the desk, the gym's packs and the pack editor.
 #include "screens/owner/products/owner_products_zone.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -375,6 +376,8 @@ QCoro::Task<void> _loadPtPacks(OwnerDashboardContext& ctx) {
         if (packs && requests) {
             now.ptPacks = *packs;
             now.ptPackRequests = *requests;
+            // A sale not known whose request is gone ends (see settleGone).
+            pt_pack_requests::settleGone(ctx.container().read(moneyIntentsProvider).get(), *requests);
         }
         refreshPtPacksCard(ctx);
     } while (state(ctx).ptPacksAgain);
@@ -510,8 +513,8 @@ public:
                                    QStringLiteral("productsPtSessions"));
         m_sessions->setDigitsOnly();
         auto* right = new QVBoxLayout();
-        m_price = addModalField(right, _modalLabel(QStringLiteral("Prezzo (€)")), QStringLiteral("350.00"),
-                                editing ? QString::number(double(centsOf(p.value(QLatin1String("price")))) / 100.0, 'f', 2) : QString(),
+        m_price = addModalField(right, _modalLabel(QStringLiteral("Prezzo (€)")), number_text::fixed(350, 2),
+                                editing ? number_text::fixed(double(centsOf(p.value(QLatin1String("price")))) / 100.0, 2) : QString(),
                                 QStringLiteral("productsPtPrice"));
         m_price->setDecimal();
         pair->addLayout(left, 1);

@@ -257,7 +257,10 @@ QCoro::Task<void> OwnerSettingsContent::_loadAll(bool forceRefresh) {
         if (ticket < self->m_newestApplied) co_return;
         self->_loading = false;
         // Without a good load the pages say so instead of showing an empty gym.
-        if (!self->m_goodLoad) self->m_loadFailed = true;
+        if (!self->m_goodLoad) {
+            self->m_loadFailed = true;
+            self->m_loadError = std::current_exception();
+        }
         self->rebuild();
         self->_refreshActiveSheet();
     }
@@ -402,6 +405,7 @@ void OwnerSettingsContent::applyBundle(const QJsonObject& bundle) {
     _loading = false;
     m_goodLoad = true;
     m_loadFailed = false;
+    m_loadError = nullptr;
     ++m_loadsApplied;
     rebuild();
     _refreshActiveSheet();
@@ -572,7 +576,7 @@ QWidget* OwnerSettingsContent::loadFailedRow() {
     failed.inRow = true;
     failed.messageName = QStringLiteral("ownerSettingsLoadFailedText");
     failed.retryName = QStringLiteral("ownerSettingsRetry");
-    auto* content = new LoadErrorView(QStringLiteral("Impossibile caricare le impostazioni"), failed);
+    auto* content = new LoadErrorView(m_loadError, QStringLiteral("Impossibile caricare le impostazioni"), failed);
     QPointer<OwnerSettingsContent> self(this);
     connect(content, &LoadErrorView::retryRequested, this, [self] {
         if (self) self->_loadAll(true);

@@ -243,6 +243,7 @@ private:
     QPointer<QWidget> m_tourOverlay;
     bool m_started = false;
     bool m_loadFailed = false;
+    std::exception_ptr m_loadError;  // what the failed load gave, for its words
     bool m_goodLoad = false;
     bool m_deletingGym = false;
     QPointer<QuorinDataSummary> m_summary;  // kept across rebuilds: it loads once

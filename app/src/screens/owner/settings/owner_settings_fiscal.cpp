@@ -17,6 +17,7 @@
 #include "screens/owner/settings/owner_settings_rules.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
+#include "utils/person_name.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -246,7 +247,7 @@ QWidget* OwnerSettingsContent::_buildFiscalCard() {
         column->addWidget(fiscalCardText(
             series.isEmpty() ? QStringLiteral("Le ricevute di questa palestra escono senza serie, es. N. 46/2026.")
                              : QStringLiteral("Le ricevute di questa palestra escono come N. 46/") + series +
-                                   QStringLiteral("/2026: cosi' non hanno mai lo stesso numero di quelle delle altre tue palestre. Si cambia prima "
+                                   QStringLiteral("/2026: così non hanno mai lo stesso numero di quelle delle altre tue palestre. Si cambia prima "
                                                   "della prima ricevuta dell'anno."),
             11, 400, ClientColors::textTertiary(), QStringLiteral("fiscalSeriesLine")));
     }
@@ -590,7 +591,8 @@ QWidget* OwnerSettingsContent::_buildCommissionsCard() {
     }
     for (const QJsonObject& t : _trainers) {
         const QString id = json::textOf(t.value(QStringLiteral("id")));
-        const QString username = t.value(QStringLiteral("username")).isString() ? t.value(QStringLiteral("username")).toString() : QString();
+        // The trainer by name, as the team's cards show them; the login name only without one.
+        const QString username = person_name::of(t, QString());
         auto* row = new QWidget();
         row->setObjectName(QStringLiteral("commissionRow"));
         row->setProperty("trainerId", id);

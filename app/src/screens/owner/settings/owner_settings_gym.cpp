@@ -692,7 +692,7 @@ QList<QList<SettingsRow>> OwnerSettingsContent::_accountRows() {
     QString shownName = user ? (identity ? user->accountUsername.value_or(user->username) : user->username) : QString();
     username.value = shownName.isEmpty() ? QStringLiteral("—") : shownName;
     if (identity)
-        username.subtitle = QStringLiteral("Il tuo account. Questa palestra e' una sua identita' (") + user->username + QStringLiteral(").");
+        username.subtitle = QStringLiteral("Il tuo account. Questa palestra è una sua identità (") + user->username + QStringLiteral(").");
     username.reserveActionSpace = true;
     username.name = QStringLiteral("ownerAccountUsername");
 
@@ -716,7 +716,7 @@ QList<QList<SettingsRow>> OwnerSettingsContent::_accountRows() {
     SettingsRow third;
     if (identity) {
         third.label = QStringLiteral("Palestra principale");
-        third.subtitle = QStringLiteral("Dati, documenti ed eliminazione dell'account si gestiscono da li'.");
+        third.subtitle = QStringLiteral("Dati, documenti ed eliminazione dell'account si gestiscono da lì.");
         third.actionLabel = QStringLiteral("Vai");
         third.navigates = true;
         third.name = QStringLiteral("ownerAccountMainGym");

@@ -1,6 +1,8 @@
 #include "screens/owner/settings/owner_settings_screen.h"
 
+#include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "core/tick.h"
 #include "config/window_metrics.h"
 #include "screens/owner/settings/owner_settings_content.h"
 #include "screens/shell/page_registry.h"
@@ -28,11 +30,16 @@ const bool kOwnerSettingsRegistered = [] {
 OwnerSettingsScreen::OwnerSettingsScreen(core::ProviderContainer& container, std::optional<QString> section, QWidget* parent)
     : QWidget(parent), m_container(container), m_section(std::move(section)) {
     setObjectName(QStringLiteral("ownerSettingsScreen"));
-    // A page of its own: the theme's background behind the frame's views.
+    // A page of its own: the theme's background behind the frame's views,
+    // the new look's when "Tema chiaro" is chosen on it.
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
+    const auto paintBackground = [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+    };
+    paintBackground();
+    connect(&AppColors::primaryTick(), &core::Tick::changed, this, paintBackground);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

@@ -145,11 +145,11 @@ void OwnerWaiverEditorScreen::rebuildBody() {
     auto* note = new TintedBox({ClientColors::fg(0.04), ClientColors::fg(0.08), 1, 12});
     auto* noteCol = new QVBoxLayout(note);
     ui::padding(noteCol, 14, 10);
-    QLabel* noteText = waiverEditorText(QStringLiteral("Il testo di partenza e' scritto per rispettare le norme italiane: la seconda firma approva "
+    QLabel* noteText = waiverEditorText(QStringLiteral("Il testo di partenza è scritto per rispettare le norme italiane: la seconda firma approva "
                                                  "una per una le clausole limitative (artt. 1341 e 1342 c.c.), senza non sono efficaci. Puoi "
                                                  "riscriverlo come vuoi, ma il blocco \"SECONDA FIRMA\" deve restare e le modifiche sono sotto "
-                                                 "la responsabilita' della palestra. I segnaposto tra doppie graffe vengono compilati con i "
-                                                 "dati della palestra e del cliente al momento della firma. Chi ha gia' firmato non cambia."),
+                                                 "la responsabilità della palestra. I segnaposto tra doppie graffe vengono compilati con i "
+                                                 "dati della palestra e del cliente al momento della firma. Chi ha già firmato non cambia."),
                                   12, 400, ClientColors::textSecondary());
     noteText->setObjectName(QStringLiteral("waiverNote"));
     noteCol->addWidget(noteText);
@@ -180,7 +180,7 @@ void OwnerWaiverEditorScreen::rebuildBody() {
     boxCol->addWidget(m_editor);
     m_body->addWidget(box, 1);
 
-    m_body->addWidget(waiverEditorText(QStringLiteral("Segnaposto (tocca per inserire dove c'e' il cursore)"), 12.5, 600,
+    m_body->addWidget(waiverEditorText(QStringLiteral("Segnaposto (tocca per inserire dove c'è il cursore)"), 12.5, 600,
                                  ClientColors::textSecondary()));
     auto* strip = new QScrollArea();
     strip->setObjectName(QStringLiteral("waiverPlaceholders"));
@@ -329,8 +329,8 @@ QCoro::Task<void> OwnerWaiverEditorScreen::_reset() {
         yes->setObjectName(QStringLiteral("waiverResetYes"));
         return QList<QWidget*>{no, yes};
     };
-    auto* message = waiverEditorText(QStringLiteral("Il testo che hai scritto resta nello storico ma non si usa piu': i nuovi iscritti firmano il "
-                                              "testo di Movara Fit, anche nelle sue prossime revisioni. Chi ha gia' firmato non cambia."),
+    auto* message = waiverEditorText(QStringLiteral("Il testo che hai scritto resta nello storico ma non si usa più: i nuovi iscritti firmano il "
+                                              "testo di Movara Fit, anche nelle sue prossime revisioni. Chi ha già firmato non cambia."),
                                14, 400, ClientColors::textSecondary());
     QCoro::Task<std::optional<bool>> asked =
         showAppDialog<bool>(this, QStringLiteral("Ripristinare il testo della piattaforma?"), message, std::move(options));

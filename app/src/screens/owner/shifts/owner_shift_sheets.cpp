@@ -14,6 +14,7 @@
 #include "providers/owner_service_provider.h"
 #include "screens/owner/shifts/owner_shifts_model.h"
 #include "services/owner_service.h"
+#include "utils/person_name.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -239,7 +240,7 @@ ShiftEditorSheet::ShiftEditorSheet(QList<QJsonObject> team, std::optional<QJsonO
     for (const QJsonObject& m : m_team) {
         const QString id = json::textOf(m.value(L("id")));
         known = known || id == m_draft.memberId;
-        items.append({id, sheetText(m, L("username")) + QStringLiteral("  ·  ") + roleLabel(m)});
+        items.append({id, memberName(m) + QStringLiteral("  ·  ") + roleLabel(m)});
     }
     const QString shown = known || m_team.isEmpty() ? m_draft.memberId : json::textOf(m_team.first().value(L("id")));
     // A member who left the team stays the saved one until another is chosen.
@@ -605,8 +606,9 @@ void RequestsList::rebuild() {
         tile->setStyleSheet(QStringLiteral("QWidget#shiftRequestTile{border:1px solid %1;border-radius:%2px;}")
                                 .arg(ClientColors::border().name(QColor::HexArgb), QString::number(px(14))));
         const QColor kind = sheetText(r, L("kind")) == QLatin1String("swap") ? QColor::fromRgba(0xFF38BDF8) : QColor::fromRgba(0xFFFB7185);
-        const QJsonValue requester = r.value(L("requester_username"));
-        auto* name = ui::text(requester.isString() ? requester.toString() : QStringLiteral("?"), ui::TextStyle::of(14, 800, ClientColors::textPrimary()));
+        const QString requester = requesterName(r);
+        auto* name = ui::text(requester, ui::TextStyle::of(14, 800, ClientColors::textPrimary()));
+        name->setObjectName(QStringLiteral("shiftRequestName"));
         auto* line = ui::text(requestShiftLine(r), ui::TextStyle::of(12, 500, ClientColors::textSecondary()));
         line->setObjectName(QStringLiteral("shiftRequestLine"));
         auto* badge = ui::text(requestBadge(r), ui::TextStyle::of(11, 800, kind));
@@ -614,7 +616,7 @@ void RequestsList::rebuild() {
         badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:%3px;padding:%4px %5px;}")
                                  .arg(colors::withAlpha(kind, 0.14).name(QColor::HexArgb), colors::withAlpha(kind, 0.5).name(QColor::HexArgb),
                                       QString::number(px(9)), QString::number(px(3)), QString::number(px(8))));
-        auto* header = ui::hbox({new Avatar(initialOf(requester), memberColor(json::textOf(r.value(L("requester_id"))))), ui::gap(10),
+        auto* header = ui::hbox({new Avatar(person_name::initialOf(requester), memberColor(json::textOf(r.value(L("requester_id"))))), ui::gap(10),
                                  ui::vbox({name, ui::gap(2), line}), ui::stretch(), badge});
         auto* body = ui::vbox({header});
         const QString message = sheetText(r, L("message")).trimmed();
@@ -715,7 +717,9 @@ PermissionsList::PermissionsList(core::ProviderContainer& container, QList<QJson
     for (const QJsonObject& m : m_members) {
         const QString id = json::textOf(m.value(L("id")));
         m_allowed.insert(id, m.value(L("can_manage_shifts")) == QJsonValue(true));
-        auto* title = ui::text(sheetText(m, L("username")), ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+        const QString shown = memberName(m);
+        auto* title = ui::text(shown, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+        title->setObjectName(QStringLiteral("shiftPermissionName"));
         auto* subtitle = ui::text(roleLabel(m), ui::TextStyle::of(12, 500, ClientColors::textSecondary()));
         auto* sw = new AppSwitch(m_allowed.value(id));
         sw->setObjectName(QStringLiteral("shiftPermission_") + id);
@@ -724,7 +728,7 @@ PermissionsList::PermissionsList(core::ProviderContainer& container, QList<QJson
             if (self) self->_toggle(m, on);
         });
         m_switches.insert(id, sw);
-        column->addLayout(ui::hbox({new Avatar(initialOrEmpty(m.value(L("username"))), memberColor(id)), ui::gap(10),
+        column->addLayout(ui::hbox({new Avatar(person_name::initialOf(shown), memberColor(id)), ui::gap(10),
                                     ui::vbox({title, subtitle}), ui::stretch(), sw}));
     }
 }
@@ -741,7 +745,7 @@ QCoro::Task<void> PermissionsList::_toggle(QJsonObject member, bool value) {
     m_allowed.insert(id, value);
     m_saving.insert(id);
     refreshSwitches();
-    const QString name = sheetText(member, L("username"));
+    const QString name = memberName(member);
     try {
         const std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
         co_await service->setShiftPermission(id, value);

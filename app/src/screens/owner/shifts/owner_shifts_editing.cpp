@@ -58,9 +58,7 @@ QJsonObject memberDropBody(const QString& memberId, const QDate& day, const os::
 }
 
 std::optional<QString> memberAddedText(const QJsonObject& member) {
-    const QJsonValue username = member.value(L("username"));
-    return AppLang::tArgs(QStringLiteral("Turno di {n} aggiunto"),
-                          {{QStringLiteral("n"), username.isString() ? username.toString() : QString()}});
+    return AppLang::tArgs(QStringLiteral("Turno di {n} aggiunto"), {{QStringLiteral("n"), os::memberName(member)}});
 }
 
 QString copyWeekResultText(const QJsonObject& reply) {

@@ -1,5 +1,6 @@
 #include "screens/owner/shifts/owner_shifts_model.h"
 #include "utils/number_text.h"
+#include "utils/person_name.h"
 
 #include "config/app_colors.h"
 #include "config/member_colors.h"
@@ -108,6 +109,21 @@ QString shiftTitle(const QJsonObject& shift) {
     const QString user = modelText(shift, L("username"));
     return user.isEmpty() ? QStringLiteral("?") : user;
 }
+
+QString memberName(const QJsonObject& member, const QHash<QString, QJsonObject>& shiftsById) {
+    const QString name = person_name::firstText(member, {L("name")});
+    if (!name.isEmpty()) return name;
+    const QString id = json::textOf(member.value(L("id")));
+    if (!id.isEmpty())
+        for (const QJsonObject& s : shiftsById)
+            if (json::textOf(s.value(L("user_id"))) == id) {
+                const QString display = person_name::firstText(s, {L("display_name")});
+                if (!display.isEmpty()) return display;
+            }
+    return person_name::of(member, {}, L("username"));
+}
+
+QString requesterName(const QJsonObject& request) { return person_name::of(request, {L("requester_name")}, L("requester_username")); }
 
 QList<CalendarPlacedEvent> weekEvents(const QList<QJsonObject>& shifts) {
     QList<CalendarPlacedEvent> out;
@@ -370,9 +386,8 @@ QString requestShiftLine(const QJsonObject& request) {
 
 QString requestBadge(const QJsonObject& request) {
     if (modelText(request, L("kind")) != QLatin1String("swap")) return AppLang::t(QStringLiteral("Assenza"));
-    const QJsonValue target = request.value(L("target_username"));
     return AppLang::tArgs(QStringLiteral("Cambio con {n}"),
-                          {{QStringLiteral("n"), target.isString() ? target.toString() : QStringLiteral("?")}});
+                          {{QStringLiteral("n"), person_name::of(request, {L("target_name")}, L("target_username"))}});
 }
 
 QList<QJsonObject> shiftsOfDay(const QList<QJsonObject>& shifts, const QDate& day) {

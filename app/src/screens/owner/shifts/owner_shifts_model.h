@@ -14,6 +14,7 @@
 #include "widgets/calendar/calendar_event.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -49,6 +50,12 @@ struct DrawnSpan {
 std::optional<DrawnSpan> drawnSpan(const QJsonObject& shift);
 QString shiftId(const QJsonObject& shift);
 QString shiftTitle(const QJsonObject& shift);  // "display_name", else "username", else "?"
+// A team member as the planner names them, as their shifts' blocks do: the
+// member's "name", else the "display_name" of one of their shifts, else the
+// "username", else "?".
+QString memberName(const QJsonObject& member, const QHash<QString, QJsonObject>& shiftsById = {});
+// The person who asked for a request ("requester_name", else "requester_username", else "?").
+QString requesterName(const QJsonObject& request);
 
 // The week grid's events: one per shift whose date and times read (the rest
 // are logged and left out), coloured by member.
@@ -120,7 +127,7 @@ QString initialOrEmpty(const QJsonValue& name);
 
 // "5 Gen · 22:00–06:00 (+1) · Sala" of a request, "Turno non trovato" without a shift.
 QString requestShiftLine(const QJsonObject& request);
-// "Cambio con {n}" or "Assenza".
+// "Cambio con {n}" (the colleague's "target_name", else "target_username") or "Assenza".
 QString requestBadge(const QJsonObject& request);
 
 // The shifts of a day sorted by "start_time"; the subtitle of a day sheet row.

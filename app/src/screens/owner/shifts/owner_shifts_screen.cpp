@@ -391,7 +391,7 @@ QWidget* OwnerShiftsScreen::buildMemberFilter() {
     std::optional<QJsonObject> current;
     for (const QJsonObject& m : m_team)
         if (m_memberFilter && json::textOf(m.value(L("id"))) == *m_memberFilter) current = m;
-    const QString label = current ? shiftsText(*current, L("username")) : AppLang::t(QStringLiteral("Tutti"));
+    const QString label = current ? os::memberName(*current, m_shiftsById) : AppLang::t(QStringLiteral("Tutti"));
     std::optional<QColor> color;
     std::optional<QString> drag;
     if (current) {
@@ -921,9 +921,9 @@ QList<AppMenuEntry> OwnerShiftsScreen::memberMenuEntries() const {
         if (m_memberFilter && json::textOf(m.value(L("id"))) == *m_memberFilter) current = m_memberFilter;
     QList<AppMenuEntry> entries;
     entries.append(memberMenuRow(QString(), AppLang::t(QStringLiteral("Tutti")), std::nullopt, !current, QString::number(m_team.size())));
-    const auto memberRow = [&current](const QJsonObject& m) {
+    const auto memberRow = [this, &current](const QJsonObject& m) {
         const QString id = json::textOf(m.value(L("id")));
-        return memberMenuRow(id, shiftsText(m, L("username")), memberColor(id), current == id, QString());
+        return memberMenuRow(id, os::memberName(m, m_shiftsById), memberColor(id), current == id, QString());
     };
     if (os::menuIsGrouped(m_team)) {
         for (const os::MemberGroup& g : os::memberGroups(m_team)) {

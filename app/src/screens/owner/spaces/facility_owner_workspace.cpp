@@ -719,7 +719,7 @@ QCoro::Task<void> FacilityOwnerWorkspace::_delete(QJsonObject space) {
     options.danger = true;
     const QString title = QStringLiteral("Eliminare ") + name + QStringLiteral("?");
     const QString text =
-        QStringLiteral("Lo spazio sparisce da prenotazioni e calendario. Le prenotazioni gia' fatte restano nello storico.");
+        QStringLiteral("Lo spazio sparisce da prenotazioni e calendario. Le prenotazioni già fatte restano nello storico.");
     QCoro::Task<std::optional<bool>> ask = showConfirmDialog(this, title, text, options);
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || answer != std::optional<bool>(true)) co_return;

@@ -280,7 +280,7 @@ QWidget* FacilityPlacePrototypeScreen::buildMemberView() {
                            1);
     col->addWidget(controls);
     col->addSpacing(px(4));
-    col->addWidget(fv::mutedText(QStringLiteral("Ogni spazio e' una pagina come quella della palestra: dove prenoti, i suoi corsi, i "
+    col->addWidget(fv::mutedText(QStringLiteral("Ogni spazio è una pagina come quella della palestra: dove prenoti, i suoi corsi, i "
                                                 "suoi piani. Ci entri e ne esci, niente resta acceso."),
                                  13, QStringLiteral("spacesIntro")));
     col->addSpacing(px(4));

@@ -295,7 +295,7 @@ QString ownerPlansExplanation(const QJsonObject& space) {
     if (price > 0)
         return QStringLiteral("Chi ha uno dei piani accesi entra gratis; gli altri pagano ") + number_text::priceOfEuros(price) +
                QStringLiteral(" a turno.");
-    return QStringLiteral("Lo spazio e' gratis per tutti. I piani accesi contano se accendi \"Solo coi piani scelti\" in Panoramica.");
+    return QStringLiteral("Lo spazio è gratis per tutti. I piani accesi contano se accendi \"Solo coi piani scelti\" in Panoramica.");
 }
 
 QStringList toggledPlanIds(const QStringList& included, const QString& planId, bool on) {

@@ -180,7 +180,7 @@ void FacilityOwnerWorkspace::showHours() {
     const bool saving = hoursSaving(hoursIdOf(s));
     auto* top = new QHBoxLayout;
     top->setSpacing(px(12));
-    top->addWidget(fv::mutedText(QStringLiteral("Quando lo spazio si puo' prenotare, ogni settimana."), 13.5), 1);
+    top->addWidget(fv::mutedText(QStringLiteral("Quando lo spazio si può prenotare, ogni settimana."), 13.5), 1);
     auto* add = new AppActionButton(QStringLiteral("Aggiungi orario"), [self, s] {
         if (self) platform::runDetached(self->_addHours(s));
     });

@@ -2,6 +2,7 @@
 // work, one-to-one rate) and actions (chat, shift right, credentials), and
 // the team actions' result dialog.
 #include "screens/owner/team/owner_team_zone.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -129,8 +130,8 @@ public:
         const std::optional<double> rate = currentRate();
         auto* prefix = ui::text(QStringLiteral("€ "), ui::TextStyle::of(13, 600, ClientColors::textSecondary()));
         row->addWidget(prefix);
-        m_field = formField(rate ? QStringLiteral("0.00") : QStringLiteral("non impostata"),
-                            rate ? QString::number(*rate, 'f', 2) : QString());
+        m_field = formField(rate ? number_text::fixed(0, 2) : QStringLiteral("non impostata"),
+                            rate ? number_text::fixed(*rate, 2) : QString());
         m_field->setObjectName(QStringLiteral("teamRateField"));
         m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         row->addWidget(m_field, 1);

@@ -546,12 +546,12 @@ QString teamPersonName(const QJsonObject& row, std::initializer_list<const char*
 
 QString teamScopeLine(const QJsonObject& member) {
     const qint64 n = member.value(QLatin1String("gym_names")).toArray().size();
-    if (n < 2) return QStringLiteral("Solo questa palestra. Accendi le altre per farlo lavorare anche li'.");
+    if (n < 2) return QStringLiteral("Solo questa palestra. Accendi le altre per farlo lavorare anche lì.");
     const bool here = member.value(QLatin1String("here")).toBool(false);
     const QJsonValue today = member.value(QLatin1String("current_gym_name"));
     if (here || today.isUndefined() || today.isNull())
         return QStringLiteral("Lavora in %1 palestre e cambia sede dalla sua app.").arg(n);
-    return QStringLiteral("Lavora in %1 palestre. Oggi e' in %2.").arg(n).arg(json::textOf(today));
+    return QStringLiteral("Lavora in %1 palestre. Oggi è in %2.").arg(n).arg(json::textOf(today));
 }
 
 QString roleBadgeText(const QJsonObject& member) {

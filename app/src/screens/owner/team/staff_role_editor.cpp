@@ -200,7 +200,7 @@ void StaffRoleMemberList::setRows(QList<Row> rows) {
 kit_accessible::PaintedItems::Item StaffRoleMemberList::accessibleItem(int index) const {
     const Row& row = m_rows.at(index);
     Item item;
-    item.name = row.detail.isEmpty() ? row.username : row.username + QStringLiteral(", ") + row.detail;
+    item.name = row.detail.isEmpty() ? row.name : row.name + QStringLiteral(", ") + row.detail;
     item.rect = rowRect(index);
     item.role = QAccessible::CheckBox;
     item.pressable = !row.busy && bool(m_onTap);
@@ -254,7 +254,7 @@ void StaffRoleMemberList::paintEvent(QPaintEvent* event) {
         p.drawEllipse(avatar);
         p.setPen(ClientColors::textSecondary());
         p.setFont(letterFont);
-        const QString letter = row.username.trimmed().isEmpty() ? QStringLiteral("?") : row.username.trimmed().left(1).toUpper();
+        const QString letter = row.name.trimmed().isEmpty() ? QStringLiteral("?") : row.name.trimmed().left(1).toUpper();
         p.drawText(avatar, Qt::AlignCenter, letter);
         // The tick box at the right.
         const double box = pxF(22);
@@ -286,7 +286,7 @@ void StaffRoleMemberList::paintEvent(QPaintEvent* event) {
         p.setPen(ClientColors::textPrimary());
         const int nameTop = row.detail.isEmpty() ? r.center().y() - nameMetrics.height() / 2 : r.top() + px(8);
         p.drawText(QRect(textLeft, nameTop, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(row.username, Qt::ElideRight, textWidth));
+                   nameMetrics.elidedText(row.name, Qt::ElideRight, textWidth));
         if (!row.detail.isEmpty()) {
             const QFontMetrics detailMetrics(detailFont);
             p.setFont(detailFont);
@@ -524,7 +524,7 @@ void StaffRoleEditor::_rebuildSections() {
     for (const StaffRoleMember& m : bundle->members) {
         StaffRoleMemberList::Row row;
         row.id = m.id;
-        row.username = m.username;
+        row.name = m.shownName();
         row.ticked = m.roleIds.contains(m_roleId);
         row.busy = m_busyMembers.contains(m.id);
         if (!m.approved) {

@@ -115,15 +115,15 @@ private:
 };
 
 // The role's members as painted rows (one widget for the whole staff): avatar
-// letter, username, "Anche …" or "In attesa di approvazione", and the tick.
+// letter, name, "Anche …" or "In attesa di approvazione", and the tick.
 // For a screen reader each member is a check box named by the row
-// ("demo.staff, Anche Reception"), ticked when the member has the role.
+// ("Luca Romano, Anche Reception"), ticked when the member has the role.
 class StaffRoleMemberList : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     struct Row {
         QString id;
-        QString username;
+        QString name;  // the person as the team names them (the username only without a name)
         QString detail;
         bool ticked = false;
         bool busy = false;

@@ -391,6 +391,7 @@ void StaffRolesScreen::rebuild() {
     const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
     m_newButton->setVisible(value.hasValue());
     const char state = !value.hasValue() ? (value.hasError() && !value.isLoading() ? 'e' : 'l') : (m_wide ? 'w' : 'n');
+    m_loadFailure = state == 'e' ? value.error() : nullptr;
     if (state != m_bodyState) {
         m_bodyState = state;
         _buildBody();
@@ -410,7 +411,7 @@ void StaffRolesScreen::_buildBody() {
     if (m_bodyState == 'e') {
         LoadErrorView::Options look;
         look.retryName = QStringLiteral("staffRolesRetry");
-        auto* error = new LoadErrorView(QStringLiteral("Non riesco a caricare i ruoli."), look);
+        auto* error = new LoadErrorView(m_loadFailure, QStringLiteral("Non riesco a caricare i ruoli."), look);
         error->setObjectName(QStringLiteral("staffRolesError"));
         connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->m_container.invalidate(staffRolesProvider);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 
 #include <qcoro/qcorotask.h>
 
@@ -54,6 +55,7 @@ private:
     bool m_wide = true;
     // What the body holds: 'l' loading, 'e' failed, 'n' the list alone, 'w' list and editor; 0 nothing yet.
     char m_bodyState = 0;
+    std::exception_ptr m_loadFailure;  // the failed read, for the error view's words
     AppActionButton* m_newButton = nullptr;
     QVBoxLayout* m_body = nullptr;
     StaffRoleListView* m_list = nullptr;

@@ -1,0 +1,42 @@
+// The cap on the allocator's arenas (see heap_arenas.h) and their count,
+// read from the allocator's own report.
+#include "core/heap_arenas.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace core {
+
+bool boundHeapArenas(int arenas) {
+#if defined(__GLIBC__)
+    return arenas > 0 && mallopt(M_ARENA_MAX, arenas) == 1;
+#else
+    (void)arenas;
+    return false;
+#endif
+}
+
+int heapArenaCount() {
+#if defined(__GLIBC__)
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) return -1;
+    const bool written = malloc_info(0, out) == 0;
+    std::fclose(out);
+    int heaps = 0;
+    if (written && text)
+        for (const char* at = std::strstr(text, "<heap nr="); at; at = std::strstr(at + 1, "<heap nr=")) ++heaps;
+    std::free(text);
+    return written ? heaps : -1;
+#else
+    return -1;
+#endif
+}
+
+}  // namespace core
