@@ -364,8 +364,11 @@ TEST_F(NutritionistWeekPlannerTest, TheWeeksPdfIsDrawnOnAWorkerUnderThePreparing
     EXPECT_NE(drewOn.load(), QThread::currentThread()) << "drawn off the UI thread";
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("preparingFileDialog")) != nullptr; }));
     EXPECT_TRUE(d->exportingPdf());
-    auto* busy = qobject_cast<AppActionButton*>(shown<QWidget>(QStringLiteral("nutriDietPdf")));
-    ASSERT_TRUE(busy);
+    // The assign bar is made again with its button busy, and a layout shows
+    // a new widget on a later turn of the event loop: waits for that button.
+    auto busyButton = [&] { return qobject_cast<AppActionButton*>(shown<QWidget>(QStringLiteral("nutriDietPdf"))); };
+    ASSERT_TRUE(waitUntil([&] { return busyButton() != nullptr; }));
+    AppActionButton* busy = busyButton();
     EXPECT_TRUE(busy->isBusy());
     const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
     keepShotSizes(QStringLiteral("diet-pdf-preparing-") + look);
