@@ -63,6 +63,10 @@ QCoro::Task<R> awaited(QFuture<Outcome<R>> running) {
 // The jobs of inOrderOffThread running now (0 or 1; a queued job makes it 1).
 int inOrderJobsUnderWay();
 
+// Finishes the jobs given and ends the worker's thread (a job given after
+// starts it again). The application does it as it ends.
+void endInOrderWorker();
+
 template <class F, class R = std::decay_t<std::invoke_result_t<F&>>>
 QCoro::Task<R> inOrderOffThread(F job) {
     return ordered_worker_detail::awaited<R>(ordered_worker_detail::start<R>(std::move(job)));
