@@ -28,4 +28,6 @@ namespace core {
 
 int inOrderJobsUnderWay() { return ordered_worker_detail::pool().activeThreadCount(); }
 
+bool waitForInOrderJobs(int msecs) { return ordered_worker_detail::pool().waitForDone(msecs); }
+
 }  // namespace core

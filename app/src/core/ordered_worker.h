@@ -62,6 +62,10 @@ QCoro::Task<R> awaited(QFuture<Outcome<R>> running) {
 
 // The jobs of inOrderOffThread running now (0 or 1; a queued job makes it 1).
 int inOrderJobsUnderWay();
+// Blocks until no job of inOrderOffThread runs or waits, at most `msecs`;
+// whether they were all over in time (its idle thread ends too; the next
+// job starts another).
+bool waitForInOrderJobs(int msecs);
 
 template <class F, class R = std::decay_t<std::invoke_result_t<F&>>>
 QCoro::Task<R> inOrderOffThread(F job) {
