@@ -491,6 +491,11 @@ TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWh
     EXPECT_EQ(plansRow->indexOf(QStringLiteral("p-4")), 3);
     EXPECT_EQ(plansRow->size(), plansRow->sizeHint()) << "the row's width follows its cards";
     EXPECT_TRUE(teamList && offersRow);
+    // A picture at the window's size (another size would lay the page out afresh).
+    keepShot(QStringLiteral("owner-dashboard-zones-in-place-%1-%2x%3.png")
+                 .arg(ClientColors::isLight() ? "light" : "dark")
+                 .arg(app->width())
+                 .arg(app->height()));
 
     // A part that comes or goes (the checklist done) lays the page out afresh.
     QJsonObject done = planned;
