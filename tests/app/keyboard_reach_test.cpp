@@ -152,6 +152,39 @@ TEST_F(KeyboardReachTest, AfterATurniPickTheFocusIsOnThePlannersFilter) {
     EXPECT_EQ(focused(), filter()) << "the focus is on " << describe(focused());
 }
 
+// "Agenda team" from the owner's side bar comes over the window with the
+// keyboard on one of its controls (not on the page or its scroll frame, read
+// as nothing), and Escape takes it back, the focus on its entry again.
+TEST_F(KeyboardReachTest, TheTeamAgendaHasTheKeyboardAndEscapeClosesIt) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    activate();
+    testsupport::advanceQuietly(clock, 1000);
+    SidebarNavItem* entry = sidebarEntry(QStringLiteral("Agenda team"));
+    ASSERT_TRUE(entry);
+    entry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(entry, Qt::Key_Return);
+    const auto agenda = [&]() -> QWidget* {
+        for (QWidget* w : app->findChildren<QWidget*>())
+            if (w->isVisible() && w->inherits("TeamAgendaScreen")) return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return agenda() != nullptr; }));
+    testsupport::advanceQuietly(clock, 1000);
+    QWidget* page = agenda();
+    ASSERT_TRUE(page);
+    QWidget* now = focused();
+    EXPECT_TRUE(focusShown()) << "the focus is on " << describe(now);
+    EXPECT_TRUE(now && page->isAncestorOf(now)) << "the focus is on " << describe(now) << ", not inside the agenda";
+    EXPECT_FALSE(qobject_cast<QScrollArea*>(now)) << "the focus is on the agenda's scroll frame";
+    EXPECT_TRUE(now && a11y(now) && !a11y(now)->text(QAccessible::Name).isEmpty()) << "the focus is on " << describe(now)
+                                                                                    << ", which tells no name";
+    QTest::keyClick(now ? now : app.get(), Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return agenda() == nullptr; })) << "Escape does not close it";
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return focused() == entry; }))
+        << "the focus is on " << describe(focused()) << ", not back on its entry";
+}
+
 // The side bar's "Messaggi" opens the panel with the keyboard in it; the
 // page under the panel takes no focus and no press meanwhile; Escape closes
 // the panel and the focus is back on "Messaggi".

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "support/test_util.h"
 
+#include <QObject>
 #include <QSemaphore>
 #include <QThread>
 #include <algorithm>
@@ -118,4 +119,36 @@ TEST(InOrderOffThread, TheWaitForTheWorkerEndsWhenItsJobsAreOver) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return again.done; }));
     ASSERT_TRUE(again.value);
     EXPECT_EQ(*again.value, 5);
+}
+
+// Ending the worker finishes what it was given and joins its thread (the
+// application does it as it ends, so that what a job left in the thread's
+// storage, such as a font cache, is freed while its owner exists); a job
+// given after it runs on a new thread.
+TEST(InOrderOffThread, EndingTheWorkerFinishesItsJobsAndJoinsItsThread) {
+    auto gate = std::make_shared<QSemaphore>();
+    auto threadEnded = std::make_shared<std::atomic<bool>>(false);
+    QObject watcher;
+    testsupport::Pending<int> held, queued;
+    testsupport::start(core::inOrderOffThread([gate, threadEnded, &watcher] {
+                           QObject::connect(
+                               QThread::currentThread(), &QThread::finished, &watcher, [threadEnded] { threadEnded->store(true); },
+                               Qt::DirectConnection);
+                           gate->acquire();
+                           return 1;
+                       }),
+                       held);
+    testsupport::start(core::inOrderOffThread([] { return 2; }), queued);
+    gate->release();
+    core::endInOrderWorker();
+    EXPECT_TRUE(threadEnded->load()) << "the worker's thread still runs";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.done && queued.done; }));
+    EXPECT_EQ(held.value.value_or(0), 1);
+    EXPECT_EQ(queued.value.value_or(0), 2);
+
+    testsupport::Pending<QThread*> after;
+    testsupport::start(core::inOrderOffThread([] { return QThread::currentThread(); }), after);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return after.done; }));
+    ASSERT_TRUE(after.value);
+    EXPECT_NE(*after.value, QThread::currentThread());
 }

@@ -4,9 +4,14 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -260,6 +265,54 @@ TEST_F(OverlayHostTest, TabCyclesInsideTheModalEntry) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_FALSE(below->hasFocus());
+}
+
+// A modal entry that takes no focus itself and opens with a title or a
+// scrolling frame (a page pushed over the window): its first control has the
+// keyboard, not the layer or the frame, which a screen reader reads as
+// nothing; an entry that gives the focus to a control of its own once shown
+// (a dialog's reason field, queued as it showed) keeps its choice.
+TEST_F(OverlayHostTest, AModalEntryGivesTheFocusToItsFirstControlUnlessItChoseOne) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* what;
+        bool scrolled;
+        bool ownChoice;
+    } cases[] = {{"a title first", false, false}, {"a scrolling frame first", true, false}, {"its own choice", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = new QWidget;
+        page->setFixedSize(400, 300);
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(new QLabel(QStringLiteral("Agenda")));
+        auto* back = new QPushButton(QStringLiteral("Indietro"));
+        auto* reason = new QLineEdit;
+        if (c.scrolled) {
+            auto* area = new QScrollArea;
+            auto* content = new QWidget;
+            auto* inner = new QVBoxLayout(content);
+            inner->addWidget(back);
+            inner->addWidget(reason);
+            area->setWidget(content);
+            area->setWidgetResizable(true);
+            column->addWidget(area);
+        } else {
+            column->addWidget(back);
+            column->addWidget(reason);
+        }
+        OverlayHost* host = OverlayHost::of(window.get());
+        host->insert(page, modal());
+        if (c.ownChoice) QTimer::singleShot(0, reason, [reason] { reason->setFocus(Qt::OtherFocusReason); });
+        QWidget* expected = c.ownChoice ? static_cast<QWidget*>(reason) : back;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return expected->hasFocus(); }))
+            << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        settle();
+        EXPECT_TRUE(expected->hasFocus());
+        host->remove(page);
+        settle();
+    }
 }
 
 // What a veiling modal entry covers answers neither the keyboard nor

@@ -67,6 +67,10 @@ int inOrderJobsUnderWay();
 // job starts another).
 bool waitForInOrderJobs(int msecs);
 
+// Finishes the jobs given and ends the worker's thread (a job given after
+// starts it again). The application does it as it ends.
+void endInOrderWorker();
+
 template <class F, class R = std::decay_t<std::invoke_result_t<F&>>>
 QCoro::Task<R> inOrderOffThread(F job) {
     return ordered_worker_detail::awaited<R>(ordered_worker_detail::start<R>(std::move(job)));

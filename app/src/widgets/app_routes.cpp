@@ -5,14 +5,18 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/page_focus.h"
 
 #include <QPixmap>
 #include <QCoreApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -176,6 +180,32 @@ void scaleIn(QWidget* entry) {
     QObject::connect(a, &QVariantAnimation::finished, layer, finish);
 }
 
+// Escape that no control of a pushed page used closes the page, as it closes
+// a dialog or a side panel.
+class PageRouteKeys : public QObject {
+public:
+    explicit PageRouteKeys(QWidget* page) : QObject(page), m_page(page) { page->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_page || event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        core::Navigator* navigator = core::Navigator::of(m_page);
+        if (!navigator || navigator->topPage() != m_page) return false;
+        event->accept();
+        // Once this filter, which goes with the page, has returned.
+        const QPointer<QWidget> page(m_page);
+        QTimer::singleShot(0, navigator, [navigator, page] {
+            if (page && navigator->topPage() == page) navigator->pop();
+        });
+        return true;
+    }
+
+private:
+    QWidget* m_page;
+};
+
 }  // namespace
 
 AppRoute AppAnim::pageRoute(QWidget* page) { return {page, kPage}; }
@@ -255,8 +285,12 @@ QCoro::Task<std::optional<QVariant>> presentRoute(core::Navigator* navigator, Ap
         std::optional<QVariant> value = co_await overlay->result();
         co_return value;
     }
-    core::PageRoute* page = navigator->pushPage(route.page, route.transition);
+    QWidget* const pushed = route.page;
+    core::PageRoute* page = navigator->pushPage(pushed, route.transition);
     if (!page) co_return std::nullopt;
+    // The page has the keyboard on one of its controls, and Escape that none of them used takes it back.
+    page_focus::keepOnLayer(pushed);
+    new PageRouteKeys(pushed);
     std::optional<QVariant> value = co_await page->result();
     co_return value;
 }

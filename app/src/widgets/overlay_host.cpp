@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollArea>
+#include <QTimer>
 #include <QSet>
 #include <QWheelEvent>
 
@@ -222,6 +224,16 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
                                                          inner->focusPolicy() & Qt::TabFocus)
             target = inner;
         target->setFocus(Qt::OtherFocusReason);
+        // Left on the layer or a plain scroll frame (a screen reader reads
+        // neither as anything): once the entry's own focus choice, queued as
+        // it showed, has run, and unless it put the focus on a control of
+        // its own, the entry's first control takes it.
+        if (target == slot.frame.data() || qobject_cast<QScrollArea*>(target)) {
+            const QPointer<QWidget> layer(slot.frame.data());
+            QTimer::singleShot(0, layer, [layer] {
+                if (layer) page_focus::keepOnLayer(layer);
+            });
+        }
     }
     Q_EMIT entriesChanged();
 }

@@ -154,10 +154,16 @@ class LayerFocusWatch : public QObject {
 public:
     explicit LayerFocusWatch(QWidget* layer) : QObject(layer), m_layer(layer) { qApp->installEventFilter(this); }
     ~LayerFocusWatch() override { qApp->removeEventFilter(this); }
-    void giveIfAstray() {
+    // `opening`: the layer has just come in, and a plain scroll frame of it
+    // that has the focus (Qt's first choice, read as nothing) is astray too;
+    // later one is a stop Tab brought the focus to.
+    void giveIfAstray(bool opening = false) {
         if (!m_layer || !m_layer->isVisible() || !m_layer->window()->isActiveWindow()) return;
         QWidget* window = m_layer->window();
-        if (!isLost(window) && QApplication::focusWidget() != m_layer) return;
+        QWidget* focused = QApplication::focusWidget();
+        const bool onFrame = focused == m_layer ||
+                             (opening && focused && m_layer->isAncestorOf(focused) && plainScrollArea(focused));
+        if (!isLost(window) && !onFrame) return;
         if (QWidget* control = firstControlInside(m_layer)) control->setFocus(Qt::OtherFocusReason);
     }
 
@@ -180,7 +186,7 @@ private:
 void keepOnLayer(QWidget* layer) {
     if (!layer) return;
     auto* watch = new LayerFocusWatch(layer);
-    QTimer::singleShot(0, watch, [watch] { watch->giveIfAstray(); });
+    QTimer::singleShot(0, watch, [watch] { watch->giveIfAstray(true); });
 }
 
 void followRouter(core::Router* router) {

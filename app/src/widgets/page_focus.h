@@ -30,10 +30,12 @@ bool isLost(const QWidget* window);
 // it (without the ring). True when a control took it.
 bool giveToPageIfLost(QWidget* window);
 
-// While `layer` (a panel over the page) lives: a focus lost, or left on the
-// layer itself (its frame, which a screen reader reads as nothing), goes to
-// the layer's first control once one shows (its content may come after it
-// opened, and replace what had the focus).
+// While `layer` (a panel or page over the window) lives: a focus lost, or
+// left on the layer itself (its frame, which a screen reader reads as
+// nothing) or, as it opens, on a plain scroll frame of it, goes to the
+// layer's first control once one shows (its content may come after it
+// opened, and replace what had the focus). A control inside the layer that
+// has the focus (the content's own choice) keeps it.
 void keepOnLayer(QWidget* layer);
 
 // Keeps it so: once each page the router shows has come in (after the
