@@ -44,6 +44,8 @@ namespace core {
 
 int inOrderJobsUnderWay() { return ordered_worker_detail::pool().activeThreadCount(); }
 
+bool waitForInOrderJobs(int msecs) { return ordered_worker_detail::pool().waitForDone(msecs); }
+
 void endInOrderWorker() {
     // Waits for the jobs under way and queued, then joins the thread.
     ordered_worker_detail::one().pool.waitForDone();
