@@ -102,6 +102,8 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
     setObjectName(QStringLiteral("gymApp"));
     // The window made the active one with the keyboard focus nowhere: the page takes it.
     page_focus::followActivation(this);
+    // A control Tab brings the focus to shows in its scroll area.
+    page_focus::keepFocusInView();
     installPageTransitions();
     AppScrollBehavior::install();
     ui::installPlainText();

@@ -399,6 +399,22 @@ int OverlayHost::bottomBarBand() const {
     return band;
 }
 
+int OverlayHost::bottomBarCover(const QWidget* widget) {
+    if (!widget || !widget->isVisible()) return 0;
+    const QWidget* window = widget->window();
+    const QRect box(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    int cover = 0;
+    for (const QPointer<QWidget>& b : bottomBars()) {
+        const QWidget* bar = b.data();
+        if (!bar || !bar->isVisible() || bar->window() != window || widget->isAncestorOf(bar) || bar->isAncestorOf(widget)) continue;
+        const QRect drawn(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        // Only a bar over the lower half of the widget counts.
+        if (!drawn.intersects(box) || drawn.top() <= box.center().y()) continue;
+        cover = std::max(cover, box.bottom() + 1 - drawn.top());
+    }
+    return cover;
+}
+
 void OverlayHost::placeSlot(const Slot& slot) {
     if (!slot.entry || !slot.frame) return;
     QRect area = rect();

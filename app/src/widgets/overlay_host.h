@@ -94,6 +94,10 @@ public:
     static void markBottomBar(QWidget* bar);
     // How far up from the area's bottom edge its shown bottom bars reach (0: none).
     int bottomBarBand() const;
+    // How far up from `widget`'s bottom edge a shown bottom bar of its
+    // window that floats over it covers it (0: none; a bar inside it or
+    // holding it does not count).
+    static int bottomBarCover(const QWidget* widget);
     // Detaches the host as if its window went away (tests and teardown).
     void unmount();
 

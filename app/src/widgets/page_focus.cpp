@@ -1,6 +1,7 @@
 // The focus given to a page when it would be lost (widgets/page_focus.h).
 #include "widgets/page_focus.h"
 
+#include "config/window_metrics.h"
 #include "core/router.h"
 #include "widgets/overlay_host.h"
 
@@ -8,11 +9,17 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QList>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace page_focus {
 
@@ -46,7 +53,184 @@ QWidget* firstControlInside(QWidget* root) {
     return nullptr;
 }
 
+// The scroll areas holding `control`, the innermost first.
+QList<QScrollArea*> areasHolding(const QWidget* control) {
+    QList<QScrollArea*> areas;
+    for (QWidget* up = control ? control->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(control))
+            areas.append(area);
+    return areas;
+}
+
+// The view's start that shows [from, to) in a view `size` long now starting
+// at `start`, moved the least, `margin` clear of its edges where it fits.
+int leastMove(int start, int from, int to, int size, int margin) {
+    if (to - from + 2 * margin > size) {
+        // Taller than the view: left where a part of it shows, else its nearer end shows.
+        if (from < start + size && to > start) return start;
+        return from >= start + size ? from - std::max(0, std::min(margin, size - (to - from))) : to - size;
+    }
+    if (from - margin < start) return from - margin;
+    if (to + margin > start + size) return to + margin - size;
+    return start;
+}
+
+// Set while bringIntoView scrolls: a keep tells its own scrolls from others.
+int g_bringing = 0;
+
+// Whether `control` is its window's focus widget (also while the window is not the active one).
+bool holdsFocus(const QWidget* control) { return control && control->window()->focusWidget() == control; }
+
+const char* const kKeepName = "_movara_page_focus_in_view";
+
+// Keeps the control given a page's first focus in its scroll areas' view
+// while the page's first layout settles (page_focus::giveFirstFocus): each
+// turn of the event loop in which the layout under the areas changed brings
+// it again; the first turn without a change ends it (what is read later and
+// grows the page moves nothing). Watches the program's events only while it
+// lasts.
+class InViewKeep : public QObject {
+public:
+    explicit InViewKeep(QWidget* control) : QObject(control), m_control(control), m_window(control->window()) {
+        setObjectName(QString::fromLatin1(kKeepName));
+        for (QScrollArea* area : areasHolding(control)) {
+            m_contents.append(area->widget());
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                connect(bar, &QScrollBar::valueChanged, this, [this] {
+                    // A scroll it did not make (the program's, the person's): that place holds.
+                    if (g_bringing == 0) end();
+                });
+        }
+        qApp->installEventFilter(this);
+        // Once the call that gave the focus is over and the layout has placed the control.
+        QTimer::singleShot(0, this, [this] { turn(); });
+    }
+    ~InViewKeep() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_ended || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            // The person acts: what the page shows is theirs from now on.
+            if (w->window() == m_window) end();
+            break;
+        case QEvent::FocusOut:
+            if (w == m_control && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) end();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::Hide:
+            for (const QPointer<QWidget>& content : m_contents)
+                // (The content itself moves only as its area scrolls.)
+                if (content && ((w == content && event->type() != QEvent::Move) || content->isAncestorOf(w))) {
+                    m_changed = true;
+                    break;
+                }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void end() {
+        m_ended = true;
+        deleteLater();
+    }
+    void turn() {
+        if (m_ended) return;
+        if (!m_control || !m_control->isVisible() || !holdsFocus(m_control)) return end();
+        bringIntoView(m_control);
+        m_changed = false;
+        // The next turn: settled unless the layout changed meanwhile.
+        QTimer::singleShot(0, this, [this] {
+            if (m_changed)
+                turn();
+            else
+                end();
+        });
+    }
+
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_contents;
+    bool m_changed = false;
+    bool m_ended = false;
+};
+
+// The watch of keepFocusInView: the program's FocusIn events.
+class TabInViewWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+        const QPointer<QWidget> control(static_cast<QWidget*>(watched));
+        if (areasHolding(control).isEmpty()) return false;
+        // Once the move is over (a scroll area on the way scrolls by itself first).
+        QTimer::singleShot(0, control, [control] {
+            if (control && control->isVisible() && holdsFocus(control)) bringIntoView(control);
+        });
+        return false;
+    }
+};
+
 }  // namespace
+
+void bringIntoView(QWidget* control) {
+    if (!control || !control->isVisible()) return;
+    ++g_bringing;
+    QWidget* window = control->window();
+    const int margin = px(12);
+    // What of the control the inner views leave to show, in the window.
+    QRect clip(QPoint(-(1 << 24), -(1 << 24)), QSize(1 << 25, 1 << 25));
+    for (QScrollArea* area : areasHolding(control)) {
+        QWidget* content = area->widget();
+        QWidget* viewport = area->viewport();
+        const QRect inWindow = QRect(control->mapTo(window, QPoint(0, 0)), control->size()) & clip;
+        if (inWindow.isEmpty()) break;
+        const QRect r(content->mapFrom(window, inWindow.topLeft()), inWindow.size());
+        // The view's start in the content's coordinates.
+        const QPoint start(-content->x(), -content->y());
+        const int height = std::max(1, viewport->height() - OverlayHost::bottomBarCover(viewport));
+        const int dy = leastMove(start.y(), r.top(), r.bottom() + 1, height, margin) - start.y();
+        const int dx = leastMove(start.x(), r.left(), r.right() + 1, viewport->width(), margin) - start.x();
+        if (dy) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
+        if (dx) area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + dx);
+        clip &= QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
+    }
+    --g_bringing;
+}
+
+void giveFirstFocus(QWidget* control) {
+    if (!control) return;
+    control->setFocus(Qt::OtherFocusReason);
+    const QList<QScrollArea*> areas = areasHolding(control);
+    if (areas.isEmpty()) return;
+    // A page the program scrolled before its first focus keeps its place.
+    for (QScrollArea* area : areas)
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            if (bar->value() != bar->minimum()) return;
+    delete control->findChild<QObject*>(QString::fromLatin1(kKeepName), Qt::FindDirectChildrenOnly);
+    new InViewKeep(control);
+}
+
+void keepFocusInView() {
+    static QPointer<QObject> installed;
+    if (installed || !qApp) return;
+    installed = new TabInViewWatch(qApp);
+    qApp->installEventFilter(installed);
+}
 
 QWidget* firstControl(QWidget* root) {
     if (!root || !root->isVisible()) return nullptr;
@@ -68,7 +252,7 @@ bool giveToPageIfLost(QWidget* window) {
     if (!window || !window->isVisible() || !isLost(window)) return false;
     QWidget* control = firstControl(pageOf(window));
     if (!control) return false;
-    control->setFocus(Qt::OtherFocusReason);
+    giveFirstFocus(control);
     return true;
 }
 
@@ -107,7 +291,7 @@ protected:
             }
             if (!self->m_window->isActiveWindow()) return;
             if (QWidget* control = firstControl(self->m_page)) {
-                control->setFocus(Qt::OtherFocusReason);
+                giveFirstFocus(control);
                 self->deleteLater();
             }
         });
@@ -164,7 +348,7 @@ public:
         const bool onFrame = focused == m_layer ||
                              (opening && focused && m_layer->isAncestorOf(focused) && plainScrollArea(focused));
         if (!isLost(window) && !onFrame) return;
-        if (QWidget* control = firstControlInside(m_layer)) control->setFocus(Qt::OtherFocusReason);
+        if (QWidget* control = firstControlInside(m_layer)) giveFirstFocus(control);
     }
 
 protected:

@@ -4,7 +4,9 @@
 // the place of the one that had the focus) gives it to its first useful
 // control, and a dialog or sheet that closes while what opened it is gone
 // gives it to the page. The page is the one the window's router shows
-// (core::Router::currentPage), else the window's content.
+// (core::Router::currentPage), else the window's content. A control the
+// keyboard or the page's first focus brings the focus to is scrolled into
+// view (keepFocusInView).
 
 class QWidget;
 
@@ -27,8 +29,30 @@ QWidget* firstControl(QWidget* root);
 bool isLost(const QWidget* window);
 
 // When the focus of `window` is lost: the first control of its page takes
-// it (without the ring). True when a control took it.
+// it (without the ring), as the page's first focus (giveFirstFocus). True
+// when a control took it.
 bool giveToPageIfLost(QWidget* window);
+
+// Scrolls every scroll area holding `control`, the innermost first, the
+// least needed to show it whole with a small margin, clear of a compact
+// shell's bottom bar floating over the area (a control taller than the
+// view shows its top). Nothing moves when it shows already.
+void bringIntoView(QWidget* control);
+
+// Gives `control` the focus (without the ring) as its page's first focus,
+// brought into view in its scroll areas and kept there while the page's
+// first layout settles (what the showing page places above it). Keeping
+// ends at the first scroll it did not make itself (the program's or the
+// person's), at the first turn of the event loop in which the page's layout
+// did not change (rows read later move nothing), when the control loses
+// the focus or hides, and at the person's first key, wheel turn or click in
+// the window. A page the program had scrolled already keeps its place.
+void giveFirstFocus(QWidget* control);
+
+// For the whole program (installed once, later calls do nothing): a
+// control Tab or Backtab brings the focus to is brought into view once the
+// focus has moved. A click's focus never scrolls.
+void keepFocusInView();
 
 // While `layer` (a panel or page over the window) lives: a focus lost, or
 // left on the layer itself (its frame, which a screen reader reads as
