@@ -41,6 +41,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -327,6 +328,35 @@ TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampe
     ASSERT_TRUE(pressTab(centre, QStringLiteral("Split")));
     EXPECT_EQ(screen->centerTab(), 1);
     EXPECT_EQ(readTabs(centre).selected, QStringLiteral("Split"));
+}
+
+// Beside the trainer's 240 px sidebar, at every wide window from 1025 px up,
+// the library's search fields show their whole placeholder and the page
+// keeps inside the room it is given.
+TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSidebar) {
+    open();
+    int checked = 0;
+    for (const int width : {1025, 1100, 1200, 1280, 1440}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        screen->setGeometry(240, 0, width - 240, 800);
+        settle();
+        ASSERT_TRUE(screen->isDesktop());
+        for (int tab : {0, 1}) {
+            screen->setCenterTab(tab);
+            settle();
+            for (AppSearchField* field : screen->findChildren<AppSearchField*>()) {
+                if (!field->isVisible()) continue;
+                SCOPED_TRACE(field->objectName().toStdString());
+                QLabel* hint = field->hintLabel();
+                const QFontMetricsF fm(hint->font());
+                EXPECT_LE(fm.horizontalAdvance(hint->text()), field->input()->width()) << hint->text().toStdString();
+                EXPECT_LE(field->mapTo(window.get(), QPoint(field->width(), 0)).x(), width) << "inside the window";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 10);
 }
 
 TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrComesBack) {
