@@ -422,6 +422,22 @@ TEST_F(NutritionistDashboardTest, TheRecordFitsItsWidthAtEveryWindowWidth) {
             ++checked;
         }
         if (width == 1100 || width == 1200) keepShot(QStringLiteral("dashboard-record-%1x800.png").arg(width));
+        if ((width == 1025 || width == 1200) && !qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // The planner and the assign bar as they fold beside the list.
+            auto* scroll = shown<QScrollArea>(QStringLiteral("nutriRecordScroll"));
+            QWidget* planner = shown<QWidget>(QStringLiteral("nutriPlannerRow"));
+            QWidget* bar = shown<QWidget>(QStringLiteral("nutriAssignBar"));
+            if (scroll && planner) {
+                scroll->ensureWidgetVisible(planner, 0, 0);
+                QCoreApplication::processEvents();
+                keepShot(QStringLiteral("dashboard-record-planner-%1x800.png").arg(width));
+            }
+            if (scroll && bar) {
+                scroll->ensureWidgetVisible(bar, 0, 40);
+                QCoreApplication::processEvents();
+                keepShot(QStringLiteral("dashboard-record-assign-%1x800.png").arg(width));
+            }
+        }
     }
     EXPECT_GE(checked, 9);
 }

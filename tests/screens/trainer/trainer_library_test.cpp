@@ -352,6 +352,12 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
                 const QFontMetricsF fm(hint->font());
                 EXPECT_LE(fm.horizontalAdvance(hint->text()), field->input()->width()) << hint->text().toStdString();
                 EXPECT_LE(field->mapTo(window.get(), QPoint(field->width(), 0)).x(), width) << "inside the window";
+                // Seen whole: no column it sits in cuts it (nor the actions beside it).
+                EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << field->visibleRegion().boundingRect().width() << " of " << field->width();
+                if (QWidget* row = field->parentWidget())
+                    for (QWidget* w : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+                            EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << w->metaObject()->className() << " cut";
                 ++checked;
             }
         }

@@ -28,6 +28,7 @@ int NutriFoldGrid::partWidth(const Part& part) const {
 
 int NutriFoldGrid::columnsFor(int width) const {
     for (int columns = int(m_parts.size()); columns > 1; --columns) {
+        if (m_evenRows && m_parts.size() % columns != 0) continue;
         // Each column as wide as its widest part.
         QList<int> widths(columns, 0);
         for (int i = 0; i < m_parts.size(); ++i) {

@@ -22,6 +22,8 @@ public:
     void addPart(QWidget* part, int stretch = 0, Qt::Alignment alignment = {}, int extraWidth = 0);
     // The columns shown now (the parts' count when all stand side by side).
     int columns() const { return m_columns; }
+    // Only counts of columns that fill every row (four fields: 4, 2 or 1).
+    void setEvenRows(bool even) { m_evenRows = even; }
 
     // One column's width; the height of the arrangement shown (its height
     // for a width is its grid's: a resize that folds it asks again).
@@ -47,4 +49,5 @@ private:
     QGridLayout* m_grid;
     int m_spacing;
     int m_columns = 0;
+    bool m_evenRows = false;
 };

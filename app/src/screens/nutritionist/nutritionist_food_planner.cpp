@@ -1086,6 +1086,7 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
 
     auto* macros = new NutriFoldGrid(8);
     macros->setObjectName(QStringLiteral("nutriCustomFoodMacros"));
+    macros->setEvenRows(true);
     const struct {
         const char* label;
         QString* value;

@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TrainerLibraryHooks& trainerLibraryHooks() {
     static TrainerLibraryHooks hooks;
@@ -277,6 +278,7 @@ void TrainerWorkoutsScreen::_persistWidths() {
 void TrainerWorkoutsScreen::_setLeftOpen(bool open) {
     m_leftOpen = open;
     if (m_leftColumn) m_leftColumn->setOpen(open);
+    applyWidths();
     if (m_peek) m_peek->setVisible(!open);
     if (std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider)) prefs->setBool(kLeftOpenKey, open);
 }
@@ -292,13 +294,31 @@ void TrainerWorkoutsScreen::dragRightDivider(double dx) {
 }
 
 void TrainerWorkoutsScreen::applyWidths() {
-    if (m_leftColumn) m_leftColumn->setColumnWidth(m_leftWidth + 2);
-    if (m_overview) m_overview->setFixedWidth(px(m_rightWidth));
+    // In a narrow window the side columns give way, down to their minimums,
+    // so that the centre keeps room for its search row (the widths chosen
+    // stay and come back when the window widens).
+    double left = m_leftWidth, right = m_rightWidth;
+    const double logical = width() * 100.0 / std::max(1, px(100));
+    const double room = logical - kCentreMin - 16;  // the dividers and gaps
+    const double sides = (m_leftOpen ? left : 0) + right;
+    if (width() > 0 && sides > room) {
+        const double cut = sides - room;
+        const double leftSpare = m_leftOpen ? left - kLeftMin : 0, rightSpare = right - kRightMin;
+        const double spare = leftSpare + rightSpare;
+        if (spare > 0) {
+            const double share = std::min(1.0, cut / spare);
+            left -= leftSpare * share;
+            right -= rightSpare * share;
+        }
+    }
+    if (m_leftColumn) m_leftColumn->setColumnWidth(left + 2);
+    if (m_overview) m_overview->setFixedWidth(px(right));
 }
 
 void TrainerWorkoutsScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (m_profile) chooseLayout();
+    applyWidths();
 }
 
 bool TrainerWorkoutsScreen::eventFilter(QObject* watched, QEvent* e) {

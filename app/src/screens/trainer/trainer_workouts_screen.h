@@ -99,6 +99,8 @@ public:
 
     static constexpr double kLeftDefault = 300, kLeftMin = 220, kLeftMax = 380;
     static constexpr double kRightDefault = 268, kRightMin = 220, kRightMax = 320;
+    // What the centre keeps before the side columns give way.
+    static constexpr double kCentreMin = 300;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
