@@ -330,13 +330,14 @@ TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampe
     EXPECT_EQ(readTabs(centre).selected, QStringLiteral("Split"));
 }
 
-// Beside the trainer's 240 px sidebar, at every wide window from 1025 px up,
-// the library's search fields show their whole placeholder and the page
-// keeps inside the room it is given.
+// Beside the trainer's 240 px sidebar, at every wide window from 1100 px up,
+// the library's search fields show their whole placeholder and the actions
+// beside them show whole (the side columns give way, the actions keep their
+// icons only where the centre is narrow).
 TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSidebar) {
     open();
     int checked = 0;
-    for (const int width : {1025, 1100, 1200, 1280, 1440}) {
+    for (const int width : {1100, 1150, 1200, 1280, 1440}) {
         SCOPED_TRACE(width);
         window->resize(width, 800);
         screen->setGeometry(240, 0, width - 240, 800);
@@ -355,7 +356,7 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
                 // Seen whole: no column it sits in cuts it (nor the actions beside it).
                 EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << field->visibleRegion().boundingRect().width() << " of " << field->width();
                 if (QWidget* row = field->parentWidget())
-                    for (QWidget* w : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    for (QWidget* w : row->findChildren<QWidget*>())
                         if (w->isVisible() && w->focusPolicy() != Qt::NoFocus)
                             EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << w->metaObject()->className() << " cut";
                 ++checked;

@@ -313,6 +313,11 @@ void TrainerWorkoutsScreen::applyWidths() {
     }
     if (m_leftColumn) m_leftColumn->setColumnWidth(left + 2);
     if (m_overview) m_overview->setFixedWidth(px(right));
+    const bool compact = width() > 0 && logical - (m_leftOpen ? left : 0) - right - 16 < kCentreWithWords;
+    if (compact != m_compactActions) {
+        m_compactActions = compact;
+        applyActionLabels();
+    }
 }
 
 void TrainerWorkoutsScreen::resizeEvent(QResizeEvent* e) {
@@ -406,7 +411,21 @@ QList<AppActionButton*> TrainerWorkoutsScreen::importButtons() const {
 
 void TrainerWorkoutsScreen::setImportLabel(const QString& label) {
     m_importLabel = label;
-    for (AppActionButton* b : importButtons()) b->setLabel(label.isEmpty() ? AppLang::t(QStringLiteral("Importa")) : label);
+    applyActionLabels();
+}
+
+void TrainerWorkoutsScreen::applyActionLabels() {
+    const QString import = m_importLabel.isEmpty() ? AppLang::t(QStringLiteral("Importa")) : m_importLabel;
+    const QString create = AppLang::t(QStringLiteral("Crea"));
+    const auto label = [this](AppActionButton* b, const QString& text) {
+        const QString shown = m_compactActions ? QString() : text;
+        if (b->label() != shown) b->setLabel(shown);
+        b->setToolTip(text);
+        b->setAccessibleName(text);
+    };
+    for (AppActionButton* b : importButtons()) label(b, import);
+    for (const QPointer<AppActionButton>& b : m_createButtons)
+        if (b) label(b, create);
 }
 
 QCoro::Task<void> TrainerWorkoutsScreen::_onImportTap(QWidget* anchor) {
@@ -467,8 +486,10 @@ QWidget* TrainerWorkoutsScreen::libraryActions(bool splitTab) {
     create->setObjectName(QStringLiteral("libraryCreate"));
     create->setIcon(AppIcons::add);
     create->setOnPressed([this, create] { _onCreateTap(create); });
+    m_createButtons.append(create);
     box->addWidget(import);
     box->addWidget(create);
+    applyActionLabels();
     return row;
 }
 
