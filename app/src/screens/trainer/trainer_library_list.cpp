@@ -147,7 +147,8 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_topStack->setObjectName(QStringLiteral("libraryTopBar"));
     auto* searchRow = new QWidget(m_topStack);
     auto* searchBox = new QHBoxLayout(searchRow);
-    searchBox->setContentsMargins(px(12), 0, px(8), 0);
+    // Spanning the rail on the desktop, the row starts where the rail does.
+    searchBox->setContentsMargins(m_options.desktop ? 0 : px(12), 0, m_options.desktop ? 0 : px(8), 0);
     searchBox->setSpacing(px(8));
     m_search = new AppSearchField(AppLang::t(workouts ? QStringLiteral("Cerca workout...") : QStringLiteral("Cerca split...")),
                                   [this](const QString& text) {

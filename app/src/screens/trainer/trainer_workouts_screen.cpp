@@ -303,7 +303,8 @@ void TrainerWorkoutsScreen::applyWidths() {
     const double sides = (m_leftOpen ? left : 0) + right;
     if (width() > 0 && sides > room) {
         const double cut = sides - room;
-        const double leftSpare = m_leftOpen ? left - kLeftMin : 0, rightSpare = right - kRightMin;
+        // The exercises column keeps room for its search row (240).
+        const double leftSpare = m_leftOpen ? std::max(0.0, left - std::max(kLeftMin, 240.0)) : 0, rightSpare = right - kRightMin;
         const double spare = leftSpare + rightSpare;
         if (spare > 0) {
             const double share = std::min(1.0, cut / spare);
