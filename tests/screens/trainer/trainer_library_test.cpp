@@ -333,7 +333,8 @@ TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampe
 // Beside the trainer's 240 px sidebar, at every wide window from 1100 px up,
 // the library's search fields show their whole placeholder and the actions
 // beside them show whole (the side columns give way, the actions keep their
-// icons only where the centre is narrow).
+// icons only where the centre is narrow), and so do the overview's figures
+// (their labels in smaller type where they would be cut).
 TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSidebar) {
     open();
     int checked = 0;
@@ -361,6 +362,21 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
                             EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << w->metaObject()->className() << " cut";
                 ++checked;
             }
+        }
+        // The overview's figures beside, however narrow it gave way: every label whole.
+        auto* grid = screen->findChild<QWidget*>(QStringLiteral("statsGrid"));
+        ASSERT_TRUE(grid && grid->isVisible());
+        const QList<QWidget*> tiles = grid->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(tiles.size(), 4);
+        for (QWidget* a : tiles)
+            for (QWidget* b : tiles)
+                if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiles over each other";
+        for (QWidget* tile : tiles) EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << "a tile squeezed";
+        for (QLabel* label : grid->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->width() + 0.5);
+            EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << label->visibleRegion().boundingRect().width() << " of " << label->width();
         }
     }
     EXPECT_GE(checked, 10);
