@@ -1,6 +1,9 @@
 #pragma once
-// A one-line label that cuts its text with an ellipsis to the width it is
-// given (QLabel alone clips or grows instead).
+// A label that cuts its text with an ellipsis to the width it is given
+// (QLabel alone clips or grows instead): one line, or with setMaxLines up
+// to that many lines broken between words, the last one cut. A cut text
+// keeps the whole one in its tooltip (and a screen reader reads it whole,
+// widgets/kit_accessible).
 
 #include <QLabel>
 
@@ -11,7 +14,14 @@ public:
     void setFullText(const QString& text);
     QString fullText() const { return m_full; }
     // True when the text shown is cut.
-    bool isElided() const { return text() != m_full; }
+    bool isElided() const { return m_elided; }
+    // Lines the text may take before it is cut (1 unless set); its height
+    // then follows its width.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,4 +33,7 @@ protected:
 private:
     void refit();
     QString m_full;
+    int m_maxLines = 1;
+    bool m_elided = false;
+    bool m_ownTip = false;  // the tooltip is the label's own (the whole text)
 };

@@ -11,11 +11,13 @@
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 AppSearchField::AppSearchField(const QString& hint, std::function<void(const QString&)> onChanged, QWidget* trailing,
                                bool autofocus, QWidget* parent)
@@ -89,6 +91,8 @@ void AppSearchField::applyMetrics() {
     ui::TextStyle::of(13, 400, ClientColors::textTertiary()).apply(m_hint);
     // The input keeps at least the hint's height, so typing never moves the row.
     m_input->setMinimumHeight(m_hint->sizeHint().height());
+    // And its width: a row short of room never cuts the hint ("Cerc").
+    m_input->setMinimumWidth(int(std::ceil(QFontMetricsF(m_hint->font()).horizontalAdvance(m_hint->text()))) + 1);
     m_hint->setGeometry(0, 0, m_input->width(), m_input->height());
     m_hint->setVisible(m_input->text().isEmpty());
     m_row->invalidate();

@@ -397,6 +397,81 @@ TEST_F(NutritionistDashboardTest, TheHealthProfileIsSavedOnceAndReadBack) {
     EXPECT_EQ(d->selectedClient()->value("height_cm").toDouble(), 175.5) << "the record is read again";
 }
 
+// A client's record fits the room beside the list at every width of the
+// window: no scroll area of the page scrolls sideways, from the compact page
+// at 1000 px through the two panes up to 1440 px.
+TEST_F(NutritionistDashboardTest, TheRecordFitsItsWidthAtEveryWindowWidth) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    int checked = 0;
+    for (const int width : {1440, 1360, 1280, 1200, 1150, 1100, 1060, 1025, 1000}) {
+        SCOPED_TRACE(width);
+        app->resize(width, 800);
+        ASSERT_TRUE(waitUntil([&] { return app->width() == width && waitUntilQuiet(); }));
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriRecordContent")) && waitUntilQuiet(); }));
+        EXPECT_EQ(d->isWide(), width > 1024);
+        QWidget* page = shown<QWidget>(QStringLiteral("nutriClientPage"));
+        for (QScrollArea* area : allShown<QScrollArea>()) {
+            if (area->window() != app.get() || (!d->isAncestorOf(area) && !(page && page->isAncestorOf(area)))) continue;
+            SCOPED_TRACE(area->objectName().toStdString());
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "scrolls sideways by " << area->horizontalScrollBar()->maximum();
+            if (area->widget()) EXPECT_LE(area->widget()->width(), area->viewport()->width());
+            ++checked;
+        }
+        if (width == 1100 || width == 1200) keepShot(QStringLiteral("dashboard-record-%1x800.png").arg(width));
+        if ((width == 1025 || width == 1200) && !qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // The planner and the assign bar as they fold beside the list.
+            auto* scroll = shown<QScrollArea>(QStringLiteral("nutriRecordScroll"));
+            QWidget* planner = shown<QWidget>(QStringLiteral("nutriPlannerRow"));
+            QWidget* bar = shown<QWidget>(QStringLiteral("nutriAssignBar"));
+            if (scroll && planner) {
+                scroll->ensureWidgetVisible(planner, 0, 0);
+                QCoreApplication::processEvents();
+                keepShot(QStringLiteral("dashboard-record-planner-%1x800.png").arg(width));
+            }
+            if (scroll && bar) {
+                scroll->ensureWidgetVisible(bar, 0, 40);
+                QCoreApplication::processEvents();
+                keepShot(QStringLiteral("dashboard-record-assign-%1x800.png").arg(width));
+            }
+        }
+    }
+    EXPECT_GE(checked, 9);
+}
+
+// The client open when the window narrows to the compact layout stays open
+// (its page over the list, whose back arrow returns to the list); the one
+// open on the compact page is the wide record when the window widens.
+TEST_F(NutritionistDashboardTest, TheOpenClientStaysOpenWhenTheLayoutChanges) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    app->resize(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return !d->isWide() && d->clientPage() && shown<QWidget>(QStringLiteral("nutriClientPage")) &&
+                                       shown<QWidget>(QStringLiteral("nutriRecordContent")) && waitUntilQuiet(); }));
+    EXPECT_EQ(labelText(QStringLiteral("nutriClientPageName")), QStringLiteral("Giulia Rossi"));
+    EXPECT_EQ(d->selectedClientId(), kGiulia);
+    keepShot(QStringLiteral("dashboard-narrowed-with-client.png"));
+    // Wide again: the record beside the list, no page over it.
+    app->resize(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return d->isWide() && !shown<QWidget>(QStringLiteral("nutriClientPage")) &&
+                                       shown<QWidget>(QStringLiteral("nutriSelectedName")) && waitUntilQuiet(); }));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
+    EXPECT_FALSE(d->clientPage());
+    // Compact once more, then the way back to the list.
+    app->resize(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return d->clientPage() && shown<QWidget>(QStringLiteral("nutriClientPageBack")) && waitUntilQuiet(); }));
+    click(shown<QWidget>(QStringLiteral("nutriClientPageBack")));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriClientPage")) && waitUntilQuiet(); }));
+    EXPECT_FALSE(d->selectedClientId());
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("nutriDashboardNarrow")));
+    EXPECT_TRUE(d->clientList() && d->clientList()->isVisible());
+}
+
 TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {
     NutritionistDashboardScreen* d = openDashboard(QSize(1024, 760));
     ASSERT_TRUE(d);

@@ -41,6 +41,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -327,6 +328,58 @@ TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampe
     ASSERT_TRUE(pressTab(centre, QStringLiteral("Split")));
     EXPECT_EQ(screen->centerTab(), 1);
     EXPECT_EQ(readTabs(centre).selected, QStringLiteral("Split"));
+}
+
+// Beside the trainer's 240 px sidebar, at every wide window from 1100 px up,
+// the library's search fields show their whole placeholder and the actions
+// beside them show whole (the side columns give way, the actions keep their
+// icons only where the centre is narrow), and so do the overview's figures
+// (their labels in smaller type where they would be cut).
+TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSidebar) {
+    open();
+    int checked = 0;
+    for (const int width : {1100, 1150, 1200, 1280, 1440}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        screen->setGeometry(240, 0, width - 240, 800);
+        settle();
+        ASSERT_TRUE(screen->isDesktop());
+        for (int tab : {0, 1}) {
+            screen->setCenterTab(tab);
+            settle();
+            for (AppSearchField* field : screen->findChildren<AppSearchField*>()) {
+                if (!field->isVisible()) continue;
+                SCOPED_TRACE(field->objectName().toStdString());
+                QLabel* hint = field->hintLabel();
+                const QFontMetricsF fm(hint->font());
+                EXPECT_LE(fm.horizontalAdvance(hint->text()), field->input()->width()) << hint->text().toStdString();
+                EXPECT_LE(field->mapTo(window.get(), QPoint(field->width(), 0)).x(), width) << "inside the window";
+                // Seen whole: no column it sits in cuts it (nor the actions beside it).
+                EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << field->visibleRegion().boundingRect().width() << " of " << field->width();
+                if (QWidget* row = field->parentWidget())
+                    for (QWidget* w : row->findChildren<QWidget*>())
+                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+                            EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << w->metaObject()->className() << " cut";
+                ++checked;
+            }
+        }
+        // The overview's figures beside, however narrow it gave way: every label whole.
+        auto* grid = screen->findChild<QWidget*>(QStringLiteral("statsGrid"));
+        ASSERT_TRUE(grid && grid->isVisible());
+        const QList<QWidget*> tiles = grid->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(tiles.size(), 4);
+        for (QWidget* a : tiles)
+            for (QWidget* b : tiles)
+                if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiles over each other";
+        for (QWidget* tile : tiles) EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << "a tile squeezed";
+        for (QLabel* label : grid->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->width() + 0.5);
+            EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << label->visibleRegion().boundingRect().width() << " of " << label->width();
+        }
+    }
+    EXPECT_GE(checked, 10);
 }
 
 TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrComesBack) {

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -473,6 +474,39 @@ TEST_F(ProgressSectionsTest, TheWeightCardsByWhatThereIsToShow) {
     for (const auto& b : bands) EXPECT_EQ(bmiBand(b.bmi), QString::fromUtf8(b.band)) << b.bmi;
     EXPECT_EQ(weightAxisLabel(72), QStringLiteral("72 kg"));
     EXPECT_EQ(weightAxisLabel(72.5), QStringLiteral("72,5 kg"));
+}
+
+// A tile's figure fits its tile at every width of the wide and the medium
+// page: where its type at full size would run past the edge it is drawn
+// smaller, never cut or faded ("−0,19 kg/sett", "−12,35 kg/sett").
+TEST_F(ProgressSectionsTest, TheTilesFiguresFitTheirTilesWhole) {
+    const struct {
+        ProgressLayout layout;
+        int width;
+    } sizes[] = {{ProgressLayout::wide, 1200}, {ProgressLayout::wide, 1060}, {ProgressLayout::wide, 900},
+                 {ProgressLayout::medium, 760}, {ProgressLayout::medium, 640}};
+    const QList<QList<TimePoint>> periods{sectionPoints({73, 72.9, 72.8, 72.7, 72.6, 72.5, 72.4, 72.3}),
+                                          sectionPoints({110, 104, 98, 93, 88, 84, 80, 76})};
+    int checked = 0;
+    for (const auto& sz : sizes)
+        for (const QList<TimePoint>& points : periods) {
+            SCOPED_TRACE(std::to_string(sz.width) + " " + std::to_string(points.size()));
+            WeightSectionInput in = weightInput(points, 70, 72.0, sz.layout);
+            QWidget* section = place(buildWeightSection(in), sz.width);
+            QCoreApplication::processEvents();
+            QWidget* tiles = section->findChild<QWidget*>(QStringLiteral("weight-tiles"));
+            ASSERT_TRUE(tiles);
+            for (ProgressCount* count : tiles->findChildren<ProgressCount*>()) {
+                SCOPED_TRACE(count->objectName().toStdString() + " " + count->text().toStdString());
+                const QFontMetricsF fm(count->shownFont());
+                EXPECT_LE(fm.horizontalAdvance(count->text()), count->width() + 0.5);
+                EXPECT_GE(count->shownFont().pixelSize() > 0 ? count->shownFont().pixelSize() : count->shownFont().pointSizeF(), 9);
+                // The tile keeps the figure inside its own width.
+                EXPECT_LE(count->mapTo(tiles, QPoint(count->width(), 0)).x(), tiles->width());
+                ++checked;
+            }
+        }
+    EXPECT_GE(checked, 20);
 }
 
 TEST_F(ProgressSectionsTest, TilesRingAndProjectionOfAPeriod) {

@@ -12,7 +12,10 @@
 #include "core/clock.h"
 #include "widgets/overlay_fixture.h"
 
+#include <QBoxLayout>
 #include <QEnterEvent>
+#include <QFontMetrics>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -120,6 +123,67 @@ TEST_F(SidebarKitTest, TheAccountCardFallsBackToItsNameAndThenToTheRole) {
     withAction.settingsChip()->activate();
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(withAction.settingsChip()->toolTip(), QStringLiteral("Impostazioni"));
+}
+
+// In a sidebar of the shells' width the usual names and gyms show whole
+// (on two lines where one is short); a longer one is cut on its second line
+// and keeps the whole text in its tooltip.
+TEST_F(SidebarKitTest, TheAccountCardShowsUsualNamesWholeInTheSidebarWidth) {
+    auto* bar = new QWidget(window.get());
+    SidebarMenuColumns columns = sidebarMenuColumns(bar);
+    columns.outer->addWidget(columns.top, 1);
+    User owner;
+    owner.id = QStringLiteral("u1");
+    owner.username = QStringLiteral("demo.owner");
+    auto* card = new SidebarAccountCard(owner, QStringLiteral("Owner"), QStringLiteral("Owner"), [] {}, bar);
+    columns.outer->addWidget(card);
+    bar->setGeometry(0, 0, int(kProSidebarWidth), 800);
+    bar->show();
+    auto* name = card->findChild<ElidedLabel*>(QStringLiteral("sidebarAccountName"));
+    auto* gym = card->findChild<ElidedLabel*>(QStringLiteral("sidebarAccountDetail"));
+    ASSERT_TRUE(name && gym);
+    struct Case {
+        const char* name;
+        const char* gym;
+    } cases[] = {{"Alessandro Ricci", "Movara Fitness Milano"},
+                 {"Francesca Ferrari", "Movara Fitness Torino"},
+                 {"Marco Bianchi", "Movara Fitness Milano Centro"},
+                 {"Giulia Rossi", "Palestra Comunale di Sesto"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card->setDisplayName(QString::fromUtf8(c.name));
+        card->setDetail(QString::fromUtf8(c.gym));
+        bar->layout()->activate();
+        QCoreApplication::processEvents();
+        for (ElidedLabel* label : {name, gym}) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+            // Every line shown fits the label's width and its height holds them all.
+            const QFontMetrics fm(label->font());
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+            EXPECT_GE(label->height(), int(lines.size()) * fm.lineSpacing() - fm.leading());
+            EXPECT_LE(lines.size(), 2);
+            EXPECT_EQ(label->text().simplified(), label->fullText()) << "shown whole";
+            EXPECT_TRUE(label->geometry().right() < card->settingsChip()->geometry().left());
+        }
+    }
+    // A name longer than two lines of the card is cut on the second; the whole
+    // is in the tooltip (and read by a screen reader, kit_accessible).
+    const QString longName = QStringLiteral("Maria Giovanna Castelfranchi Della Valle Montecatini");
+    card->setDisplayName(longName);
+    bar->layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(name->isElided());
+    EXPECT_EQ(name->text().split(QLatin1Char('\n')).size(), 2);
+    EXPECT_TRUE(name->text().endsWith(QStringLiteral("…"))) << name->text().toStdString();
+    EXPECT_EQ(name->toolTip(), longName);
+    card->setDisplayName(QStringLiteral("Luca Romano"));
+    bar->layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(name->isElided());
+    EXPECT_EQ(name->text(), QStringLiteral("Luca Romano")) << "a short name on one line";
+    EXPECT_TRUE(name->toolTip().isEmpty());
 }
 
 TEST(VeylaSidebarItemTest, TheHighlightStopsAreClampedAndIncreasing) {

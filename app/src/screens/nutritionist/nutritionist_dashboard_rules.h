@@ -15,6 +15,9 @@ namespace nutri_dash {
 
 // Wider than 1024 logical px: the list beside the record.
 inline bool wideFor(int logicalWidth) { return logicalWidth > 1024; }
+// The client list's width beside the record: 380 px, 340 px in windows
+// narrower than 1100 px (the record keeps room for its planner there).
+inline int panelWidthFor(int logicalWidth) { return logicalWidth < 1100 ? 340 : 380; }
 
 enum class ClientStatus { active, atRisk, neutral };
 // "Active" and "At Risk" exactly; any other value (also "active") is neutral.

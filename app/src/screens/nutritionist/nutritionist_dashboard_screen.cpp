@@ -46,6 +46,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace nd = nutri_dash;
@@ -137,6 +138,20 @@ public:
     }
 
     QScrollArea* scroll() const { return m_scroll; }
+
+protected:
+    // A window widened past the breakpoint shows the client beside the list:
+    // the page goes, the selection stays.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!m_dashboard || !nd::wideFor(WindowMetrics::logicalWidth(window()))) return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_dashboard && m_dashboard->clientPage() == this && nd::wideFor(WindowMetrics::logicalWidth(window())))
+                m_dashboard->closeClientPage();
+        });
+    }
+
+public:
 
     // The top bar for a record (none: only the back button).
     void setRecord(const std::optional<QJsonObject>& record) {
@@ -245,6 +260,9 @@ void NutritionistDashboardScreen::showEvent(QShowEvent* event) {
 
 void NutritionistDashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (m_widePage)
+        if (auto* panel = m_widePage->findChild<QScrollArea*>(QStringLiteral("nutriClientPanel")))
+            panel->setFixedWidth(px(nd::panelWidthFor(WindowMetrics::logicalWidth(window()))));
     const bool wide = nd::wideFor(WindowMetrics::logicalWidth(window()));
     if (wide == m_wide || !isVisible()) return;
     applyBundle();
@@ -265,8 +283,14 @@ void NutritionistDashboardScreen::applyBundle() {
         if (!m_narrowPage) buildNarrow();
         m_stack->setCurrentWidget(m_narrowPage);
     }
+    // The client open in one layout stays open in the other: the wide record
+    // beside the list, or the compact page over it (whose back arrow returns
+    // to the list).
+    const bool clientOpen = m_selectedClientId && m_selectedClient && !m_loadingClient;
+    if (m_wide && m_page) closeClientPage();
     refreshList();
-    refreshRecord();
+    if (!m_wide && clientOpen && !m_page) openClientPage();
+    else refreshRecord();
 }
 
 QWidget* NutritionistDashboardScreen::buildFilterButton() {
@@ -340,7 +364,7 @@ void NutritionistDashboardScreen::buildWide() {
     // The client panel.
     auto* panelScroll = new QScrollArea();
     panelScroll->setObjectName(QStringLiteral("nutriClientPanel"));
-    panelScroll->setFixedWidth(px(kDashPanelWidth));
+    panelScroll->setFixedWidth(px(nd::panelWidthFor(WindowMetrics::logicalWidth(window()))));
     panelScroll->setWidgetResizable(true);
     panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* panel = new QWidget();
@@ -735,13 +759,13 @@ void NutritionistDashboardScreen::refreshRecord() {
         auto* scroll = new QScrollArea();
         scroll->setObjectName(QStringLiteral("nutriRecordScroll"));
         scroll->setWidgetResizable(true);
-        // Between the breakpoint and the width the record needs, the record scrolls
-        // sideways instead of lifting the window's minimum above the breakpoint.
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The record fits its pane at every width beside the list (its rows
+        // fold, nutritionist_fold_grid): it never scrolls sideways.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         new DragAutoScroller(scroll);
         auto* host = new QWidget();
         auto* row = new QHBoxLayout(host);
-        ui::padding(row, 24, 20, 24, 32);
+        ui::padding(row, 20, 20, 20, 32);
         QWidget* body = content();
         body->setMaximumWidth(px(kDashRecordMaxWidth));
         auto* col = new QVBoxLayout();

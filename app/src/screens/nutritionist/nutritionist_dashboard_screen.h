@@ -2,12 +2,13 @@
 // "Clienti", the nutritionist's first page ("/nutritionist", registered page
 // "NutritionistDashboardScreen"): the clients of the practice bundle with
 // their counts, a search and a filter, and the record of one selected client.
-// Wider than 1024 logical px: a 380 px client panel (the clients' change
-// requests, the counts, the search with its filter button, the rows) beside
-// the record area (the selected client's header over the record, at most
-// 820 px wide). At 1024 and below: one column of cards (change requests,
-// search, the filter chip) that a wheel pull reloads; a card opens the
-// client's page over the list.
+// Wider than 1024 logical px: a 380 px client panel (340 px below 1100 px;
+// the clients' change requests, the counts, the search with its filter
+// button, the rows) beside the record area (the selected client's header
+// over the record, at most 820 px wide, its rows folding to fit the pane).
+// At 1024 and below: one column of cards (change requests, search, the
+// filter chip) that a wheel pull reloads; a card opens the client's page
+// over the list. The open client stays open across the breakpoint.
 //
 // The page object owns the state: the search text and filter, the selection
 // (nothing → loading → shown; only the newest selection's answers count), the

@@ -5,6 +5,9 @@
 
 #include "screens/nutritionist/nutritionist_dashboard_screen.h"
 
+#include "screens/nutritionist/nutritionist_fold_grid.h"
+#include "widgets/wrap_layout.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -96,10 +99,16 @@ void NutritionistDashboardScreen::refreshAssignBar() {
     QColor edge = AppColors::primary();
     edge.setAlphaF(0.35);
     auto* bar = new TintedBox({.fill = tint, .border = edge, .borderWidth = 1, .radius = 14});
-    auto* row = new QHBoxLayout(bar);
-    ui::padding(row, 14, 12);
-    row->setSpacing(px(10));
-    auto* texts = new QVBoxLayout();
+    auto* frame = new QVBoxLayout(bar);
+    ui::padding(frame, 14, 12);
+    // The texts beside the buttons, or above them where the record is narrow;
+    // the buttons wrap onto a second line where even one line is too wide.
+    auto* fold = new NutriFoldGrid(10);
+    fold->setObjectName(QStringLiteral("nutriAssignBarRow"));
+    frame->addWidget(fold);
+    auto* textBox = new QWidget();
+    auto* texts = new QVBoxLayout(textBox);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(px(2));
     texts->addWidget(ui::text(QStringLiteral("Pronto per essere assegnato"), ui::TextStyle::of(13.5, 800, ClientColors::textPrimary())));
     QLabel* sub = ui::text(n == 0 ? QStringLiteral("Aggiungi prima qualche alimento al piano settimanale.")
@@ -108,7 +117,11 @@ void NutritionistDashboardScreen::refreshAssignBar() {
     sub->setObjectName(QStringLiteral("nutriAssignBarText"));
     sub->setWordWrap(true);
     texts->addWidget(sub);
-    row->addLayout(texts, 1);
+    fold->addPart(textBox, 1, Qt::AlignVCenter, 200);
+    auto* buttons = new QWidget();
+    buttons->setObjectName(QStringLiteral("nutriAssignBarButtons"));
+    auto* row = new WrapLayout(px(10), px(8), buttons);
+    row->setContentsMargins(0, 0, 0, 0);
     QPointer<NutritionistDashboardScreen> self(this);
     if (n > 0) {
         auto* pdf = new AppActionButton(QStringLiteral("PDF"), [self] {
@@ -146,6 +159,15 @@ void NutritionistDashboardScreen::refreshAssignBar() {
     assign->setBusy(m_sendingDiet);
     assign->setEnabledOverride(n > 0 && !m_sendingDiet);
     row->addWidget(assign);
+    // Beside the texts only with room for the buttons on one line.
+    int oneLine = 0;
+    int widest = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        const QSize hint = row->itemAt(i)->sizeHint();
+        oneLine += hint.width() + (i > 0 ? px(10) : 0);
+        widest = std::max(widest, row->itemAt(i)->minimumSize().width());
+    }
+    fold->addPart(buttons, 0, Qt::AlignRight | Qt::AlignVCenter, std::max(0, oneLine - widest) * 96 / std::max(1, px(96)));
     col->addWidget(bar);
 }
 

@@ -1,5 +1,7 @@
 #include "screens/nutritionist/nutritionist_food_planner.h"
 
+#include "screens/nutritionist/nutritionist_fold_grid.h"
+
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -746,11 +748,12 @@ NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboar
                             ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
     hint->setWordWrap(true);
     col->addWidget(hint);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(px(12));
-    row->addWidget(buildFoodColumn(), 0, Qt::AlignTop);
-    row->addWidget(buildDayView(), 1, Qt::AlignTop);
-    col->addLayout(row);
+    // The foods beside the day, or above it where the record is narrow.
+    auto* row = new NutriFoldGrid(12);
+    row->setObjectName(QStringLiteral("nutriPlannerRow"));
+    row->addPart(buildFoodColumn(), 0, Qt::AlignTop | Qt::AlignLeft);
+    row->addPart(buildDayView(), 1, Qt::AlignTop);
+    col->addWidget(row);
     QLabel* tapHint = ui::text(QStringLiteral("Tocca un alimento nel giorno (o premi Canc) per rimuoverlo."),
                                ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
     tapHint->setWordWrap(true);
@@ -839,7 +842,7 @@ QWidget* NutriFoodPlannerView::buildDayView() {
     auto* header = new TintedBox({.fill = ClientColors::fg(0.04), .border = AppBorder::color(), .borderWidth = 1, .radius = 12});
     auto* hrow = new QHBoxLayout(header);
     ui::padding(hrow, 8, 6);
-    hrow->setSpacing(px(6));
+    hrow->setSpacing(px(4));
     const auto iconButton = [](const AppGlyph& glyph, const QString& tip, const char* name, std::function<void()> act) {
         auto* b = new AppActionIconButton(glyph, std::move(act));
         b->setButtonSize(34);
@@ -1069,20 +1072,21 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
     nameRow->addWidget(emoji, 0, Qt::AlignBottom);
     col->addLayout(nameRow);
 
-    auto* gramsRow = new QHBoxLayout();
-    gramsRow->setSpacing(px(12));
+    // The rows below fold onto fewer columns where the record is narrow.
+    auto* gramsRow = new NutriFoldGrid(12);
     QLineEdit* grams = input(QStringLiteral("Grammi per 1 unità (qty) — opzionale"), &in.grams, "nutriCustomFoodGrams");
     grams->setInputMethodHints(Qt::ImhDigitsOnly);
-    gramsRow->addWidget(labelledField(QStringLiteral("Grammi per 1 unità (qty) — opzionale"), grams), 2);
+    gramsRow->addPart(labelledField(QStringLiteral("Grammi per 1 unità (qty) — opzionale"), grams), 2);
     QLabel* gramsHint = ui::text(QStringLiteral("Usa questo campo se vuoi dosare in \"quantità\" (es. 1 cioccolatino = 20g, 1 pera = 120g). "
                                                 "Kcal/macros verranno calcolate in base al peso."),
                                  ui::TextStyle::of(10.5, 500, ClientColors::textSecondary()));
     gramsHint->setWordWrap(true);
-    gramsRow->addWidget(gramsHint, 3);
-    col->addLayout(gramsRow);
+    gramsRow->addPart(gramsHint, 3, {}, 140);
+    col->addWidget(gramsRow);
 
-    auto* macros = new QHBoxLayout();
-    macros->setSpacing(px(8));
+    auto* macros = new NutriFoldGrid(8);
+    macros->setObjectName(QStringLiteral("nutriCustomFoodMacros"));
+    macros->setEvenRows(true);
     const struct {
         const char* label;
         QString* value;
@@ -1094,11 +1098,14 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
     for (const auto& n : numbers) {
         QLineEdit* e = input(QString::fromUtf8(n.label), n.value, n.name);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        macros->addWidget(labelledField(QString::fromUtf8(n.label), e), 1);
+        macros->addPart(labelledField(QString::fromUtf8(n.label), e), 1);
     }
-    col->addLayout(macros);
+    col->addWidget(macros);
 
-    auto* categoryRow = new QHBoxLayout();
+    auto* categoryFold = new NutriFoldGrid(10);
+    auto* categoryPick = new QWidget();
+    auto* categoryRow = new QHBoxLayout(categoryPick);
+    categoryRow->setContentsMargins(0, 0, 0, 0);
     categoryRow->setSpacing(px(10));
     categoryRow->addWidget(ui::text(QStringLiteral("Categoria cibo"), ui::TextStyle::of(12, 600, ClientColors::textPrimary())));
     QList<AppDropdownItem> items;
@@ -1110,13 +1117,14 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
     m_categoryDropdown->setDense(true);
     categoryRow->addWidget(m_categoryDropdown);
     categoryRow->addStretch();
+    categoryFold->addPart(categoryPick, 1, Qt::AlignVCenter);
     auto* save = new AppActionButton(QStringLiteral("Salva alimento"), [self] {
         if (self && self->m_dashboard) self->m_dashboard->addCustomFood();
     }, AppActionVariant::primary);
     save->setObjectName(QStringLiteral("nutriCustomFoodSave"));
     save->setTone(kPlannerCyan);
-    categoryRow->addWidget(save);
-    col->addLayout(categoryRow);
+    categoryFold->addPart(save, 0, Qt::AlignRight | Qt::AlignVCenter);
+    col->addWidget(categoryFold);
     return panel;
 }
 

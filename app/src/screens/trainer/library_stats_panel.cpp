@@ -29,6 +29,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -63,6 +66,41 @@ QWidget* padded(QWidget* inner, QWidget* parent, int top = 0, int bottom = 0) {
     return box;
 }
 
+// A tile's label in the type it was given while it fits, else in smaller
+// type down to 9 px (the column may be as narrow as 220 px, where
+// "Completamento" beside "Ore totali" was cut).
+class StatLabel : public QLabel {
+public:
+    StatLabel(const QString& text, const ui::TextStyle& style, QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        style.apply(this);
+        m_given = font();
+        setMinimumWidth(px(30));
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(m_given);
+        return {fm.horizontalAdvance(text()) + 1, fm.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        QFont f = m_given;
+        const double floor = 9.0 * px(100) / 100.0;
+        double size = m_given.pixelSize() > 0 ? m_given.pixelSize() : QFontInfo(m_given).pixelSize();
+        f.setPixelSize(int(size));
+        while (size > floor && QFontMetricsF(f).horizontalAdvance(text()) > width()) {
+            size -= 1;
+            f.setPixelSize(int(size));
+        }
+        if (f != font()) setFont(f);
+    }
+
+private:
+    QFont m_given;
+};
+
 QWidget* statTile(const QColor& iconColor, AppGlyph icon, const QString& label, const QString& value, const QString& trailing,
                   QLabel** valueLabel, QWidget* parent) {
     auto* tile = new QWidget(parent);
@@ -80,9 +118,7 @@ QWidget* statTile(const QColor& iconColor, AppGlyph icon, const QString& label, 
     }
     line->addStretch(1);
     column->addLayout(line);
-    QLabel* l = ui::text(label, ui::TextStyle::of(12, 500, ClientColors::textTertiary()), tile);
-    l->setMinimumWidth(px(30));
-    column->addWidget(l);
+    column->addWidget(new StatLabel(label, ui::TextStyle::of(12, 500, ClientColors::textTertiary()), tile));
     *valueLabel = v;
     return tile;
 }

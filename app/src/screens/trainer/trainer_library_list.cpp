@@ -112,9 +112,16 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     : QWidget(parent), m_container(container), m_options(std::move(options)), m_tree(m_options.kind) {
     const bool workouts = m_options.kind == Kind::workouts;
     setObjectName(workouts ? QStringLiteral("workoutLibraryList") : QStringLiteral("splitLibraryList"));
-    auto* row = new QHBoxLayout(this);
+    // On the desktop the top bar spans the rail and the list (a narrow
+    // centre keeps its search field's placeholder whole), the rail and the
+    // list side by side under it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(px(6));
+    auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    outer->addLayout(row, 1);
 
     // The rail (desktop) with the zoom slider at its foot, then a divider and a gap.
     if (m_options.desktop) {
@@ -140,7 +147,8 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_topStack->setObjectName(QStringLiteral("libraryTopBar"));
     auto* searchRow = new QWidget(m_topStack);
     auto* searchBox = new QHBoxLayout(searchRow);
-    searchBox->setContentsMargins(px(12), 0, px(8), 0);
+    // Spanning the rail on the desktop, the row starts where the rail does.
+    searchBox->setContentsMargins(m_options.desktop ? 0 : px(12), 0, m_options.desktop ? 0 : px(8), 0);
     searchBox->setSpacing(px(8));
     m_search = new AppSearchField(AppLang::t(workouts ? QStringLiteral("Cerca workout...") : QStringLiteral("Cerca split...")),
                                   [this](const QString& text) {
@@ -180,7 +188,8 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_selectionButtons = {move, del};
     m_topStack->addWidget(m_selectionBar);
     m_topStack->setFixedHeight(AppSearchField::heightFor(this));
-    m_column->addWidget(m_topStack);
+    if (m_options.desktop) outer->insertWidget(0, m_topStack);
+    else m_column->addWidget(m_topStack);
 
     // The mobile split tab starts with the create header: a split or a folder.
     if (!workouts && !m_options.desktop && m_options.onCreate) {

@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TrainerLibraryHooks& trainerLibraryHooks() {
     static TrainerLibraryHooks hooks;
@@ -277,6 +278,7 @@ void TrainerWorkoutsScreen::_persistWidths() {
 void TrainerWorkoutsScreen::_setLeftOpen(bool open) {
     m_leftOpen = open;
     if (m_leftColumn) m_leftColumn->setOpen(open);
+    applyWidths();
     if (m_peek) m_peek->setVisible(!open);
     if (std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider)) prefs->setBool(kLeftOpenKey, open);
 }
@@ -292,13 +294,37 @@ void TrainerWorkoutsScreen::dragRightDivider(double dx) {
 }
 
 void TrainerWorkoutsScreen::applyWidths() {
-    if (m_leftColumn) m_leftColumn->setColumnWidth(m_leftWidth + 2);
-    if (m_overview) m_overview->setFixedWidth(px(m_rightWidth));
+    // In a narrow window the side columns give way, down to their minimums,
+    // so that the centre keeps room for its search row (the widths chosen
+    // stay and come back when the window widens).
+    double left = m_leftWidth, right = m_rightWidth;
+    const double logical = width() * 100.0 / std::max(1, px(100));
+    const double room = logical - kCentreMin - 16;  // the dividers and gaps
+    const double sides = (m_leftOpen ? left : 0) + right;
+    if (width() > 0 && sides > room) {
+        const double cut = sides - room;
+        // The exercises column keeps room for its search row (240).
+        const double leftSpare = m_leftOpen ? std::max(0.0, left - std::max(kLeftMin, 240.0)) : 0, rightSpare = right - kRightMin;
+        const double spare = leftSpare + rightSpare;
+        if (spare > 0) {
+            const double share = std::min(1.0, cut / spare);
+            left -= leftSpare * share;
+            right -= rightSpare * share;
+        }
+    }
+    if (m_leftColumn) m_leftColumn->setColumnWidth(left + 2);
+    if (m_overview) m_overview->setFixedWidth(px(right));
+    const bool compact = width() > 0 && logical - (m_leftOpen ? left : 0) - right - 16 < kCentreWithWords;
+    if (compact != m_compactActions) {
+        m_compactActions = compact;
+        applyActionLabels();
+    }
 }
 
 void TrainerWorkoutsScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (m_profile) chooseLayout();
+    applyWidths();
 }
 
 bool TrainerWorkoutsScreen::eventFilter(QObject* watched, QEvent* e) {
@@ -386,7 +412,21 @@ QList<AppActionButton*> TrainerWorkoutsScreen::importButtons() const {
 
 void TrainerWorkoutsScreen::setImportLabel(const QString& label) {
     m_importLabel = label;
-    for (AppActionButton* b : importButtons()) b->setLabel(label.isEmpty() ? AppLang::t(QStringLiteral("Importa")) : label);
+    applyActionLabels();
+}
+
+void TrainerWorkoutsScreen::applyActionLabels() {
+    const QString import = m_importLabel.isEmpty() ? AppLang::t(QStringLiteral("Importa")) : m_importLabel;
+    const QString create = AppLang::t(QStringLiteral("Crea"));
+    const auto label = [this](AppActionButton* b, const QString& text) {
+        const QString shown = m_compactActions ? QString() : text;
+        if (b->label() != shown) b->setLabel(shown);
+        b->setToolTip(text);
+        b->setAccessibleName(text);
+    };
+    for (AppActionButton* b : importButtons()) label(b, import);
+    for (const QPointer<AppActionButton>& b : m_createButtons)
+        if (b) label(b, create);
 }
 
 QCoro::Task<void> TrainerWorkoutsScreen::_onImportTap(QWidget* anchor) {
@@ -447,8 +487,10 @@ QWidget* TrainerWorkoutsScreen::libraryActions(bool splitTab) {
     create->setObjectName(QStringLiteral("libraryCreate"));
     create->setIcon(AppIcons::add);
     create->setOnPressed([this, create] { _onCreateTap(create); });
+    m_createButtons.append(create);
     box->addWidget(import);
     box->addWidget(create);
+    applyActionLabels();
     return row;
 }
 

@@ -99,6 +99,11 @@ public:
 
     static constexpr double kLeftDefault = 300, kLeftMin = 220, kLeftMax = 380;
     static constexpr double kRightDefault = 268, kRightMin = 220, kRightMax = 320;
+    // What the centre keeps before the side columns give way.
+    static constexpr double kCentreMin = 440;
+    // Narrower than this the centre's "Importa" and "Crea" show their icons
+    // only (the words in their tooltips and accessible names).
+    static constexpr double kCentreWithWords = 520;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -155,4 +160,7 @@ private:
     LibraryWorkoutTab* m_mobileWorkouts = nullptr;
     TrainerLibraryList* m_mobileSplits = nullptr;
     QList<QPointer<AppActionButton>> m_importButtons;
+    QList<QPointer<AppActionButton>> m_createButtons;
+    bool m_compactActions = false;
+    void applyActionLabels();
 };

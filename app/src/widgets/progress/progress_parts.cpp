@@ -13,11 +13,13 @@
 #include "widgets/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 ProgressColumn progressColumnFor(double availableWidth) {
@@ -192,26 +194,32 @@ QSize ProgressCount::sizeHint() const {
 
 QSize ProgressCount::minimumSizeHint() const { return QSize(px(20), sizeHint().height()); }
 
+QFont ProgressCount::fittedFont(const QString& text) const {
+    QFont font = m_style.font();
+    const double room = width();
+    const double w = QFontMetricsF(font).horizontalAdvance(text);
+    if (w <= room || w <= 0 || room <= 0) return font;
+    // Short of room: the type gets smaller until the whole text fits (a
+    // tile's "−0,19 kg/sett" is never cut), at least 9 px.
+    const double start = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    double size = std::max(9.0, std::floor(start * room / w));
+    for (;;) {
+        if (font.pixelSize() > 0) font.setPixelSize(int(size));
+        else font.setPointSizeF(size);
+        if (size <= 9.0 || QFontMetricsF(font).horizontalAdvance(text) <= room) return font;
+        size -= 0.5;
+    }
+}
+
+QFont ProgressCount::shownFont() const { return fittedFont(m_format(m_shown)); }
+
 void ProgressCount::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(m_style.font());
     const QString text = m_format(m_shown);
-    const QFontMetricsF fm(p.font());
-    const double w = fm.horizontalAdvance(text);
-    QColor ink = m_style.color.isValid() ? m_style.color : progress_ink::strong();
-    if (w <= width()) {
-        p.setPen(ink);
-        p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, text);
-        return;
-    }
-    // Short of room: the text runs on and fades out at the right edge.
-    const double fade = std::min(double(width()), pxF(24));
-    QLinearGradient g(width() - fade, 0, width(), 0);
-    g.setColorAt(0, ink);
-    g.setColorAt(1, colors::withAlpha(ink, 0));
-    p.setPen(QPen(QBrush(g), 1));
-    p.drawText(QRectF(0, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.setFont(fittedFont(text));
+    p.setPen(m_style.color.isValid() ? m_style.color : progress_ink::strong());
+    p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 // --- placeholders, error and empty cards -------------------------------------------------------

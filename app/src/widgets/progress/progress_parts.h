@@ -8,6 +8,7 @@
 #include "widgets/layout.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QMargins>
 #include <QPair>
@@ -104,6 +105,9 @@ public:
     QString text() const { return m_format(m_shown); }
     // Where a count of `value` starts.
     static double startFor(double value);
+    // The font the text is drawn with at the count's width: its style's, or
+    // smaller where the width is short of the text.
+    QFont shownFont() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -113,6 +117,7 @@ protected:
 
 private:
     void runFrom(double from);
+    QFont fittedFont(const QString& text) const;
     double m_value;
     double m_from = 0;
     double m_shown;

@@ -377,8 +377,9 @@ SidebarAccountCard::SidebarAccountCard(const std::optional<User>& user, const QS
     : QWidget(parent), m_roleLabel(roleLabel), m_fallback(fallbackName) {
     setObjectName(QStringLiteral("sidebarAccountCard"));
     auto* row = new QHBoxLayout(this);
-    ui::padding(row, 12, 10, 10, 10);
-    ui::spacing(row, 10);
+    // Tight sides: the name has the most room the sidebar's width leaves.
+    ui::padding(row, 10, 10, 6, 10);
+    ui::spacing(row, 8);
     m_avatarSlot = new QWidget(this);
     m_avatarSlot->setFixedSize(px(40), px(40));
     new QVBoxLayout(m_avatarSlot);
@@ -391,9 +392,13 @@ SidebarAccountCard::SidebarAccountCard(const std::optional<User>& user, const QS
     ui::TextStyle::of(11, 500, rowMutedInk()).apply(m_roleText);
     m_nameLabel = new ElidedLabel(QString(), this);
     m_nameLabel->setObjectName(QStringLiteral("sidebarAccountName"));
-    ui::TextStyle::of(14.5, 600, rowStrongInk()).apply(m_nameLabel);
+    // A name or a gym too long for one line takes a second one; only a
+    // longer one is cut (the whole in its tooltip and accessible name).
+    m_nameLabel->setMaxLines(2);
+    ui::TextStyle::of(14, 600, rowStrongInk()).apply(m_nameLabel);
     m_detail = new ElidedLabel(QString(), this);
     m_detail->setObjectName(QStringLiteral("sidebarAccountDetail"));
+    m_detail->setMaxLines(2);
     ui::TextStyle::of(11, 400, ClientColors::textTertiary()).apply(m_detail);
     m_detail->hide();
     lines->addStretch();

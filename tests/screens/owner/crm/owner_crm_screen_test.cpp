@@ -256,11 +256,27 @@ TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
     ASSERT_TRUE(error) << "the banner is a LoadErrorView";
     EXPECT_EQ(error->message(), QStringLiteral("Impossibile caricare i dati del CRM"));
     EXPECT_EQ(error->retryButton(), retry);
+    // The clients' and the memberships' counts nobody could read show no
+    // number that looks like data: the load error stands in place of their
+    // cards, and no chip counts "Tutti 0".
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
         app->resize(size);
         ASSERT_TRUE(testsupport::waitUntilQuiet());
-        keepShot(QStringLiteral("owner-crm-load-failed-%1x%2.png").arg(size.width()).arg(size.height()));
+        for (const char* t : {"clienti", "abbonamenti"}) {
+            SCOPED_TRACE(std::string(t) + " " + std::to_string(size.width()));
+            crm()->setCrmTab(QString::fromLatin1(t));
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            EXPECT_TRUE(allShown<QWidget>(QStringLiteral("crmPipelineCard")).isEmpty()) << "no card counts 0";
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("crmEngagementPill")));
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("crmChipsAndFilter"))) << "no chip counts Tutti 0";
+            QWidget* again = shown<QWidget>(QStringLiteral("crmRetry"));
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(qobject_cast<LoadErrorView*>(again->parentWidget()));
+            EXPECT_EQ(allShown<QWidget>(QStringLiteral("crmRetry")).size(), 1) << "one Riprova";
+            keepShot(QStringLiteral("owner-crm-%1-load-failed-%2x%3.png").arg(QString::fromLatin1(t)).arg(size.width()).arg(size.height()));
+        }
     }
+    crm()->setCrmTab(QStringLiteral("clienti"));
     app->resize(1440, 900);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     backend.clearScripts();
@@ -268,6 +284,9 @@ TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed(); }));
     EXPECT_GT(crm()->count("active"), 0);
     EXPECT_FALSE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(allShown<QWidget>(QStringLiteral("crmPipelineCard")).isEmpty()) << "the read counts show";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmChipsAndFilter")));
 }
 
 // A first load the server never answers says so in the banner, with Riprova.

@@ -950,14 +950,13 @@ void OwnerCrmScreen::rebuild() {
     ui::padding(m_content, m_desktop ? 32 : 16);
     m_content->setSpacing(px(18));
     m_content->addWidget(buildHeader());
-    if (m_failedFirst) {
-        // Above the page, which stays: the kit's load error as a row.
-        auto* banner = new TintedBox({ClientColors::surface(), QColor::fromRgba(crm::kRed), 1, 12});
-        banner->setObjectName(QStringLiteral("crmLoadFailed"));
-        auto* row = new QHBoxLayout(banner);
-        ui::padding(row, 14, 10);
+    // The clients' and the memberships' counts come from the bundle: when it
+    // could not be read the kit's load error stands in place of their cards
+    // (a 0 there would read as data); the other tabs say it above the page.
+    const bool bundleTab = m_crmTab != QLatin1String("certificati") && m_crmTab != QLatin1String("tesseramento");
+    const auto loadFailedView = [this](bool inRow) {
         LoadErrorView::Options failed;
-        failed.inRow = true;
+        failed.inRow = inRow;
         failed.icon = AppIcons::warning;
         failed.dangerIcon = true;
         failed.messageName = QStringLiteral("crmLoadFailedText");
@@ -967,7 +966,15 @@ void OwnerCrmScreen::rebuild() {
         connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->forcedLoad();
         });
-        row->addWidget(error, 1);
+        return error;
+    };
+    if (m_failedFirst && !bundleTab) {
+        // Above the page, which stays: the kit's load error as a row.
+        auto* banner = new TintedBox({ClientColors::surface(), QColor::fromRgba(crm::kRed), 1, 12});
+        banner->setObjectName(QStringLiteral("crmLoadFailed"));
+        auto* row = new QHBoxLayout(banner);
+        ui::padding(row, 14, 10);
+        row->addWidget(loadFailedView(true), 1);
         m_content->addWidget(banner);
     }
     if (QWidget* due = buildCrmPaymentsDueBanner(*this)) m_content->addWidget(due);
@@ -1005,9 +1012,21 @@ void OwnerCrmScreen::rebuild() {
     ViewKeys::tag(parts.header, ock::pipelineHeader);
     ViewKeys::tag(parts.body, ock::pipelineBody);
     m_content->addWidget(parts.section);
+    const bool countsUnread = m_failedFirst && bundleTab;
+    if (countsUnread) {
+        // The cards and the rate stand for counts nobody could read.
+        parts.body->hide();
+        if (auto* pill = parts.header->findChild<QWidget*>(QStringLiteral("crmEngagementPill"))) pill->hide();
+        auto* failed = new TintedBox({ClientColors::surface(), QColor::fromRgba(crm::kRed), 1, 12});
+        failed->setObjectName(QStringLiteral("crmLoadFailed"));
+        auto* box = new QVBoxLayout(failed);
+        ui::padding(box, 16, 24);
+        box->addWidget(loadFailedView(false));
+        parts.section->layout()->addWidget(failed);
+    }
     m_content->addWidget(buildTabSwitcher());
 
-    if (clienti || m_crmTab == QLatin1String("abbonamenti")) {
+    if (!countsUnread && (clienti || m_crmTab == QLatin1String("abbonamenti"))) {
         const bool abb = m_crmTab == QLatin1String("abbonamenti");
         QList<crm::ChipEntry> chips;
         if (abb) {
