@@ -158,7 +158,8 @@ void BM_OwnerDashboardPaymentInPlace(benchmark::State& state) {
 BENCHMARK(BM_OwnerDashboardPaymentInPlace)->Unit(benchmark::kMillisecond);
 
 // A payment and one trainer's new client count: the team zone (50 members)
-// is built again where it stands, the rest changes in place.
+// and the products zone (whose packs name the trainers) take the change in
+// the widgets they have, as the rest of the page does.
 void BM_OwnerDashboardTeamChangeInPlace(benchmark::State& state) {
     Fixture& f = fixture();
     const int builds = f.page->fullBuilds();

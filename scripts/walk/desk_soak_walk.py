@@ -28,7 +28,8 @@ from desk_walk import member_lines, sign_in
 NAMES = ("Giulia Ferrari", "Marco Russo", "Sara Esposito", "Luca Conti", "Elena Marino")
 QUICK_SEARCH = "Cerca cliente per check-in…"
 MEMBER_READ = re.compile(r"/api/staff/member/[^ /?]+")
-PAYMENTS_READ = re.compile(r"/api/owner/clients/[^ /?]+/payments")
+# The payments list reads the gym's book and narrows it to the member (the backend has no route for one member's payments).
+PAYMENTS_READ = re.compile(r"/api/owner/payouts")
 
 
 def rss_mb(p):

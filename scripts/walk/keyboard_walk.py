@@ -72,6 +72,7 @@ ROLES = {
 }
 
 SIDEBAR_RIGHT = 250  # the sidebar's entries lie left of this, in the window's coordinates (a wide window)
+WIDE_MIN = 1025  # a window this wide has the sidebar; a narrower one the bottom bar and the icons at the top right
 
 
 class Tally:
@@ -101,14 +102,27 @@ def told(node):
 
 
 def focused_node(p):
-    """The node with the keyboard focus, in any of the program's windows (a menu is one)."""
-    for n in nodes(p.app):
-        try:
-            if n.getState().contains(pyatspi.STATE_FOCUSED):
-                return n
-        except Exception:
-            continue
-    return None
+    """The node with the keyboard focus, in any of the program's windows (a menu is one):
+    the innermost focused one (a list and its current row, a menu and its item are
+    both focused; the row, the item is where the keyboard is)."""
+    def first_focused_below(root, skip_root):
+        for n in nodes(root):
+            if skip_root:
+                skip_root = False
+                continue
+            try:
+                if n.getState().contains(pyatspi.STATE_FOCUSED):
+                    return n
+            except Exception:
+                continue
+        return None
+    found = first_focused_below(p.app, False)
+    for _ in range(16):
+        inner = first_focused_below(found, True) if found is not None else None
+        if inner is None:
+            break
+        found = inner
+    return found
 
 
 def focus_inside(p, node):
@@ -194,7 +208,9 @@ def in_navigation(n, frame):
     x, y, w, h = box(n)
     fx, fy, fw, fh = box(frame)
     x, y = x - fx, y - fy
-    return x < SIDEBAR_RIGHT or y + h // 2 > fh - 110 or (y < 70 and x > fw // 2)
+    if fw >= WIDE_MIN:
+        return x < SIDEBAR_RIGHT
+    return y + h // 2 > fh - 110 or (y + h // 2 < 60 and x > fw // 2)
 
 
 def entry_pattern(name):
@@ -292,8 +308,10 @@ def skip_tour(p, t):
     check_focus(p, t, "after the tour")
 
 
-def open_page(p, t, name):
-    """Tab to the sidebar's entry, Return: the page opens and a control in it has the focus."""
+def open_page(p, t, name, keep=False):
+    """Tab to the sidebar's entry, Return: the page opens and a control in it has the focus.
+    A page put over the window is closed again with Escape, unless it is kept (the next
+    step works in it)."""
     match = named(entry_pattern(name), None, True, p.frame)
     if not any(match(n) for n in nodes(p.app)):
         step("page %r: not among this size's ways between pages" % name)
@@ -333,6 +351,8 @@ def open_page(p, t, name):
         return False
     check_focus(p, t, "page %r over the window" % name)
     p.shot("page-%s-%s-%s-%s.png" % (re.sub(r"\W+", "-", name), t.user, t.size, t.run_no))
+    if keep:
+        return "kept"
     key("Escape")
     leave = re.compile(r"^(Annulla|Chiudi|Indietro)$")
     try:
@@ -351,6 +371,16 @@ def open_page(p, t, name):
     if back is not None and not entry_pattern(name).search(back.name or ""):
         t.fail("page %r closed: the focus is on %s, not back on its sidebar entry" % (name, told(back)))
     return True
+
+
+def close_kept(p, t, name, kept):
+    """A page kept over the window for a step is closed with Escape after it."""
+    if kept != "kept":
+        return
+    before = fingerprint(p)
+    key("Escape")
+    changed(p, before, 10)
+    check_focus(p, t, "page %r closed" % name)
 
 
 def escape_closes(p, t, what, before):
@@ -489,15 +519,13 @@ def walk(p, user, size, run_no):
         p.shot("home-%s-%s-%s.png" % (user, size, run_no))
         for name in spec["pages"]:
             open_page(p, t, name)
-        page, opener = spec["sheet"]
-        if open_page(p, t, page):
-            open_sheet(p, t, opener)
-        page, list_name = spec["row"]
-        if open_page(p, t, page):
-            open_row(p, t, list_name)
-        page, opener = spec["menu"]
-        if open_page(p, t, page):
-            pick_from_menu(p, t, opener)
+        # Each step on its page; a page put over the window stays open for the step, then Escape closes it.
+        for step_name, run_step in (("sheet", open_sheet), ("row", open_row), ("menu", pick_from_menu)):
+            page, what = spec[step_name]
+            kept = open_page(p, t, page, keep=True)
+            if kept:
+                run_step(p, t, what)
+            close_kept(p, t, page, kept)
     finally:
         print("[keyboard-walk] %s %s run %s: %d steps, %d failures, %.0f s" %
               (user, size, run_no, t.steps, len(t.failures), time.monotonic() - started), flush=True)

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "support/test_util.h"
 
+#include <QObject>
 #include <QSemaphore>
 #include <QThread>
 #include <algorithm>
@@ -88,4 +89,66 @@ TEST(InOrderOffThread, AJobsErrorIsThrownAtTheAwaitAndTheNextJobsRun) {
     }
     ASSERT_TRUE(next.value);
     EXPECT_EQ(*next.value, 7);
+}
+
+// The wait for the worker holds while a job runs or waits its turn and ends
+// once they are all over, without the awaiting thread's event loop.
+TEST(InOrderOffThread, TheWaitForTheWorkerEndsWhenItsJobsAreOver) {
+    EXPECT_TRUE(core::waitForInOrderJobs(testsupport::kWaitMs)) << "nothing given: over at once";
+    auto gate = std::make_shared<QSemaphore>();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    testsupport::Pending<int> first, second;
+    testsupport::start(core::inOrderOffThread([gate, started, ran] {
+                           started->store(true);
+                           gate->acquire();
+                           return ++*ran;
+                       }),
+                       first);
+    testsupport::start(core::inOrderOffThread([ran] { return ++*ran; }), second);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return started->load(); }));
+    EXPECT_FALSE(core::waitForInOrderJobs(0)) << "a job holds the worker";
+    gate->release();
+    ASSERT_TRUE(core::waitForInOrderJobs(testsupport::kWaitMs));
+    EXPECT_EQ(ran->load(), 2) << "the queued job ran too";
+    EXPECT_EQ(core::inOrderJobsUnderWay(), 0);
+    // The results still come back to this thread; the worker takes new jobs.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.done && second.done; }));
+    testsupport::Pending<int> again;
+    testsupport::start(core::inOrderOffThread([] { return 5; }), again);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return again.done; }));
+    ASSERT_TRUE(again.value);
+    EXPECT_EQ(*again.value, 5);
+}
+
+// Ending the worker finishes what it was given and joins its thread (the
+// application does it as it ends, so that what a job left in the thread's
+// storage, such as a font cache, is freed while its owner exists); a job
+// given after it runs on a new thread.
+TEST(InOrderOffThread, EndingTheWorkerFinishesItsJobsAndJoinsItsThread) {
+    auto gate = std::make_shared<QSemaphore>();
+    auto threadEnded = std::make_shared<std::atomic<bool>>(false);
+    QObject watcher;
+    testsupport::Pending<int> held, queued;
+    testsupport::start(core::inOrderOffThread([gate, threadEnded, &watcher] {
+                           QObject::connect(
+                               QThread::currentThread(), &QThread::finished, &watcher, [threadEnded] { threadEnded->store(true); },
+                               Qt::DirectConnection);
+                           gate->acquire();
+                           return 1;
+                       }),
+                       held);
+    testsupport::start(core::inOrderOffThread([] { return 2; }), queued);
+    gate->release();
+    core::endInOrderWorker();
+    EXPECT_TRUE(threadEnded->load()) << "the worker's thread still runs";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.done && queued.done; }));
+    EXPECT_EQ(held.value.value_or(0), 1);
+    EXPECT_EQ(queued.value.value_or(0), 2);
+
+    testsupport::Pending<QThread*> after;
+    testsupport::start(core::inOrderOffThread([] { return QThread::currentThread(); }), after);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return after.done; }));
+    ASSERT_TRUE(after.value);
+    EXPECT_NE(*after.value, QThread::currentThread());
 }

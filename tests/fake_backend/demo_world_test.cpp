@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace demo_world_test {
@@ -184,6 +186,73 @@ TEST_F(DemoWorldTest, AGoalSetByTheNutritionistIsTheGoalTheMemberAndTheTrainerRe
                                                    {"member", valueAt(member, "profile.weight_goal")},
                                                    {"trainer", valueAt(trainer, "goal_weight")},
                                                    {"nutritionist", valueAt(nutritionist, "weight_goal")}});
+}
+
+// The credit notes standing in the gym's receipt book, per member: cents and count.
+struct BookRefundsSeen {
+    qint64 cents = 0;
+    int count = 0;
+};
+QHash<QString, BookRefundsSeen> refundsByMember(const QJsonValue& payouts) {
+    const QJsonArray rows = valueAt(payouts, "transfers").toArray();
+    QHash<QString, QString> clientOfPayment;
+    for (const QJsonValue& r : rows)
+        if (!r.toObject().value("client_id").toString().isEmpty())
+            clientOfPayment.insert(r.toObject().value("id").toString(), r.toObject().value("client_id").toString());
+    QHash<QString, BookRefundsSeen> out;
+    for (const QJsonValue& r : rows) {
+        const QJsonObject n = r.toObject();
+        const QString client = clientOfPayment.value(n.value("refund_of_payment_id").toString());
+        if (client.isEmpty() || !n.value("reverted_by_payment_id").toString().isEmpty()) continue;
+        out[client].cents += std::llround(-n.value("amount").toDouble() * 100.0);
+        ++out[client].count;
+    }
+    return out;
+}
+
+TEST_F(DemoWorldTest, TheRecordsRefundsAreTheCreditNotesOfTheGymsBook) {
+    const QString owner = QStringLiteral("demo.owner");
+    const auto recordRefunds = [&](const QString& id) {
+        const QJsonValue record = read(owner, QStringLiteral("/api/clients/") + id + QStringLiteral("/full-details"));
+        return BookRefundsSeen{std::llround(valueAt(record, "payments.total_refunded").toDouble() * 100.0),
+                               valueAt(record, "payments.refunded_count").toInt(-1)};
+    };
+    const QHash<QString, BookRefundsSeen> book = refundsByMember(read(owner, QStringLiteral("/api/owner/payouts")));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(book.size(), 1) << "the book holds credit notes against members' payments";
+    for (auto it = book.begin(); it != book.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const BookRefundsSeen record = recordRefunds(it.key());
+        EXPECT_GT(it->cents, 0);
+        EXPECT_EQ(record.cents, it->cents);
+        EXPECT_EQ(record.count, it->count);
+    }
+
+    // A storno made at the desk is in the member's record next.
+    const QJsonArray rows = valueAt(read(owner, QStringLiteral("/api/owner/payouts")), "transfers").toArray();
+    QJsonObject payment;
+    for (const QJsonValue& r : rows) {
+        const QJsonObject p = r.toObject();
+        if (p.value("client_id").toString().isEmpty() || p.value("source").toString() == QLatin1String("stripe") ||
+            p.value("status").toString() != QLatin1String("succeeded") || p.value("amount").toDouble() < 10 ||
+            p.value("refunded_amount").toDouble() > 0)
+            continue;
+        payment = p;
+        break;
+    }
+    ASSERT_FALSE(payment.isEmpty()) << "a desk payment of a member to credit";
+    const QString member = payment.value("client_id").toString();
+    const BookRefundsSeen before = recordRefunds(member);
+    ASSERT_EQ(post(owner, QStringLiteral("/api/owner/payments/") + payment.value("id").toString() + QStringLiteral("/storno"),
+                   QJsonObject{{"amount", 7.5}, {"note", QStringLiteral("sconto fedeltà")},
+                               {"idempotency_key", QStringLiteral("storno/demo-world-test")}}),
+              200);
+    const BookRefundsSeen after = recordRefunds(member);
+    EXPECT_EQ(after.cents, before.cents + 750);
+    EXPECT_EQ(after.count, before.count + 1);
+    const BookRefundsSeen inBook = refundsByMember(read(owner, QStringLiteral("/api/owner/payouts"))).value(member);
+    EXPECT_EQ(after.cents, inBook.cents);
+    EXPECT_EQ(after.count, inBook.count);
 }
 
 }  // namespace demo_world_test

@@ -10,6 +10,7 @@
 #include "support/fake_gym_world.h"
 #include "support/fake_plan_catalogue.h"
 #include "support/fake_desk_data.h"
+#include "support/fake_desk_payments.h"
 #include "support/fake_trainer_demo.h"
 #include "support/stable_hash.h"
 
@@ -100,6 +101,8 @@ struct Person {
     qint64 spentCents = 0;
     int paymentsCount = 0;
     std::optional<OwnerDemoPayment> lastPayment;
+    qint64 refundedCents = 0;  // the credit notes standing against the member's payments in the gym's book
+    int refundedCount = 0;
     bool waiverSigned = true;
     QString certificate = QStringLiteral("valid");
     int certificateExpiresInDays = 180;
@@ -216,7 +219,11 @@ struct People {
         WorldGym& g = gym->world().gym(gymId.isEmpty() ? QStringLiteral("g1") : gymId);
         const WorldMember* m = g.member(id);
         if (!m || m->left) return std::nullopt;
-        return personOf(g, *m);
+        Person p = personOf(g, *m);
+        const BookRefunds refunds = memberRefundsInBook(*gym, g.gymId, m->id);
+        p.refundedCents = refunds.cents;
+        p.refundedCount = refunds.count;
+        return p;
     }
 };
 
@@ -299,8 +306,8 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                            {"description", p.lastPayment->description}};
     r.insert("payments", QJsonObject{{"lifetime_revenue", double(p.spentCents) / 100.0},
                                      {"succeeded_count", p.paymentsCount},
-                                     {"total_refunded", 0.0},
-                                     {"refunded_count", 0},
+                                     {"total_refunded", double(p.refundedCents) / 100.0},
+                                     {"refunded_count", p.refundedCount},
                                      {"last_payment", p.lastPayment ? QJsonValue(last) : QJsonValue()},
                                      {"payment_method_on_file", rng.chance(60) ? u8("Visa •••• 4242") : u8("Contanti alla reception")},
                                      {"stripe_customer_id", QStringLiteral("cus_Q%1").arg(rng.next(), 8, 16, QLatin1Char('0'))}});

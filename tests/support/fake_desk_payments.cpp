@@ -696,4 +696,25 @@ QJsonObject recordDeskCashPayment(FakeGym& gym, const QString& gymId, const QStr
                                         QString());
 }
 
+BookRefunds memberRefundsInBook(FakeGym& gym, const QString& gymId, const QString& clientId) {
+    BookRefunds out;
+    const auto it = desk_payments::registry().find(&gym);
+    if (it == desk_payments::registry().end() || clientId.isEmpty()) return out;
+    desk_payments::Ledger& ledger = **it;
+    const QList<QJsonObject>& book = desk_payments::bookOf(gym, ledger, gymId);
+    // The member's payments: the book's and those recorded in this run.
+    QSet<QString> theirs;
+    for (const QJsonObject& p : book)
+        if (p.value("client_id").toString() == clientId) theirs.insert(p.value("id").toString());
+    for (const QJsonObject& p : ledger.payments)
+        if (p.value("gym_id").toString() == gymId && p.value("client_id").toString() == clientId) theirs.insert(p.value("id").toString());
+    for (const QJsonObject& n : book) {
+        const QString of = n.value("refund_of_payment_id").toString();
+        if (of.isEmpty() || !theirs.contains(of) || !n.value("reverted_by_payment_id").toString().isEmpty()) continue;
+        out.cents += std::llround(-n.value("amount").toDouble() * 100.0);
+        ++out.count;
+    }
+    return out;
+}
+
 }  // namespace fake

@@ -46,4 +46,13 @@ QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym);
 QJsonObject recordDeskCashPayment(FakeGym& gym, const QString& gymId, const QString& clientId, const QString& clientName,
                                   const QString& description, qint64 cents);
 
+// What the gym's receipt book holds against one member's payments: the credit
+// notes still standing (one undone by a restore no longer counts), their total
+// in cents and how many; nothing without the book's routes.
+struct BookRefunds {
+    qint64 cents = 0;
+    int count = 0;
+};
+BookRefunds memberRefundsInBook(FakeGym& gym, const QString& gymId, const QString& clientId);
+
 }  // namespace fake

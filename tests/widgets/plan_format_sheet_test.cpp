@@ -204,7 +204,8 @@ TEST_F(PlanFormatSheetTest, AnnullaStopsALongSplitPdfAndLeavesNoFile) {
         QSemaphore& letGo;
         ~HookReset() {
             letGo.release();
-            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            // The worker lets go of the hook before it is cleared.
+            if (!core::waitForInOrderJobs(testsupport::kWaitMs)) ADD_FAILURE() << "the worker never finished";
             PlanExport::setDrawHookForTesting({});
         }
     } reset{letGo};

@@ -1,5 +1,6 @@
 #include "core/ordered_worker.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 namespace core::ordered_worker_detail {
@@ -14,12 +15,27 @@ struct OneThread {
     }
 };
 
+OneThread& one() {
+    static OneThread worker;
+    return worker;
+}
+
+void endWorkerWithTheApplication() { endInOrderWorker(); }
+
 }  // namespace
 
 QThreadPool& pool() {
-    // At exit the pool waits for the job under way; an idle thread ends after 30 s.
-    static OneThread one;
-    return one.pool;
+    // The worker's thread ends with the application, before the libraries'
+    // own globals go: a job that drew text leaves a font cache in the
+    // thread's storage, which is freed only while its owner still exists
+    // (ending at static destruction leaked it). An idle thread also ends
+    // after 30 s; a job given later starts one again.
+    static const bool registered = [] {
+        qAddPostRoutine(&endWorkerWithTheApplication);
+        return true;
+    }();
+    (void)registered;
+    return one().pool;
 }
 
 }  // namespace core::ordered_worker_detail
@@ -27,5 +43,12 @@ QThreadPool& pool() {
 namespace core {
 
 int inOrderJobsUnderWay() { return ordered_worker_detail::pool().activeThreadCount(); }
+
+bool waitForInOrderJobs(int msecs) { return ordered_worker_detail::pool().waitForDone(msecs); }
+
+void endInOrderWorker() {
+    // Waits for the jobs under way and queued, then joins the thread.
+    ordered_worker_detail::one().pool.waitForDone();
+}
 
 }  // namespace core

@@ -62,6 +62,14 @@ QCoro::Task<R> awaited(QFuture<Outcome<R>> running) {
 
 // The jobs of inOrderOffThread running now (0 or 1; a queued job makes it 1).
 int inOrderJobsUnderWay();
+// Blocks until no job of inOrderOffThread runs or waits, at most `msecs`;
+// whether they were all over in time (its idle thread ends too; the next
+// job starts another).
+bool waitForInOrderJobs(int msecs);
+
+// Finishes the jobs given and ends the worker's thread (a job given after
+// starts it again). The application does it as it ends.
+void endInOrderWorker();
 
 template <class F, class R = std::decay_t<std::invoke_result_t<F&>>>
 QCoro::Task<R> inOrderOffThread(F job) {

@@ -56,6 +56,34 @@ std::optional<int> rowOfCheckin(const QList<Row>& rows, const QJsonObject& frame
     return std::nullopt;
 }
 
+bool checkinNamesListed(const QList<Row>& rows, const QJsonObject& frame) {
+    const auto any = [&rows](const auto& matches) {
+        for (const Row& r : rows)
+            if (matches(r)) return true;
+        return false;
+    };
+    for (const char* key : {"user_id", "client_id", "member_id"}) {
+        const QString id = json::textOf(frame.value(QLatin1StringView(key))).trimmed();
+        if (!id.isEmpty()) return any([&id](const Row& r) { return r.id == id; });
+    }
+    const QString username = json::textOf(frame.value(QLatin1StringView("username"))).trimmed().toLower();
+    if (!username.isEmpty()) return any([&username](const Row& r) { return r.usernameKey == username; });
+    for (const char* key : {"name", "client_name", "member_name"}) {
+        const QString name = json::textOf(frame.value(QLatin1StringView(key))).trimmed().toLower();
+        if (!name.isEmpty()) return any([&name](const Row& r) { return r.nameKey == name; });
+    }
+    return false;
+}
+
+QSet<QString> checkedInIds(const QJsonObject& checkinsToday) {
+    QSet<QString> ids;
+    for (const QJsonValue& v : checkinsToday.value(QLatin1StringView("recent")).toArray()) {
+        const QString id = json::textOf(v.toObject().value(QLatin1StringView("member_id"))).trimmed();
+        if (!id.isEmpty()) ids.insert(id);
+    }
+    return ids;
+}
+
 bool passes(const Row& row, const std::optional<QString>& filter, const QString& lowerQuery, bool searching) {
     if (filter) {
         const QString& k = *filter;

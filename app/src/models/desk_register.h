@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <optional>
@@ -41,6 +42,11 @@ QList<int> filtered(const QList<Row>& rows, const std::optional<QString>& filter
 // name ("name", "client_name", "member_name") that exactly one row has;
 // none when the frame names nobody listed, or more than one member.
 std::optional<int> rowOfCheckin(const QList<Row>& rows, const QJsonObject& frame);
+// Whether a check-in frame names at least one listed member by the same keys
+// (several rows of one name included): false for someone the rows do not list.
+bool checkinNamesListed(const QList<Row>& rows, const QJsonObject& frame);
+// The ids of the members in today's check-ins ({"recent": [{"member_id"}]}).
+QSet<QString> checkedInIds(const QJsonObject& checkinsToday);
 
 inline constexpr char kWeightsKey[] = "staff_clients_column_weights";
 inline constexpr double kMinColumnPx = 70;

@@ -454,6 +454,73 @@ TEST_F(DeskWorkspaceTest, ATurnstileCheckInMarksTheMembersLineWithoutFetchingThe
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), members) > membersRead; }));
 }
 
+// The desk left on its register and used as the reception uses it all day
+// reads nothing that brings nothing new: today's check-ins once per ten
+// second tick (not once per page that has a timer), and the member list
+// neither for a turnstile check-in of a name two members share (today's
+// check-ins, read again, say who came), nor for a quick check-in (the line
+// shows it at once), nor when the window goes below the breakpoint and back.
+TEST_F(DeskWorkspaceTest, ASteadyDeskReadsNeitherTheListNorTodaysCheckInsMoreThanItMust) {
+    fake::WorldGym& milano = backend.gym().world().gym(QStringLiteral("g1"));
+    QStringList out;
+    for (const fake::DeskDemoMember& m : fake::deskDemoMembers(backend.gym(), QStringLiteral("g1")))
+        if (!milano.enteredToday(m.id)) out << m.id;
+    ASSERT_GE(out.size(), 3) << "the demo has members still out";
+    // Two members of one name.
+    fake::WorldMember* twin = milano.member(out.at(1));
+    twin->firstName = milano.member(out.at(0))->firstName;
+    twin->lastName = milano.member(out.at(0))->lastName;
+    const QString sharedName = twin->name();
+    const QString quick = out.at(2);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.webSocketCount() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString get = QStringLiteral("GET");
+    const QString members = QStringLiteral("/api/staff/members");
+    const QString checkins = QStringLiteral("/api/staff/checkins/today");
+    const int membersRead = backend.count(get, members);
+    const auto lineOf = [this](const QString& id) -> const desk_register::Row* {
+        DeskClientModel* model = desk()->table()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rowAt(i)->id == id) return model->rowAt(i);
+        return nullptr;
+    };
+
+    // A minute with nothing happening: six ticks, one read each.
+    int checkinsRead = backend.count(get, checkins);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 60000, 500));
+    const int idleReads = backend.count(get, checkins) - checkinsRead;
+    EXPECT_GE(idleReads, 5) << "today's check-ins are still read on the tick";
+    EXPECT_LE(idleReads, 6) << "today's check-ins read " << idleReads << " times in a minute";
+
+    // A turnstile check-in of the shared name.
+    checkinsRead = backend.count(get, checkins);
+    backend.sendFrameToUser(backend.gym().account(QStringLiteral("demo.staff"))->userId,
+                            QJsonObject{{"type", "client_checkin"}, {"name", sharedName}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(get, checkins) > checkinsRead; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+    // A quick check-in from the register.
+    ASSERT_TRUE(lineOf(quick));
+    checkinsRead = backend.count(get, checkins);
+    clickCheckIn(quick);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast().contains(QStringLiteral("check-in effettuato")); })) << toast().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(get, checkins) > checkinsRead; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(lineOf(quick)->checkedIn);
+
+    // Below the breakpoint and back: the new workspace shows her in from today's check-ins.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page() && !page()->desktop(); }));
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() && desk()->table()->shownCount() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(lineOf(quick));
+    EXPECT_TRUE(lineOf(quick)->checkedIn) << "the workspace made again forgot her check-in";
+
+    EXPECT_EQ(backend.count(get, members), membersRead) << "the member list was read again";
+}
+
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {
     ASSERT_TRUE(open());
     const QString id = QStringLiteral("m-102");  // not in yet

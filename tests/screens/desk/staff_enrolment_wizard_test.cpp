@@ -672,7 +672,8 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("terminal"));
     ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
     press(QStringLiteral("credentialsOk"));
-    if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << "the enrolment's payment has a receipt to print";
+    press(QStringLiteral("receiptPrintNo"));
 }
 
 // In cash the desk is asked for the offer. An answer that charges another
@@ -740,7 +741,8 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("cash"));
         ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
         press(QStringLiteral("credentialsOk"));
-        if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << "the enrolment's payment has a receipt to print";
+        press(QStringLiteral("receiptPrintNo"));
         ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
     }
 }
@@ -815,8 +817,16 @@ TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrols
         EXPECT_FALSE(sent.last().duplicate);
         EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/staff/members")), 2) << "the members read before sending and by \"Verifica\"";
         press(done);
-        if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
-        ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+        if (c.applied) {
+            // Read back from the members, the payment's receipt is not known here: nothing to print.
+            ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("receiptPrintNo")));
+        } else {
+            ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << "the enrolment's payment has a receipt to print";
+            press(QStringLiteral("receiptPrintNo"));
+            ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+        }
     }
 }
 

@@ -352,7 +352,8 @@ TEST_F(NutritionistWeekPlannerTest, TheWeeksPdfIsDrawnOnAWorkerUnderThePreparing
         QSemaphore& letGo;
         ~HookReset() {
             letGo.release();
-            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            // The worker lets go of the hook before it is cleared.
+            if (!core::waitForInOrderJobs(testsupport::kWaitMs)) ADD_FAILURE() << "the worker never finished";
             nutri_pdf::setDrawHookForTesting({});
         }
     } reset{letGo};
@@ -364,8 +365,11 @@ TEST_F(NutritionistWeekPlannerTest, TheWeeksPdfIsDrawnOnAWorkerUnderThePreparing
     EXPECT_NE(drewOn.load(), QThread::currentThread()) << "drawn off the UI thread";
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("preparingFileDialog")) != nullptr; }));
     EXPECT_TRUE(d->exportingPdf());
-    auto* busy = qobject_cast<AppActionButton*>(shown<QWidget>(QStringLiteral("nutriDietPdf")));
-    ASSERT_TRUE(busy);
+    // The assign bar is made again with its button busy, and a layout shows
+    // a new widget on a later turn of the event loop: waits for that button.
+    auto busyButton = [&] { return qobject_cast<AppActionButton*>(shown<QWidget>(QStringLiteral("nutriDietPdf"))); };
+    ASSERT_TRUE(waitUntil([&] { return busyButton() != nullptr; }));
+    AppActionButton* busy = busyButton();
     EXPECT_TRUE(busy->isBusy());
     const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
     keepShotSizes(QStringLiteral("diet-pdf-preparing-") + look);

@@ -185,7 +185,8 @@ TEST_F(LibraryImportsTest, AnnullaWhileTheExportIsReadStopsItAndSendsNothing) {
         QSemaphore& letGo;
         ~HookReset() {
             letGo.release();
-            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            // The worker lets go of the hook before it is cleared.
+            if (!core::waitForInOrderJobs(testsupport::kWaitMs)) ADD_FAILURE() << "the worker never finished";
             setXmlReadHookForTesting({});
         }
     } reset{letGo};

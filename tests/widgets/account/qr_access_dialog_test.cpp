@@ -12,6 +12,8 @@
 #include "services/websocket_service.h"
 #include "utils/barcode_reader.h"
 #include "widgets/account_sheets_fixture.h"
+#include "widgets/app_button.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/shell/surface_openers.h"
@@ -384,9 +386,17 @@ TEST_F(QrAccessDialogTest, AFailureShowsItsTextAndRiprovaAsksAgain) {
         QrAccessDialog* d = open();
         ASSERT_TRUE(waitView(View::error));
         EXPECT_EQ(label(QStringLiteral("qrAccessError")), QString::fromUtf8(c.text));
+        // The kit's load error view, its "Riprova" the one pressed below.
+        auto* failed = d->findChild<LoadErrorView*>(QStringLiteral("qrAccessErrorView"));
+        ASSERT_TRUE(failed && failed->isVisible());
+        EXPECT_EQ(failed->message(), QString::fromUtf8(c.text));
+        ASSERT_TRUE(failed->retryButton());
+        EXPECT_EQ(failed->retryButton()->objectName(), QStringLiteral("qrAccessRetry"));
+        EXPECT_EQ(failed->retryButton()->label(), QStringLiteral("Riprova"));
         wait(60000);
         EXPECT_EQ(tokenRequests(), 1) << "not retried by itself";
-        if (QString::fromUtf8(c.name) == QLatin1String("no answer")) shot(QStringLiteral("qr-access-error"));
+        if (QString::fromUtf8(c.name) == QLatin1String("no answer"))
+            shotSizes(QStringLiteral("qr-access-error-") + (ClientColors::isLight() ? "light" : "dark"));
         press(QStringLiteral("qrAccessRetry"));
         ASSERT_TRUE(waitView(View::code));
         EXPECT_EQ(tokenRequests(), 2);

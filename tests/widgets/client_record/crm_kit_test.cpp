@@ -11,7 +11,9 @@
 #include "widgets/search_field.h"
 #include "widgets/client_record/tesseramento_import_result_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QListView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +188,43 @@ TEST(CrmKit, ChipsReportTheirKeyAndThePanelShowsOneStateAtATime) {
     QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
     EXPECT_EQ(panel.searchField()->text(), QString());
     EXPECT_EQ(searches.last(), QString());
+}
+
+TEST(CrmKit, TheListPanelsRowsAreANamedListThatTabReachesAndTheArrowsWalk) {
+    crm::ListPanelOptions o;
+    o.look = [](const QJsonObject& r) {
+        crm::RowLook l;
+        l.title = r.value("name").toString();
+        return l;
+    };
+    QStringList opened;
+    o.onOpen = [&](const QJsonObject& r) { opened << r.value("name").toString(); };
+    crm::ListPanel panel(o);
+    panel.resize(500, 300);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, testsupport::kWaitMs));
+    panel.present({QJsonObject{{"name", "Anna Neri"}}, QJsonObject{{"name", "Bruno Gialli"}}}, false, false, QString());
+    QListView* list = panel.listView();
+    panel.searchField()->input()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "Tab from the search bar reaches the rows";
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    EXPECT_EQ(rows->text(QAccessible::Name), QStringLiteral("Clienti")) << "the list has a name of its own";
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(rows->focusChild());
+    EXPECT_EQ(rows->focusChild()->role(), QAccessible::ListItem);
+    EXPECT_TRUE(rows->focusChild()->state().focused);
+    EXPECT_TRUE(rows->focusChild()->text(QAccessible::Name).startsWith(QStringLiteral("Bruno Gialli")));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Bruno Gialli")});
+
+    crm::ListPanelOptions named = o;
+    named.listName = QStringLiteral("Abbonamenti");
+    crm::ListPanel subscriptions(named);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(subscriptions.listView())->text(QAccessible::Name), QStringLiteral("Abbonamenti"));
 }
 
 // A chip row or an expiry button built again after a change starts from the

@@ -5,11 +5,13 @@
 #include "widgets/library/edit_workout_sheet.h"
 #include "widgets/library/plan_cover_picker.h"
 
+#include "config/client_colors.h"
 #include "providers/client_service_provider.h"
 #include "providers/trainer_service_provider.h"
 #include "services/client_service.h"
 #include "services/trainer_service.h"
 #include "support/fake_backend.h"
+#include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/network_image.h"
 #include "widgets/library/plan_tools_fixture.h"
@@ -259,6 +261,54 @@ TEST_F(QuickEditorsTest, ThePickerUploadsAPickedImageAndReportsItsPublicUrl) {
     EXPECT_FALSE(holder.url);
     picker->setImageUrl(holder.url);
     EXPECT_FALSE(picker->removeBadge());
+    EXPECT_TRUE(toastText().isEmpty());
+}
+
+// The square and its remove badge are the kit's pressables: Return, Enter
+// or Space on the focused square picks and uploads, on the focused badge
+// removes the cover.
+TEST_F(QuickEditorsTest, TheKeyboardPicksACoverAndRemovesIt) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    CoverHolder holder;
+    auto* picker = new PlanCoverPicker({std::nullopt, AppIcons::workout, QColor(0xFFFF3700), c().read(clientServiceProvider),
+                                        [&](std::optional<QString> url) { ++holder.calls; holder.url = url; }, 64},
+                                       window.get());
+    picker->move(40, 40);
+    picker->show();
+    settle();
+    EXPECT_EQ(picker->accessibleLabel(), QStringLiteral("Copertina"));
+    EXPECT_EQ(picker->accessibleRole(), QAccessible::Button);
+    int calls = 0;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        pickAnswer = {writePicked()};
+        picker->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return picker->hasFocus(); }));
+        if (key == Qt::Key_Return) testsupport::keepScreenshot(window.get(), QStringLiteral("plan-cover-focus-") + (ClientColors::isLight() ? "light" : "dark"));
+        QTest::keyClick(picker, key);
+        ASSERT_TRUE(waitUntil([&] { return holder.calls > calls && !picker->isUploading(); }));
+        calls = holder.calls;
+        ASSERT_TRUE(holder.url);
+        EXPECT_TRUE(holder.url->contains(QStringLiteral("/storage/v1/object/public/plan-covers/"))) << holder.url->toStdString();
+        picker->setImageUrl(holder.url);
+        settle();
+
+        auto* remove = qobject_cast<KitPressable*>(picker->removeBadge());
+        ASSERT_TRUE(remove) << "the remove badge is the kit's pressable";
+        EXPECT_EQ(remove->accessibleLabel(), QStringLiteral("Rimuovi copertina"));
+        remove->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return remove->hasFocus(); }));
+        if (key == Qt::Key_Return) testsupport::keepScreenshot(window.get(), QStringLiteral("plan-cover-badge-focus-") + (ClientColors::isLight() ? "light" : "dark"));
+        QTest::keyClick(remove, key);
+        EXPECT_EQ(holder.calls, calls + 1);
+        EXPECT_FALSE(holder.url);
+        calls = holder.calls;
+        picker->setImageUrl(holder.url);
+        settle();
+        EXPECT_FALSE(picker->removeBadge());
+        EXPECT_TRUE(picker->hasFocus()) << "the focus stays on the picker";
+    }
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/plan-cover/complete")).size(), 3);
     EXPECT_TRUE(toastText().isEmpty());
 }
 

@@ -201,7 +201,11 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     connect(&checkinNotifier(), &FrameNotifier::changed, this,
             [this](const std::optional<QJsonObject>& frame) { onCheckinEvent(frame); });
     m_refresh = core::Clock::instance().createTimer(this);
-    connect(m_refresh, &core::ClockTimer::timeout, this, [this] { m_container.invalidate(staffCheckinsProvider); });
+    // Only while the narrow page is the one shown: the wide workspace reads
+    // today's check-ins on its own timer, and a hidden page needs none.
+    connect(m_refresh, &core::ClockTimer::timeout, this, [this] {
+        if (isVisible() && m_layouts->currentWidget() == m_narrow) m_container.invalidate(staffCheckinsProvider);
+    });
     m_refresh->start(kDeskCheckinsRefreshMs);
 }
 

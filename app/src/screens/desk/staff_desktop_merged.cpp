@@ -467,6 +467,7 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     m_container.watch(staffCheckinsProvider, this, [this](const auto&) {
         rebuildStats();
         rebuildRecent();
+        showTodaysCheckins();
     });
     m_container.watch(staffAppointmentsProvider, this, [this](const auto&) {
         rebuildStats();
@@ -484,9 +485,10 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
             return;
         }
         m_container.invalidate(staffCheckinsProvider);
-        // The member's line shows the check-in from the event itself; only a
-        // frame that names no one line reads the whole list again.
-        if (!m_table->showCheckin(*frame)) m_container.invalidate(staffMembersProvider);
+        // The member's line shows the check-in from the event itself (or, for
+        // a name that several lines have, from today's check-ins read again);
+        // only a frame that names no one listed reads the whole list again.
+        if (!m_table->showCheckin(*frame) && !m_table->listsAnyoneOf(*frame)) m_container.invalidate(staffMembersProvider);
     });
     m_refresh = core::Clock::instance().createTimer(this);
     connect(m_refresh, &core::ClockTimer::timeout, this, [this] {
@@ -543,6 +545,7 @@ void StaffDesktopMerged::rebuildMembers() {
         const int total = int(members.value().size());
         m_total->setText(QString::number(total) + (total == 1 ? QStringLiteral(" cliente totale") : QStringLiteral(" clienti totali")));
         m_table->setRows(desk_register::rowsOf(members.value()));
+        showTodaysCheckins();
         m_table->setFilter(m_filter, m_clientQuery);
         m_table->show();
         m_tableError->hide();
@@ -555,6 +558,11 @@ void StaffDesktopMerged::rebuildMembers() {
         if (members.hasError()) m_tableError->setText(QStringLiteral("Errore: ") + members.errorText());
     }
     rebuildChips();
+}
+
+void StaffDesktopMerged::showTodaysCheckins() {
+    const auto checkins = m_container.read(staffCheckinsProvider);
+    if (checkins.hasValue()) m_table->showCheckins(desk_register::checkedInIds(checkins.value()));
 }
 
 TintedBox* deskChipBox(const DeskChipLook& look, const QString& label, const QColor& color, bool selected) {
@@ -928,8 +936,10 @@ QCoro::Task<void> StaffDesktopMerged::_quickCheckIn(QString memberId, QString na
     const QString done = name + QStringLiteral(" check-in effettuato");
     if (cautions.isEmpty()) showAppToast(this, done);
     else showAppToast(this, done + QStringLiteral(" — attenzione: ") + cautions.join(QStringLiteral(", ")), ToastOptions::notice());
+    // Her line shows the check-in at once and today's check-ins are read
+    // again; the member list itself did not change, so it is not fetched.
+    m_table->showCheckin(QJsonObject{{QStringLiteral("member_id"), memberId}});
     m_container.invalidate(staffCheckinsProvider);
-    m_container.invalidate(staffMembersProvider);
     if (clearSearch) setCheckinQuery(QString());
     else rebuildResults();
 }

@@ -99,6 +99,8 @@ protected:
 private:
     void refreshRequestsBox();
     void rebuildMembers();
+    // The lines of the members in today's check-ins show the check-in.
+    void showTodaysCheckins();
     void rebuildStats();
     void rebuildResults();
     void rebuildAppointments();

@@ -20,6 +20,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_route.h"
 #include "widgets/skeleton.h"
 
@@ -587,14 +588,15 @@ QWidget* QrAccessDialog::denialView(const QString& title, const QString& hint, b
 }
 
 QWidget* QrAccessDialog::errorView() {
-    const QColor red = ClientColors::danger();
-    auto* icon = new AppGlyphIcon(AppIcons::warning, 48, red);
-    auto* again = new AppActionButton(qrLang("Riprova"), [this] { _generate(); }, AppActionVariant::primary);
-    again->setObjectName(QStringLiteral("qrAccessRetry"));
-    auto* view = qrColumn({ui::gap(8), icon, ui::gap(12),
-                                qrText(*m_error, ui::TextStyle::of(14, 500, ClientColors::textPrimary()),
-                                            "qrAccessError"),
-                                ui::gap(18), again, ui::gap(8)});
+    // The token could not be had: the kit's load error, its text and "Riprova".
+    LoadErrorView::Options failed;
+    failed.icon = AppIcons::warning;
+    failed.dangerIcon = true;
+    failed.messageName = QStringLiteral("qrAccessError");
+    failed.retryName = QStringLiteral("qrAccessRetry");
+    auto* view = new LoadErrorView(*m_error, failed);
+    view->setObjectName(QStringLiteral("qrAccessErrorView"));
+    connect(view, &LoadErrorView::retryRequested, this, [this] { _generate(); });
     return view;
 }
 

@@ -727,6 +727,7 @@ ListPanel::ListPanel(ListPanelOptions options, QWidget* parent) : QWidget(parent
     m_model = new RowModel(m_options.look, this);
     m_list = new CrmRowList(
         m_model, [this](int row) { openRow(row); }, [this](int row) { chatRow(row); });
+    m_list->setAccessibleName(m_options.listName.isEmpty() ? QStringLiteral("Clienti") : m_options.listName);
     m_stack->addWidget(m_spinner);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_list);

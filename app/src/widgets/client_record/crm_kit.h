@@ -204,6 +204,8 @@ private:
 struct ListPanelOptions {
     QColor accent;
     QString objectName;  // the panel's name
+    // What a screen reader calls the list of rows ("Clienti" unless set).
+    QString listName;
     RowModel::LookFn look;
     std::function<void(const QJsonObject&)> onOpen;
     std::function<void(const QJsonObject&)> onChat;

@@ -356,6 +356,12 @@ void DeskClientModel::markCheckedIn(int index) {
     if (line >= 0) Q_EMIT dataChanged(this->index(int(line)), this->index(int(line)));
 }
 
+void DeskClientModel::markCheckedIn(const QSet<QString>& ids) {
+    if (ids.isEmpty()) return;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i].checkedIn && ids.contains(m_rows[i].id)) markCheckedIn(i);
+}
+
 const desk_register::Row* DeskClientModel::rowAt(int line) const {
     if (line < 0 || line >= m_shown.size()) return nullptr;
     const int i = m_shown[line];
@@ -717,6 +723,12 @@ bool DeskClientTable::showCheckin(const QJsonObject& frame) {
     m_model->markCheckedIn(*index);
     return true;
 }
+
+bool DeskClientTable::listsAnyoneOf(const QJsonObject& frame) const {
+    return desk_register::checkinNamesListed(m_model->rows(), frame);
+}
+
+void DeskClientTable::showCheckins(const QSet<QString>& memberIds) { m_model->markCheckedIn(memberIds); }
 
 void DeskClientTable::setRows(QList<desk_register::Row> rows) {
     m_badgeLabels.clear();

@@ -43,6 +43,9 @@ public:
     // Marks the member of row `index` (of rows()) as checked in today; the
     // one line showing it is drawn again.
     void markCheckedIn(int index);
+    // Marks every row whose member id is in `ids` and not yet marked; only
+    // the lines that change are drawn again.
+    void markCheckedIn(const QSet<QString>& ids);
     const desk_register::Row* rowAt(int line) const;
     const QList<desk_register::Row>& rows() const { return m_rows; }
     // Counts the lists set, so that what is kept per row knows when it is stale.
@@ -65,6 +68,10 @@ public:
     // check-in (nothing else is read or built again). False when no one row
     // is that member's (the caller reads the list again).
     bool showCheckin(const QJsonObject& frame);
+    // Whether the frame names someone listed (one row or several of one name).
+    bool listsAnyoneOf(const QJsonObject& frame) const;
+    // Today's check-ins by member id: their rows show the check-in.
+    void showCheckins(const QSet<QString>& memberIds);
     void setFilter(std::optional<QString> filter, const QString& query);
     void setPending(const QSet<QString>& ids);
     bool isPending(const QString& id) const { return m_pending.contains(id); }

@@ -11,11 +11,8 @@
 #include "widgets/app_toast.h"
 #include "widgets/file_pickers.h"
 #include "widgets/focus_ring.h"
-#include "widgets/kit_accessible.h"
 #include "widgets/network_image.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -51,51 +48,30 @@ private:
     QColor m_color;
 };
 
-// A round corner badge holding one glyph; `onTap` makes it a button.
-class CoverBadge : public QWidget {
+// A round disc holding one glyph, with a thin ring of the page's colour.
+void paintCoverDisc(QPainter& p, const QRectF& box, const QColor& fill, AppGlyph glyph, double iconSize, const QColor& ink) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double bw = std::max(0.5, pxF(0.5));
+    p.setPen(QPen(pageBackground(), bw));
+    p.setBrush(fill);
+    p.drawEllipse(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2));
+    const double s = pxF(iconSize);
+    paintGlyph(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), glyph, ink);
+}
+
+// The corner mark that only says the control is editable (not a control itself).
+class CoverMark : public QWidget {
 public:
-    CoverBadge(double diameter, QColor fill, AppGlyph glyph, double iconSize, QColor ink, std::function<void()> onTap,
-               QWidget* parent)
-        : QWidget(parent), m_fill(std::move(fill)), m_glyph(glyph), m_icon(iconSize), m_ink(std::move(ink)),
-          m_onTap(std::move(onTap)) {
+    CoverMark(double diameter, QColor fill, AppGlyph glyph, double iconSize, QColor ink, QWidget* parent)
+        : QWidget(parent), m_fill(std::move(fill)), m_glyph(glyph), m_icon(iconSize), m_ink(std::move(ink)) {
         setFixedSize(px(diameter), px(diameter));
-        if (m_onTap) {
-            // A Tab stop of its own, pressed by Return, Enter or Space; named by its tip.
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::TabFocus);
-            kit_accessible::markPressable(this, QString());
-        } else {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double bw = std::max(0.5, pxF(0.5));
-        p.setPen(QPen(pageBackground(), bw));
-        p.setBrush(m_fill);
-        p.drawEllipse(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2));
-        const double s = pxF(m_icon);
-        paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, m_ink);
-        focus_ring::paintIfVisible(p, this, width() / 2.0);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (m_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-            auto tap = m_onTap;
-            tap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void focusInEvent(QFocusEvent* e) override { focus_ring::noteFocus(this, e); }
-    void focusOutEvent(QFocusEvent* e) override { focus_ring::noteFocus(this, e); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (m_onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-            auto tap = m_onTap;
-            tap();
-        }
+        paintCoverDisc(p, QRectF(rect()), m_fill, m_glyph, m_icon, m_ink);
     }
 
 private:
@@ -103,18 +79,43 @@ private:
     AppGlyph m_glyph;
     double m_icon;
     QColor m_ink;
-    std::function<void()> m_onTap;
+};
+
+// A round corner badge that is a button: a Tab stop of its own, pressed by a
+// tap, Return, Enter or Space, named by its tip.
+class CoverBadge : public KitPressable {
+public:
+    CoverBadge(double diameter, QColor fill, AppGlyph glyph, double iconSize, QColor ink, std::function<void()> onTap,
+               QWidget* parent)
+        : KitPressable(parent), m_fill(std::move(fill)), m_glyph(glyph), m_icon(iconSize), m_ink(std::move(ink)) {
+        setFixedSize(px(diameter), px(diameter));
+        setFocusPolicy(Qt::TabFocus);
+        setOnPressed(std::move(onTap));
+    }
+
+    QString accessibleLabel() const override { return toolTip(); }
+
+protected:
+    double focusRingRadius() const override { return width() / 2.0; }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintCoverDisc(p, QRectF(rect()), m_fill, m_glyph, m_icon, m_ink);
+    }
+
+private:
+    QColor m_fill;
+    AppGlyph m_glyph;
+    double m_icon;
+    QColor m_ink;
 };
 
 }  // namespace
 
-PlanCoverPicker::PlanCoverPicker(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
+PlanCoverPicker::PlanCoverPicker(Options options, QWidget* parent) : KitPressable(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("planCoverPicker"));
     if (!m_options.accent.isValid()) m_options.accent = QColor(0xFFFF3700);
     setFixedSize(px(m_options.side + 2 * kOverhang), px(m_options.side + 2 * kOverhang));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    kit_accessible::markPressable(this, AppLang::t(QStringLiteral("Copertina")));
+    setOnPressed([this] { platform::runDetached(pick()); });
     m_spin = new AppLoop(this, 900);
     connect(m_spin, &AppLoop::tick, this, [this] { update(); });
     refresh();
@@ -169,7 +170,7 @@ void PlanCoverPicker::refresh() {
     // Bottom right (only a mark that the control is editable), 4 beyond both edges.
     auto* edit = findChild<QWidget*>(QStringLiteral("planCoverEditBadge"));
     if (!edit) {
-        edit = new CoverBadge(22, m_options.accent, AppIcons::pen, 13, dark ? QColor(Qt::white) : QColor(0xFF141414), {}, this);
+        edit = new CoverMark(22, m_options.accent, AppIcons::pen, 13, dark ? QColor(Qt::white) : QColor(0xFF141414), this);
         edit->setObjectName(QStringLiteral("planCoverEditBadge"));
     }
     edit->move(int(square().right() + pxF(4) - edit->width()), int(square().bottom() + pxF(4) - edit->height()));
@@ -218,28 +219,7 @@ void PlanCoverPicker::paintEvent(QPaintEvent*) {
     if (focus_ring::visible(this)) focus_ring::paint(p, sq, pxF(16));
 }
 
-void PlanCoverPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        platform::runDetached(pick());
-}
-
-void PlanCoverPicker::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        platform::runDetached(pick());
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void PlanCoverPicker::focusInEvent(QFocusEvent* event) {
-    focus_ring::noteFocus(this, event);
-    QWidget::focusInEvent(event);
-}
-
-void PlanCoverPicker::focusOutEvent(QFocusEvent* event) {
-    focus_ring::noteFocus(this, event);
-    QWidget::focusOutEvent(event);
-}
+QString PlanCoverPicker::accessibleLabel() const { return AppLang::t(QStringLiteral("Copertina")); }
 
 QCoro::Task<void> PlanCoverPicker::pick() {
     if (m_uploading) co_return;

@@ -3,9 +3,11 @@
 // picture: the current cover (or the caller's fallback icon) in a tinted
 // square; a tap picks an image, uploads it as a plan cover and reports the
 // public URL; the corner badge removes the cover. The caller owns the URL:
-// the control shows what it is given and reports changes.
+// the control shows what it is given and reports changes. A kit pressable:
+// a tap, Return, Enter or Space on the focused square picks.
 
 #include "icons/app_glyph.h"
+#include "widgets/app_button.h"
 
 #include <QColor>
 #include <QPointer>
@@ -21,7 +23,7 @@ class AppLoop;
 class ClientService;
 class NetImage;
 
-class PlanCoverPicker : public QWidget {
+class PlanCoverPicker : public KitPressable {
     Q_OBJECT
 public:
     struct Options {
@@ -46,14 +48,13 @@ public:
     QCoro::Task<void> pick();
 
     QSize sizeHint() const override;
+    QString accessibleLabel() const override;
 
 protected:
+    // The ring goes round the square, inside the badges' overhang.
+    bool paintsOwnFocusRing() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QRectF square() const;

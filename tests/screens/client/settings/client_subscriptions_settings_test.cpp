@@ -18,9 +18,13 @@
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "widgets/account_sheets_fixture.h"
+#include "widgets/app_button.h"
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
+#include "widgets/load_error_view.h"
+#include "config/client_colors.h"
+#include "support/program_theme.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -250,11 +254,46 @@ TEST_F(ClientSubscriptionsTest, FailedFirstLoadsSayItAndOfferARetry) {
     ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("subscriptionLoadFailed")) == 2; }));
     // Not told as facts: no "pay at the gym" with "Esci", no "Nessuna ricevuta".
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("subscriptionAction_Esci")));
-    for (QWidget* failed : window->findChildren<QWidget*>(QStringLiteral("subscriptionLoadFailed")))
-        if (failed->isVisible()) failed->findChild<KitPressable*>(QStringLiteral("subscriptionAction_Riprova"))->activate();
+    // The kit's load error view, the group's title over the message.
+    QStringList headings;
+    QList<LoadErrorView*> failedViews;
+    for (QWidget* failed : window->findChildren<QWidget*>(QStringLiteral("subscriptionLoadFailed"))) {
+        if (!failed->isVisible()) continue;
+        auto* view = qobject_cast<LoadErrorView*>(failed);
+        ASSERT_TRUE(view) << "a load error written by hand";
+        EXPECT_EQ(view->message(), QStringLiteral("Impossibile caricare"));
+        ASSERT_TRUE(view->retryButton());
+        EXPECT_EQ(view->retryButton()->label(), QStringLiteral("Riprova"));
+        headings << view->heading();
+        failedViews << view;
+    }
+    EXPECT_EQ(headings.size(), 2);
+    EXPECT_TRUE(headings.contains(QStringLiteral("Ricevute"))) << headings.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(headings.contains(QString())) << "each says which group failed";
+    // Pictures of the failed groups in the settings window (when asked for;
+    // the look is MOVARA_SCREENSHOT_LOOK's).
+    if (testsupport::ProgramTheme::picturesWanted()) {
+        QWidget* settingsWindow = failedViews.first()->window();
+        testsupport::keepScreenshot(settingsWindow, QStringLiteral("subscriptions-load-failed-%1-%2x%3")
+                                                        .arg(ClientColors::isLight() ? "light" : "dark")
+                                                        .arg(settingsWindow->width())
+                                                        .arg(settingsWindow->height()));
+    }
+    for (LoadErrorView* view : failedViews) view->retryButton()->activate();
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("gymSubscriptionRow")));
     ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("receiptRow")) == 5; }));
     EXPECT_EQ(shownCount(QStringLiteral("subscriptionLoadFailed")), 0);
+    // The compact window's page, read again when the window narrows, failing
+    // the same way (a picture, when asked for).
+    if (testsupport::ProgramTheme::picturesWanted()) {
+        backend.script("GET", kSubsReceipts, Reply::detail(500, QStringLiteral("boom")), 1);
+        backend.script("GET", kSubsGymPath, Reply::detail(500, QStringLiteral("boom")), 1);
+        window->resize(1000, 700);
+        ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("subscriptionLoadFailed")) == 2; }));
+        settle();
+        testsupport::keepScreenshot(window.get(), QStringLiteral("subscriptions-load-failed-%1-1000x700")
+                                                      .arg(ClientColors::isLight() ? "light" : "dark"));
+    }
 }
 
 TEST_F(ClientSubscriptionsTest, TheGymSheetShowsHistoryAndCancelsAtThePeriodEnd) {

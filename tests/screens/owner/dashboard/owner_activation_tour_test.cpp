@@ -7,6 +7,7 @@
 
 #include "screens/owner/dashboard/owner_activation_tour.h"
 
+#include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/prefs.h"
@@ -247,6 +248,36 @@ TEST_F(OwnerGuidesTest, TheChecklistTurnsItsChevronAndFoldsItsStepsAway) {
     ASSERT_TRUE(box());
     EXPECT_FALSE(box()->isMoving());
     AppAnim::setEnabled(false);
+}
+
+// The chevron is the kit's pressable: Return, Enter and Space on it fold and
+// open the steps, and a screen reader hears what it does.
+TEST_F(OwnerGuidesTest, TheChecklistChevronFoldsTheStepsFromTheKeyboard) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    serveChecklist({{"fiscal", true}, {"import_clients", false}, {"community_banner", false}});
+    startApp();
+    ASSERT_TRUE(landed());
+    auto chevron = [&] { return qobject_cast<KitPressable*>(shown<QWidget>(QStringLiteral("onboardingChevron"))); };
+    ASSERT_TRUE(chevron()) << "the kit's pressable";
+    ASSERT_FALSE(dash()->checklistCollapsed());
+    EXPECT_EQ(chevron()->accessibleLabel(), QStringLiteral("Nascondi i passi"));
+    EXPECT_EQ(chevron()->accessibleRole(), QAccessible::Button);
+    bool collapsed = false;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        KitPressable* control = chevron();
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return control->hasFocus(); }));
+        if (!collapsed && key == Qt::Key_Space)
+            keepShotSizes(QStringLiteral("onboarding-chevron-focus-") + (ClientColors::isLight() ? "light" : "dark"));
+        QTest::keyClick(control, key);
+        collapsed = !collapsed;
+        ASSERT_EQ(dash()->checklistCollapsed(), collapsed);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return chevron() && chevron() != control; }));
+        EXPECT_EQ(chevron()->accessibleLabel(), collapsed ? QStringLiteral("Mostra i passi") : QStringLiteral("Nascondi i passi"));
+        EXPECT_EQ(rows().isEmpty(), collapsed);
+    }
 }
 
 // The welcome sheet opens by itself with the focus nowhere (the window made

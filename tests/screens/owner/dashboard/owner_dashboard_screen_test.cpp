@@ -19,6 +19,8 @@
 #include "screens/owner/dashboard/owner_onboarding.h"
 #include "screens/owner/dashboard/owner_revenue_views.h"
 #include "screens/owner/dashboard/revenue_trend_chart.h"
+#include "screens/owner/products/owner_products_zone.h"
+#include "screens/owner/team/owner_team_zone.h"
 #include "services/api_client.h"
 #include "support/animation_time.h"
 #include "support/fake_hosted_db.h"
@@ -391,7 +393,11 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
 }
 
 TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWhoseDataChanged) {
-    serve(controlledBundle());
+    // One trainer with the month's figures, so that the team zone shows its list.
+    QJsonObject first = controlledBundle();
+    first.insert("trainers", QJsonArray{QJsonObject{{"id", "t-1"}, {"name", "Marta Bianchi"}, {"role", "trainer"}, {"commission_rate", 20}}});
+    first.insert("commissions", QJsonArray{QJsonObject{{"trainer_id", "t-1"}, {"total_revenue", 250}, {"commission_due", 15.10}, {"client_count", 3}}});
+    serve(first);
     startApp();
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntilQuiet());
@@ -413,8 +419,14 @@ TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWh
                        products.data(), automation.data(), title.data()})
         ASSERT_TRUE(w);
 
+    QPointer<team_zone::TeamListView> teamList = team->findChild<team_zone::TeamListView*>(QStringLiteral("teamList"));
+    QPointer<products::CarouselRow> plansRow = products->findChild<products::CarouselRow*>(QStringLiteral("productsPlansRow"));
+    QPointer<products::CarouselRow> offersRow = products->findChild<products::CarouselRow*>(QStringLiteral("productsOffersRow"));
+    ASSERT_TRUE(teamList && plansRow && offersRow);
+    ASSERT_EQ(plansRow->cards().size(), 4) << "three plans and the add card";
+
     // A payment and a check-in: the month's figures and the latest month move.
-    QJsonObject paid = controlledBundle();
+    QJsonObject paid = first;
     QJsonObject data = paid.value("owner_data").toObject();
     data.insert("monthly_revenue", 1300.5);
     data.insert("active_members", 43);
@@ -440,22 +452,53 @@ TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWh
     ASSERT_EQ(chart->history().size(), 6);
     EXPECT_EQ(chart->history().last().totalCents, 130050);
 
-    // The trainers' commissions due change: the team zone is built again where it stood, the others stay.
+    // A trainer joins and the commissions change: the team zone shows them
+    // in the widgets it has (and so does the products zone, whose packs name
+    // the trainers); nothing is built again.
     QJsonObject hired = paid;
-    hired.insert("commissions", QJsonArray{QJsonObject{{"commission_due", 42.5}}});
+    hired.insert("trainers", QJsonArray{QJsonObject{{"id", "t-1"}, {"name", "Marta Bianchi"}, {"role", "trainer"}, {"commission_rate", 20}},
+                                        QJsonObject{{"id", "t-2"}, {"name", "Luca Verdi"}, {"role", "trainer"}}});
+    hired.insert("commissions", QJsonArray{QJsonObject{{"trainer_id", "t-1"}, {"total_revenue", 300}, {"commission_due", 42.5}, {"client_count", 4}}});
     serve(hired);
     testsupport::run(dash()->_loadAll(true));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(dash()->fullBuilds(), builds);
-    EXPECT_FALSE(team) << "the changed zone was built again";
-    QWidget* newTeam = shown<QWidget>(QStringLiteral("ownerTeamZone"));
-    ASSERT_TRUE(newTeam);
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("owner-grid-desktop"))->isAncestorOf(newTeam)) << "where the old one stood";
-    for (QPointer<QWidget> kept : {operations, products, automation, title}) EXPECT_TRUE(kept);
+    for (QPointer<QWidget> kept : {operations, team, products, automation, title}) EXPECT_TRUE(kept) << "the zone is the same widget";
+    ASSERT_TRUE(teamList) << "the list is the same widget";
+    EXPECT_EQ(shown<team_zone::TeamListView>(QStringLiteral("teamList")), teamList.data());
+    EXPECT_TRUE(teamList->shape().contains(QStringLiteral("t-2"))) << teamList->shape().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(teamList->rowInfo(QStringLiteral("t-1")).value(QStringLiteral("figures")).toStringList(),
+              (QStringList{QStringLiteral("300 €"), QStringLiteral("43 €"), QStringLiteral("4")}));
+    EXPECT_EQ(teamList->rowInfo(QStringLiteral("t-2")).value(QStringLiteral("name")).toString(), QStringLiteral("Luca Verdi"));
+    EXPECT_EQ(teamList->height(), teamList->contentHeight()) << "the list's height follows its rows";
+    EXPECT_TRUE(plansRow && offersRow);
     EXPECT_TRUE(chart && revenue);
 
+    // A plan renamed and one more: the products zone's row takes the new cards.
+    QJsonObject planned = hired;
+    planned.insert("plans", QJsonArray{QJsonObject{{"id", "p-1"}, {"name", "Open Plus"}, {"active_subscriptions", 3}},
+                                       QJsonObject{{"active_subscriptions", 2.9}}, QJsonObject{}, QJsonObject{{"id", "p-4"}, {"name", "Mattina"}}});
+    serve(planned);
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(dash()->fullBuilds(), builds);
+    for (QPointer<QWidget> kept : {operations, team, products, automation, title}) EXPECT_TRUE(kept) << "the zone is the same widget";
+    ASSERT_TRUE(plansRow) << "the row is the same widget";
+    EXPECT_EQ(shown<products::CarouselRow>(QStringLiteral("productsPlansRow")), plansRow.data());
+    ASSERT_EQ(plansRow->cards().size(), 5);
+    EXPECT_EQ(plansRow->cards().first().title, QStringLiteral("Open Plus"));
+    EXPECT_EQ(plansRow->cards().at(3).title, QStringLiteral("Mattina"));
+    EXPECT_EQ(plansRow->indexOf(QStringLiteral("p-4")), 3);
+    EXPECT_EQ(plansRow->size(), plansRow->sizeHint()) << "the row's width follows its cards";
+    EXPECT_TRUE(teamList && offersRow);
+    // A picture at the window's size (another size would lay the page out afresh).
+    keepShot(QStringLiteral("owner-dashboard-zones-in-place-%1-%2x%3.png")
+                 .arg(ClientColors::isLight() ? "light" : "dark")
+                 .arg(app->width())
+                 .arg(app->height()));
+
     // A part that comes or goes (the checklist done) lays the page out afresh.
-    QJsonObject done = hired;
+    QJsonObject done = planned;
     QJsonObject onboarding = done.value("onboarding").toObject();
     onboarding.insert("completed", 3);
     done.insert("onboarding", onboarding);

@@ -21,6 +21,7 @@
 #include "widgets/external_links.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/shell/settings_frame.h"
 #include "widgets/library/trainer_plans_list.h"
@@ -63,11 +64,21 @@ QString textOf(const QJsonObject& o, const char* key) {
     return QString();
 }
 
-// The muted "Caricamento…" line, or a failed first load with its retry.
+// A failed first load of a group: the kit's load error as a row, the
+// group's title over "Impossibile caricare" and "Riprova".
 QWidget* loadFailedRow(const QString& title, std::function<void()> retry) {
-    auto* row = new SubscriptionRow(title, AppLang::t(QStringLiteral("Impossibile caricare")), ClientColors::danger(), nullptr,
-                                    {{QStringLiteral("Riprova"), std::move(retry), false}});
+    LoadErrorView::Options failed;
+    failed.inRow = true;
+    failed.heading = title;
+    failed.dangerMessage = true;
+    failed.retryName = QStringLiteral("subscriptionAction_Riprova");
+    auto* row = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare")), failed);
     row->setObjectName(QStringLiteral("subscriptionLoadFailed"));
+    // The vertical room of the other rows of the group.
+    row->layout()->setContentsMargins(0, px(6), 0, px(6));
+    QObject::connect(row, &LoadErrorView::retryRequested, row, [retry = std::move(retry)] {
+        if (retry) retry();
+    });
     return row;
 }
 

@@ -114,18 +114,6 @@ QWidget* docErrorCard(std::exception_ptr failure, const QString& fallback, std::
     return card;
 }
 
-QWidget* docPill(const QString& text, const QColor& color, std::optional<AppGlyph> glyph = std::nullopt) {
-    QColor fill = color;
-    fill.setAlphaF(0.15);
-    auto* pill = new TintedBox({fill, QColor(), 0, 999});
-    auto* row = new QHBoxLayout(pill);
-    ui::padding(row, 8, 3);
-    row->setSpacing(px(4));
-    if (glyph) row->addWidget(new AppGlyphIcon(*glyph, 12, color));
-    row->addWidget(ui::text(text, ui::TextStyle::of(11, 700, color)));
-    return pill;
-}
-
 }  // namespace
 
 std::optional<QString> toggledClass(const std::optional<QString>& selected, const QString& tapped) {

@@ -376,6 +376,7 @@ crm::ListPanelOptions crmSubscriptionPanelOptions(crm::RowModel::LookFn look, st
     crm::ListPanelOptions o = crmListPanelOptions("crmSubscriptionPanel", subscriptionPanelAccent(std::nullopt), std::move(look),
                                                std::move(onOpen));
     o.onChat = crmSubscriptionChat(std::move(onChat));
+    o.listName = QStringLiteral("Abbonamenti");
     return o;
 }
 

@@ -24,6 +24,11 @@ QHash<int, OwnerZoneFactory>& ownerZoneFactories() {
     return factories;
 }
 
+QHash<int, OwnerZoneUpdater>& ownerZoneUpdaters() {
+    static QHash<int, OwnerZoneUpdater> updaters;
+    return updaters;
+}
+
 QHash<int, std::function<void(OwnerDashboardContext&)>>& ownerLoadHooks() {
     static QHash<int, std::function<void(OwnerDashboardContext&)>> hooks;
     return hooks;
@@ -201,6 +206,16 @@ QWidget* buildOwnerDashboardZone(OwnerZone zone, OwnerDashboardContext& context)
     const auto it = ownerZoneFactories().constFind(int(zone));
     if (it == ownerZoneFactories().constEnd() || !*it) return nullptr;
     return (*it)(context);
+}
+
+void registerOwnerDashboardZoneUpdater(OwnerZone zone, OwnerZoneUpdater updater) {
+    ownerZoneUpdaters()[int(zone)] = std::move(updater);
+}
+
+bool updateOwnerDashboardZone(OwnerZone zone, QWidget* view, OwnerDashboardContext& context) {
+    if (!view) return false;
+    const auto it = ownerZoneUpdaters().constFind(int(zone));
+    return it != ownerZoneUpdaters().constEnd() && *it && (*it)(view, context);
 }
 
 void registerOwnerDashboardLoadHook(OwnerZone zone, std::function<void(OwnerDashboardContext&)> hook) {

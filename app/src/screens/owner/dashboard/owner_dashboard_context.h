@@ -98,6 +98,13 @@ using OwnerZoneFactory = std::function<QWidget*(OwnerDashboardContext&)>;
 void registerOwnerDashboardZone(OwnerZone zone, OwnerZoneFactory factory);
 // The zone's view, or nullptr when no console registered the zone.
 QWidget* buildOwnerDashboardZone(OwnerZone zone, OwnerDashboardContext& context);
+// A zone's update in place: the view its factory built shows the page's
+// current bundle in the same widgets; false when it cannot (the page then
+// builds the zone again where it stands).
+using OwnerZoneUpdater = std::function<bool(QWidget* view, OwnerDashboardContext&)>;
+void registerOwnerDashboardZoneUpdater(OwnerZone zone, OwnerZoneUpdater updater);
+// False when the zone has no updater or its updater could not.
+bool updateOwnerDashboardZone(OwnerZone zone, QWidget* view, OwnerDashboardContext& context);
 // A zone's step at the start of every load of the page (before the bundle
 // is awaited; the zone runs its own loads from it without blocking the page).
 void registerOwnerDashboardLoadHook(OwnerZone zone, std::function<void(OwnerDashboardContext&)> hook);

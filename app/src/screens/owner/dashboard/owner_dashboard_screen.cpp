@@ -528,6 +528,16 @@ QWidget* OwnerDashboardScreen::buildChecklist() {
     return checklist;
 }
 
+// The registered zone a part shows (none: a part of the page's own).
+std::optional<OwnerZone> OwnerDashboardScreen::zoneOfPart(Part part) {
+    switch (part) {
+    case teamPart: return OwnerZone::team;
+    case productsPart: return OwnerZone::products;
+    case automationPart: return OwnerZone::automation;
+    default: return std::nullopt;
+    }
+}
+
 bool OwnerDashboardScreen::updateInPlace() {
     if (m_loading || !m_content || !m_scroll || isDesktop() != m_builtDesktop) return false;
     // A part that comes or goes moves the others: the page is laid out afresh.
@@ -557,6 +567,10 @@ bool OwnerDashboardScreen::updateInPlace() {
                 rebuildSwitcher();
                 continue;
             }
+            // A zone that shows its new share in the widgets it has.
+            if (const std::optional<OwnerZone> zone = zoneOfPart(part);
+                zone && updateOwnerDashboardZone(*zone, built.view, *this))
+                continue;
         }
         // The part is built again where it stands (in the page's column or the zones' grid).
         QWidget* holder = built.view->parentWidget();

@@ -15,9 +15,11 @@
 //
 // A new bundle changes the page in place: the month's figures and the trend
 // chart take their new values, a zone whose share of the bundle is the same
-// keeps every widget, a zone whose share changed is built again where it
-// stands; the page is laid out afresh only when a part comes or goes or the
-// layout changes (and after a zone's own change, refreshLayout).
+// keeps every widget, a zone whose share changed updates itself in place
+// when it registered an updater (the team, the products) and is built again
+// where it stands otherwise; the page is laid out afresh only when a part
+// comes or goes or the layout changes (and after a zone's own change,
+// refreshLayout).
 //
 // Live refresh: inserts into "client_profile", "client_subscriptions",
 // "appointments" and "payments" on the "owner-dashboard" channel fetch the
@@ -135,6 +137,7 @@ private:
     QJsonArray partSource(Part part) const;
     QWidget* buildPart(Part part);
     QWidget* buildChecklist();
+    static std::optional<OwnerZone> zoneOfPart(Part part);
     void apply(const OwnerDashboardBundle& bundle);
     void rebuild();
     // The bundle just applied shown by the parts on the page; false when the

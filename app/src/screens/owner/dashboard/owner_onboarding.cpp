@@ -7,7 +7,6 @@
 #include "core/clock.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
@@ -15,11 +14,9 @@
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -97,17 +94,16 @@ private:
 };
 
 // The header's chevron: down while collapsed, up while expanded; a change of
-// state turns it half a turn over 220 ms, easing out.
-class ChecklistChevron : public QWidget {
+// state turns it half a turn over 220 ms, easing out. A kit pressable: a
+// tap, Return, Enter or Space folds or opens the steps.
+class ChecklistChevron : public KitPressable {
 public:
     ChecklistChevron(bool collapsed, bool animate, std::function<void()> onTap)
-        : m_turn(collapsed ? 0.0 : 0.5), m_onTap(std::move(onTap)) {
+        : m_turn(collapsed ? 0.0 : 0.5),
+          m_name(collapsed ? QStringLiteral("Mostra i passi") : QStringLiteral("Nascondi i passi")) {
         setObjectName(QStringLiteral("onboardingChevron"));
         setFixedSize(px(28), px(28));
-        setCursor(Qt::PointingHandCursor);
-        // A button for the keyboard and a screen reader too (pressed as a click presses it).
-        setFocusPolicy(Qt::StrongFocus);
-        kit_accessible::markPressable(this, collapsed ? QStringLiteral("Mostra i passi") : QStringLiteral("Nascondi i passi"));
+        setOnPressed(std::move(onTap));
         kit_accessible::setPressableExpanded(this, !collapsed);
         if (animate) {
             const double from = collapsed ? 0.5 : 0.0;
@@ -126,7 +122,10 @@ public:
         setProperty("turn", m_turn);
     }
 
+    QString accessibleLabel() const override { return m_name; }
+
 protected:
+    double focusRingRadius() const override { return pxF(8); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -135,38 +134,11 @@ protected:
         p.translate(-width() / 2.0, -height() / 2.0);
         paintGlyph(p, QRectF(rect()).adjusted(pxF(4), pxF(4), -pxF(4), -pxF(4)), AppIcons::chevronDown,
                    ClientColors::textSecondary());
-        if (focus_ring::visible(this)) {
-            p.resetTransform();
-            focus_ring::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), pxF(8));
-        }
     }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (m_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-            auto tap = m_onTap;
-            tap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        focus_ring::noteFocus(this, e);
-        QWidget::focusInEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        focus_ring::noteFocus(this, e);
-        QWidget::focusOutEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 
 private:
     double m_turn;  // 0: down, 0.5: up
-    std::function<void()> m_onTap;
+    QString m_name;
 };
 
 // The coach card's surface: corners of 14, an accent border, a soft shadow

@@ -262,14 +262,23 @@ CarouselCard offerCard(const QJsonObject& offer) {
 
 // --- the painted row ---------------------------------------------------------------------------
 
-CarouselRow::CarouselRow(QList<CarouselCard> cards, OnTap onTap, QWidget* parent)
-    : QWidget(parent), m_cards(std::move(cards)), m_onTap(std::move(onTap)) {
-    const int n = int(m_cards.size());
-    setFixedSize(sizeHint());
+CarouselRow::CarouselRow(QList<CarouselCard> cards, OnTap onTap, QWidget* parent) : QWidget(parent) {
     setMouseTracking(false);
+    setCards(std::move(cards), std::move(onTap));
+}
+
+void CarouselRow::setCards(QList<CarouselCard> cards, OnTap onTap) {
+    m_cards = std::move(cards);
+    m_onTap = std::move(onTap);
+    const int n = int(m_cards.size());
+    m_current = std::clamp(m_current, 0, std::max(0, n - 1));
+    setFixedSize(sizeHint());
     if (m_onTap) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
     setFocusPolicy(m_onTap && n > 0 ? Qt::StrongFocus : Qt::NoFocus);
     setProperty("cardCount", n);
+    update();
+    kit_accessible::itemsChanged(this);
 }
 
 QString CarouselRow::partName(int index, Part part) const {
@@ -601,7 +610,13 @@ void afterOfferChange(OwnerDashboardContext& ctx) {
 
 namespace {
 
-QWidget* plansRow(OwnerDashboardContext& ctx) {
+// A row's cards and what a tap on one of them does.
+struct RowCards {
+    QList<CarouselCard> cards;
+    CarouselRow::OnTap onTap;
+};
+
+RowCards planCards(OwnerDashboardContext& ctx) {
     ProductsZoneState& s = state(ctx);
     const OwnerDashboardBundle& b = ctx.bundle();
     QList<CarouselCard> cards;
@@ -614,7 +629,7 @@ QWidget* plansRow(OwnerDashboardContext& ctx) {
     cards.append(addCard(s.plans.isEmpty() ? QStringLiteral("Crea il primo piano") : QStringLiteral("Aggiungi piano")));
     QPointer<QWidget> host(ctx.page());
     OwnerDashboardContext* c = &ctx;
-    return cardRow(std::move(cards), [host, c, ids](int index, CarouselRow::Part part) {
+    return {std::move(cards), [host, c, ids](int index, CarouselRow::Part part) {
         if (!host) return;
         if (index >= ids.size()) {
             _showPlanModal(*c);
@@ -626,7 +641,12 @@ QWidget* plansRow(OwnerDashboardContext& ctx) {
             return;
         }
         _showPlanModal(*c, id);
-    }, QStringLiteral("productsPlansRow"), QStringLiteral("Piani"));
+    }};
+}
+
+QWidget* plansRow(OwnerDashboardContext& ctx) {
+    RowCards row = planCards(ctx);
+    return cardRow(std::move(row.cards), std::move(row.onTap), QStringLiteral("productsPlansRow"), QStringLiteral("Piani"));
 }
 
 QWidget* newPlanChip(OwnerDashboardContext& ctx) {
@@ -691,7 +711,7 @@ QWidget* _buildPlansCarousel(OwnerDashboardContext& ctx) {
 
 // --- offers ----------------------------------------------------------------------------------------
 
-QWidget* offersRow(OwnerDashboardContext& ctx) {
+RowCards offerCards(OwnerDashboardContext& ctx) {
     ProductsZoneState& s = state(ctx);
     QList<CarouselCard> cards;
     cards.reserve(s.offers.size() + 1);
@@ -704,7 +724,7 @@ QWidget* offersRow(OwnerDashboardContext& ctx) {
     cards.append(addCard(s.offers.isEmpty() ? QStringLiteral("Crea la prima offerta") : QStringLiteral("Aggiungi offerta")));
     QPointer<QWidget> host(ctx.page());
     OwnerDashboardContext* c = &ctx;
-    return cardRow(std::move(cards), [host, c, ids](int index, CarouselRow::Part part) {
+    return {std::move(cards), [host, c, ids](int index, CarouselRow::Part part) {
         if (!host) return;
         if (index >= ids.size()) {
             _showOfferModal(*c);
@@ -728,7 +748,12 @@ QWidget* offersRow(OwnerDashboardContext& ctx) {
             return;
         case CarouselRow::Part::card: _showOfferModal(*c, id); return;
         }
-    }, QStringLiteral("productsOffersRow"), QStringLiteral("Offerte"));
+    }};
+}
+
+QWidget* offersRow(OwnerDashboardContext& ctx) {
+    RowCards row = offerCards(ctx);
+    return cardRow(std::move(row.cards), std::move(row.onTap), QStringLiteral("productsOffersRow"), QStringLiteral("Offerte"));
 }
 
 QWidget* _buildOffersCard(OwnerDashboardContext& ctx) {
@@ -824,6 +849,24 @@ QWidget* _buildProductsZone(OwnerDashboardContext& ctx) {
             QEasingCurve::OutCubic);
     }
     return zone;
+}
+
+bool _updateProductsZone(QWidget* zone, OwnerDashboardContext& ctx) {
+    if (!zone || zone->objectName() != QLatin1String("ownerProductsZone")) return false;
+    auto* body = zone->findChild<QWidget*>(QStringLiteral("productsZoneBody"));
+    // A collapsed zone shows its header only, which holds nothing of the bundle.
+    if (ctx.zoneState(OwnerZone::products).collapsed) return body == nullptr;
+    if (!body) return false;
+    auto* plans = body->findChild<CarouselRow*>(QStringLiteral("productsPlansRow"));
+    auto* offers = body->findChild<CarouselRow*>(QStringLiteral("productsOffersRow"));
+    if (!plans || !offers) return false;
+    RowCards planRow = planCards(ctx);
+    plans->setCards(std::move(planRow.cards), std::move(planRow.onTap));
+    RowCards offerRow = offerCards(ctx);
+    offers->setCards(std::move(offerRow.cards), std::move(offerRow.onTap));
+    // The packs' lines name the team's trainers.
+    if (state(ctx).ptPacksTeam != ctx.bundle().trainers) refreshPtPacksCard(ctx);
+    return true;
 }
 
 void _openPlanModalFromCoach(OwnerDashboardContext& ctx) {
@@ -1050,6 +1093,8 @@ QCoro::Task<void> _deleteOffer(OwnerDashboardContext& ctx, QJsonObject offer) {
 namespace {
 const bool productsZoneRegistered =
     (registerOwnerDashboardZone(OwnerZone::products, [](OwnerDashboardContext& ctx) { return _buildProductsZone(ctx); }),
+     registerOwnerDashboardZoneUpdater(OwnerZone::products,
+                                       [](QWidget* view, OwnerDashboardContext& ctx) { return _updateProductsZone(view, ctx); }),
      registerOwnerDashboardLoadHook(OwnerZone::products,
                                     [](OwnerDashboardContext& ctx) { platform::runDetached(_loadPtPacks(ctx)); }),
      setOwnerPlanTemplatesAction([](OwnerDashboardContext& ctx) { platform::runDetached(_createPlanTemplates(ctx)); }), true);

@@ -61,6 +61,7 @@ struct ProductsZoneState {
     bool ptPacksAgain = false;      // a load was asked for while one ran
     QSet<QString> decidingPtPackRequests;
     QPointer<QWidget> ptPacksCard;  // the card on screen, refilled in place after a load
+    QList<QJsonObject> ptPacksTeam; // the team whose names the card was filled with
 };
 ProductsZoneState& state(OwnerDashboardContext& ctx);
 QJsonObject* planById(OwnerDashboardContext& ctx, const QString& id);
@@ -99,6 +100,8 @@ public:
     enum class Part { card, trash, redemptions, action };
     using OnTap = std::function<void(int index, Part part)>;
     CarouselRow(QList<CarouselCard> cards, OnTap onTap, QWidget* parent = nullptr);
+    // Other cards in the same row (its size follows; repainted).
+    void setCards(QList<CarouselCard> cards, OnTap onTap);
     const QList<CarouselCard>& cards() const { return m_cards; }
     QRect cardRect(int index) const;
     QRect partRect(int index, Part part) const;
@@ -148,6 +151,9 @@ bool isSharedAcrossGyms(const QJsonObject& item);
 // --- the zone and its actions --------------------------------------------------------------
 
 QWidget* _buildProductsZone(OwnerDashboardContext& ctx);
+// A new bundle shown by the zone _buildProductsZone built, in the same
+// widgets (the rows take their new cards); false when it must be built again.
+bool _updateProductsZone(QWidget* zone, OwnerDashboardContext& ctx);
 QWidget* _buildPtPacksCard(OwnerDashboardContext& ctx);
 // Fills the card on screen again (a load or a decision changed its lists).
 void refreshPtPacksCard(OwnerDashboardContext& ctx);

@@ -281,6 +281,7 @@ namespace {
 
 void fillPtPacksCard(OwnerDashboardContext& ctx, QVBoxLayout* v) {
     ProductsZoneState& s = state(ctx);
+    s.ptPacksTeam = ctx.bundle().trainers;
     auto* header = new QHBoxLayout();
     ui::spacing(header, 8);
     header->addWidget(new AppGlyphIcon(AppIcons::ptPack, 16, kViolet));

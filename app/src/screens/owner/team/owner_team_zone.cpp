@@ -169,6 +169,10 @@ TeamListView::TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObj
     setObjectName(QStringLiteral("teamList"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setEntries(entries, commissions);
+}
+
+void TeamListView::setEntries(const QList<TeamEntry>& entries, const QList<QJsonObject>& commissions) {
     auto* painted = new QList<PaintedEntry>();
     m_entries.reset(painted, [](void* p) { delete static_cast<QList<PaintedEntry>*>(p); });
     painted->reserve(entries.size());
@@ -199,6 +203,7 @@ TeamListView::TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObj
     }
     m_height = y;
     setFixedHeight(std::max(0, y));
+    update();
     kit_accessible::itemsChanged(this);
 }
 
@@ -307,6 +312,9 @@ void TeamListView::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace {
 
+// The list's box: the list's height up to 440, then it scrolls.
+int teamListShownHeight(const TeamListView& list) { return std::min(int(px(440)), list.contentHeight()); }
+
 QWidget* _buildTeamBody(OwnerDashboardContext& ctx) {
     TeamZoneState& s = state(ctx);
     auto* body = new QWidget();
@@ -364,7 +372,7 @@ QWidget* _buildTeamBody(OwnerDashboardContext& ctx) {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(items);
         ui::clearScrollArea(scroll);
-        scroll->setFixedHeight(std::min(int(px(440)), items->contentHeight()));
+        scroll->setFixedHeight(teamListShownHeight(*items));
         v->addWidget(scroll);
     }
     auto* card = new AppCard(body);
@@ -675,6 +683,29 @@ QWidget* _buildTeamZone(OwnerDashboardContext& ctx, bool collapsible) {
     return zone;
 }
 
+bool _updateTeamZone(QWidget* zone, OwnerDashboardContext& ctx) {
+    if (!zone || zone->objectName() != QLatin1String("ownerTeamZone")) return false;
+    const bool collapsible = zone->property("collapsible").toBool();
+    if (collapsible != !ctx.isDesktop()) return false;
+    OwnerZoneState& z = ctx.zoneState(OwnerZone::team);
+    auto* card = zone->findChild<QWidget*>(QStringLiteral("teamCard"));
+    const bool collapsed = collapsible && z.collapsed;
+    // A collapsed zone shows its header only, which holds nothing of the bundle.
+    if (collapsed) return card == nullptr;
+    if (!card) return false;
+    TeamZoneState& s = state(ctx);
+    const QList<TeamEntry> entries = _buildTeamList(s.members, ctx.container().read(ownerGymsProvider).size() >= 2);
+    const bool none = s.members.isEmpty() && entries.isEmpty();
+    auto* list = card->findChild<TeamListView*>(QStringLiteral("teamList"));
+    auto* scroll = card->findChild<QScrollArea*>(QStringLiteral("teamListScroll"));
+    // "Nessun trainer" and the list take each other's place: built again.
+    if (none) return list == nullptr && card->findChild<QLabel*>(QStringLiteral("teamEmpty")) != nullptr;
+    if (!list || !scroll) return false;
+    list->setEntries(entries, s.commissions);
+    scroll->setFixedHeight(teamListShownHeight(*list));
+    return true;
+}
+
 QWidget* _buildPendingBanner(OwnerDashboardContext& ctx) {
     TeamZoneState& s = state(ctx);
     const QList<QJsonObject>& pending = ctx.bundle().pendingTrainers;
@@ -746,6 +777,7 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx) {
 namespace {
 const bool teamZoneRegistered =
     (registerOwnerDashboardZone(OwnerZone::team, [](OwnerDashboardContext& ctx) { return _buildTeamZone(ctx, !ctx.isDesktop()); }),
+     registerOwnerDashboardZoneUpdater(OwnerZone::team, [](QWidget* view, OwnerDashboardContext& ctx) { return _updateTeamZone(view, ctx); }),
      registerOwnerDashboardZone(OwnerZone::pendingBanner, [](OwnerDashboardContext& ctx) { return _buildPendingBanner(ctx); }),
      true);
 }  // namespace

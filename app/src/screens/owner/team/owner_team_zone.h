@@ -165,6 +165,8 @@ class TeamListView : public QWidget, public kit_accessible::PaintedItems {
 public:
     TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObject>& commissions,
                  std::function<void(const QString&)> onMember, std::function<void()> onFamilyLink);
+    // Other entries in the same view (its height follows; repainted).
+    void setEntries(const QList<TeamEntry>& entries, const QList<QJsonObject>& commissions);
     int contentHeight() const { return m_height; }
     // Member ids, upper-case headers and "link", in list order.
     QStringList shape() const;
@@ -192,6 +194,9 @@ private:
 
 
 QWidget* _buildTeamZone(OwnerDashboardContext& ctx, bool collapsible);
+// A new bundle shown by the zone _buildTeamZone built, in the same widgets
+// (the list takes its new entries); false when the zone must be built again.
+bool _updateTeamZone(QWidget* zone, OwnerDashboardContext& ctx);
 QWidget* _buildPendingBanner(OwnerDashboardContext& ctx);
 // The round initial of a username ("?" when empty) on the accent at 20 %.
 QWidget* teamAvatar(const QString& username, double size);
