@@ -170,4 +170,23 @@ TEST_F(PageFocusTest, TheFocusedControlShowsAboveTheBarAndTheProgramsScrollsHold
     EXPECT_EQ(scroll()->value(), clickedAt) << "a click's focus scrolled the page";
 }
 
+// A field that kept the focus while the page went on without it (rows read
+// later pushed it down, the person scrolled away): the first key typed into
+// it brings it into view, above the bar, and is typed; a key that types
+// nothing moves nothing.
+TEST_F(PageFocusTest, AFieldTypedIntoComesIntoViewFirst) {
+    QLineEdit* field = fields.at(1);
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    scroll()->setValue(0);
+    settle();
+    ASSERT_FALSE(inView(field)) << where(field);
+    QTest::keyClick(field, Qt::Key_Shift);
+    settle();
+    EXPECT_EQ(scroll()->value(), 0) << "a key that types nothing scrolled";
+    QTest::keyClick(field, Qt::Key_M);
+    EXPECT_TRUE(inView(field)) << where(field);
+    EXPECT_EQ(field->text(), QStringLiteral("m"));
+}
+
 }  // namespace page_focus_test

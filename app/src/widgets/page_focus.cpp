@@ -6,10 +6,13 @@
 #include "widgets/overlay_host.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -165,13 +168,28 @@ private:
     bool m_ended = false;
 };
 
-// The watch of keepFocusInView: the program's FocusIn events.
+// Whether `w` takes typed text (a field, a text box, a number box).
+bool takesText(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// The watch of keepFocusInView: the program's FocusIn events, and the keys
+// typed into a field.
 class TabInViewWatch : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            // Typing into a field out of view (it kept the focus while the
+            // page grew or scrolled): the field comes into view first.
+            auto* field = static_cast<QWidget*>(watched);
+            if (!static_cast<QKeyEvent*>(event)->text().isEmpty() && takesText(field) && holdsFocus(field) && field->isVisible())
+                bringIntoView(field);
+            return false;
+        }
         if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;

@@ -51,7 +51,9 @@ void giveFirstFocus(QWidget* control);
 
 // For the whole program (installed once, later calls do nothing): a
 // control Tab or Backtab brings the focus to is brought into view once the
-// focus has moved. A click's focus never scrolls.
+// focus has moved, and a field typed into is brought into view before the
+// key reaches it (it may have kept the focus while its page grew or
+// scrolled away). A click's focus never scrolls.
 void keepFocusInView();
 
 // While `layer` (a panel or page over the window) lives: a focus lost, or
