@@ -39,6 +39,7 @@
 #include "widgets/shell/offline_banner.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/caret_rest.h"
 #include "widgets/page_focus.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/shell/ui_scale_wrapper.h"
@@ -104,6 +105,8 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
     page_focus::followActivation(this);
     // A control Tab brings the focus to shows in its scroll area.
     page_focus::keepFocusInView();
+    // Nobody at the window for a while: the caret stops blinking (an idle window repaints nothing).
+    caret_rest::install();
     installPageTransitions();
     AppScrollBehavior::install();
     ui::installPlainText();

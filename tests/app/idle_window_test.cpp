@@ -9,14 +9,20 @@
 #include "core/box_store.h"
 #include "providers/auth_notifier.h"
 #include "support/animation_time.h"
-#include "widgets/home/client_home_tour.h"
 #include "widgets/app_anim.h"
+#include "widgets/caret_rest.h"
+#include "widgets/home/client_home_tour.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTextEdit>
 #include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace {
@@ -96,6 +102,15 @@ TEST_F(IdleWindowTest, EachRolesFirstPagePaintsAndDecodesNothingAfterItsFirstSec
         for (qint64 waited = 0; anyAnimationRuns(); waited += kFrameMs) {
             ASSERT_LT(waited, 3000) << "an animation of the page never ends";
             ASSERT_TRUE(idleFor(kFrameMs));
+        }
+        // A field given the focus (the desk's search) blinks its caret on Qt's
+        // own timer, in real time, until nobody used the window for the
+        // caret's rest time.
+        QWidget* focused = QApplication::focusWidget();
+        const bool caret = qobject_cast<QLineEdit*>(focused) || qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
+        for (qint64 waited = 0; caret && !caret_rest::resting() && QGuiApplication::styleHints()->cursorFlashTime() > 0; waited += 500) {
+            ASSERT_LE(waited, caret_rest::kCaretRestMs) << "the caret never rests";
+            ASSERT_TRUE(idleFor(500));
         }
         PaintCounter paints;
         // Which timers woke, by the chain of their owners (for the message).
