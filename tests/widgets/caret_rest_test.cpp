@@ -73,4 +73,21 @@ TEST_F(CaretRestTest, TheCaretRestsWhenNobodyTypesAndBlinksAgainAtTheNextInput) 
     EXPECT_EQ(flashTime(), 1000);
 }
 
+// A new window installs it again (a test program makes one per test, each
+// with a clock of its own): the rest time starts on the clock in use then,
+// with no input at all.
+TEST_F(CaretRestTest, ANewWindowStartsTheRestTimeOnTheClockInUse) {
+    {
+        core::VirtualClock earlier;
+        core::Clock::setInstance(&earlier);
+        caret_rest::install();
+        core::Clock::setInstance(&clock);
+    }
+    caret_rest::install();
+    clock.advance(caret_rest::kCaretRestMs + 100);
+    settle();
+    EXPECT_TRUE(caret_rest::resting()) << "the rest time ran on a clock that was gone";
+    EXPECT_EQ(flashTime(), 0);
+}
+
 }  // namespace caret_rest_test

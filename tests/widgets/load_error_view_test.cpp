@@ -77,7 +77,9 @@ TEST_F(LoadErrorViewTest, ColoursFollowTheLook) {
         const QColor dark = loadErrorInk(view.messageLabel());
         ClientColors::setLight(true);
         EXPECT_EQ(loadErrorInk(view.messageLabel()), c.messageInk()) << "the light look's colour";
-        if (c.messageInk != &ClientColors::danger) EXPECT_NE(loadErrorInk(view.messageLabel()), dark);
+        if (c.messageInk != &ClientColors::danger) {
+            EXPECT_NE(loadErrorInk(view.messageLabel()), dark);
+        }
         if (!c.heading.isEmpty()) {
             auto* heading = view.findChild<QLabel*>(QStringLiteral("loadErrorHeading"));
             ASSERT_TRUE(heading);

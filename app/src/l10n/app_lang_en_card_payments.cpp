@@ -6,12 +6,12 @@ namespace {
 
 // UTF-8 texts of the client's card checkout and the promotion sheet.
 constexpr EnglishRow kEnglishRowsCardPayments[] = {
-    {"Verifica non riuscita: l'esito dello sconto è ancora non confermato. Riprova tra poco.",
-     "Check failed: the discount's outcome is still not confirmed. Try again shortly."},
-    {"Esito non confermato: lo sconto potrebbe essere già applicato. Premi «Verifica» per saperlo (non verrà applicato due volte).",
-     "Outcome not confirmed: the discount may already be applied. Press \"Verify\" to find out (it will not be applied twice)."},
-    {"Esito non confermato: lo sconto potrebbe essere già applicato. «Verifica» lo chiede di nuovo alla palestra.",
-     "Outcome not confirmed: the discount may already be applied. \"Verify\" asks the gym again."},
+    {"Nessuna risposta di nuovo: l'esito dello sconto è ancora non confermato. Riprova tra poco.",
+     "No answer again: the discount's outcome is still not confirmed. Try again shortly."},
+    {"Esito non confermato: lo sconto potrebbe essere già applicato. «Riprova» invia di nuovo la stessa richiesta: lo sconto vale una volta sola.",
+     "Outcome not confirmed: the discount may already be applied. \"Retry\" sends the same request again: the discount counts only once."},
+    {"Esito non confermato: lo sconto potrebbe essere già applicato. «Riprova» invia di nuovo la stessa richiesta.",
+     "Outcome not confirmed: the discount may already be applied. \"Retry\" sends the same request again."},
     {"Sessione di pagamento non disponibile.", "Payment session not available."},
     {"Impossibile aprire la pagina di pagamento.", "Could not open the payment page."},
     {"Campo \"{f}\" non valido: {m}", "Invalid field \"{f}\": {m}"},

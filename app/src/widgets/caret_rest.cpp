@@ -17,6 +17,8 @@ public:
     explicit CaretRest(QObject* parent) : QObject(parent) { arm(); }
 
     bool resting() const { return m_resting; }
+    // The rest time starts again, on the clock in use now.
+    void restart() { wake(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -73,7 +75,11 @@ QPointer<CaretRest>& installed() {
 }  // namespace
 
 void install() {
-    if (installed() || !qApp) return;
+    if (!qApp) return;
+    if (installed()) {
+        installed()->restart();
+        return;
+    }
     installed() = new CaretRest(qApp);
     qApp->installEventFilter(installed());
 }

@@ -10,7 +10,8 @@ namespace caret_rest {
 
 inline constexpr long long kCaretRestMs = 10000;
 
-// For the whole program; later calls do nothing.
+// For the whole program. A later call (a new window) starts the rest time
+// again, on the program clock in use then.
 void install();
 
 // Whether the caret rests now.

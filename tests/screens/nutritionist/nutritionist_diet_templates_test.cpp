@@ -40,6 +40,23 @@ protected:
     }
 };
 
+// The two views' buttons work from the keyboard: Return on the focused
+// "Standard dieta" shows the standards, on "Clienti" the clients again.
+TEST_F(NutritionistDietTemplatesTest, TheViewButtonsTurnTheViewWithReturn) {
+    ASSERT_TRUE(openDashboard());
+    for (const auto& [button, title] : {std::pair{"nutriViewStandards", "Standard dieta"}, std::pair{"nutriViewClients", "Clienti"}}) {
+        SCOPED_TRACE(button);
+        QWidget* b = waitShown(QString::fromLatin1(button));
+        ASSERT_TRUE(b);
+        b->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(b->hasFocus());
+        QTest::keyClick(b, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return labelText(QStringLiteral("nutriDashboardTitle")) == QString::fromLatin1(title); }))
+            << labelText(QStringLiteral("nutriDashboardTitle")).toStdString();
+        EXPECT_TRUE(QApplication::focusWidget()) << "the focus went nowhere";
+    }
+}
+
 TEST_F(NutritionistDietTemplatesTest, AStandardIsMadeFilledGivenToAClientRenamedAndDeleted) {
     NutritionistDashboardScreen* d = openDashboard();
     ASSERT_TRUE(d);

@@ -212,11 +212,12 @@ TEST_F(PromoOfferSheetTest, AnOfferAppliesOnceAndEveryRefusalReturnsTheButtonToI
 
 // An answer lost after sending (applied, then dropped or a 502; or the
 // request dropped before the backend took it) is "Esito non confermato" with
-// "Verifica" on the button, never "failed": "Verifica" asks again under the
-// same key, a sheet opened again finds it, and the offer is applied once.
+// "Riprova" on the button, never "failed" and never "Verifica" (no read of
+// the backend can tell): "Riprova" sends again under the same key, a sheet
+// opened again finds it, and the offer is applied once.
 class PromoLostApplyTest : public PromoOfferSheetTest, public ::testing::WithParamInterface<testsupport::LostReply::Way> {};
 
-TEST_P(PromoLostApplyTest, ALostApplicationIsNotKnownAndVerificaAsksAgainUnderTheSameKey) {
+TEST_P(PromoLostApplyTest, ALostApplicationIsNotKnownAndRiprovaSendsAgainUnderTheSameKey) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     const QJsonObject post = pinned(QStringLiteral("p-141"));
     const QString path = QStringLiteral("/api/client/offers/of-41/apply-to-renewal");
@@ -226,7 +227,7 @@ TEST_P(PromoLostApplyTest, ALostApplicationIsNotKnownAndVerificaAsksAgainUnderTh
     const testsupport::LostReply lost(backend, QStringLiteral("POST"), path, GetParam());
     press(QStringLiteral("promoApply"));
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
-    EXPECT_EQ(applyButton()->label(), QStringLiteral("Verifica"));
+    EXPECT_EQ(applyButton()->label(), QStringLiteral("Riprova"));
     EXPECT_TRUE(applyButton()->isShownEnabled());
     EXPECT_FALSE(sheet()->applied()) << "never said applied before the backend did";
     EXPECT_NE(shown<QLabel>(QStringLiteral("promoApplyUnconfirmed")), nullptr);
@@ -235,17 +236,17 @@ TEST_P(PromoLostApplyTest, ALostApplicationIsNotKnownAndVerificaAsksAgainUnderTh
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(store->find(intent).has_value());
     EXPECT_EQ(store->find(intent)->key, key);
-    // Closed and opened again: still "Verifica", with the same key.
+    // Closed and opened again: still "Riprova", with the same key.
     press(QStringLiteral("promoClose"));
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
     ASSERT_TRUE(open(post));
-    EXPECT_EQ(applyButton()->label(), QStringLiteral("Verifica"));
+    EXPECT_EQ(applyButton()->label(), QStringLiteral("Riprova"));
 
     press(QStringLiteral("promoApply"));
     ASSERT_TRUE(waitToast(QStringLiteral("Sconto applicato al prossimo rinnovo")));
     EXPECT_EQ(applyButton()->label(), QStringLiteral("Applicato"));
     EXPECT_EQ(shown<QLabel>(QStringLiteral("promoApplyUnconfirmed")), nullptr);
-    // "Verifica" asks under the same key whether or not the first was made: one application.
+    // "Riprova" sends under the same key whether or not the first was made: one application.
     ASSERT_EQ(backend.count(QStringLiteral("POST"), path), 2);
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString(), key);
     EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1);

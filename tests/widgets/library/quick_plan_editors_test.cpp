@@ -56,8 +56,29 @@ TEST(EditWorkoutRules, EntriesReadAndSaveAsTheTrainerExpects) {
     EXPECT_EQ(edit_workout::difficultyEntries("").size(), 3);
 }
 
+// What the cover picker reported: its last address and how many times.
+class CoverHolder {
+public:
+    std::optional<QString> url;
+    int calls = 0;
+};
+
 class QuickEditorsTest : public testsupport::PlanToolsTest {
 protected:
+    // A cover picker for a workout, shown in the window, reporting to `holder`.
+    PlanCoverPicker* shownPicker(CoverHolder& holder) {
+        auto* picker = new PlanCoverPicker({std::nullopt, AppIcons::workout, QColor(0xFFFF3700), c().read(clientServiceProvider),
+                                            [&holder](std::optional<QString> url) {
+                                                ++holder.calls;
+                                                holder.url = url;
+                                            },
+                                            64},
+                                           window.get());
+        picker->move(40, 40);
+        picker->show();
+        settle();
+        return picker;
+    }
     QList<QLineEdit*> fields(const char* name) {
         QList<QLineEdit*> out;
         for (QLineEdit* f : window->findChildren<QLineEdit*>(QString::fromLatin1(name)))
@@ -213,21 +234,10 @@ TEST_F(QuickEditorsTest, AnEmptyTitleSendsNothingAndAFailedSaveKeepsTheEdits) {
     EXPECT_EQ(refreshed, 1);
 }
 
-class CoverHolder {
-public:
-    std::optional<QString> url;
-    int calls = 0;
-};
-
 TEST_F(QuickEditorsTest, ThePickerUploadsAPickedImageAndReportsItsPublicUrl) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     CoverHolder holder;
-    auto* picker = new PlanCoverPicker({std::nullopt, AppIcons::workout, QColor(0xFFFF3700), c().read(clientServiceProvider),
-                                        [&](std::optional<QString> url) { ++holder.calls; holder.url = url; }, 64},
-                                       window.get());
-    picker->move(40, 40);
-    picker->show();
-    settle();
+    PlanCoverPicker* picker = shownPicker(holder);
     EXPECT_FALSE(picker->removeBadge());
 
     // Cancelling the picker changes nothing and says nothing.
@@ -270,12 +280,7 @@ TEST_F(QuickEditorsTest, ThePickerUploadsAPickedImageAndReportsItsPublicUrl) {
 TEST_F(QuickEditorsTest, TheKeyboardPicksACoverAndRemovesIt) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     CoverHolder holder;
-    auto* picker = new PlanCoverPicker({std::nullopt, AppIcons::workout, QColor(0xFFFF3700), c().read(clientServiceProvider),
-                                        [&](std::optional<QString> url) { ++holder.calls; holder.url = url; }, 64},
-                                       window.get());
-    picker->move(40, 40);
-    picker->show();
-    settle();
+    PlanCoverPicker* picker = shownPicker(holder);
     EXPECT_EQ(picker->accessibleLabel(), QStringLiteral("Copertina"));
     EXPECT_EQ(picker->accessibleRole(), QAccessible::Button);
     int calls = 0;

@@ -539,7 +539,7 @@ void PromoDetailSheet::syncApply() {
     if (!m_applyButton) return;
     const bool unknown = !m_applied && applyUnknown();
     m_applyButton->setLabel(AppLang::t(m_applied ? QStringLiteral("Applicato")
-                                       : unknown ? money_intents::verifyLabel()
+                                       : unknown ? QStringLiteral("Riprova")
                                                  : QStringLiteral("Applica al prossimo rinnovo")));
     m_applyButton->setIcon(m_applied ? AppIcons::tickCircle : AppIcons::offer);
     m_applyButton->setBusy(m_applyBusy);
@@ -556,10 +556,11 @@ void PromoDetailSheet::syncChat() {
 }
 
 // The offer goes on the next renewal once: one kept key for it. A lost answer
-// is not known ("Verifica" in place of the button): no read of the backend
-// tells an offer applied to a renewal, so "Verifica" asks again under the
-// same key, which the backend answers as it answered the first time (and a
-// second application it refuses anyway).
+// is not known ("Riprova" in place of the button, never "failed"). No read
+// of the backend tells an offer applied to a renewal, so nothing can verify
+// it: "Riprova" says plainly that it sends the same request again, under
+// the same key. Applying an offer sets what the next renewal costs (no
+// money moves now), so a second application cannot take anything twice.
 QCoro::Task<void> PromoDetailSheet::applyToRenewal(QString offerId) {
     if (m_applyBusy || m_applied) co_return;
     const bool verifying = applyUnknown();
@@ -580,9 +581,9 @@ QCoro::Task<void> PromoDetailSheet::applyToRenewal(QString offerId) {
     if (answer.unknown()) {
         syncApply();
         showAppToast(this,
-                     AppLang::t(verifying ? QStringLiteral("Verifica non riuscita: l'esito dello sconto è ancora non confermato. Riprova tra poco.")
-                                          : QString::fromUtf8("Esito non confermato: lo sconto potrebbe essere già applicato. Premi «Verifica» per "
-                                                              "saperlo (non verrà applicato due volte).")),
+                     AppLang::t(verifying ? QStringLiteral("Nessuna risposta di nuovo: l'esito dello sconto è ancora non confermato. Riprova tra poco.")
+                                          : QString::fromUtf8("Esito non confermato: lo sconto potrebbe essere già applicato. «Riprova» invia di "
+                                                              "nuovo la stessa richiesta: lo sconto vale una volta sola.")),
                      ToastOptions::errorIf(true));
         co_return;
     }
@@ -686,7 +687,7 @@ QWidget* PromoDetailSheet::offerBlock(const QJsonObject& offer, QWidget* parent)
         m_applyOfferId = offerId;
         // Said while the application's outcome is not known.
         QLabel* unknownNote = record_kit::label(AppLang::t(QString::fromUtf8("Esito non confermato: lo sconto potrebbe essere già applicato. "
-                                                                             "«Verifica» lo chiede di nuovo alla palestra.")),
+                                                                             "«Riprova» invia di nuovo la stessa richiesta.")),
                                                 12, 600, ClientColors::warningText(), false, box);
         unknownNote->setObjectName(QStringLiteral("promoApplyUnconfirmed"));
         unknownNote->setWordWrap(true);

@@ -49,21 +49,27 @@ private:
 };
 
 // A round disc holding one glyph, with a thin ring of the page's colour.
-void paintCoverDisc(QPainter& p, const QRectF& box, const QColor& fill, AppGlyph glyph, double iconSize, const QColor& ink) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const double bw = std::max(0.5, pxF(0.5));
-    p.setPen(QPen(pageBackground(), bw));
-    p.setBrush(fill);
-    p.drawEllipse(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2));
-    const double s = pxF(iconSize);
-    paintGlyph(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), glyph, ink);
-}
+struct CoverDisc {
+    QColor fill;
+    AppGlyph glyph;
+    double iconSize;
+    QColor ink;
+
+    void paint(QPainter& p, const QRectF& box) const {
+        p.setRenderHint(QPainter::Antialiasing);
+        const double bw = std::max(0.5, pxF(0.5));
+        p.setPen(QPen(pageBackground(), bw));
+        p.setBrush(fill);
+        p.drawEllipse(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2));
+        const double s = pxF(iconSize);
+        paintGlyph(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), glyph, ink);
+    }
+};
 
 // The corner mark that only says the control is editable (not a control itself).
 class CoverMark : public QWidget {
 public:
-    CoverMark(double diameter, QColor fill, AppGlyph glyph, double iconSize, QColor ink, QWidget* parent)
-        : QWidget(parent), m_fill(std::move(fill)), m_glyph(glyph), m_icon(iconSize), m_ink(std::move(ink)) {
+    CoverMark(double diameter, CoverDisc disc, QWidget* parent) : QWidget(parent), m_disc(std::move(disc)) {
         setFixedSize(px(diameter), px(diameter));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -71,23 +77,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paintCoverDisc(p, QRectF(rect()), m_fill, m_glyph, m_icon, m_ink);
+        m_disc.paint(p, QRectF(rect()));
     }
 
 private:
-    QColor m_fill;
-    AppGlyph m_glyph;
-    double m_icon;
-    QColor m_ink;
+    CoverDisc m_disc;
 };
 
 // A round corner badge that is a button: a Tab stop of its own, pressed by a
 // tap, Return, Enter or Space, named by its tip.
 class CoverBadge : public KitPressable {
 public:
-    CoverBadge(double diameter, QColor fill, AppGlyph glyph, double iconSize, QColor ink, std::function<void()> onTap,
-               QWidget* parent)
-        : KitPressable(parent), m_fill(std::move(fill)), m_glyph(glyph), m_icon(iconSize), m_ink(std::move(ink)) {
+    CoverBadge(double diameter, CoverDisc disc, std::function<void()> onTap, QWidget* parent)
+        : KitPressable(parent), m_disc(std::move(disc)) {
         setFixedSize(px(diameter), px(diameter));
         setFocusPolicy(Qt::TabFocus);
         setOnPressed(std::move(onTap));
@@ -99,14 +101,11 @@ protected:
     double focusRingRadius() const override { return width() / 2.0; }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paintCoverDisc(p, QRectF(rect()), m_fill, m_glyph, m_icon, m_ink);
+        m_disc.paint(p, QRectF(rect()));
     }
 
 private:
-    QColor m_fill;
-    AppGlyph m_glyph;
-    double m_icon;
-    QColor m_ink;
+    CoverDisc m_disc;
 };
 
 }  // namespace
@@ -170,7 +169,7 @@ void PlanCoverPicker::refresh() {
     // Bottom right (only a mark that the control is editable), 4 beyond both edges.
     auto* edit = findChild<QWidget*>(QStringLiteral("planCoverEditBadge"));
     if (!edit) {
-        edit = new CoverMark(22, m_options.accent, AppIcons::pen, 13, dark ? QColor(Qt::white) : QColor(0xFF141414), this);
+        edit = new CoverMark(22, CoverDisc{m_options.accent, AppIcons::pen, 13, dark ? QColor(Qt::white) : QColor(0xFF141414)}, this);
         edit->setObjectName(QStringLiteral("planCoverEditBadge"));
     }
     edit->move(int(square().right() + pxF(4) - edit->width()), int(square().bottom() + pxF(4) - edit->height()));
@@ -178,7 +177,7 @@ void PlanCoverPicker::refresh() {
     edit->raise();
     if (hasImage() && !m_uploading) {
         QPointer<PlanCoverPicker> self(this);
-        m_remove = new CoverBadge(20, QColor(0, 0, 0, 153), AppIcons::close, 12, Qt::white, [self] {
+        m_remove = new CoverBadge(20, CoverDisc{QColor(0, 0, 0, 153), AppIcons::close, 12, Qt::white}, [self] {
             if (self && self->m_options.onChanged) {
                 // The badge goes with the cover: the focus stays on the picker.
                 if (self->m_remove && self->m_remove->hasFocus()) self->setFocus(Qt::TabFocusReason);

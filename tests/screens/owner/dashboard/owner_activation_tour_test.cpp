@@ -356,8 +356,12 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
     ASSERT_TRUE(bubbleFor("crm_tour"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))) << "answered once, never offered again";
-    // "Salta tour" closes it for good.
-    bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingDismiss"))->activate();
+    // Escape from the bubble's keys closes it for good, as "Salta tour" does.
+    auto* dismiss = bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingDismiss"));
+    ASSERT_TRUE(dismiss);
+    dismiss->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(dismiss->hasFocus());
+    QTest::keyClick(dismiss, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !bubble(); }));
     EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kDismissedKey), true);
     EXPECT_FALSE(tour()->spotlight()->isVisible());
