@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -111,6 +112,20 @@ QLabel* text(const QString& content, const TextStyle& style, QWidget* parent) {
     label->setText(content);
     style.apply(label);
     return label;
+}
+
+QFont fittedFont(QFont font, const QString& text, double room, double floor) {
+    const double w = QFontMetricsF(font).horizontalAdvance(text);
+    if (w <= room || w <= 0 || room <= 0) return font;
+    const bool pixels = font.pixelSize() > 0;
+    const double start = pixels ? font.pixelSize() : font.pointSizeF();
+    double size = std::max(floor, std::floor(start * room / w));
+    for (;;) {
+        if (pixels) font.setPixelSize(int(size));
+        else font.setPointSizeF(size);
+        if (size <= floor || QFontMetricsF(font).horizontalAdvance(text) <= room) return font;
+        size -= 0.5;
+    }
 }
 
 QLabel* keptText(const QString& content, const TextStyle& style, QWidget* parent) {

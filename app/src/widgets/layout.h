@@ -54,6 +54,11 @@ struct TextStyle {
 // A label showing text in a style, as plain text (a label wanting rich text
 // sets Qt::RichText and escapes every outside piece: widgets/plain_text.h).
 QLabel* text(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+// `font` as it is when `text` fits `room` pixels across, else made smaller
+// until it fits, never below `floor` (in the font's own unit, pixels or
+// points): a figure or label drawn whole rather than cut.
+QFont fittedFont(QFont font, const QString& text, double room, double floor = 9.0);
 // The same label as one that remembers its measurements (WrapLabel, not
 // wrapping): for views built again and again, such as a form that opens.
 QLabel* keptText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);

@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -86,15 +85,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QLabel::resizeEvent(e);
-        QFont f = m_given;
-        const double floor = 9.0 * px(100) / 100.0;
-        double size = m_given.pixelSize() > 0 ? m_given.pixelSize() : QFontInfo(m_given).pixelSize();
-        f.setPixelSize(int(size));
-        while (size > floor && QFontMetricsF(f).horizontalAdvance(text()) > width()) {
-            size -= 1;
-            f.setPixelSize(int(size));
-        }
-        if (f != font()) setFont(f);
+        const QFont fitted = ui::fittedFont(m_given, text(), width());
+        if (fitted != font()) setFont(fitted);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "widgets/app_button.h"
 #include "widgets/home_motion.h"
 #include "widgets/home_panel.h"
+#include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
@@ -194,22 +195,9 @@ QSize ProgressCount::sizeHint() const {
 
 QSize ProgressCount::minimumSizeHint() const { return QSize(px(20), sizeHint().height()); }
 
-QFont ProgressCount::fittedFont(const QString& text) const {
-    QFont font = m_style.font();
-    const double room = width();
-    const double w = QFontMetricsF(font).horizontalAdvance(text);
-    if (w <= room || w <= 0 || room <= 0) return font;
-    // Short of room: the type gets smaller until the whole text fits (a
-    // tile's "−0,19 kg/sett" is never cut), at least 9 px.
-    const double start = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-    double size = std::max(9.0, std::floor(start * room / w));
-    for (;;) {
-        if (font.pixelSize() > 0) font.setPixelSize(int(size));
-        else font.setPointSizeF(size);
-        if (size <= 9.0 || QFontMetricsF(font).horizontalAdvance(text) <= room) return font;
-        size -= 0.5;
-    }
-}
+// Short of room the type gets smaller until the whole text fits (a tile's
+// "−0,19 kg/sett" is never cut), at least 9 px.
+QFont ProgressCount::fittedFont(const QString& text) const { return ui::fittedFont(m_style.font(), text, width()); }
 
 QFont ProgressCount::shownFont() const { return fittedFont(m_format(m_shown)); }
 

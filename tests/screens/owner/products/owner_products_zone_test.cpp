@@ -55,6 +55,23 @@ const QString kOffers = QStringLiteral("/api/owner/offers");
 class OwnerProductsZoneTest : public testsupport::ConsoleTest {
 protected:
     OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(); }
+    // The owner opens the products zone and takes the first pending pack
+    // request's payment, whose answer is lost after the backend recorded it:
+    // "Esito non confermato". `id` and `path` are that request's.
+    void loseTheFirstAcceptAnswer(QString& id, QString& path) {
+        ASSERT_TRUE(opened());
+        showZone();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
+        id = shown<QWidget>(QStringLiteral("productsPtRequest"))->property("requestId").toString();
+        path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
+        backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+        ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+        ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); }))
+            << toastText().toStdString();
+        testsupport::waitUntilQuiet();
+    }
     bool opened(QSize size = QSize(1440, 900)) {
         startApp(size);
         if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
@@ -643,17 +660,8 @@ TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {
 // stays with "Verifica" instead of "Incassato", and "Verifica" reads the
 // pending requests: recorded once, nothing sent again.
 TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerifica) {
-    ASSERT_TRUE(opened());
-    showZone();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
-    const QString id = shown<QWidget>(QStringLiteral("productsPtRequest"))->property("requestId").toString();
-    const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
-    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
-    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
-    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
-    testsupport::waitUntilQuiet();
+    QString id, path;
+    ASSERT_NO_FATAL_FAILURE(loseTheFirstAcceptAnswer(id, path));
     bool stays = false;
     for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest"))) stays = stays || r->property("requestId").toString() == id;
     EXPECT_TRUE(stays) << "not shown paid before the backend said so";
@@ -670,17 +678,8 @@ TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerifi
 // waits, so the sale was taken and its intent ends (nothing left unsettled
 // with no card to show it), without sending it again.
 TEST_F(OwnerProductsZoneTest, APackSaleTakenWhileItsAnswerWasLostEndsWhenTheCardReadsTheRequestsAfterARestart) {
-    ASSERT_TRUE(opened());
-    showZone();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
-    const QString id = shown<QWidget>(QStringLiteral("productsPtRequest"))->property("requestId").toString();
-    const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
-    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
-    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
-    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
-    testsupport::waitUntilQuiet();
+    QString id, path;
+    ASSERT_NO_FATAL_FAILURE(loseTheFirstAcceptAnswer(id, path));
     ASSERT_TRUE(session->container().read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(id)));
 
     app.reset();
