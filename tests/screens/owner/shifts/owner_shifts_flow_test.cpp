@@ -52,12 +52,13 @@ protected:
         if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         AccountSheetsTest::SetUp();
     }
-    // The planner opened again in a fresh window, on its permissions sheet.
-    void reopenOnThePermissions() {
+    // The planner opened again in a fresh window, on its permissions sheet:
+    // `s` becomes the new screen.
+    void reopenOnThePermissions(OwnerShiftsScreen*& s) {
         closeWindow();
         window = std::make_unique<QWidget>();
         window->show();
-        OwnerShiftsScreen* s = open();
+        s = open();
         ASSERT_TRUE(s);
         s->_openPermissionsSheet();
         ASSERT_TRUE(waitShown<os::PermissionsList>(QStringLiteral("shiftPermissionsList")));
@@ -700,7 +701,7 @@ TEST_F(ShiftPlannerFlowTest, PeopleAreNamedAsTheirShiftBlocksNameThem) {
         EXPECT_TRUE(blockNames.contains(who)) << who.toStdString();
         EXPECT_FALSE(usernames.contains(who)) << who.toStdString();
     }
-    ASSERT_NO_FATAL_FAILURE(reopenOnThePermissions());
+    ASSERT_NO_FATAL_FAILURE(reopenOnThePermissions(s));
     QStringList holders;
     for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("shiftPermissionName"))) holders.append(l->text());
     ASSERT_GE(holders.size(), 3);
@@ -733,7 +734,7 @@ TEST_F(ShiftPlannerFlowTest, RequestsAreDecidedAndTheRightIsGrantedOneSwitchAtAT
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("shiftRequestsEmpty")));
 
     // The right: two quick taps on one switch send one request.
-    ASSERT_NO_FATAL_FAILURE(reopenOnThePermissions());
+    ASSERT_NO_FATAL_FAILURE(reopenOnThePermissions(s));
     auto* list = shown<os::PermissionsList>(QStringLiteral("shiftPermissionsList"));
     const QString staffId = "e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04";
     EXPECT_FALSE(list->allowed(staffId));
