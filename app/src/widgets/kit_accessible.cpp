@@ -758,9 +758,9 @@ private:
 
 // Tells the rows view's interface that what it keeps of the rows may be out
 // of date: the model's rows are about to change or have changed (inserted,
-// removed, moved, reset, laid out again), a header hid or showed a row or a
-// column, a tree opened or closed a row, or the view is about to lay itself
-// out again (it does so on a timer of its own after rows are hidden or shown).
+// removed, moved, reset, laid out again), a table's header hid or showed a
+// row or a column, or the view is about to lay itself out again (it does so
+// on a timer of its own after rows are hidden or shown).
 class RowsViewWatch : public QObject {
 public:
     enum class Change { rowsBegin, rowsEnd, shown };
@@ -826,10 +826,6 @@ public:
                 QObject::connect(header, &QHeaderView::sectionResized, m_watch.get(), [this] { m_watch->changed(RowsViewWatch::Change::shown); });
                 QObject::connect(header, &QHeaderView::sectionCountChanged, m_watch.get(), [this] { m_watch->changed(RowsViewWatch::Change::shown); });
             }
-        }
-        if (auto* tree = qobject_cast<QTreeView*>(view)) {
-            QObject::connect(tree, &QTreeView::expanded, m_watch.get(), [this] { m_watch->changed(RowsViewWatch::Change::shown); });
-            QObject::connect(tree, &QTreeView::collapsed, m_watch.get(), [this] { m_watch->changed(RowsViewWatch::Change::shown); });
         }
     }
     ~KitRowsViewAccessible() override { forgetAll(); }
