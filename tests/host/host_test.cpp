@@ -195,8 +195,8 @@ TEST(HostProgram, HelpAndVersionAnswerWithoutADisplayAndUnknownOptionsAreRefused
         const QByteArray err = movara.readAllStandardError();
         EXPECT_EQ(movara.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(movara.exitCode(), c.exitCode) << shown << err.toStdString();
-        if (!c.out.isEmpty()) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
-        if (!c.err.isEmpty()) EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+        if (!c.out.isEmpty()) { EXPECT_TRUE(out.contains(c.out)) << out.toStdString(); }
+        if (!c.err.isEmpty()) { EXPECT_TRUE(err.contains(c.err)) << err.toStdString(); }
         EXPECT_FALSE(QByteArray(out + err).contains("[MAIN]")) << "the program did not start";
         EXPECT_FALSE(err.contains("Missing value")) << err.toStdString();
     }

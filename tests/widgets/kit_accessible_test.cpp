@@ -478,7 +478,7 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
         for (const Control& c : controls) {
             SCOPED_TRACE(c.name);
             EXPECT_FALSE(a11y(c.widget)->state().disabled);
-            if (!c.action.isEmpty()) EXPECT_TRUE(a11y(c.widget)->actionInterface()->actionNames().contains(c.action));
+            if (!c.action.isEmpty()) { EXPECT_TRUE(a11y(c.widget)->actionInterface()->actionNames().contains(c.action)); }
             tryEach(c);
             EXPECT_TRUE(testsupport::waitUntil(c.changed)) << "the control answers again";
         }

@@ -418,7 +418,7 @@ TEST_F(NutritionistDashboardTest, TheRecordFitsItsWidthAtEveryWindowWidth) {
             SCOPED_TRACE(area->objectName().toStdString());
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
             EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "scrolls sideways by " << area->horizontalScrollBar()->maximum();
-            if (area->widget()) EXPECT_LE(area->widget()->width(), area->viewport()->width());
+            if (area->widget()) { EXPECT_LE(area->widget()->width(), area->viewport()->width()); }
             ++checked;
         }
         if (width == 1100 || width == 1200) keepShot(QStringLiteral("dashboard-record-%1x800.png").arg(width));

@@ -93,8 +93,9 @@ protected:
         screen->setGeometry(window->rect());
         screen->show();
         EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); })) << "trainer bundle";
-        if (screen->workoutList())
+        if (screen->workoutList()) {
             EXPECT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); })) << "folders";
+        }
         QCoreApplication::processEvents();
         return screen;
     }
@@ -183,8 +184,9 @@ protected:
         EXPECT_FALSE(screen->isDesktop());
         screen->setMobileTab(tab);
         settle();
-        if (tab == 2)
+        if (tab == 2) {
             EXPECT_TRUE(waitUntil([&] { return !screen->mobileSplitList()->tree().folders().isEmpty(); })) << "split folders";
+        }
         settle();
         return screen;
     }
@@ -358,8 +360,9 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
                 EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << field->visibleRegion().boundingRect().width() << " of " << field->width();
                 if (QWidget* row = field->parentWidget())
                     for (QWidget* w : row->findChildren<QWidget*>())
-                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
                             EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << w->metaObject()->className() << " cut";
+                        }
                 ++checked;
             }
         }
@@ -370,7 +373,7 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
         ASSERT_EQ(tiles.size(), 4);
         for (QWidget* a : tiles)
             for (QWidget* b : tiles)
-                if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiles over each other";
+                if (a != b) { EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiles over each other"; }
         for (QWidget* tile : tiles) EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << "a tile squeezed";
         for (QLabel* label : grid->findChildren<QLabel*>()) {
             if (!label->isVisible() || label->text().isEmpty()) continue;

@@ -352,7 +352,7 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     session->restart();
     session->settled();
     startApp();
-    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    if (!router() || router()->location() != QStringLiteral("/owner")) { ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner"))); }
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
     ASSERT_TRUE(bubbleFor("crm_tour"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))) << "answered once, never offered again";
@@ -456,7 +456,7 @@ TEST_F(OwnerGuidesTest, TheSettingsScrollToTheStepsCardAndSpotlightIt) {
     const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
     const QScrollBar* bar = scroll->verticalScrollBar();
     EXPECT_GT(bar->value(), 0) << "scrolled to the card";
-    if (bar->value() < bar->maximum()) EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page";
+    if (bar->value() < bar->maximum()) { EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page"; }
     keepShot(QStringLiteral("owner-settings-tour-1440x900.png"));
     // "Capito" removes it; a reload while the step is current brings it back.
     primaryIn()->activate();

@@ -690,7 +690,7 @@ TEST_F(OwnerProductsZoneTest, APackSaleTakenWhileItsAnswerWasLostEndsWhenTheCard
     ASSERT_TRUE(kept->unknown(pt_pack_requests::acceptIntent(id))) << "kept on disk through the restart";
     const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/pt-packs/requests"));
     startApp();
-    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    if (!router() || router()->location() != QStringLiteral("/owner")) { ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner"))); }
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && plansRow(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackList")) != nullptr; }));
     showZone();
@@ -1281,7 +1281,7 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         for (const char* field : {"productsPlanMonthlyPrice", "productsPlanAnnualPrice", "productsPlanTermPrice"}) {
             auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
             EXPECT_EQ(input != nullptr, c.priceField == QLatin1String(field)) << field;
-            if (input) EXPECT_EQ(input->text(), c.priceText) << field;
+            if (input) { EXPECT_EQ(input->text(), c.priceText) << field; }
         }
         EXPECT_TRUE(anyLabelReads(c.priceLabel));
         ASSERT_TRUE(shown<products::ModalInput>(QStringLiteral("productsPlanTrial")));
