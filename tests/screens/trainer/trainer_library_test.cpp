@@ -382,6 +382,70 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
     EXPECT_GE(checked, 10);
 }
 
+// Beside the 240 px sidebar, from the narrowest wide window (1025 px) up:
+// where the window does not hold both side columns at their minimums beside
+// the centre's, the exercises kept open step aside by themselves ("Mostra
+// esercizi" on the edge) and come back when it widens; opened there by hand
+// they stay, and at every width the centre's search row shows its field and
+// its actions whole (the actions square with their icon only where the
+// centre is narrow, their words for the tooltip and a screen reader).
+TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheActionsShowWhole) {
+    open();
+    auto* exercises = screen->findChild<QWidget*>(QStringLiteral("libraryExerciseColumn"));
+    auto* peek = screen->findChild<QWidget*>(QStringLiteral("libraryShowExercises"));
+    ASSERT_TRUE(exercises && peek);
+    // The whole search row of both tabs, and the figures of the centre's header.
+    const auto wholeRow = [&](const char* state) {
+        SCOPED_TRACE(state);
+        for (int tab : {0, 1}) {
+            screen->setCenterTab(tab);
+            settle();
+            auto* field = (tab == 0 ? screen->workoutList() : screen->splitList())->findChild<AppSearchField*>(QStringLiteral("librarySearch"));
+            ASSERT_TRUE(field && field->isVisible());
+            const QFontMetricsF fm(field->hintLabel()->font());
+            EXPECT_LE(fm.horizontalAdvance(field->hintLabel()->text()), field->input()->width()) << "the placeholder cut";
+            EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+            int actions = 0;
+            for (AppActionButton* b : field->parentWidget()->findChildren<AppActionButton*>()) {
+                if (!b->isVisible()) continue;
+                SCOPED_TRACE(b->objectName().toStdString());
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->visibleRegion().boundingRect().width() << " of " << b->width();
+                EXPECT_FALSE(b->accessibleName().isEmpty());
+                EXPECT_EQ(b->toolTip(), b->accessibleName());
+                if (b->label().isEmpty()) EXPECT_LE(b->width(), b->height() + 1) << "an icon alone is a square button";
+                ++actions;
+            }
+            EXPECT_EQ(actions, 2) << "Importa and Crea";
+        }
+    };
+    for (const int width : {1025, 1060, 1100, 1155, 1156, 1200, 1280, 1440}) {
+        SCOPED_TRACE(width);
+        // From a wide window: the column open as the trainer keeps it.
+        window->resize(1440, 800);
+        screen->setGeometry(240, 0, 1440 - 240, 800);
+        settle();
+        screen->_setLeftOpen(true);
+        settle();
+        window->resize(width, 800);
+        screen->setGeometry(240, 0, width - 240, 800);
+        settle();
+        ASSERT_TRUE(screen->isDesktop());
+        // Both side columns at their minimums and the centre's: 16 + 240 + 220 + 440 beside the sidebar.
+        const bool room = width - 240 >= 916;
+        EXPECT_TRUE(screen->leftOpen()) << "the choice kept";
+        EXPECT_EQ(exercises->isVisible(), room);
+        EXPECT_EQ(peek->isVisible(), !room);
+        wholeRow("as kept");
+        if (room) continue;
+        QTest::mouseClick(peek, Qt::LeftButton, Qt::NoModifier, peek->rect().center());
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return exercises->isVisible() && exercises->visibleRegion().boundingRect() == exercises->rect(); }))
+            << "opened by hand, shown whole";
+        EXPECT_FALSE(peek->isVisible());
+        wholeRow("opened by hand");
+    }
+}
+
 TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrComesBack) {
     open();
     TrainerLibraryList* list = screen->workoutList();
