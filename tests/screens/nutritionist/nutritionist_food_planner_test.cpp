@@ -132,7 +132,8 @@ TEST_F(NutritionistFoodPlannerTest, TheFoodNamesShowWholeBesideTheDayOrFoldedAbo
     int folded = 0, beside = 0, twoLines = 0;
     for (const int width : {1440, 1360, 1280, 1200, 1100, 1060, 1025, 1000}) {
         SCOPED_TRACE(width);
-        app->resize(width, 800);
+        const int height = width >= 1440 ? 900 : 700;
+        app->resize(width, height);
         ASSERT_TRUE(waitUntil([&] { return app->width() == width && waitUntilQuiet(); }));
         ASSERT_TRUE(waitUntil([&] { return d->plannerView() && d->plannerView()->isVisible() && waitUntilQuiet(); }));
         NutriFoodPlannerView* view = d->plannerView();
@@ -168,7 +169,7 @@ TEST_F(NutritionistFoodPlannerTest, TheFoodNamesShowWholeBesideTheDayOrFoldedAbo
         EXPECT_LE(first.bottom(), second.top());
         if (width == 1440 || width == 1025 || width == 1000) {
             scrollTo(list);
-            keepShot(QStringLiteral("planner-foods-%1x800.png").arg(width));
+            keepShot(QStringLiteral("planner-foods-%1x%2.png").arg(width).arg(height));
         }
     }
     EXPECT_GT(folded, 0);
