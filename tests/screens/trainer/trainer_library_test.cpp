@@ -40,6 +40,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QJsonArray>
@@ -443,6 +444,10 @@ TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheAc
             << "opened by hand, shown whole";
         EXPECT_FALSE(peek->isVisible());
         wholeRow("opened by hand");
+        if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty() && width == 1025) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/library-exercises-opened-1025x800.png")));
+        }
     }
 }
 
