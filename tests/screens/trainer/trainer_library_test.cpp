@@ -35,6 +35,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
 #include "widgets/shell/home_pager.h"
+#include "widgets/library/library_table.h"
 #include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
@@ -387,17 +388,21 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
 // where the window does not hold both side columns at their minimums beside
 // the centre's, the exercises kept open step aside by themselves ("Mostra
 // esercizi" on the edge) and come back when it widens; opened there by hand
-// they stay, and at every width the centre's search row shows its field and
-// its actions whole (the actions square with their icon only where the
-// centre is narrow, their words for the tooltip and a screen reader).
+// they stay in the overview's place (it comes back when they close), and at
+// every width the centre keeps its minimum and its search row shows its
+// field and its actions whole (the actions square with their icon only where
+// the centre is narrow, their words for the tooltip and a screen reader).
 TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheActionsShowWhole) {
     open();
     auto* exercises = screen->findChild<QWidget*>(QStringLiteral("libraryExerciseColumn"));
     auto* peek = screen->findChild<QWidget*>(QStringLiteral("libraryShowExercises"));
-    ASSERT_TRUE(exercises && peek);
+    auto* centre = screen->findChild<QWidget*>(QStringLiteral("libraryCentre"));
+    QWidget* overview = screen->overviewColumn();
+    ASSERT_TRUE(exercises && peek && centre && overview);
     // The whole search row of both tabs, and the figures of the centre's header.
     const auto wholeRow = [&](const char* state) {
         SCOPED_TRACE(state);
+        EXPECT_GE(centre->width(), 520) << "the centre under its minimum";
         for (int tab : {0, 1}) {
             screen->setCenterTab(tab);
             settle();
@@ -417,9 +422,14 @@ TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheAc
                 ++actions;
             }
             EXPECT_EQ(actions, 2) << "Importa and Crea";
+            // The table's name column keeps its title whole beside the columns shown.
+            auto* header = (tab == 0 ? screen->workoutList() : screen->splitList())->findChild<LibraryHeaderRow*>();
+            ASSERT_TRUE(header && header->isVisible());
+            const QString title = header->shownNameLabel();
+            EXPECT_TRUE(!title.isEmpty() && !title.endsWith(QChar(0x2026))) << "\"" << title.toStdString() << "\" in " << header->width();
         }
     };
-    for (const int width : {1025, 1060, 1100, 1155, 1156, 1200, 1280, 1440}) {
+    for (const int width : {1025, 1060, 1100, 1156, 1200, 1235, 1236, 1280, 1440}) {
         SCOPED_TRACE(width);
         // From a wide window: the column open as the trainer keeps it.
         window->resize(1440, 800);
@@ -431,11 +441,12 @@ TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheAc
         screen->setGeometry(240, 0, width - 240, 800);
         settle();
         ASSERT_TRUE(screen->isDesktop());
-        // Both side columns at their minimums and the centre's: 16 + 240 + 220 + 440 beside the sidebar.
-        const bool room = width - 240 >= 916;
+        // Both side columns at their minimums and the centre's: 16 + 240 + 220 + 520 beside the sidebar.
+        const bool room = width - 240 >= 996;
         EXPECT_TRUE(screen->leftOpen()) << "the choice kept";
         EXPECT_EQ(exercises->isVisible(), room);
         EXPECT_EQ(peek->isVisible(), !room);
+        EXPECT_TRUE(overview->isVisible());
         wholeRow("as kept");
         if (room) continue;
         QTest::mouseClick(peek, Qt::LeftButton, Qt::NoModifier, peek->rect().center());
@@ -443,11 +454,22 @@ TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheAc
         ASSERT_TRUE(waitUntil([&] { return exercises->isVisible() && exercises->visibleRegion().boundingRect() == exercises->rect(); }))
             << "opened by hand, shown whole";
         EXPECT_FALSE(peek->isVisible());
+        EXPECT_FALSE(overview->isVisible()) << "one side column at a time";
         wholeRow("opened by hand");
         if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty() && width == 1025) {
             QDir().mkpath(dir);
             EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/library-exercises-opened-1025x800.png")));
         }
+        // Closed again: the overview back in its place.
+        auto* close = exercises->findChild<QWidget*>(QStringLiteral("libraryColumnHide"));
+        ASSERT_TRUE(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return !exercises->isVisible(); }));
+        EXPECT_FALSE(screen->leftOpen());
+        EXPECT_TRUE(overview->isVisible());
+        EXPECT_TRUE(peek->isVisible());
+        wholeRow("closed");
     }
 }
 

@@ -291,6 +291,8 @@ bool TrainerWorkoutsScreen::roomForBothColumns() const {
 
 bool TrainerWorkoutsScreen::leftShown() const { return m_leftOpen && (m_leftAsked || roomForBothColumns()); }
 
+bool TrainerWorkoutsScreen::overviewShown() const { return roomForBothColumns() || !leftShown(); }
+
 void TrainerWorkoutsScreen::dragLeftDivider(double dx) {
     m_leftWidth = std::clamp(m_dragStartLeft + dx, kLeftMin, kLeftMax);
     applyWidths();
@@ -307,16 +309,20 @@ void TrainerWorkoutsScreen::applyWidths() {
     // stay and come back when the window widens).
     // Where even their minimums leave the centre too little, the exercises
     // step aside (kept open, shown again when the window widens).
+    // Opened there by hand, they stand in for the overview until they close
+    // or the window widens: one side column at a time.
     if (roomForBothColumns()) m_leftAsked = false;
-    const bool leftIn = leftShown();
-    double left = m_leftWidth, right = m_rightWidth;
+    const bool leftIn = leftShown(), rightIn = overviewShown();
+    // Opened by hand where it would step aside: at its narrowest.
+    double left = m_leftAsked ? std::max(kLeftMin, kLeftGiveWayMin) : m_leftWidth, right = rightIn ? m_rightWidth : 0;
     const double logical = width() * 100.0 / std::max(1, px(100));
     const double room = logical - kCentreMin - 16;  // the dividers and gaps
     const double sides = (leftIn ? left : 0) + right;
     if (width() > 0 && sides > room) {
         const double cut = sides - room;
         // The exercises column keeps room for its search row.
-        const double leftSpare = leftIn ? std::max(0.0, left - std::max(kLeftMin, kLeftGiveWayMin)) : 0, rightSpare = right - kRightMin;
+        const double leftSpare = leftIn ? std::max(0.0, left - std::max(kLeftMin, kLeftGiveWayMin)) : 0,
+                     rightSpare = rightIn ? right - kRightMin : 0;
         const double spare = leftSpare + rightSpare;
         if (spare > 0) {
             const double share = std::min(1.0, cut / spare);
@@ -329,7 +335,11 @@ void TrainerWorkoutsScreen::applyWidths() {
         m_leftColumn->setOpen(leftIn);
     }
     if (m_peek) m_peek->setVisible(!leftIn);
-    if (m_overview) m_overview->setFixedWidth(px(right));
+    if (m_overview) {
+        if (rightIn) m_overview->setFixedWidth(px(right));
+        m_overview->setVisible(rightIn);
+    }
+    if (m_rightDivider) m_rightDivider->setVisible(rightIn);
     const bool compact = width() > 0 && logical - (leftIn ? left : 0) - right - 16 < kCentreWithWords;
     if (compact != m_compactActions) {
         m_compactActions = compact;
@@ -664,6 +674,7 @@ void TrainerWorkoutsScreen::buildDesktop() {
     rightDivider->onDrag = [this](double dx) { dragRightDivider(dx); };
     rightDivider->onDragEnd = [this] { _persistWidths(); };
     columns->addWidget(rightDivider);
+    m_rightDivider = rightDivider;
     m_overview = buildOverviewColumn();
     columns->addWidget(m_overview);
     applyWidths();
