@@ -16,6 +16,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QAccessible>
 #include <QJsonArray>
@@ -412,6 +413,16 @@ TEST_F(NutritionistDashboardTest, TheRecordFitsItsWidthAtEveryWindowWidth) {
         ASSERT_TRUE(waitUntil([&] { return app->width() == width && waitUntilQuiet(); }));
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriRecordContent")) && waitUntilQuiet(); }));
         EXPECT_EQ(d->isWide(), width > 1024);
+        if (d->isWide()) {
+            // The header keeps the client's name on one line ("Messaggio" its icon alone where it is narrow).
+            auto* name = shown<QLabel>(QStringLiteral("nutriSelectedName"));
+            auto* message = shown<AppActionButton>(QStringLiteral("nutriSelectedMessage"));
+            ASSERT_TRUE(name && message);
+            EXPECT_LT(name->height(), 2 * QFontMetrics(name->font()).height()) << "the name on two lines";
+            EXPECT_EQ(message->visibleRegion().boundingRect(), message->rect());
+            EXPECT_EQ(message->accessibleName(), QStringLiteral("Messaggio"));
+            EXPECT_TRUE(message->label().isEmpty() || message->label() == QStringLiteral("Messaggio"));
+        }
         QWidget* page = shown<QWidget>(QStringLiteral("nutriClientPage"));
         for (QScrollArea* area : allShown<QScrollArea>()) {
             if (area->window() != app.get() || (!d->isAncestorOf(area) && !(page && page->isAncestorOf(area)))) continue;
