@@ -152,6 +152,43 @@ TEST_F(KeyboardReachTest, AfterATurniPickTheFocusIsOnThePlannersFilter) {
     EXPECT_EQ(focused(), filter()) << "the focus is on " << describe(focused());
 }
 
+// "Turni" chosen from the side bar of each console that has it: the shift
+// planner comes in with the focus on one of its controls, a named one a
+// screen reader reads as a control, not on the planner's page itself (a
+// frame read as nothing, where the keys of its shortcuts go).
+TEST_F(KeyboardReachTest, AfterTurniFromTheSideBarTheFocusIsOnOneOfThePlannersControls) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    for (const auto& [user, home] : {std::pair{"demo.trainer", "/trainer"}, std::pair{"demo.owner", "/owner"},
+                                     std::pair{"demo.staff", "/staff/members"}}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(user), QString::fromLatin1(home)));
+        activate();
+        testsupport::advanceQuietly(clock, 1000);
+        SidebarNavItem* shifts = sidebarEntry(QStringLiteral("Turni"));
+        ASSERT_TRUE(shifts);
+        shifts->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shifts, Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/shifts"); }));
+        QWidget* planner = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            planner = shownChild<QWidget>(QStringLiteral("ownerShiftsScreen"));
+            return planner != nullptr;
+        }));
+        testsupport::advanceQuietly(clock, 1500);
+        QWidget* now = focused();
+        EXPECT_TRUE(focusShown()) << "the focus is on " << describe(now);
+        EXPECT_TRUE(now && planner->isAncestorOf(now)) << "the focus is on " << describe(now) << ", not on a control of the planner";
+        QAccessibleInterface* read = now ? a11y(now) : nullptr;
+        EXPECT_TRUE(read && read->role() != QAccessible::Client && read->role() != QAccessible::NoRole &&
+                    !read->text(QAccessible::Name).isEmpty())
+            << "the focus is on " << describe(now) << ", read as "
+            << (read ? std::to_string(int(read->role())) + " '" + read->text(QAccessible::Name).toStdString() + "'" : "nothing");
+        router()->pop();
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
 // "Agenda team" from the owner's side bar comes over the window with the
 // keyboard on one of its controls (not on the page or its scroll frame, read
 // as nothing), and Escape takes it back, the focus on its entry again.

@@ -252,11 +252,10 @@ void keepFocusInView() {
 
 QWidget* firstControl(QWidget* root) {
     if (!root || !root->isVisible()) return nullptr;
-    if (useful(root, root)) return root;
-    QWidget* w = root->nextInFocusChain();
-    for (int guard = 0; w && w != root && guard < 100000; ++guard, w = w->nextInFocusChain())
-        if (useful(w, root)) return w;
-    return nullptr;
+    // A root that holds controls of its own is their frame (a page taking
+    // the keys of its shortcuts): its first control, not the frame.
+    if (QWidget* inside = firstControlInside(root)) return inside;
+    return useful(root, root) ? root : nullptr;
 }
 
 bool isLost(const QWidget* window) {
@@ -265,6 +264,22 @@ bool isLost(const QWidget* window) {
     if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window) focused = QApplication::focusWidget();
     return !focused || !focused->isVisible();
 }
+
+namespace {
+
+// The focus of `window` is on a frame of its page: the page itself or a
+// part of it that holds controls of its own, or a plain scroll frame (a
+// screen reader reads each as nothing).
+bool onPageFrame(QWidget* window) {
+    QWidget* page = pageOf(window);
+    if (!page || page == window) return false;
+    QWidget* focused = window->focusWidget();
+    if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window) focused = QApplication::focusWidget();
+    if (!focused || !focused->isVisible() || (focused != page && !page->isAncestorOf(focused))) return false;
+    return plainScrollArea(focused) || firstControlInside(focused) != nullptr;
+}
+
+}  // namespace
 
 bool giveToPageIfLost(QWidget* window) {
     if (!window || !window->isVisible() || !isLost(window)) return false;
@@ -329,6 +344,12 @@ void giveLater(QWidget* view) {
         QWidget* window = guard->window();
         if (QObject* waiting = window->findChild<QObject*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly))
             delete waiting;
+        // On the page's frame (a page that took the focus itself as it
+        // showed): as good as lost, its first control takes it.
+        if (onPageFrame(window)) {
+            if (QWidget* control = firstControl(pageOf(window))) giveFirstFocus(control);
+            return;
+        }
         if (!isLost(window) || giveToPageIfLost(window)) return;
         // Nothing to give it to yet: the first control the page shows takes it.
         if (QWidget* page = pageOf(window); page && page != window) new ControlWait(window, page);

@@ -21,7 +21,8 @@ QWidget* pageOf(QWidget* window);
 
 // The first control of `root` in the Tab order that is shown, enabled,
 // takes the focus from Tab, is not under a modal layer and is more than a
-// plain scroll area (none: nullptr).
+// plain scroll area (none: nullptr). A root that takes the focus itself but
+// holds such controls is their frame: its first control.
 QWidget* firstControl(QWidget* root);
 
 // Whether the keyboard focus of `window` is lost: no widget of the window
@@ -66,7 +67,9 @@ void keepOnLayer(QWidget* layer);
 
 // Keeps it so: once each page the router shows has come in (after the
 // location changed) and whenever `view`'s window becomes the active one,
-// a lost focus goes to the page.
+// a lost focus goes to the page. After a change of location a focus on the
+// page's frame (the page itself, a part holding controls, a plain scroll
+// frame: read as nothing) goes to its first control too.
 void followRouter(core::Router* router);
 void followActivation(QWidget* view);
 
