@@ -258,6 +258,38 @@ QWidget* firstControl(QWidget* root) {
     return useful(root, root) ? root : nullptr;
 }
 
+namespace {
+
+// The last widget before `holder` in the tree of `root` (depth first) that
+// takes the focus from Tab, outside `holder`; false once `holder` is reached.
+bool lastTabStopBefore(QWidget* root, const QWidget* holder, QWidget*& last) {
+    for (QObject* child : root->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow()) continue;
+        if (w == holder) return false;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(holder->window())) last = w;
+        if (!lastTabStopBefore(w, holder, last)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void placeInTabOrder(QWidget* holder) {
+    if (!holder || holder->isWindow()) return;
+    QWidget* window = holder->window();
+    QWidget* before = nullptr;
+    if (lastTabStopBefore(window, holder, before) || !before) return;
+    QList<QWidget*> inside;
+    QWidget* w = window->nextInFocusChain();
+    for (int guard = 0; w && w != window && guard < 100000; ++guard, w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && holder->isAncestorOf(w)) inside.append(w);
+    for (QWidget* control : std::as_const(inside)) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 bool isLost(const QWidget* window) {
     if (!window) return false;
     const QWidget* focused = window->focusWidget();

@@ -34,6 +34,12 @@ bool isLost(const QWidget* window);
 // when a control took it.
 bool giveToPageIfLost(QWidget* window);
 
+// Puts the controls of `holder` (filled again after its window was built:
+// Qt adds what is made later at the end of the window's Tab order, after
+// the side bar) back in the Tab order where `holder` stands: right after
+// the last control before it in the window's tree, in their own order.
+void placeInTabOrder(QWidget* holder);
+
 // Scrolls every scroll area holding `control`, the innermost first, the
 // least needed to show it whole with a small margin, clear of a compact
 // shell's bottom bar floating over the area (a control taller than the
