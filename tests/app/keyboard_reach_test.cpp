@@ -189,6 +189,41 @@ TEST_F(KeyboardReachTest, AfterTurniFromTheSideBarTheFocusIsOnOneOfThePlannersCo
     }
 }
 
+// The side bar's quick conversations, read after the side bar was built,
+// stand in the Tab order where they show: right after "Crea", before the
+// entries below them (not after the whole page).
+TEST_F(KeyboardReachTest, TheQuickConversationsFollowCreaInTheTabOrder) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    for (const auto& [user, home] : {std::pair{"demo.trainer", "/trainer"}, std::pair{"demo.owner", "/owner"}}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(user), QString::fromLatin1(home)));
+        activate();
+        QList<SidebarMessageRow*> rows;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            rows.clear();
+            for (SidebarMessageRow* r : app->findChildren<SidebarMessageRow*>())
+                if (r->isVisible()) rows.append(r);
+            return !rows.isEmpty();
+        })) << "the demo has conversations";
+        testsupport::advanceQuietly(clock, 1000);
+        rows.clear();
+        for (SidebarMessageRow* r : app->findChildren<SidebarMessageRow*>())
+            if (r->isVisible()) rows.append(r);
+        SidebarNavItem* crea = sidebarEntry(QStringLiteral("Crea"));
+        ASSERT_TRUE(crea);
+        crea->setFocus(Qt::TabFocusReason);
+        for (SidebarMessageRow* row : rows) {
+            tab();
+            EXPECT_EQ(focused(), row) << "Tab went to " << describe(focused());
+        }
+        tab();
+        EXPECT_TRUE(focused() && !qobject_cast<SidebarMessageRow*>(focused()) && focused()->mapTo(app.get(), QPoint()).x() < 240)
+            << "after the rows Tab went to " << describe(focused());
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
 // "Agenda team" from the owner's side bar comes over the window with the
 // keyboard on one of its controls (not on the page or its scroll frame, read
 // as nothing), and Escape takes it back, the focus on its entry again.
