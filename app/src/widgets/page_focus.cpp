@@ -220,8 +220,10 @@ void bringIntoView(QWidget* control) {
         const QRect r(content->mapFrom(window, inWindow.topLeft()), inWindow.size());
         // The view's start in the content's coordinates.
         const QPoint start(-content->x(), -content->y());
-        const int height = std::max(1, viewport->height() - OverlayHost::bottomBarCover(viewport));
-        const int dy = leastMove(start.y(), r.top(), r.bottom() + 1, height, margin) - start.y();
+        // Clear of a bottom bar and of corner icons floating over the control's columns.
+        const int top = OverlayHost::topFloatCover(viewport, inWindow);
+        const int height = std::max(1, viewport->height() - OverlayHost::bottomBarCover(viewport) - top);
+        const int dy = leastMove(start.y() + top, r.top(), r.bottom() + 1, height, margin) - (start.y() + top);
         const int dx = leastMove(start.x(), r.left(), r.right() + 1, viewport->width(), margin) - start.x();
         if (dy) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
         if (dx) area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + dx);

@@ -735,7 +735,9 @@ void OnboardingSpotlight::wantFocus(bool keep) {
         bool inBubble = false;
         for (QWidget* up = focused; up && !inBubble; up = up->parentWidget())
             inBubble = up->objectName() == QLatin1String("onboardingBubble");
-        if (focused && focused->window() == window() && !inBubble) m_focusBefore = focused;
+        // (A control, not a frame or scroll area the focus fell on.)
+        if (focused && focused->window() == window() && !inBubble && page_focus::firstControl(focused) == focused)
+            m_focusBefore = focused;
     }
     QPointer<OnboardingSpotlight> self(this);
     QTimer::singleShot(0, this, [self] {

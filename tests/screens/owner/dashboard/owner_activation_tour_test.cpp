@@ -340,6 +340,18 @@ TEST_F(OwnerGuidesTest, EachStepsBubbleHasTheKeyboardAndEscapeGivesItBackToThePa
         EXPECT_TRUE(bubble() && bubble()->isAncestorOf(QApplication::focusWidget()))
             << (key == Qt::Key_Tab ? "Tab" : "Backtab") << " left the bubble for " << describe(QApplication::focusWidget());
     }
+    // (The ring on the bubble's button the keyboard is on, at both sizes.)
+    const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    keepShot(QStringLiteral("owner-tour-bubble-keyboard-1440x900-") + look + QStringLiteral(".png"));
+    if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+        app->resize(1000, 700);
+        ASSERT_TRUE(bubbleFor("strutture"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, primaryHasFocus));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        keepShot(QStringLiteral("owner-tour-bubble-keyboard-1000x700-") + look + QStringLiteral(".png"));
+        app->resize(1440, 900);
+        ASSERT_TRUE(bubbleFor("strutture"));
+    }
 
     // "Vai" from the keyboard opens the step's page; once it closes the next step shows, with the keyboard.
     serveChecklist({{"gym_identity", true}, {"strutture", true}, {"crm_tour", false}});

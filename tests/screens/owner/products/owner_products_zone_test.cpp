@@ -10,6 +10,7 @@
 #include "screens/owner/products/owner_plan_editor.h"
 #include "screens/owner/products/owner_products_zone.h"
 
+#include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/products/owner_products_kit.h"
@@ -28,6 +29,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/focus_ring.h"
+#include "widgets/page_focus.h"
 #include "widgets/time_picker.h"
 #include "widgets/tinted_box.h"
 
@@ -41,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <functional>
@@ -532,8 +535,47 @@ TEST_F(OwnerProductsZoneTest, TabGoesThroughTheWholeZoneInOneRunAndReachesEveryC
         }
         for (QWidget* stop : zoneStops)
             EXPECT_TRUE(run.contains(stop)) << name(stop) << " is not in the zone's run of Tab stops";
+        if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // (The ring on "+ Nuovo pacchetto" reached by Tab.)
+            newPack->setFocus(Qt::TabFocusReason);
+            page_focus::bringIntoView(newPack);
+            keepShot(QStringLiteral("owner-new-pack-tab-%1x%2-%3.png")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark")));
+            header->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 200 && QApplication::focusWidget() && zone->isAncestorOf(QApplication::focusWidget()); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // Shift+Tab back onto "+ Nuovo pacchetto" from below: it comes into
+        // view clear of the compact shell's corner icons.
+        {
+            QWidget* after = newPack->nextInFocusChain();
+            while (after && !(after->focusPolicy() & Qt::TabFocus)) after = after->nextInFocusChain();
+            ASSERT_TRUE(after && zone->isAncestorOf(after));
+            QScrollArea* body = dash()->body();
+            ASSERT_TRUE(body && body->widget());
+            QScrollBar* bar = body->verticalScrollBar();
+            const int packY = newPack->mapTo(body->widget(), QPoint()).y();
+            bar->setValue(std::min(bar->maximum(), packY + newPack->height() + px(40)));
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            after->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            QTest::keyClick(after, Qt::Key_Backtab);
+            ASSERT_EQ(QApplication::focusWidget(), newPack);
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            const QRect chip(newPack->mapTo(app.get(), QPoint()), newPack->size());
+            EXPECT_TRUE(QRect(body->viewport()->mapTo(app.get(), QPoint()), body->viewport()->size()).contains(chip))
+                << "not brought into view";
+            for (QWidget* icons : allShown<QWidget>(QStringLiteral("shellIconTray")))
+                EXPECT_FALSE(QRect(icons->mapTo(app.get(), QPoint()), icons->size()).intersects(chip))
+                    << "\"+ Nuovo pacchetto\" lies under the corner icons";
+            header->setFocus(Qt::TabFocusReason);
+        }
         // A whole round reaches every control of the page.
         QSet<QWidget*> round(run);
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Tab);
         for (int i = 0; i < 400 && QApplication::focusWidget() != header; ++i) {
             round.insert(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
