@@ -98,6 +98,13 @@ public:
     // window that floats over it covers it (0: none; a bar inside it or
     // holding it does not count).
     static int bottomBarCover(const QWidget* widget);
+    // `icons` float along the top of their window (a compact shell's corner
+    // icons): a control the keyboard brings into view is kept clear of them.
+    static void markTopFloat(QWidget* icons);
+    // How far down from `widget`'s top edge a shown top float of its window
+    // covers it over the columns of `span` (window coordinates; 0: none; a
+    // float inside it or holding it does not count).
+    static int topFloatCover(const QWidget* widget, const QRect& span);
     // Detaches the host as if its window went away (tests and teardown).
     void unmount();
 

@@ -419,6 +419,15 @@ TEST_F(ClientTourTest, TheTourHasTheKeyboardAndEscapeSkipsIt) {
     QWidget* tour = ClientHomeTour::current();
     ASSERT_TRUE(testsupport::waitUntil([&] { return tour->isAncestorOf(QApplication::focusWidget()); }))
         << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    // On the step's primary button, "Avanti"; Return on it shows the next
+    // step with the focus still there.
+    InScreenSpotlight* card = tour->findChild<InScreenSpotlight*>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(QApplication::focusWidget(), card->nextButton())
+        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return card->args().stepIndex == 1; }));
+    EXPECT_EQ(QApplication::focusWidget(), card->nextButton());
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(tour->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1 << " left the tour";
