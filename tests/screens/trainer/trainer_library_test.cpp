@@ -272,6 +272,24 @@ protected:
     bool sheetDone = false;
 };
 
+TEST_F(TrainerLibraryTest, AFirstLoadThatTimesOutSaysSoWithRiprova) {
+    // The trainer's data is never answered, nor its one retry.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/trainer/data"), fake::Reply::silent(), 2);
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    screen->show();
+    QLabel* text = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        text = screen->findChild<QLabel*>(QStringLiteral("libraryErrorText"));
+        return text && text->isVisible();
+    }, 500));
+    EXPECT_EQ(text->text(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    auto* retry = screen->findChild<QWidget*>(QStringLiteral("libraryRetry"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); })) << "read again";
+}
+
 TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampedWidths) {
     session->prefs->setDouble(QStringLiteral("trainer_workouts_left_w"), 500);
     session->prefs->setDouble(QStringLiteral("trainer_workouts_right_w"), 100);

@@ -227,7 +227,7 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
     loading->addStretch(1);
     m_stack->addWidget(m_loading);
 
-    // Error: the short code and "Riprova".
+    // Error: a time-out or a server out of reach in words, else the short code; and "Riprova".
     LoadErrorView::Options errorLook;
     errorLook.messageName = QStringLiteral("libraryErrorText");
     errorLook.retryName = QStringLiteral("libraryRetry");
@@ -244,7 +244,8 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
             chooseLayout();
             applyProfile();
         } else if (value.hasError() && !m_profile) {
-            m_error->setMessage(AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}}));
+            m_error->setMessage(
+                loadFailureText(value.error(), AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}})));
             m_stack->setCurrentWidget(m_error);
         } else if (!m_profile) {
             m_stack->setCurrentWidget(m_loading);
