@@ -424,10 +424,6 @@ TEST_F(OwnerGuidesTest, ThePageToursCardsHaveTheKeyboardAndEscapeClosesThem) {
         EXPECT_TRUE(nextHasFocus()) << "the card's two buttons in turn";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         EXPECT_EQ(QApplication::focusWidget(), spot->skipButton()) << "Backtab from \"Avanti\" reaches \"Salta\"";
-        if (c.spotlight == std::string("facilitiesTour")) {
-            const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
-            keepShot(QStringLiteral("page-tour-card-keyboard-1440x900-") + look + QStringLiteral(".png"));
-        }
         // Return on "Avanti": the next step, its card with the keyboard.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(nextHasFocus());
@@ -435,7 +431,10 @@ TEST_F(OwnerGuidesTest, ThePageToursCardsHaveTheKeyboardAndEscapeClosesThem) {
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return alive && alive->args().stepIndex == 1; }));
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, nextHasFocus)) << "the focus is on " << describe(QApplication::focusWidget());
         if (c.spotlight == std::string("facilitiesTour") && !qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // (The ring on the card's button the keyboard is on, at both sizes.)
             const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+            ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+            keepShot(QStringLiteral("page-tour-card-keyboard-1440x900-") + look + QStringLiteral(".png"));
             app->resize(1000, 700);
             ASSERT_TRUE(testsupport::waitUntilQuiet());
             ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
