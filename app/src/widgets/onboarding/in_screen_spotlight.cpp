@@ -9,12 +9,14 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
+#include "widgets/onboarding/spotlight_focus.h"
 #include "widgets/view_keys.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +60,25 @@ public:
             setGraphicsEffect(shadow);
         }
     }
+    // Set while the card has the keyboard: Tab stays among its buttons and
+    // Escape runs this (the tour's "Salta").
+    std::function<void()> onEscape;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (!onEscape || !isVisible()) return QWidget::focusNextPrevChild(next);
+        return spotlight_focus::moveWithin(this, next);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (onEscape && e->key() == Qt::Key_Escape) {
+            e->accept();
+            onEscape();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+
+public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -129,9 +150,24 @@ InScreenSpotlight::~InScreenSpotlight() {
 
 void InScreenSpotlight::setArgs(InScreenSpotlightArgs args) {
     const bool keysChanged = args.targetKey != m_args.targetKey || args.extraTargetKeys != m_args.extraTargetKeys;
+    const bool stepChanged = args.stepIndex != m_args.stepIndex;
     m_args = std::move(args);
     applyArgs(keysChanged);
+    // A new step has the keyboard on its card's next button.
+    if (m_focus && stepChanged) m_focus->want(m_focus->cardHasFocus());
 }
+
+void InScreenSpotlight::takeKeyboard() {
+    if (!m_focus) {
+        m_focus = new SpotlightFocus(this, [this] { return m_card.data(); }, QStringLiteral("spotlightNext"));
+        static_cast<spotlight_card::Card*>(m_card.data())->onEscape = [this] {
+            if (m_args.onSkip) m_args.onSkip();
+        };
+    }
+    m_focus->want(m_focus->cardHasFocus());
+}
+
+bool InScreenSpotlight::hasKeyboard() const { return m_focus && m_focus->cardHasFocus(); }
 
 void InScreenSpotlight::applyArgs(bool keysChanged) {
     m_progress->setText(AppLang::tArgs(QStringLiteral("Passo {n} di {total}"),
@@ -377,12 +413,17 @@ void InScreenSpotlight::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [self] {
         if (self) self->track();
     });
+    // Shown again (back on its page): the card has the keyboard again.
+    if (m_focus) m_focus->want(m_focus->cardHasFocus());
 }
 
 void InScreenSpotlight::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     m_ticker->stop();
+    const bool hadFocus = m_focus && m_focus->cardHasFocus();
     if (m_card) m_card->hide();
+    // The tour ends (or its page goes): the focus goes back to the page.
+    if (hadFocus) m_focus->giveBack();
 }
 
 void InScreenSpotlight::paintEvent(QPaintEvent*) {
@@ -425,6 +466,7 @@ InScreenSpotlight* showTourSpotlight(InScreenSpotlight* current, QWidget* host, 
         current->setObjectName(name);
         current->setGeometry(host->rect());
         current->show();
+        current->takeKeyboard();
     } else {
         current->setArgs(std::move(a));
     }

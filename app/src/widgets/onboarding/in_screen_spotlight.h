@@ -30,6 +30,7 @@ class ClockTimer;
 }
 class AppActionButton;
 class QLabel;
+class SpotlightFocus;
 
 struct InScreenSpotlightArgs {
     int stepIndex = 0;
@@ -72,6 +73,14 @@ public:
     bool nextEnabled() const;
     AppActionButton* nextButton() const { return m_next; }
     AppActionButton* skipButton() const { return m_skip; }
+
+    // The card has the keyboard (page tours): each step that shows gives the
+    // focus to its next button (once no dialog covers it), Tab stays among
+    // the card's buttons, Escape runs the step's skip, and the end of the
+    // tour (the spotlight hidden) gives the focus back to what had it, or
+    // to the page's first control. hasKeyboard: a card's button has it.
+    void takeKeyboard();
+    bool hasKeyboard() const;
 
     // Target tracking (also run on every frame while following); true when a hole moved.
     bool track();
@@ -133,13 +142,15 @@ private:
     core::ClockTimer* m_ticker;
     int m_quietFrames = 0;
     QList<QPointer<QWidget>> m_watched;
+    SpotlightFocus* m_focus = nullptr;
 };
 
 // One step of a page's tour: with a step, the page's spotlight (made on the
 // first step as a child of `host` named `name`, filling it) shows that step
 // and stays on top; without one, the spotlight goes. The step's next and
 // skip actions run on the next turn of the loop, while the host lives (they
-// may rebuild the page or remove the spotlight). Answers the spotlight now
+// may rebuild the page or remove the spotlight). The card has the keyboard
+// (takeKeyboard): Escape skips the tour. Answers the spotlight now
 // shown, or none.
 InScreenSpotlight* showTourSpotlight(InScreenSpotlight* current, QWidget* host, const QString& name,
                                      std::optional<InScreenSpotlightArgs> step);

@@ -13,11 +13,9 @@
 #include "widgets/app_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
-#include "widgets/overlay_host.h"
-#include "widgets/page_focus.h"
+#include "widgets/onboarding/spotlight_focus.h"
 #include "widgets/view_keys.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -418,17 +416,7 @@ protected:
     // page lies under the tour's veil); hidden, the focus goes on as usual.
     bool focusNextPrevChild(bool next) override {
         if (!isVisible()) return QWidget::focusNextPrevChild(next);
-        QWidget* start = QApplication::focusWidget();
-        if (!start || !isAncestorOf(start)) start = this;
-        QWidget* w = start;
-        do {
-            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-            if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return true;
-            }
-        } while (w && w != start);
-        return true;
+        return spotlight_focus::moveWithin(this, next);
     }
 
 private:
@@ -514,6 +502,7 @@ OnboardingSpotlight::OnboardingSpotlight(core::ProviderContainer& container, Onb
     setObjectName(QStringLiteral("onboardingSpotlight"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    m_focus = new SpotlightFocus(this, [this] { return m_bubble.data(); }, QStringLiteral("onboardingPrimary"));
     m_ticker = core::Clock::instance().createTimer(this);
     connect(m_ticker, &core::ClockTimer::timeout, this, [this] { track(); });
     container.watch(onboardingTourProvider, this, [this](const TourState&) {
@@ -590,10 +579,7 @@ void OnboardingSpotlight::track() {
     update();
 }
 
-bool OnboardingSpotlight::bubbleHasFocus() const {
-    QWidget* focused = QApplication::focusWidget();
-    return m_bubble && focused && m_bubble->isAncestorOf(focused);
-}
+bool OnboardingSpotlight::bubbleHasFocus() const { return m_focus->cardHasFocus(); }
 
 void OnboardingSpotlight::rebuildBubble() {
     const bool hadFocus = bubbleHasFocus();
@@ -726,57 +712,13 @@ void OnboardingSpotlight::placeBubble() {
     }
 }
 
-void OnboardingSpotlight::wantFocus(bool keep) {
-    m_focusWanted = true;
-    // What had the focus before the tour took it (not a bubble's button)
-    // gets it back at the end; while it shows, later steps keep it.
-    if (!keep && (!m_focusBefore || !m_focusBefore->isVisible())) {
-        QWidget* focused = QApplication::focusWidget();
-        bool inBubble = false;
-        for (QWidget* up = focused; up && !inBubble; up = up->parentWidget())
-            inBubble = up->objectName() == QLatin1String("onboardingBubble");
-        // (A control, not a frame or scroll area the focus fell on.)
-        if (focused && focused->window() == window() && !inBubble && page_focus::firstControl(focused) == focused)
-            m_focusBefore = focused;
-    }
-    QPointer<OnboardingSpotlight> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->takeFocus();
-    });
-}
-
-void OnboardingSpotlight::takeFocus() {
-    if (!m_focusWanted || !m_bubble || !m_bubble->isVisible() || !isVisible()) return;
-    if (OverlayHost* host = OverlayHost::of(window()); host && host != m_watchedHost) {
-        // A dialog over the tour keeps the keyboard; once it goes, the bubble takes it.
-        m_watchedHost = host;
-        connect(host, &OverlayHost::entriesChanged, this, [this] {
-            QPointer<OnboardingSpotlight> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self) self->takeFocus();
-            });
-        });
-    }
-    if (OverlayHost::isCovered(m_bubble)) return;
-    m_focusWanted = false;
-    if (bubbleHasFocus()) return;
-    QWidget* primary = m_bubble->findChild<QWidget*>(QStringLiteral("onboardingPrimary"));
-    if (!primary) primary = page_focus::firstControl(m_bubble);
-    if (primary) primary->setFocus(Qt::OtherFocusReason);
-}
+void OnboardingSpotlight::wantFocus(bool keep) { m_focus->want(keep); }
 
 void OnboardingSpotlight::giveFocusBack() {
     // Only once the tour is over: a step held or hidden under a page comes back.
     const TourState& s = m_container.read(onboardingTourProvider);
     if (s.welcomed && !s.dismissed && s.stepId) return;
-    m_focusWanted = false;
-    QWidget* before = m_focusBefore.data();
-    m_focusBefore = nullptr;
-    if (before && before->isVisible() && before->isEnabled() && !OverlayHost::isCovered(before)) {
-        before->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (QWidget* control = page_focus::firstControl(page_focus::pageOf(window()))) control->setFocus(Qt::OtherFocusReason);
+    m_focus->giveBack();
 }
 
 void OnboardingSpotlight::keepUnder(QWidget* ceiling) {

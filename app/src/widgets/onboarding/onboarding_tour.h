@@ -35,7 +35,7 @@ class ClockTimer;
 class Prefs;
 class ProviderContainer;
 }
-class OverlayHost;
+class SpotlightFocus;
 class QLabel;
 
 struct TourStep {
@@ -205,7 +205,6 @@ private:
     // it before, or to the page's first control.
     bool bubbleHasFocus() const;
     void wantFocus(bool keep);
-    void takeFocus();
     void giveFocusBack();
 
     core::ProviderContainer& m_container;
@@ -219,7 +218,5 @@ private:
     double m_bottomInset = 0;
     core::ClockTimer* m_ticker;
     QString m_focusStep;  // the step whose bubble was given the focus
-    bool m_focusWanted = false;
-    QPointer<QWidget> m_focusBefore;
-    QPointer<OverlayHost> m_watchedHost;
+    SpotlightFocus* m_focus;
 };

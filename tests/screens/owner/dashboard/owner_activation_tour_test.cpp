@@ -24,6 +24,7 @@
 #include "support/animation_time.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"
 #include "widgets/page_focus.h"
@@ -376,6 +377,85 @@ TEST_F(OwnerGuidesTest, EachStepsBubbleHasTheKeyboardAndEscapeGivesItBackToThePa
         return now && now->isVisible() && page->isAncestorOf(now) && (now->focusPolicy() & Qt::TabFocus);
     })) << "the focus is on " << describe(now);
     EXPECT_EQ(now, page_focus::firstControl(page)) << "the focus is on " << describe(now) << ", not back where it was";
+}
+
+// The page tours the checklist opens (each page's in-screen spotlight),
+// from the keyboard alone: each step that shows has the focus on its card's
+// next button, Tab and Backtab stay among the card's buttons, Return goes
+// on with the next step keeping the keyboard, and Escape closes the tour
+// with the focus back on a control of the page.
+TEST_F(OwnerGuidesTest, ThePageToursCardsHaveTheKeyboardAndEscapeClosesThem) {
+    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+    session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    startApp();
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(landed());
+    const auto describe = [](QWidget* w) {
+        return w ? std::string(w->metaObject()->className()) + "#" + w->objectName().toStdString() : std::string("nothing");
+    };
+    struct Case {
+        const char* step;
+        const char* spotlight;
+        const char* page;
+    } cases[] = {{"strutture", "facilitiesTour", "ownerFacilitiesScreen"}, {"crm_tour", "crmTour", "ownerCrmScreen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(dash());
+        dash()->_handleOnboardingStep(QLatin1String(c.step));
+        InScreenSpotlight* spot = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            spot = shown<InScreenSpotlight>(QLatin1String(c.spotlight));
+            return spot && spot->card() && spot->card()->isVisible();
+        }));
+        QWidget* page = spot->parentWidget();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->objectName(), QLatin1String(c.page));
+        const QPointer<InScreenSpotlight> alive(spot);
+        const auto nextHasFocus = [&] { return alive && QApplication::focusWidget() == alive->nextButton(); };
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, nextHasFocus)) << "the focus is on " << describe(QApplication::focusWidget());
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_TRUE(spot->card()->isAncestorOf(QApplication::focusWidget()))
+                << (key == Qt::Key_Tab ? "Tab" : "Backtab") << " left the card for " << describe(QApplication::focusWidget());
+        }
+        EXPECT_TRUE(nextHasFocus()) << "the card's two buttons in turn";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), spot->skipButton()) << "Backtab from \"Avanti\" reaches \"Salta\"";
+        // Return on "Avanti": the next step, its card with the keyboard.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(nextHasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return alive && alive->args().stepIndex == 1; }));
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, nextHasFocus)) << "the focus is on " << describe(QApplication::focusWidget());
+        if (c.spotlight == std::string("facilitiesTour") && !qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // (The ring on the card's button the keyboard is on, at both sizes.)
+            const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+            ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+            keepShot(QStringLiteral("page-tour-card-keyboard-1440x900-") + look + QStringLiteral(".png"));
+            app->resize(1000, 700);
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+            keepShot(QStringLiteral("page-tour-card-keyboard-1000x700-") + look + QStringLiteral(".png"));
+            app->resize(1440, 900);
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+        }
+        // Escape from the card: the tour closes, the focus on a control of the page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<InScreenSpotlight>(QLatin1String(c.spotlight)); }));
+        QWidget* now = nullptr;
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            now = QApplication::focusWidget();
+            return now && now->isVisible() && page->isAncestorOf(now) && (now->focusPolicy() & Qt::TabFocus);
+        })) << "the focus is on " << describe(now);
+        EXPECT_TRUE(page->isVisible()) << "Escape closed the tour, not the page";
+        core::Navigator* root = router()->rootNavigator();
+        ASSERT_TRUE(root->canPop());
+        root->pop();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !page->isVisible(); }));
+    }
 }
 
 TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheChecklist) {
