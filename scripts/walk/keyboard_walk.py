@@ -273,6 +273,18 @@ def fingerprint(p):
     return frozenset(out)
 
 
+def full_fingerprint(p):
+    """What the window shows, every showing node's role and name (slower than fingerprint:
+    for a change deep in the tree, as a record that fills a panel beside a list)."""
+    out = set()
+    for n in nodes(p.app):
+        try:
+            out.add((n.getRoleName(), n.name))
+        except Exception:
+            continue
+    return frozenset(out)
+
+
 def changed(p, before, bound=15, node=None):
     """What the window shows changed, or the focus left `node` (a layer put over the window took it)."""
     def left():
@@ -506,9 +518,11 @@ def open_row(p, t, list_name):
     check_focus(p, t, "list row")
     name = n.name
     before = fingerprint(p)
+    before_full = full_fingerprint(p)
     routes = len(router_lines(p))
     key("Return")
-    if not changed(p, before, node=n):
+    # A row may open what it shows beside the list, deep in the tree, the focus kept on the row.
+    if not changed(p, before, node=n) and len(full_fingerprint(p) ^ before_full) < 2:
         t.steps += 1
         t.fail("row %r: Return does nothing" % name)
         return

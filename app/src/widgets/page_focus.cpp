@@ -329,6 +329,13 @@ void giveLater(QWidget* view) {
         QWidget* window = guard->window();
         if (QObject* waiting = window->findChild<QObject*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly))
             delete waiting;
+        // Handed on by Qt to the page's own scroll frame (what had it hid as
+        // the page came in; a screen reader reads the frame as nothing): astray too.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused->window() == window && plainScrollArea(focused)) {
+            if (QWidget* control = firstControl(pageOf(window))) giveFirstFocus(control);
+            return;
+        }
         if (!isLost(window) || giveToPageIfLost(window)) return;
         // Nothing to give it to yet: the first control the page shows takes it.
         if (QWidget* page = pageOf(window); page && page != window) new ControlWait(window, page);
