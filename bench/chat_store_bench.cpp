@@ -81,7 +81,10 @@ void BM_QueueTickWithTheChatOpen(benchmark::State& state) {
     QWidget window;
     window.resize(560, 900);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
     const QJsonObject conversation{{"id", kOpenChat}, {"other_user_id", kMarco}, {"other_user_name", "Marco Bianchi"}};
     auto* view = new ChatConversationView(g_fixture->session->container(), conversation, false, &window);
     view->setGeometry(window.rect());

@@ -100,7 +100,7 @@ struct Fixture {
         sheet = std::make_unique<ClientFullDetailsSheet>(session->container(), QStringLiteral("m-102"), [] {});
         sheet->resize(640, 765);
         sheet->show();
-        QTest::qWaitForWindowExposed(sheet.get());
+        if (!QTest::qWaitForWindowExposed(sheet.get())) qFatal("the window was not shown");
         testsupport::waitUntilAdvancing(clock, [this] { return sheet->state() == ClientFullDetailsSheet::State::loaded; });
         testsupport::waitUntilQuiet();
         // The appointments' history open, as a person reading the record would have it.

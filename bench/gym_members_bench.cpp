@@ -71,7 +71,7 @@ struct SheetWindow {
     SheetWindow() {
         window.resize(440, 630);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was not shown");
     }
     void open() {
         content = new GymMembersContent(g_run->session->container(), &window, QStringLiteral("g1"),

@@ -65,7 +65,10 @@ void BM_FirstPaintOf1000Notifications(benchmark::State& state) {
     QWidget window;
     window.resize(440, 900);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
     std::size_t shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -93,7 +96,10 @@ void BM_LiveInsertInto1000Notifications(benchmark::State& state) {
     QWidget window;
     window.resize(440, 900);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
     auto* list = new NotificationsContent(f.session->container(), true, &window);
     list->setGeometry(window.rect());
     list->show();

@@ -99,7 +99,7 @@ struct Fixture {
         page = std::make_unique<OwnerDashboardScreen>(session->container());
         page->resize(1200, 900);  // the page beside the 240 px sidebar of a 1440 window
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        if (!QTest::qWaitForWindowExposed(page.get())) qFatal("the window was not shown");
         testsupport::waitUntilAdvancing(clock, [this] { return !page->loading(); });
         testsupport::waitUntilQuiet();
     }

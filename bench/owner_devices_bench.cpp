@@ -77,7 +77,7 @@ struct DevicesFixture {
         view = new SettingsDesktopView(session->container(), [c] { return std::make_unique<OwnerSettingsContent>(*c); }, host.get());
         view->resize(host->size());
         host->show();
-        QTest::qWaitForWindowExposed(host.get());
+        if (!QTest::qWaitForWindowExposed(host.get())) return false;
         testsupport::waitUntilAdvancing(clock, [this] { return !content()->loading(); });
         testsupport::waitUntilQuiet();
         return true;

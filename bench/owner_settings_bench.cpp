@@ -72,7 +72,7 @@ struct SettingsFixture {
                                        host.get());
         view->resize(host->size());
         host->show();
-        QTest::qWaitForWindowExposed(host.get());
+        if (!QTest::qWaitForWindowExposed(host.get())) qFatal("the window was not shown");
         testsupport::waitUntilAdvancing(clock, [this] { return !content()->loading(); });
         testsupport::waitUntilQuiet();
     }

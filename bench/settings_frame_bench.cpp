@@ -64,7 +64,7 @@ struct Window {
         view = new SettingsDesktopView(container, [] { return std::make_unique<BenchContent>(); }, &host);
         view->resize(host.size());
         host.show();
-        QTest::qWaitForWindowExposed(&host);
+        if (!QTest::qWaitForWindowExposed(&host)) qFatal("the window was not shown");
         QCoreApplication::processEvents();
     }
 };

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -131,7 +132,11 @@ int main(int argc, char** argv) {
 
     // The desktop matches the window to its entry (Wayland's app id, X11's class).
     QGuiApplication::setDesktopFileName(BuildInfo::appId());
-    QApplication::setWindowIcon(programIcon());
+    // The icon once the event loop turns, after the window is shown: drawn
+    // at four sizes and handed to the window system as one large property
+    // (about 350 KB), it held back the window's first appearance by a
+    // couple of milliseconds; a desktop takes an icon given later as well.
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(programIcon()); });
     MainWindow window;
     window.restorePlace();
     AppDelegate delegate;

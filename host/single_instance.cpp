@@ -106,7 +106,11 @@ QString SingleInstance::socketPath(const QString& key) {
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent)
     : QObject(parent), m_key(key), m_path(socketPath(key)), m_server(new QLocalServer(this)) {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with one, Qt binds the socket in a temporary folder
+    // of a random name and moves it (a folder made and removed, and the
+    // random generator seeded, about 1 ms of every start). The folder the
+    // socket lives in is closed to others already; the socket file itself is
+    // made the user's only once bound (listen).
     connect(m_server, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
 }
 
@@ -163,7 +167,12 @@ bool SingleInstance::listen() {
         if (own) return false;
     }
     QLocalServer::removeServer(m_path);
-    if (m_server->listen(m_path)) return true;
+    if (m_server->listen(m_path)) {
+#ifdef Q_OS_UNIX
+        ::chmod(QFile::encodeName(m_path).constData(), S_IRUSR | S_IWUSR);
+#endif
+        return true;
+    }
     core::logLine(QStringLiteral("[Host] single-instance socket failed: ") + m_server->errorString());
     return false;
 }

@@ -485,7 +485,7 @@ TEST_F(GymAppTest, TheInvitePageAcceptsByItselfOnlyWithAutoOne) {
             page = qobject_cast<TrainerInviteScreen*>(router()->currentPage());
             return page && !page->isLoading();
         }));
-        if (c.accepts) ASSERT_TRUE(testsupport::waitUntil([&] { return page->isAccepted(); }));
+        if (c.accepts) { ASSERT_TRUE(testsupport::waitUntil([&] { return page->isAccepted(); })); }
         QCoreApplication::processEvents();
         EXPECT_EQ(page->isAccepted(), c.accepts);
         EXPECT_EQ(backend.count(QStringLiteral("POST"), acceptPath), c.accepts ? 1 : 0);
@@ -678,10 +678,10 @@ TEST_F(GymAppTest, AOneTimeLinkAsksBeforeSigningInAndBeforeSwitchingAccounts) {
         EXPECT_NE(session->state().status, AuthStatus::authenticated) << "nothing is kept before the answer";
         shownButton(app.get(), QString::fromLatin1(f.button))->activate();
         ASSERT_TRUE(testsupport::waitUntilQuiet());
-        if (f.signedIn) ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().status == AuthStatus::authenticated; }));
+        if (f.signedIn) { ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().status == AuthStatus::authenticated; })); }
         EXPECT_EQ(session->state().status == AuthStatus::authenticated, f.signedIn);
         EXPECT_EQ(session->state().user.has_value(), f.signedIn);
-        if (!f.signedIn) EXPECT_FALSE(testsupport::run(session->container().read(storageServiceProvider)->getToken()).has_value());
+        if (!f.signedIn) { EXPECT_FALSE(testsupport::run(session->container().read(storageServiceProvider)->getToken()).has_value()); }
     }
     EXPECT_EQ(session->state().user->username, QStringLiteral("demo.client"));
 

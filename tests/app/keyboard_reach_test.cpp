@@ -152,6 +152,78 @@ TEST_F(KeyboardReachTest, AfterATurniPickTheFocusIsOnThePlannersFilter) {
     EXPECT_EQ(focused(), filter()) << "the focus is on " << describe(focused());
 }
 
+// "Turni" chosen from the side bar of each console that has it: the shift
+// planner comes in with the focus on one of its controls, a named one a
+// screen reader reads as a control, not on the planner's page itself (a
+// frame read as nothing, where the keys of its shortcuts go).
+TEST_F(KeyboardReachTest, AfterTurniFromTheSideBarTheFocusIsOnOneOfThePlannersControls) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    for (const auto& [user, home] : {std::pair{"demo.trainer", "/trainer"}, std::pair{"demo.owner", "/owner"},
+                                     std::pair{"demo.staff", "/staff/members"}}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(user), QString::fromLatin1(home)));
+        activate();
+        testsupport::advanceQuietly(clock, 1000);
+        SidebarNavItem* shifts = sidebarEntry(QStringLiteral("Turni"));
+        ASSERT_TRUE(shifts);
+        shifts->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shifts, Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/shifts"); }));
+        QWidget* planner = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            planner = shownChild<QWidget>(QStringLiteral("ownerShiftsScreen"));
+            return planner != nullptr;
+        }));
+        testsupport::advanceQuietly(clock, 1500);
+        QWidget* now = focused();
+        EXPECT_TRUE(focusShown()) << "the focus is on " << describe(now);
+        EXPECT_TRUE(now && planner->isAncestorOf(now)) << "the focus is on " << describe(now) << ", not on a control of the planner";
+        QAccessibleInterface* read = now ? a11y(now) : nullptr;
+        EXPECT_TRUE(read && read->role() != QAccessible::Client && read->role() != QAccessible::NoRole &&
+                    !read->text(QAccessible::Name).isEmpty())
+            << "the focus is on " << describe(now) << ", read as "
+            << (read ? std::to_string(int(read->role())) + " '" + read->text(QAccessible::Name).toStdString() + "'" : "nothing");
+        router()->pop();
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
+// The side bar's quick conversations, read after the side bar was built,
+// stand in the Tab order where they show: right after "Crea", before the
+// entries below them (not after the whole page).
+TEST_F(KeyboardReachTest, TheQuickConversationsFollowCreaInTheTabOrder) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    for (const auto& [user, home] : {std::pair{"demo.trainer", "/trainer"}, std::pair{"demo.owner", "/owner"}}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(user), QString::fromLatin1(home)));
+        activate();
+        QList<SidebarMessageRow*> rows;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            rows.clear();
+            for (SidebarMessageRow* r : app->findChildren<SidebarMessageRow*>())
+                if (r->isVisible()) rows.append(r);
+            return !rows.isEmpty();
+        })) << "the demo has conversations";
+        testsupport::advanceQuietly(clock, 1000);
+        rows.clear();
+        for (SidebarMessageRow* r : app->findChildren<SidebarMessageRow*>())
+            if (r->isVisible()) rows.append(r);
+        SidebarNavItem* crea = sidebarEntry(QStringLiteral("Crea"));
+        ASSERT_TRUE(crea);
+        crea->setFocus(Qt::TabFocusReason);
+        for (SidebarMessageRow* row : rows) {
+            tab();
+            EXPECT_EQ(focused(), row) << "Tab went to " << describe(focused());
+        }
+        tab();
+        EXPECT_TRUE(focused() && !qobject_cast<SidebarMessageRow*>(focused()) && focused()->mapTo(app.get(), QPoint()).x() < 240)
+            << "after the rows Tab went to " << describe(focused());
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
 // "Agenda team" from the owner's side bar comes over the window with the
 // keyboard on one of its controls (not on the page or its scroll frame, read
 // as nothing), and Escape takes it back, the focus on its entry again.

@@ -145,7 +145,7 @@ TEST_F(LinkRightsTest, ANotificationOpensNoPageOfAnAreaTheRoleLacks) {
         QObject::disconnect(seen);
         EXPECT_EQ(requestsUnder(QString::fromLatin1(c.areaPrefix)), QStringList{});
         EXPECT_EQ(app->router()->location(), QStringLiteral("/staff/members")) << "the desk stays on a page its role opens";
-        if (c.goesTo) EXPECT_FALSE(shown(QStringLiteral("trainerCoursesScreen")) || shown(QStringLiteral("docsContent")));
+        if (c.goesTo) { EXPECT_FALSE(shown(QStringLiteral("trainerCoursesScreen")) || shown(QStringLiteral("docsContent"))); }
     }
 }
 

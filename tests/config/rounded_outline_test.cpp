@@ -35,7 +35,7 @@ QImage canvas(double ratio) {
 struct Scene {
     double ratio = 1.0;
     double opacity = 1.0;
-    QTransform transform;
+    QTransform transform{};
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
 };
 

@@ -91,7 +91,7 @@ TEST(VirtualClock, SleepForEndsWhenTheTimePassesOrItsOwnerOrItsClockGoes) {
         if (c.end == End::owner) owner.reset();
         if (c.end == End::clock) clock.reset();
         // Resumed from the event loop, never inside the destructor that ended the wait.
-        if (c.end != End::time) EXPECT_FALSE(out.done);
+        if (c.end != End::time) { EXPECT_FALSE(out.done); }
         QCoreApplication::processEvents();
         ASSERT_TRUE(out.done);
         EXPECT_EQ(out.value, c.slept);

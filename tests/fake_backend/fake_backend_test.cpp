@@ -458,7 +458,7 @@ TEST_F(FakeBackendTest, AKeptKeyWithAnotherBodyIsRefusedAndTakesNoEffect) {
         QNetworkReply* reply = fetch("POST", "/api/bookings", jsonBytes({{"idempotency_key", "k-other"}, {"seats", s.seats}}),
                                      {{"Content-Type", "application/json"}});
         EXPECT_EQ(statusOf(reply), s.status);
-        if (s.expectedRun > 0) EXPECT_EQ(jsonOf(reply->readAll()).value("run").toInt(), s.expectedRun);
+        if (s.expectedRun > 0) { EXPECT_EQ(jsonOf(reply->readAll()).value("run").toInt(), s.expectedRun); }
     }
     EXPECT_EQ(runs, 1) << "only the first request took effect";
     EXPECT_EQ(backend.appliedKeys("POST", "/api/bookings"), 1);
@@ -536,7 +536,7 @@ TEST_F(FakeBackendTest, RandomFaultsRepeatWithTheirSeedAndStandInFrontOfTheIdemp
                                              {{"Content-Type", "application/json"}, {"X-Request-ID", rid}});
                 const int status = statusOf(reply);
                 outcomes.append(status);
-                if (status == 503 || status == 429) EXPECT_EQ(reply->rawHeader("Retry-After"), QByteArray("7"));
+                if (status == 503 || status == 429) { EXPECT_EQ(reply->rawHeader("Retry-After"), QByteArray("7")); }
                 if (status == 200) break;
             }
         }
@@ -558,8 +558,9 @@ TEST_F(FakeBackendTest, RandomFaultsRepeatWithTheirSeedAndStandInFrontOfTheIdemp
     int duplicates = 0;
     for (const auto& r : backend.requests()) {
         if (r.duplicate) ++duplicates;
-        if (r.fault != fake::InjectedFault::none && r.fault != fake::InjectedFault::dropAfterHandling)
+        if (r.fault != fake::InjectedFault::none && r.fault != fake::InjectedFault::dropAfterHandling) {
             EXPECT_FALSE(r.duplicate);
+        }
     }
     EXPECT_EQ(duplicates, counts.dropAfterHandling);
 

@@ -104,7 +104,7 @@ TEST(FakeSpreadsheetBounds, CraftedFilesAreRefusedAndRealOnesRead) {
         ASSERT_FALSE(c.file.isEmpty()) << "the archive was written";
         const std::optional<QList<QStringList>> read = fake::readSpreadsheet(c.file, QStringLiteral("soci.xlsx"));
         EXPECT_EQ(read.has_value(), c.rows.has_value());
-        if (read && c.rows) EXPECT_EQ(*read, *c.rows);
+        if (read && c.rows) { EXPECT_EQ(*read, *c.rows); }
     }
 
     // The last column is still read, and a CSV made of millions of separators is refused.

@@ -48,9 +48,9 @@ TEST(CommandLine, OptionsLinksAndFilesAreReadAndUnknownOptionsAreRefused) {
         const CommandLine parsed = parseCommandLine(c.arguments);
         EXPECT_EQ(parsed.action, c.action) << shown;
         EXPECT_EQ(parsed.backendUrl, c.backend) << shown;
-        if (c.action == Action::run) EXPECT_EQ(parsed.positional, c.positional) << shown;
+        if (c.action == Action::run) { EXPECT_EQ(parsed.positional, c.positional) << shown; }
         EXPECT_TRUE(parsed.message.contains(c.messagePart)) << shown << " -> " << parsed.message.toStdString();
-        if (c.action == Action::fail) EXPECT_TRUE(parsed.message.contains(QStringLiteral("--help"))) << shown;
+        if (c.action == Action::fail) { EXPECT_TRUE(parsed.message.contains(QStringLiteral("--help"))) << shown; }
     }
     // The version is the application's (the program sets the build's).
     EXPECT_EQ(parseCommandLine(line({"--version"})).message,

@@ -118,7 +118,8 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
     EXPECT_TRUE(firstStillRunning);
 }
 
-// What a start loads: the libraries behind sound and camera, PDF pages and
+// What a start loads: not libApp.so (the program is linked with App's code);
+// the libraries behind sound and camera, PDF pages and
 // printing, barcodes and OpenGL video come with their modules, on first use;
 // of Qt's plug-ins only those of the platform and the network's state (no
 // image formats, icon engines or TLS for a page that needs none).
@@ -141,7 +142,8 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
     stop(movara);
     ASSERT_TRUE(atLogin && output.contains("[Router] at /login")) << output.toStdString();
     ASSERT_TRUE(read);
-    ASSERT_TRUE(mapped.contains("libApp.so")) << "the maps are the program's";
+    ASSERT_TRUE(mapped.contains(QFileInfo(movaraBinary()).fileName().toUtf8())) << "the maps are the program's";
+    EXPECT_FALSE(mapped.contains("libApp.so")) << "the program holds App's code: the library is not loaded";
     for (const char* library : {"libAppMedia.so", "libAppDocs.so", "libAppBarcode.so", "libAppVideoGl.so",
                                 "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
                                 "libZXing.so", "libQt6OpenGLWidgets.so", "libAppQr.so", "libqrencode.so"})
@@ -195,8 +197,8 @@ TEST(HostProgram, HelpAndVersionAnswerWithoutADisplayAndUnknownOptionsAreRefused
         const QByteArray err = movara.readAllStandardError();
         EXPECT_EQ(movara.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(movara.exitCode(), c.exitCode) << shown << err.toStdString();
-        if (!c.out.isEmpty()) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
-        if (!c.err.isEmpty()) EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+        if (!c.out.isEmpty()) { EXPECT_TRUE(out.contains(c.out)) << out.toStdString(); }
+        if (!c.err.isEmpty()) { EXPECT_TRUE(err.contains(c.err)) << err.toStdString(); }
         EXPECT_FALSE(QByteArray(out + err).contains("[MAIN]")) << "the program did not start";
         EXPECT_FALSE(err.contains("Missing value")) << err.toStdString();
     }

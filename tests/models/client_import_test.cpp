@@ -210,7 +210,7 @@ TEST(ClientImportPlans, ThePlanMapReadsPricesToTheCentAndStopsOnTheFirstFault) {
         SCOPED_TRACE(c.name);
         const ci::PlanMapResult r = ci::planMap({g}, {{"k", c.choice}});
         EXPECT_EQ(r.error.value_or(QString()), c.error);
-        if (c.error.isEmpty()) EXPECT_EQ(r.map, obj(c.json.toUtf8().constData()));
+        if (c.error.isEmpty()) { EXPECT_EQ(r.map, obj(c.json.toUtf8().constData())); }
     }
     EXPECT_EQ(ci::fmtPrice(50), QStringLiteral("50"));
     EXPECT_EQ(ci::fmtPrice(49.9), QStringLiteral("49,90"));

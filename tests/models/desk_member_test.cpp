@@ -196,7 +196,7 @@ TEST(DeskMember, FiltersAndCountsOverAList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter.value_or(QStringLiteral("<none>")).toStdString() + " / " + c.query);
         EXPECT_EQ(ids(filteredForDesktop(list, c.filter, QString::fromLatin1(c.query))), QLatin1String(c.ids));
-        if (c.filter) EXPECT_EQ(counts.of(*c.filter), filteredForDesktop(list, c.filter, QString()).size());
+        if (c.filter) { EXPECT_EQ(counts.of(*c.filter), filteredForDesktop(list, c.filter, QString()).size()); }
     }
     // The narrow selections combine with AND.
     EXPECT_TRUE(matchesChipFilters(list[5], QStringLiteral("active"), QStringLiteral("expired")));

@@ -54,6 +54,7 @@ protected:
             case Row::unassignedHeader: out << QStringLiteral("UNASSIGNED"); break;
             case Row::emptyFolderNote: out << QStringLiteral("EMPTY"); break;
             case Row::unassignedHint: out << QStringLiteral("HINT"); break;
+            case Row::trailingSpace: break;  // the view's room after the last row, not a row of the list
             }
         }
         return out;
@@ -220,7 +221,7 @@ TEST(LibraryTreeHostileFolders, ChainsPastTheLimitAndLoopsAreCutAtOneLinkLosingN
         tree.setFolders(chain(c.folders, c.loopBack));
         tree.setItems({workout("deep", "In fondo"), workout("free", "Libero")});
         EXPECT_EQ(tree.refusedFolders().size(), c.refused) << c.name;
-        if (c.refused > 0) EXPECT_EQ(tree.refusedFolders().first().reason, c.reason) << c.name;
+        if (c.refused > 0) { EXPECT_EQ(tree.refusedFolders().first().reason, c.reason) << c.name; }
         // Every folder open: each shows once, none deeper than the limit, both workouts in sight.
         library::ViewState open;
         for (const library::Folder& f : tree.folders()) open.expanded.insert(f.id);

@@ -147,7 +147,7 @@ TEST(RevenueText, AmountsChangesAndNames) {
         SCOPED_TRACE(c.total);
         const std::optional<double> p = revenue_text::changePercent(c.total, c.older);
         ASSERT_EQ(p.has_value(), c.text != nullptr);
-        if (p) EXPECT_EQ(revenue_text::change(*p), QString::fromLatin1(c.text));
+        if (p) { EXPECT_EQ(revenue_text::change(*p), QString::fromLatin1(c.text)); }
     }
 
     struct Name {

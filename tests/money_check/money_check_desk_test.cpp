@@ -111,14 +111,14 @@ TEST_F(MoneyCheckDeskTest, DayPassesAndEnrolmentsUnderRandomFaultsAreRecordedOnc
             ClientRegistrationWizard* w = openWizardFor(part.user);
             ASSERT_TRUE(w);
             ASSERT_FALSE(w->unsettledIntent()) << "run " << run;
-            if (part.day) ASSERT_NO_FATAL_FAILURE(toDayMode(w));
+            if (part.day) { ASSERT_NO_FATAL_FAILURE(toDayMode(w)); }
             armFault(backend, fault, part.path, draws);
             if (part.day) ASSERT_NO_FATAL_FAILURE(fillDay(w, run));
             else ASSERT_NO_FATAL_FAILURE(fillEnrolment(w, run));
             ASSERT_TRUE(backend.waitForRequests(kPost, part.path, sentBefore + 1)) << "run " << run;
             if (fault == MoneyFault::windowClosed) ASSERT_NO_FATAL_FAILURE(closeInFlight(part.path, reopen));
             else ASSERT_TRUE(quietForward()) << "run " << run << " (" << faultName(fault) << ")";
-            if (fault == MoneyFault::restart && !shown(doneName())) ASSERT_NO_FATAL_FAILURE(restartProgram(reopen));
+            if (fault == MoneyFault::restart && !shown(doneName())) { ASSERT_NO_FATAL_FAILURE(restartProgram(reopen)); }
             // What the screen offers, until it shows the action done.
             bool shownDone = false;
             for (int k = 0; k < 8 && !shownDone; ++k) {
@@ -147,7 +147,7 @@ TEST_F(MoneyCheckDeskTest, DayPassesAndEnrolmentsUnderRandomFaultsAreRecordedOnc
                     // "Verifica", or the action again once shown not recorded (the same key).
                     const bool verifying = forward() && forward()->label() == QLatin1String("Verifica");
                     press(QStringLiteral("enrolForward"));
-                    if (!verifying && !part.day) ASSERT_NO_FATAL_FAILURE(confirmPos());
+                    if (!verifying && !part.day) { ASSERT_NO_FATAL_FAILURE(confirmPos()); }
                     ASSERT_TRUE(quietForward());
                 }
             }
@@ -191,7 +191,7 @@ TEST_F(MoneyCheckDeskTest, PlanChangesUnderRandomFaultsAreRecordedOnceOrNotAtAll
         const auto changed = [&] { return !plans() && toastText().contains(QStringLiteral(" assegnato")); };
         if (fault == MoneyFault::windowClosed) ASSERT_NO_FATAL_FAILURE(closeInFlight(kChange, reopen));
         else ASSERT_TRUE(waitUntil([&] { return changed() || (plans() && !plans()->loading()); })) << "run " << run;
-        if (fault == MoneyFault::restart && !changed()) ASSERT_NO_FATAL_FAILURE(restartProgram(reopen));
+        if (fault == MoneyFault::restart && !changed()) { ASSERT_NO_FATAL_FAILURE(restartProgram(reopen)); }
         bool shownDone = false;
         for (int k = 0; k < 8 && !shownDone; ++k) {
             settle();
@@ -330,7 +330,7 @@ TEST_F(MoneyCheckDeskTest, PlanChangesOnTheCardReaderUnderRandomFaultsChargeOnce
                 ASSERT_NO_FATAL_FAILURE(choose());
                 press(QStringLiteral("planConfirm"));
             } else {
-                if (p->paymentMethod() != QLatin1String("pos")) ASSERT_NO_FATAL_FAILURE(choosePos());
+                if (p->paymentMethod() != QLatin1String("pos")) { ASSERT_NO_FATAL_FAILURE(choosePos()); }
                 press(QStringLiteral("planConfirm"));
             }
         }

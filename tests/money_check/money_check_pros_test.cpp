@@ -102,7 +102,7 @@ protected:
         QWidget* r = nullptr;
         ASSERT_TRUE(until([&] { return (r = rowNow(QStringLiteral("pending:") + id)) != nullptr; }));
         ASSERT_TRUE(pressIn(r, accept ? QStringLiteral("pendingAccept") : QStringLiteral("pendingReject")));
-        if (!accept) ASSERT_TRUE(pressShown(QStringLiteral("declineConfirm")));
+        if (!accept) { ASSERT_TRUE(pressShown(QStringLiteral("declineConfirm"))); }
     }
     TrainerRequestsScreen* panel = nullptr;
     std::mt19937 draws;
@@ -274,7 +274,7 @@ TEST_F(MoneyCheckConsultationsTest, ConsultationPaymentsUnderRandomFaultsArePaid
         ASSERT_NO_FATAL_FAILURE(pay());
         ASSERT_TRUE(backend.waitForRequests(kPost, path, 1));
         ASSERT_TRUE(until([&] { return toastText() != before && !toastText().isEmpty(); })) << "the payment's outcome told";
-        if (fault == MoneyFault::restart) ASSERT_NO_FATAL_FAILURE(restartAgenda());
+        if (fault == MoneyFault::restart) { ASSERT_NO_FATAL_FAILURE(restartAgenda()); }
         // What the consultation offers, pressed until it reads paid (a few rounds at most).
         bool paid = false;
         for (int k = 0; k < 10 && !paid; ++k) {

@@ -426,7 +426,7 @@ TEST_F(MoneyCheckTest, RenewalsDueUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
         figures.begin(fault);
         const int renewedBefore = renewedFor(id);
         const int sentBefore = backend.count(QStringLiteral("POST"), renew);
-        if (!body()) ASSERT_TRUE(openDue());
+        if (!body()) { ASSERT_TRUE(openDue()); }
         ASSERT_TRUE(waitUntil([&] { return row(id) != nullptr; })) << "run " << run;
         ASSERT_TRUE(choose(id, QStringLiteral("cash"))) << "run " << run;
         arm(fault, renew);
@@ -468,7 +468,7 @@ TEST_F(MoneyCheckTest, RenewalsDueUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
             else if (!r) break;  // off the list: renewed, or gone for another reason (counted below)
             else if (r->unconfirmed()) pressIn(id, QStringLiteral("renewalsDueVerify"));
             else if (!r->method()) {
-                if (draws() % 2) ASSERT_TRUE(choose(id, QStringLiteral("pos")));
+                if (draws() % 2) { ASSERT_TRUE(choose(id, QStringLiteral("pos"))); }
                 ASSERT_TRUE(choose(id, QStringLiteral("cash")));
             } else pressIn(id, QStringLiteral("renewalsDueReceived"));
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {

@@ -610,7 +610,7 @@ TEST_F(AuthNotifierTest, OneTimeLinksAndTrainerInvitesSignInAfterClearingTheCach
 
         // After the next frame: a signed-in link opens the loading page, a verification link also shows the toast.
         const bool linkSignedIn = succeeds && c.kind == Kind::link;
-        if (linkSignedIn) EXPECT_TRUE(testsupport::waitUntil([&] { return !navigations.isEmpty(); })) << c.name;
+        if (linkSignedIn) { EXPECT_TRUE(testsupport::waitUntil([&] { return !navigations.isEmpty(); })) << c.name; }
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(navigations, linkSignedIn ? QStringList{QStringLiteral("/loading")} : QStringList{}) << c.name;
         EXPECT_EQ(toasts, linkSignedIn && c.verified ? QStringList{QStringLiteral("Email verificata!")} : QStringList{})

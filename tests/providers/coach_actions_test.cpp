@@ -127,14 +127,15 @@ TEST_F(CoachActionsTest, ConfirmingEachKindSendsItsRequestMarksItDoneAndLogsIt) 
         ASSERT_TRUE(waitForAudit(audited + 1));
         const QJsonObject record = audit().last();
         EXPECT_EQ(record.value("action_type").toString(), QString::fromLatin1(tc.type));
-        if (!tc.summary.isEmpty()) EXPECT_EQ(record.value("summary").toString(), tc.summary);
+        if (!tc.summary.isEmpty()) { EXPECT_EQ(record.value("summary").toString(), tc.summary); }
         if (QLatin1String(tc.type) == QLatin1String("assign_workout")) {
             EXPECT_EQ(record.value("target_kind").toString(), "workout");
             EXPECT_EQ(record.value("target_id").toString(), "tw-001");
             EXPECT_EQ(record.value("target_count").toInt(), 3);
         }
-        if (QLatin1String(tc.type) == QLatin1String("schedule_lesson"))
+        if (QLatin1String(tc.type) == QLatin1String("schedule_lesson")) {
             EXPECT_EQ(record.value("summary").toString(), QString("Lezione programmata il " + action.value("date").toString()));
+        }
 
         // Done is final: a second confirmation sends nothing.
         run(coach().confirmAction(m, 0));
@@ -268,7 +269,7 @@ TEST_F(CoachActionsTest, MessagesConfirmedOfflineAreInCodaUntilTheyLeaveOrAreRef
         } else {
             ASSERT_TRUE(waitForAudit(audited + 1));
             EXPECT_EQ(audit().last().value("summary").toString(), tc.summary);
-            if (tc.count > 0) EXPECT_EQ(audit().last().value("target_count").toInt(), tc.count) << "those that arrived";
+            if (tc.count > 0) { EXPECT_EQ(audit().last().value("target_count").toInt(), tc.count) << "those that arrived"; }
         }
         backend.clearScripts();
         for (const QJsonObject& failed : queue->failedItems()) queue->dismissFailed(failed.value("id").toString());

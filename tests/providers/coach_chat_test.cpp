@@ -192,7 +192,7 @@ TEST_F(CoachChatTest, TheHistorySentStopsAtTheSixtyMessagesARestartKeeps) {
         return false;
     }));
     for (const auto& t : backend.gym().coach().threadsOf(kTrainerId))
-        if (t.id == coach().threadId()) EXPECT_EQ(t.title, QStringLiteral("Domanda 3"));
+        if (t.id == coach().threadId()) { EXPECT_EQ(t.title, QStringLiteral("Domanda 3")); }
 }
 
 TEST_F(CoachChatTest, ARestartRestoresTheConversationWithItsActionStatesAndOnlyTheImageMark) {

@@ -78,7 +78,7 @@ protected:
     // Keeps a scope's feed alive (as its tab does) and waits for its first page.
     CommunityFeedNotifier& open(const QString& scope, bool waitForPage = true) {
         c().watch(communityFeedProvider(scope), context.get(), [](const CommunityFeedState&) {});
-        if (waitForPage) EXPECT_TRUE(waitUntilAdvancing(clock, [&] { return !state(scope).loading; }));
+        if (waitForPage) { EXPECT_TRUE(waitUntilAdvancing(clock, [&] { return !state(scope).loading; })); }
         return c().notifier(communityFeedProvider(scope));
     }
     CommunityFeedState state(const QString& scope) { return c().read(communityFeedProvider(scope)); }

@@ -186,7 +186,7 @@ TEST_F(DietPlanSaveTest, ACutConnectionStopsTheSaveAndRetriesFinishWithoutDouble
         ++tries;
         const int before = save.addedCount();
         const bool done = testsupport::run(save.run(*service));
-        if (!done) EXPECT_GE(save.addedCount(), before);  // never back
+        if (!done) { EXPECT_GE(save.addedCount(), before); }  // never back
     }
     backend.clearRandomFaults();
     ASSERT_TRUE(save.isDone()) << tries;
@@ -232,7 +232,7 @@ TEST_F(DietPlanSaveTest, EditingRefreshesTheActiveSavedDiet) {
               QJsonObject({{"structure", "single_day"}, {"source_day", 0}}));
     const QList<QJsonObject> after = testsupport::run(service->listSavedDiets());
     for (const QJsonObject& d : after)
-        if (d.value("id").toString() == id) EXPECT_EQ(d.value("meal_count").toInt(), 1);
+        if (d.value("id").toString() == id) { EXPECT_EQ(d.value("meal_count").toInt(), 1); }
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ protected:
         const QString dir = testsupport::freshDir(QStringLiteral("fiscal-desk-%1").arg(desks.size()));
         desk->keptPath = dir + QStringLiteral("/printed_unconfirmed.json");
         desk->deskPath = dir + QStringLiteral("/printing_desk.json");
-        if (printingDesk) EXPECT_TRUE(FiscalPrintingDesk(desk->deskPath).set(QStringLiteral("g1"), true));
+        if (printingDesk) { EXPECT_TRUE(FiscalPrintingDesk(desk->deskPath).set(QStringLiteral("g1"), true)); }
         auto printer = std::make_shared<LocalPrinterService>(owner, desk->keptPath);
         std::shared_ptr<OwnerService> o = owner;
         platform::HostedDb* db = hosted.get();
@@ -303,7 +303,7 @@ protected:
         c->dir = testsupport::freshDir(QStringLiteral("desk-computer-%1").arg(computers.size()));
         const QString deskPath = c->dir + QStringLiteral("/printing_desk.json");
         for (const Gym& g : gyms)
-            if (printingDesk) EXPECT_TRUE(FiscalPrintingDesk(deskPath).set(g.id, true));
+            if (printingDesk) { EXPECT_TRUE(FiscalPrintingDesk(deskPath).set(g.id, true)); }
         for (const Gym& g : gyms) c->printers.append(std::make_shared<LocalPrinterService>(g.owner, c->dir + QStringLiteral("/kept.json")));
         computers.push_back(std::move(c));
         startServices(*computers.back());

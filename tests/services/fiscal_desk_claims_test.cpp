@@ -63,7 +63,7 @@ protected:
         d->printer = std::make_shared<LocalPrinterService>(
             owner, testsupport::freshDir(QStringLiteral("desk-claims-%1").arg(desks.size())) + QStringLiteral("/kept.json"));
         d->printer->setDeskClaims([raw] { return raw->claims.get(); });
-        if (joined) EXPECT_TRUE(testsupport::run(d->claims->ready()));
+        if (joined) { EXPECT_TRUE(testsupport::run(d->claims->ready())); }
         desks.push_back(std::move(d));
         return *desks.back();
     }

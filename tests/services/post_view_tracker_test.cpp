@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         backend.releaseHeld();
-        if (tracker) EXPECT_TRUE(waitUntil([&] { return !tracker->flushing(); }));
+        if (tracker) { EXPECT_TRUE(waitUntil([&] { return !tracker->flushing(); })); }
         tracker.reset();
         ClientServiceTest::TearDown();
     }

@@ -396,10 +396,10 @@ TEST_F(FiscalPrinterTest, RepliesAreReadAsEachProtocolAnswers) {
         EXPECT_EQ(out.ok, ok);
         EXPECT_EQ(out.state, c.state);
         EXPECT_EQ(ok ? out.receiptNumber.value_or(QString()) : out.error.value_or(QString()), c.numberOrError);
-        if (!ok) EXPECT_FALSE(out.receiptNumber) << "no number but the printer's";
+        if (!ok) { EXPECT_FALSE(out.receiptNumber) << "no number but the printer's"; }
         EXPECT_EQ(out.errorCode, c.code);
         ASSERT_TRUE(out.raw);
-        if (c.state == S::printed || c.state == S::printedNoNumber) EXPECT_EQ(out.raw->value("body").toString(), QString::fromUtf8(c.body));
+        if (c.state == S::printed || c.state == S::printedNoNumber) { EXPECT_EQ(out.raw->value("body").toString(), QString::fromUtf8(c.body)); }
     }
     // A Custom failure keeps the whole reply.
     const RtPrintOutcome failed = parseCustomQ3xResponse(QStringLiteral("{\"ok\": false, \"error\": \"x\", \"extra\": 1}"));
@@ -442,8 +442,8 @@ TEST_F(FiscalPrinterTest, ALastReceiptIsANumberOnlyWithCountersAPrinterKeeps) {
         const bool told = !c.numberOrError.startsWith(QLatin1String("La stampante"));
         EXPECT_EQ(last.ok, told);
         EXPECT_EQ(told ? last.receiptNumber.value_or(QString()) : last.error.value_or(QString()), c.numberOrError);
-        if (!told) EXPECT_FALSE(last.receiptNumber);
-        if (told) EXPECT_TRUE(LocalPrinterService::isReceiptNumber(*last.receiptNumber)) << "a number the clerk could type";
+        if (!told) { EXPECT_FALSE(last.receiptNumber); }
+        if (told) { EXPECT_TRUE(LocalPrinterService::isReceiptNumber(*last.receiptNumber)) << "a number the clerk could type"; }
     }
     // A printed receipt's reply with such counters is printed without a number, never given one.
     const RtPrintOutcome negative = parseCustomQ3xResponse(QStringLiteral(R"({"ok": true, "result": {"zCounter": 0, "receiptNumber": -3}})"));

@@ -299,7 +299,7 @@ TEST(EnrolmentState, BodyKeysByMode) {
         for (const QString& k : c.present) EXPECT_TRUE(body.contains(k)) << c.what << " has " << k.toStdString();
         for (const QString& k : c.absent) EXPECT_FALSE(body.contains(k)) << c.what << " has no " << k.toStdString();
         for (auto it = c.values.begin(); it != c.values.end(); ++it) EXPECT_EQ(body.value(it.key()), *it) << c.what << " " << it.key().toStdString();
-        if (!s.selectedPlanId) EXPECT_FALSE(body.contains("offer_id")) << c.what;
+        if (!s.selectedPlanId) { EXPECT_FALSE(body.contains("offer_id")) << c.what; }
     }
     // The keys in the order the server documents.
     WizardState s = named();

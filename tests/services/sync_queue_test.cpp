@@ -354,7 +354,7 @@ TEST_F(SyncQueueTest, ADroppedConnectionIsTriedAgainAtOnceOnceBeforeTheQueueWait
         // Every try at once went out at the moment of the failure it follows.
         ASSERT_EQ(arrivals.size(), c.requestsAfterWait);
         EXPECT_EQ(arrivals.at(1), t0);
-        if (c.waits) EXPECT_EQ(arrivals.at(2), t0 + SyncQueue::kBackoffFirstMs);
+        if (c.waits) { EXPECT_EQ(arrivals.at(2), t0 + SyncQueue::kBackoffFirstMs); }
         EXPECT_EQ(arrivals.last(), c.waits ? t0 + SyncQueue::kBackoffFirstMs : t0);
         EXPECT_FALSE(queue->isBackingOff());
     }

@@ -57,7 +57,10 @@ struct Fixture : testsupport::DemoClientRun {
         QWidget window;
         window.resize(560, 900);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
         const QJsonObject conversation{{"id", conversationId}, {"other_user_id", kMarco}, {"other_user_name", "Marco Bianchi"}};
         const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
         int round = 0;

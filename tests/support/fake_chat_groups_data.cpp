@@ -33,14 +33,14 @@ struct Member {
 };
 
 struct Message {
-    QString id;
-    QString senderId;
-    QString senderName;
-    QString content;
+    QString id{};
+    QString senderId{};
+    QString senderName{};
+    QString content{};
     QString mediaType = QStringLiteral("text");
-    QString mediaUrl;
+    QString mediaUrl{};
     qint64 minutesAgo = 0;
-    QJsonObject extra;  // more fields of the message (a poll)
+    QJsonObject extra{};  // more fields of the message (a poll)
 };
 
 struct Group {

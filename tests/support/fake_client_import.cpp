@@ -79,8 +79,8 @@ ImportFile readImportTable(const QList<QStringList>& table) {
         if (!f.isEmpty() && !columns.contains(f)) columns.insert(f, c);
     }
     if (!columns.contains(QStringLiteral("first_name")) && !columns.contains(QStringLiteral("last_name"))) return out;
-    for (const QString& f : {"first_name", "last_name", "email", "phone", "fiscal_code", "gender", "status", "plan_name",
-                             "expiry_date", "cert_expiry", "last_seen", "join_date"})
+    for (const QString& f : QStringList{"first_name", "last_name", "email", "phone", "fiscal_code", "gender", "status", "plan_name",
+                                        "expiry_date", "cert_expiry", "last_seen", "join_date"})
         if (columns.contains(f) && f != QLatin1String("first_name") && f != QLatin1String("last_name")) out.fieldsMapped << f;
     QHash<QString, int> byKey;
     for (int r = 1; r < table.size(); ++r) {

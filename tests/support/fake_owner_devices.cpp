@@ -267,7 +267,7 @@ void addOwnerDeviceRoutes(FakeGym& gym) {
         bool known = false;
         for (auto it = state->byGym.cbegin(); it != state->byGym.cend(); ++it) known = known || it->deviceKey == key;
         // A key still as the bundle first had it.
-        for (const QString gymId : {QStringLiteral("g1"), QStringLiteral("g2")})
+        for (const QString& gymId : {QStringLiteral("g1"), QStringLiteral("g2")})
             if (!state->byGym.value(gymId).deviceKey && key == QStringLiteral("dk_demo_%1_5c0f27e9a14b").arg(gymId)) known = true;
         if (!known) return Reply::detail(404, QStringLiteral("Chiave non valida"));
         const QByteArray script = kioskSetupScript(key);

@@ -162,7 +162,8 @@ QByteArray exportWorkbook(FakeGym& gym, const QString& gymId, const QDate& from,
     if (!book) return {};
     // A fixed creation time: the same period gives the same bytes.
     lxw_doc_properties props{};
-    props.title = "Esportazione fiscale";
+    char title[] = "Esportazione fiscale";  // this library's properties take writable strings
+    props.title = title;
     props.created = time_t(QDateTime(from, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch());
     workbook_set_properties(book, &props);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Transazioni");

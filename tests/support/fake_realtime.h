@@ -82,14 +82,14 @@ private:
         QString filter;
     };
     struct Join {
-        QString topic;
-        QString joinRef;
-        QString userId;
-        QStringList gymIds;
-        QList<Binding> bindings;
+        QString topic{};
+        QString joinRef{};
+        QString userId{};
+        QStringList gymIds{};
+        QList<Binding> bindings{};
         bool self = false;         // its own broadcasts come back to it
-        QString presenceKey;
-        QJsonObject meta;          // tracked, with its "phx_ref" (empty: not tracked)
+        QString presenceKey{};
+        QJsonObject meta{};          // tracked, with its "phx_ref" (empty: not tracked)
     };
     struct Connection {
         QWebSocket* socket = nullptr;

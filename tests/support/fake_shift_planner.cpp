@@ -57,15 +57,15 @@ struct Single {
 };
 
 struct Request {
-    QString id;
-    QString kind;
-    QString shiftId;
-    QString requesterId;
-    QString targetId;
-    QString message;
+    QString id{};
+    QString kind{};
+    QString shiftId{};
+    QString requesterId{};
+    QString targetId{};
+    QString message{};
     QString status = QStringLiteral("pending");
-    QString note;
-    QJsonObject shift;  // the shift as it stood when the request was approved (it is gone from the plan)
+    QString note{};
+    QJsonObject shift{};  // the shift as it stood when the request was approved (it is gone from the plan)
 };
 
 // One shift as it stands on a day: a single one or a series occurrence.

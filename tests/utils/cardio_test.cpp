@@ -51,7 +51,7 @@ TEST(CardioTest, TheTwentyRecordTable) {
         const QJsonObject e = cardioRecord(c);
         SCOPED_TRACE(std::string(c.name) + " / " + c.reps.toVariant().toString().toStdString());
         EXPECT_EQ(isCardioExercise(e), c.cardio);
-        if (c.cardio) EXPECT_EQ(cardioMinutes(e), c.minutes);
+        if (c.cardio) { EXPECT_EQ(cardioMinutes(e), c.minutes); }
     }
 }
 
@@ -172,7 +172,7 @@ TEST(CardioTest, NumbersPastWhatAnIntegerHoldsAreReadSafely) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isCardioExercise(c.record), c.cardio) << c.what;
-        if (c.cardio) EXPECT_EQ(cardioMinutes(c.record), c.minutes) << c.what;
+        if (c.cardio) { EXPECT_EQ(cardioMinutes(c.record), c.minutes) << c.what; }
     }
 }
 

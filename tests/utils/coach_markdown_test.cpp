@@ -155,6 +155,6 @@ TEST(CoachMarkdown, LongRunsOfMarksAreReadWhole) {
         const QList<coach_md::Block> blocks = coach_md::parse(c.text);
         ASSERT_EQ(blocks.size(), c.blocks);
         EXPECT_EQ(blocks.first().kind, c.kind);
-        if (c.kind != BlockKind::rule) EXPECT_EQ(coach_md::plainText(blocks.first()).size(), c.shownSize);
+        if (c.kind != BlockKind::rule) { EXPECT_EQ(coach_md::plainText(blocks.first()).size(), c.shownSize); }
     }
 }

@@ -101,7 +101,7 @@ TEST_F(DisplayPrefsTest, FormatDisplayDateAndThePatternFollowTheFormatInUse) {
         EXPECT_EQ(formatDisplayDate(r.day), u8(r.shown)) << r.shown;
         EXPECT_EQ(displayDatePattern(), u8(r.pattern)) << r.shown;
         // The same day through the ISO formatter reads the same.
-        if (r.day.isValid()) EXPECT_EQ(formatIsoDate(r.day.toString(Qt::ISODate)), formatDisplayDate(r.day));
+        if (r.day.isValid()) { EXPECT_EQ(formatIsoDate(r.day.toString(Qt::ISODate)), formatDisplayDate(r.day)); }
     }
 }
 

@@ -118,7 +118,7 @@ TEST(EmojiText, WrapsTextWithEmojiWithinTheWidthWithoutSplittingAnEmoji) {
         ASSERT_EQ(w.starts.size(), w.lines.size()) << c.name;
         for (qsizetype i = 0; i < w.lines.size(); ++i) {
             EXPECT_EQ(text.mid(w.starts.at(i), w.lines.at(i).size()), w.lines.at(i)) << c.name << ": line " << i;
-            if (i > 0) EXPECT_GE(w.starts.at(i), w.starts.at(i - 1) + w.lines.at(i - 1).size()) << c.name << ": line " << i;
+            if (i > 0) { EXPECT_GE(w.starts.at(i), w.starts.at(i - 1) + w.lines.at(i - 1).size()) << c.name << ": line " << i; }
         }
         for (const QString& line : w.lines) {
             if (line.isEmpty()) continue;
@@ -126,7 +126,7 @@ TEST(EmojiText, WrapsTextWithEmojiWithinTheWidthWithoutSplittingAnEmoji) {
             QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
             int count = 0;
             while (graphemes.toNextBoundary() != -1) ++count;
-            if (count > 1) EXPECT_LE(emoji_text::advance(line, font), c.width + 0.5) << c.name << ": " << line.toStdString();
+            if (count > 1) { EXPECT_LE(emoji_text::advance(line, font), c.width + 0.5) << c.name << ": " << line.toStdString(); }
             EXPECT_FALSE(line.back().unicode() == 0x200D) << c.name << ": a joiner ends a line";
             EXPECT_FALSE(line.front().isLowSurrogate()) << c.name << ": a line starts inside a character";
         }

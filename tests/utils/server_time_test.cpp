@@ -225,7 +225,7 @@ TEST_F(ServerTimeTest, TheQuickReadingAgreesWithTheFullParser) {
         const std::optional<QDateTime> full = parseServerTime(text);
         const std::optional<qint64> quick = serverTimeMs(text);
         ASSERT_EQ(full.has_value(), quick.has_value());
-        if (full) EXPECT_EQ(*quick, full->toMSecsSinceEpoch());
+        if (full) { EXPECT_EQ(*quick, full->toMSecsSinceEpoch()); }
     }
 }
 

@@ -42,7 +42,7 @@ TEST_F(VideoLinksTest, VideoIdsBecomeAddresses) {
     }
     // Without a hosted project a storage id has no address.
     VideoLinks::setHostedProjectUrl({});
-    if (VideoLinks::hostedProjectUrl().isEmpty()) EXPECT_EQ(exerciseVideoUrlFromId(QStringLiteral("abc")), QString());
+    if (VideoLinks::hostedProjectUrl().isEmpty()) { EXPECT_EQ(exerciseVideoUrlFromId(QStringLiteral("abc")), QString()); }
 }
 
 TEST_F(VideoLinksTest, ExerciseRecordsPreferTheirVideoUrl) {

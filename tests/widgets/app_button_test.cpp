@@ -191,7 +191,7 @@ TEST_F(AppButtonTest, ToneStylesDrawTheLabelInTheTone) {
         const auto rest = AppActionButton::colorsForTone(amber, false, c.style);
         EXPECT_EQ(rest.content, c.content) << int(c.style);
         EXPECT_EQ(rest.border.alpha(), c.border.alpha()) << int(c.style);
-        if (c.border.alpha() > 0) EXPECT_EQ(rest.border, c.border);
+        if (c.border.alpha() > 0) { EXPECT_EQ(rest.border, c.border); }
         EXPECT_NEAR(rest.fill.alphaF(), c.restAlpha, 0.01) << int(c.style);
         EXPECT_NE(AppActionButton::colorsForTone(amber, true, c.style).fill, rest.fill) << "hover shows " << int(c.style);
     }

@@ -37,7 +37,7 @@ TEST(WrappedLines, BreaksAtWordsAndCutsTheLastAllowedLine) {
         const WrappedLines laid = wrapLines(text, f, c.width, c.maxLines);
         EXPECT_EQ(laid.lines.size(), c.lines) << c.why;
         EXPECT_EQ(laid.elided, c.elided) << c.why;
-        if (c.elided) EXPECT_TRUE(laid.lines.last().endsWith(QChar(0x2026))) << c.why;
+        if (c.elided) { EXPECT_TRUE(laid.lines.last().endsWith(QChar(0x2026))) << c.why; }
         for (const QString& line : laid.lines)
             EXPECT_LE(QFontMetricsF(f).horizontalAdvance(line), c.width + 0.5) << c.why << ": " << line.toStdString();
     }

@@ -14,6 +14,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
+#include "widgets/painted_list_setup.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -27,10 +28,15 @@
 #include <QPushButton>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStringListModel>
+#include <QAbstractListModel>
 #include <QTableView>
 #include <QTreeView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -472,7 +478,7 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
         for (const Control& c : controls) {
             SCOPED_TRACE(c.name);
             EXPECT_FALSE(a11y(c.widget)->state().disabled);
-            if (!c.action.isEmpty()) EXPECT_TRUE(a11y(c.widget)->actionInterface()->actionNames().contains(c.action));
+            if (!c.action.isEmpty()) { EXPECT_TRUE(a11y(c.widget)->actionInterface()->actionNames().contains(c.action)); }
             tryEach(c);
             EXPECT_TRUE(testsupport::waitUntil(c.changed)) << "the control answers again";
         }
@@ -626,4 +632,159 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
         EXPECT_FALSE(a11y(day)->state().disabled);
         EXPECT_TRUE(a11y(day)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
+}
+
+namespace {
+
+QStringList memberNames(const QString& prefix, int count) {
+    QStringList out;
+    for (int i = 0; i < count; ++i) out << QStringLiteral("%1 %2").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+}  // namespace
+
+// A screen reader that walked a list whose rows open keeps, for each row,
+// the object it was given: after rows are inserted above the ones read,
+// removed, moved, sorted, hidden or the whole list replaced, child(i) reads
+// row i, indexOfChild gives i back, a row still listed keeps its object, and
+// the objects of rows gone are freed.
+TEST(KitAccessible, AListsRowsKeepTheirObjectAndPlaceWhenTheRowsChange) {
+    const struct Change {
+        const char* name;
+        std::function<void(QStringListModel&, QListView&)> apply;
+    } changes[] = {
+        {"two rows inserted at the top",
+         [](QStringListModel& m, QListView&) {
+             m.insertRows(0, 2);
+             m.setData(m.index(0), QStringLiteral("Nuovo A"));
+             m.setData(m.index(1), QStringLiteral("Nuovo B"));
+         }},
+        {"a row inserted in the middle",
+         [](QStringListModel& m, QListView&) {
+             m.insertRows(5, 1);
+             m.setData(m.index(5), QStringLiteral("Nuovo C"));
+         }},
+        {"three rows removed at the top", [](QStringListModel& m, QListView&) { m.removeRows(0, 3); }},
+        {"a row removed in the middle", [](QStringListModel& m, QListView&) { m.removeRows(4, 1); }},
+        {"a row moved to the top", [](QStringListModel& m, QListView&) { m.moveRows(QModelIndex(), 6, 1, QModelIndex(), 0); }},
+        {"sorted the other way", [](QStringListModel& m, QListView&) { m.sort(0, Qt::DescendingOrder); }},
+        {"the list replaced", [](QStringListModel& m, QListView&) { m.setStringList(memberNames(QStringLiteral("Ospite"), 9)); }},
+        {"a row hidden", [](QStringListModel&, QListView& list) { list.setRowHidden(2, true); }},
+    };
+    // One change at a time, on a list of its own (a failed check ends only its change).
+    const auto check = [](const Change& change) {
+        QWidget window;
+        auto* list = new QListView(&window);
+        QStringListModel model(memberNames(QStringLiteral("Socio"), 12));
+        list->setModel(&model);
+        setUpPaintedList(list);
+        painted_list::RowOpening opening;
+        opening.open = [](const QModelIndex&) {};
+        painted_list::openRows(list, std::move(opening));
+        QAccessibleInterface* rows = a11y(list);
+        ASSERT_TRUE(rows);
+        // The whole list read first: every row has its object.
+        QHash<QString, QAccessible::Id> before;
+        ASSERT_EQ(rows->childCount(), 12);
+        for (int i = 0; i < rows->childCount(); ++i) before.insert(rows->child(i)->text(QAccessible::Name), QAccessible::uniqueId(rows->child(i)));
+
+        change.apply(model, *list);
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (!list->isRowHidden(r)) shown << model.index(r).data().toString();
+        // A row hidden is left out once the list has laid itself out again.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return rows->childCount() == shown.size(); })) << rows->childCount();
+        for (int i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            QAccessibleInterface* row = rows->child(i);
+            ASSERT_TRUE(row && row->isValid());
+            EXPECT_EQ(row->text(QAccessible::Name), shown.at(i));
+            EXPECT_EQ(rows->indexOfChild(row), i);
+            EXPECT_EQ(rows->child(i), row) << "asked again, the row gives another object";
+            if (const auto known = before.constFind(shown.at(i)); known != before.constEnd()) {
+                EXPECT_EQ(QAccessible::uniqueId(row), *known) << "a row still listed got a new object";
+            }
+        }
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            if (!model.stringList().contains(it.key())) {
+                EXPECT_EQ(QAccessible::accessibleInterface(it.value()), nullptr) << "the object of a row gone is kept: " << it.key().toStdString();
+            }
+        }
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        check(change);
+    }
+}
+
+namespace {
+
+// A list whose indexes carry their member's number, as a model over records
+// kept by id does: an index kept from before a move reads the member it was
+// made for, not the one now in its row.
+class MemberNumberModel : public QAbstractListModel {
+public:
+    explicit MemberNumberModel(int count) {
+        for (int i = 0; i < count; ++i) m_numbers << quintptr(i);
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_numbers.size()); }
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+        if (parent.isValid() || column != 0 || row < 0 || row >= m_numbers.size()) return {};
+        return createIndex(row, 0, m_numbers.at(row));
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || role != Qt::DisplayRole) return {};
+        return QStringLiteral("Socio %1").arg(qulonglong(index.internalId()), 2, 10, QLatin1Char('0'));
+    }
+    bool moveRows(const QModelIndex&, int from, int count, const QModelIndex&, int to) override {
+        if (count != 1 || !beginMoveRows(QModelIndex(), from, from, QModelIndex(), to)) return false;
+        m_numbers.move(from, to > from ? to - 1 : to);
+        endMoveRows();
+        return true;
+    }
+    QStringList names() const {
+        QStringList out;
+        for (int r = 0; r < rowCount(); ++r) out << index(r, 0).data().toString();
+        return out;
+    }
+
+private:
+    QList<quintptr> m_numbers;
+};
+
+}  // namespace
+
+// Read while its rows move (from the model's own signals, as the view that is
+// told before the screen reader's interface may): the rows as they are then,
+// before the move and after it.
+TEST(KitAccessible, AListReadWhileItsRowsMoveIsReadAsItIsThen) {
+    QWidget window;
+    auto* list = new QListView(&window);
+    MemberNumberModel model(6);
+    list->setModel(&model);
+    const auto read = [list] {
+        QStringList names;
+        QAccessibleInterface* rows = a11y(list);
+        for (int i = 0; i < rows->childCount(); ++i) names << rows->child(i)->text(QAccessible::Name);
+        return names;
+    };
+    // Told of the move before the list's interface is.
+    QStringList afterTheMove;
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &window, [&] { afterTheMove = read(); });
+    setUpPaintedList(list);
+    painted_list::RowOpening opening;
+    opening.open = [](const QModelIndex&) {};
+    painted_list::openRows(list, std::move(opening));
+    const QStringList first = model.names();
+    ASSERT_EQ(read(), first);
+    // Told after it.
+    QStringList beforeTheMove;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeMoved, &window, [&] { beforeTheMove = read(); });
+
+    ASSERT_TRUE(model.moveRows(QModelIndex(), 4, 1, QModelIndex(), 0));
+    ASSERT_EQ(model.names().first(), QStringLiteral("Socio 04"));
+    EXPECT_EQ(beforeTheMove, first);
+    EXPECT_EQ(afterTheMove, model.names());
+    EXPECT_EQ(read(), model.names());
 }

@@ -478,7 +478,7 @@ TEST(ImageCacheDisk, APictureIsDecodedAtTheShownSizeAndAgainWhenShownLarger) {
         ASSERT_TRUE(cache.image(url));
         EXPECT_EQ(cache.image(url)->size(), c.decoded);
         EXPECT_TRUE(cache.covers(url, c.covered));
-        if (c.notCovered.isValid()) EXPECT_FALSE(cache.covers(url, c.notCovered));
+        if (c.notCovered.isValid()) { EXPECT_FALSE(cache.covers(url, c.notCovered)); }
     }
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/wide.png")), 1) << "decoded again from the disk";
     // Bounds larger than the picture: never enlarged.

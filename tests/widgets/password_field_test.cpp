@@ -64,7 +64,7 @@ TEST_F(PasswordFieldTest, EditsOfTheMaskedTextChangeTheHeldPasswordByLength) {
         clock.advance(PasswordField::kRevealMs);
         edit(c.displayed);
         EXPECT_EQ(field->password(), c.held) << c.name;
-        if (c.displayed.size() != c.start.size()) EXPECT_EQ(field->text(), c.shown) << c.name;
+        if (c.displayed.size() != c.start.size()) { EXPECT_EQ(field->text(), c.shown) << c.name; }
         EXPECT_EQ(field->revealPending(), c.revealing) << c.name;
     }
 }

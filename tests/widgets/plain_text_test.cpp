@@ -69,7 +69,7 @@ TEST_F(PlainTextTest, EveryLabelHelperShowsTheNameAsTyped) {
         SCOPED_TRACE(h.name);
         QLabel* label = h.make(kHostileName);
         // Helpers make plain text labels at once; a hand-made one becomes plain when first shown.
-        if (QLatin1String(h.name) != QLatin1String("a label made by hand (the guard)")) EXPECT_EQ(shownText(label), kHostileName);
+        if (QLatin1String(h.name) != QLatin1String("a label made by hand (the guard)")) { EXPECT_EQ(shownText(label), kHostileName); }
         showInWindow(label);
         EXPECT_EQ(shownText(label), kHostileName);
         // A later text stays plain too (a row refilled with the next name).

@@ -145,7 +145,7 @@ TEST(ShapedText, AWordWiderThanTheLineIsCutBetweenCharacters) {
             EXPECT_EQ(l.from, expectedStart) << width;  // the lines cover the text in order
             EXPECT_GT(l.to, l.from) << width;           // none is empty
             // Only a single character may be wider than the line.
-            if (l.to - l.from > 1) EXPECT_LE(l.width, width + 0.01) << width << " " << text.mid(l.from, l.to - l.from).toStdString();
+            if (l.to - l.from > 1) { EXPECT_LE(l.width, width + 0.01) << width << " " << text.mid(l.from, l.to - l.from).toStdString(); }
             expectedStart = l.next;
         }
         EXPECT_EQ(expectedStart, text.size()) << width;

@@ -53,7 +53,7 @@ TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage
         app->resize(size);
         app->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        if (session->state().status != AuthStatus::authenticated) ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        if (session->state().status != AuthStatus::authenticated) { ASSERT_TRUE(session->signIn(QStringLiteral("demo.client"))); }
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == "/home"; }));
         auto& c = session->container();
         c.watch(clientDataProvider, app.get(), [](const core::AsyncValue<ClientProfile>&) {});

@@ -520,7 +520,7 @@ TEST_F(ViewTest, RendersThePlayerAtWideAndCompactSizes) {
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
         const QImage shot = page.grab().toImage();
-        if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/workout-complete-1000x700.png")));
+        if (!dir.isEmpty()) { EXPECT_TRUE(shot.save(dir + QStringLiteral("/workout-complete-1000x700.png"))); }
     }
 }
 

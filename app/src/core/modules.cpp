@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QStringList>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,15 +17,41 @@ namespace core {
 
 namespace {
 
-// The folder of the App library itself (the modules are built beside it).
-QString libraryFolder() {
-    static const QString folder = [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&moduleSymbol), &info) && info.dli_fname)
-            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        return QString();
+// The folders a module is looked for in. App's code is in a library (the
+// tests' and benchmarks' libApp.so): the library's own folder, where the
+// modules are built. App's code is in the program itself (the host program
+// is linked with App's objects): the folders the loader would search for a
+// library the program needs (its run path names the modules' folder, in the
+// build tree and installed), those that are absolute.
+QStringList moduleFolders() {
+    static const QStringList folders = [] {
+        QStringList out;
+        Dl_info own{};
+        void* ownObject = nullptr;
+        if (!dladdr1(reinterpret_cast<void*>(&moduleSymbol), &own, &ownObject, RTLD_DL_LINKMAP)) return out;
+        void* self = dlopen(nullptr, RTLD_LAZY);
+        void* programObject = nullptr;
+        if (self) dlinfo(self, RTLD_DI_LINKMAP, &programObject);
+        if (!self || ownObject != programObject) {
+            if (own.dli_fname) out << QFileInfo(QString::fromLocal8Bit(own.dli_fname)).absolutePath();
+            if (self) dlclose(self);
+            return out;
+        }
+        Dl_serinfo size{};
+        if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
+            auto* info = static_cast<Dl_serinfo*>(std::malloc(size.dls_size));
+            if (info && dlinfo(self, RTLD_DI_SERINFOSIZE, info) == 0 && dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+                for (unsigned i = 0; i < info->dls_cnt; ++i) {
+                    const QString folder = QString::fromLocal8Bit(info->dls_serpath[i].dls_name);
+                    if (QDir::isAbsolutePath(folder)) out << QDir::cleanPath(folder);
+                }
+            }
+            std::free(info);
+        }
+        dlclose(self);
+        return out;
     }();
-    return folder;
+    return folders;
 }
 
 struct Loaded {
@@ -51,7 +79,13 @@ Loaded& load(const char* name) {
 }  // namespace
 
 QString modulePath(const char* name) {
-    return QDir(libraryFolder()).filePath(QStringLiteral("lib") + QString::fromLatin1(name) + QStringLiteral(".so"));
+    const QString file = QStringLiteral("lib") + QString::fromLatin1(name) + QStringLiteral(".so");
+    const QStringList& folders = moduleFolders();
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(file);
+        if (QFileInfo::exists(path)) return path;
+    }
+    return folders.isEmpty() ? file : QDir(folders.first()).filePath(file);
 }
 
 bool moduleLoaded(const char* name) {

@@ -1,8 +1,9 @@
 #pragma once
 // Parts of the program that bring large libraries of their own (sound and
 // camera, PDF pages and printing, barcode reading, OpenGL video) are built
-// as modules: small libraries beside the App library, loaded the first time
-// one of their functions is asked for. So a start neither loads nor
+// as modules: small libraries beside the App library (or, in the host
+// program, which holds App's code itself, in the folder its run path
+// names), loaded the first time one of their functions is asked for. So a start neither loads nor
 // relocates those libraries. A missing module is logged once
 // ("[Modules] …") and its functions are absent: each caller then reports
 // the feature unavailable. UI thread only (loading blocks for a moment).
@@ -12,7 +13,7 @@
 namespace core {
 
 // The exported function `symbol` of the module `name` (the library file
-// "lib" + name + ".so" beside the App library: "AppMedia"), or null.
+// "lib" + name + ".so" in the modules' folder: "AppMedia"), or null.
 void* moduleSymbol(const char* name, const char* symbol);
 
 // The same, as a function pointer of the given type.

@@ -77,11 +77,11 @@ struct Row {
 };
 
 struct ViewState {
-    QSet<QString> expanded;
-    QString query;                    // as typed; trimmed and lower-cased here
-    std::optional<QString> focused;   // a folder picked in the rail
-    QSet<QString> hiddenItems;        // workouts being deleted
-    QSet<QString> hiddenFolders;      // folders being deleted (with everything below them)
+    QSet<QString> expanded{};
+    QString query{};                    // as typed; trimmed and lower-cased here
+    std::optional<QString> focused{};   // a folder picked in the rail
+    QSet<QString> hiddenItems{};        // workouts being deleted
+    QSet<QString> hiddenFolders{};      // folders being deleted (with everything below them)
 };
 
 struct Rows {

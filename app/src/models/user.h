@@ -19,18 +19,18 @@ struct GymInfo {
 };
 
 struct User {
-    QString id;
-    QString username;
-    std::optional<QString> email;
-    QString role;
-    std::optional<QString> profilePicture;
-    QString token;
-    std::optional<QString> supabaseToken;
-    QList<GymInfo> gyms;
+    QString id{};
+    QString username{};
+    std::optional<QString> email{};
+    QString role{};
+    std::optional<QString> profilePicture{};
+    QString token{};
+    std::optional<QString> supabaseToken{};
+    QList<GymInfo> gyms{};
     bool mustChangePassword = false;
     bool emailVerified = false;
-    std::optional<QString> accountId;
-    std::optional<QString> accountUsername;
+    std::optional<QString> accountId{};
+    std::optional<QString> accountUsername{};
 
     // From the stored record (keys "id" and "token"). Throws json::JsonTypeError.
     static User fromJson(const QJsonObject& json);

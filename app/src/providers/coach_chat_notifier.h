@@ -144,9 +144,9 @@ private:
     // The kinds of confirmAction: the result text ("" for none); throws on failure.
     struct KindOutcome {
         bool sent = false;
-        QString text;
-        std::optional<qsizetype> reached;  // the people actually messaged (a bulk message), for the audit
-        QStringList queuedKeys;            // the idempotency keys of the messages left in the offline queue
+        QString text{};
+        std::optional<qsizetype> reached{};  // the people actually messaged (a bulk message), for the audit
+        QStringList queuedKeys{};            // the idempotency keys of the messages left in the offline queue
     };
     QCoro::Task<KindOutcome> runKind(CoachAction action, QString overrideTitle, QString overwriteWorkoutId);
     // The gym's audit record; reached: how many the action reached (else the size of its list).

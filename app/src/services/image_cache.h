@@ -33,7 +33,7 @@ struct ImageLoadResult {
     int status = 0;  // HTTP status, 0 when there was no reply
     // The decoded picture when this call loaded one that the memory budget
     // cannot hold (it stays on disk and is decoded from there by each load).
-    QImage image;
+    QImage image{};
 };
 
 class ImageCache : public QObject {

@@ -15,10 +15,10 @@
 enum class SharedMediaKind { image, video, text, file, url };
 
 struct SharedMediaItem {
-    QString value;  // a file path, a "file://" or "content://" address, a link or a text
+    QString value{};  // a file path, a "file://" or "content://" address, a link or a text
     SharedMediaKind kind = SharedMediaKind::file;
-    QString mimeType;                 // empty when the sender named none
-    std::optional<qint64> durationMs;  // videos
+    QString mimeType{};                 // empty when the sender named none
+    std::optional<qint64> durationMs{};  // videos
     bool operator==(const SharedMediaItem&) const = default;
 };
 

@@ -3,6 +3,7 @@
 
 #include "utils/barcode_reader.h"
 
+#define ZX_USE_UTF8  // Result::text() as UTF-8 (the library's coming form)
 #include <ZXing/ReadBarcode.h>
 
 extern "C" Q_DECL_EXPORT void movaraReadBarcodes(const QImage& image, QList<DecodedCode>& out) {
@@ -17,7 +18,7 @@ extern "C" Q_DECL_EXPORT void movaraReadBarcodes(const QImage& image, QList<Deco
                                 int(grey.bytesPerLine()));
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
         if (!r.isValid()) continue;
-        out.append({QString::fromStdWString(r.text()), QString::fromLatin1(ZXing::ToString(r.format()))});
+        out.append({QString::fromStdString(r.text()), QString::fromLatin1(ZXing::ToString(r.format()))});
     }
 }
 

@@ -53,7 +53,7 @@ QString backupFilename(const QDate& day);
 std::optional<QJsonObject> parseBackupBytes(const QByteArray& bytes);
 // The refusal text for the signed-in role, or none when it may open backups.
 std::optional<QString> backupOpenBlocker(const std::optional<QString>& role);
-// "Importati 2 workout, 1 cartella · 4 gia' presenti, saltati".
+// "Importati 2 workout, 1 cartella · 4 già presenti, saltati".
 QString importSummaryText(const QJsonObject& result);
 // A short text for a failed export or import.
 QString backupErrorMessage(std::exception_ptr error);

@@ -32,10 +32,10 @@ class OverlayHost;
 
 struct AppDialogBoxOptions {
     QWidget* leading = nullptr;  // shown before the title
-    QList<QWidget*> actions;     // possibly empty
+    QList<QWidget*> actions{};     // possibly empty
     double maxWidth = 440;
     bool dismissible = true;     // a barrier tap closes it; the header carries a close button
-    std::optional<bool> closeButton;  // the header's close button apart from `dismissible` (none: as it)
+    std::optional<bool> closeButton{};  // the header's close button apart from `dismissible` (none: as it)
 };
 
 // The frame of every dialog: header, separators, scrolling body, action row.

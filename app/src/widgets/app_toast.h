@@ -19,15 +19,15 @@ struct ToastOptions {
     // mark in the accent colour instead of the tick; no sound.
     bool isNotice = false;
     // The action is reachable only through its label: onAction without a label never runs.
-    std::optional<QString> actionLabel;
-    std::function<void()> onAction;
+    std::optional<QString> actionLabel{};
+    std::function<void()> onAction{};
     // A toast raised from a drawer or a side panel: centred over that
     // widget's width (and no wider), not over the whole window.
-    QPointer<QWidget> within;
+    QPointer<QWidget> within{};
     // A toast about the state of a sheet or dialog (a failed sending, what
     // "Verifica" found): it goes at once with that widget, so a sheet opened
     // again never shows the last one's toast behind it.
-    QPointer<QWidget> about;
+    QPointer<QWidget> about{};
 
     // The options of a plain toast, or of an error toast when isError.
     static ToastOptions errorIf(bool isError) {

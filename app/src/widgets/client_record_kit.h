@@ -80,12 +80,12 @@ class SectionShell : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
-        QString icon;
+        QString title{};
+        QString icon{};
         QWidget* trailing = nullptr;
-        std::optional<QColor> accent;
-        std::optional<QColor> titleColor;
-        std::function<void()> onTap;
+        std::optional<QColor> accent{};
+        std::optional<QColor> titleColor{};
+        std::function<void()> onTap{};
     };
     explicit SectionShell(Options options, QWidget* parent = nullptr);
 
@@ -115,14 +115,14 @@ class Section : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
-        QString icon;
-        QList<client_record::Row> rows;
-        QList<client_record::Row> extraRows;
-        std::function<void()> onEdit;
-        QHash<QString, std::function<void()>> links;  // by row label
-        ViewFlags flags;                              // keeps "extra rows shown"
-        QString flagKey;
+        QString title{};
+        QString icon{};
+        QList<client_record::Row> rows{};
+        QList<client_record::Row> extraRows{};
+        std::function<void()> onEdit{};
+        QHash<QString, std::function<void()>> links{};  // by row label
+        ViewFlags flags{};                              // keeps "extra rows shown"
+        QString flagKey{};
     };
     explicit Section(Options options, QWidget* parent = nullptr);
 

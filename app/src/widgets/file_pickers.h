@@ -40,14 +40,14 @@ struct PickedCertFile {
 
 // What the dialog is asked for.
 struct FileDialogRequest {
-    QString title;
-    QString filter;           // QFileDialog name filter, e.g. "Video (*.mp4 *.mov)"
-    QStringList extensions;   // the extensions the filter lets through (empty: any file)
+    QString title{};
+    QString filter{};           // QFileDialog name filter, e.g. "Video (*.mp4 *.mov)"
+    QStringList extensions{};   // the extensions the filter lets through (empty: any file)
     bool multiple = false;
     // Where the dialog opens, set by the picker: the folder of the last file
     // chosen; before any, the desktop's folder for the kind (pictures,
     // videos, music; documents for the rest), the home folder without one.
-    QString folder;
+    QString folder{};
 };
 
 // The dialog: answers the chosen paths (empty when cancelled).

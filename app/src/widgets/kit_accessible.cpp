@@ -9,6 +9,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/painted_list_setup.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QTreeView>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -38,7 +40,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace kit_accessible {
 
@@ -744,6 +748,7 @@ public:
     }
 
     QModelIndex index() const { return m_index; }
+    QAbstractItemView* view() const { return m_view; }
 
 private:
     QPointer<QAbstractItemView> m_view;
@@ -751,30 +756,101 @@ private:
     bool m_covered;
 };
 
+// Tells the rows view's interface that what it keeps of the rows may be out
+// of date: the model's rows are about to change or have changed (inserted,
+// removed, moved, reset, laid out again), a table's header hid or showed a
+// row or a column, or the view is about to lay itself out again (it does so
+// on a timer of its own after rows are hidden or shown).
+class RowsViewWatch : public QObject {
+public:
+    enum class Change { rowsBegin, rowsEnd, shown };
+    explicit RowsViewWatch(std::function<void(Change)> changed) : m_changed(std::move(changed)) {}
+
+    void changed(Change change) const { m_changed(change); }
+
+    void watchModel(QAbstractItemModel* model) {
+        for (const QMetaObject::Connection& c : std::as_const(m_modelConnections)) disconnect(c);
+        m_modelConnections.clear();
+        if (!model) return;
+        const auto begin = [this] { changed(Change::rowsBegin); };
+        const auto end = [this] { changed(Change::rowsEnd); };
+        using M = QAbstractItemModel;
+        m_modelConnections << connect(model, &M::rowsAboutToBeInserted, this, begin) << connect(model, &M::rowsInserted, this, end)
+                           << connect(model, &M::rowsAboutToBeRemoved, this, begin) << connect(model, &M::rowsRemoved, this, end)
+                           << connect(model, &M::rowsAboutToBeMoved, this, begin) << connect(model, &M::rowsMoved, this, end)
+                           << connect(model, &M::columnsAboutToBeInserted, this, begin) << connect(model, &M::columnsInserted, this, end)
+                           << connect(model, &M::columnsAboutToBeRemoved, this, begin) << connect(model, &M::columnsRemoved, this, end)
+                           << connect(model, &M::columnsAboutToBeMoved, this, begin) << connect(model, &M::columnsMoved, this, end)
+                           << connect(model, &M::layoutAboutToBeChanged, this, begin) << connect(model, &M::layoutChanged, this, end)
+                           << connect(model, &M::modelAboutToBeReset, this, begin) << connect(model, &M::modelReset, this, end);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) changed(Change::shown);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(Change)> m_changed;
+    QList<QMetaObject::Connection> m_modelConnections;
+};
+
 // A view the kit reads row by row: under a see-through layer (covered: read
 // as Qt reads it, with no selection, activation or editing on the rows or
 // the view), or a list whose rows open (each row a child with its press).
+//
+// A screen reader walks every row of a list of thousands: the rows shown (in
+// reading order, with each one's place) are kept until the rows change, and
+// the interface made for a row is found by its index, so that a walk costs
+// the rows once, not their square. Each row's interface is filed under the
+// place its row had when it was last filed; once the model's rows moved the
+// interfaces are filed again under their rows' new places, and those of rows
+// gone are freed. While the model is changing its rows (between its "about
+// to" signal and the one after; the view, told first, may ask meanwhile)
+// nothing is kept. An interface is given only for the row it reads.
 class KitRowsViewAccessible : public QAccessibleWidget {
 public:
-    KitRowsViewAccessible(QAbstractItemView* view, bool covered) : QAccessibleWidget(view, itemViewRole(view)), m_covered(covered) {}
-    ~KitRowsViewAccessible() override {
-        for (const auto& made : std::as_const(m_made)) QAccessible::deleteAccessibleInterface(made.second);
+    KitRowsViewAccessible(QAbstractItemView* view, bool covered)
+        : QAccessibleWidget(view, itemViewRole(view)),
+          m_covered(covered),
+          m_watch(std::make_unique<RowsViewWatch>([this](RowsViewWatch::Change change) {
+              m_shownKnown = false;
+              if (change == RowsViewWatch::Change::rowsBegin) ++m_changing;
+              if (change == RowsViewWatch::Change::rowsEnd && m_changing > 0) --m_changing;
+              if (change != RowsViewWatch::Change::shown) m_refile = true;
+          })) {
+        view->installEventFilter(m_watch.get());
+        if (auto* table = qobject_cast<QTableView*>(view)) {
+            for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
+                QObject::connect(header, &QHeaderView::sectionResized, m_watch.get(), [this] { m_watch->changed(RowsViewWatch::Change::shown); });
+                QObject::connect(header, &QHeaderView::sectionCountChanged, m_watch.get(), [this] { m_watch->changed(RowsViewWatch::Change::shown); });
+            }
+        }
     }
+    ~KitRowsViewAccessible() override { forgetAll(); }
 
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
 
-    int childCount() const override { return int(shownItems(view()).size()); }
+    int childCount() const override { return int(shown().size()); }
 
     QAccessibleInterface* child(int index) const override {
-        const QList<QModelIndex> items = shownItems(view());
+        const QList<QModelIndex>& items = shown();
         if (index < 0 || index >= items.size()) return nullptr;
         return itemFor(items.at(index));
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* item = dynamic_cast<const KitViewRowAccessible*>(child);
-        if (!item || !item->index().isValid()) return -1;
-        return int(shownItems(view()).indexOf(item->index()));
+        if (!item || item->view() != view() || !item->index().isValid()) return -1;
+        shown();
+        if (!m_placesKnown) {
+            m_places.clear();
+            m_places.reserve(m_shown.size());
+            for (int i = 0; i < m_shown.size(); ++i) m_places.insert(m_shown.at(i), i);
+            m_placesKnown = true;
+        }
+        return m_places.value(item->index(), -1);
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -807,23 +883,120 @@ public:
     }
 
 private:
-    QAccessibleInterface* itemFor(const QModelIndex& index) const {
-        for (qsizetype i = m_made.size() - 1; i >= 0; --i) {
-            QAccessibleInterface* known = QAccessible::accessibleInterface(m_made[i].second);
-            if (!m_made[i].first.isValid() || !known) {
-                if (known) QAccessible::deleteAccessibleInterface(m_made[i].second);
-                m_made.removeAt(i);
+    struct Made {
+        QPersistentModelIndex index;
+        QAccessible::Id id;
+    };
+
+    // What the rows read depend on besides the model's rows: the model, the
+    // root, a list's column, the rows and columns and those hidden by a header.
+    struct Shape {
+        const QAbstractItemModel* model = nullptr;
+        QPersistentModelIndex root;
+        int column = -1;
+        int rows = -1;
+        int columns = -1;
+        int hiddenColumns = -1;
+        int hiddenRows = -1;
+        bool operator==(const Shape&) const = default;
+    };
+
+    Shape shape() const {
+        Shape s;
+        QAbstractItemView* v = view();
+        s.model = v->model();
+        s.root = v->rootIndex();
+        if (s.model) {
+            s.rows = s.model->rowCount(v->rootIndex());
+            s.columns = s.model->columnCount(v->rootIndex());
+        }
+        if (auto* list = qobject_cast<QListView*>(v)) s.column = list->modelColumn();
+        if (auto* table = qobject_cast<QTableView*>(v)) {
+            s.hiddenColumns = table->horizontalHeader()->hiddenSectionCount();
+            s.hiddenRows = table->verticalHeader()->hiddenSectionCount();
+        }
+        if (auto* tree = qobject_cast<QTreeView*>(v)) s.hiddenColumns = tree->header()->hiddenSectionCount();
+        return s;
+    }
+
+    // Another model: the rows' interfaces of the old one go, the new one's changes are watched.
+    void followModel() const {
+        QAbstractItemModel* model = view()->model();
+        if (model == m_model && m_watchedOnce) return;
+        forgetAll();
+        m_model = model;
+        m_watchedOnce = true;
+        m_watch->watchModel(model);
+        m_shownKnown = false;
+        m_changing = 0;
+    }
+
+    // The rows shown, in reading order. A tree's are worked out at every
+    // call: it opens all its rows at once without telling.
+    const QList<QModelIndex>& shown() const {
+        followModel();
+        const bool tree = qobject_cast<const QTreeView*>(view()) != nullptr;
+        if (m_shownKnown && !tree && m_changing == 0 && shape() == m_shape) return m_shown;
+        m_shown = shownItems(view());
+        m_shape = shape();
+        m_shownKnown = m_changing == 0;
+        m_placesKnown = false;
+        return m_shown;
+    }
+
+    // Files every interface again under its row's place now; those of rows
+    // gone (and any freed elsewhere) are dropped.
+    void refile() const {
+        QHash<QModelIndex, Made> kept;
+        kept.reserve(m_made.size());
+        for (const Made& made : std::as_const(m_made)) {
+            QAccessibleInterface* known = QAccessible::accessibleInterface(made.id);
+            const QModelIndex now = made.index;
+            if (!known || !now.isValid() || kept.contains(now)) {
+                if (known) QAccessible::deleteAccessibleInterface(made.id);
                 continue;
             }
-            if (m_made[i].first == index) return known;
+            kept.insert(now, made);
+        }
+        m_made = std::move(kept);
+        m_refile = false;
+    }
+
+    QAccessibleInterface* itemFor(const QModelIndex& index) const {
+        followModel();
+        if (m_refile || m_changing > 0) refile();
+        if (auto found = m_made.constFind(index); found != m_made.constEnd()) {
+            QAccessibleInterface* known = QAccessible::accessibleInterface(found->id);
+            if (known && found->index == index) return known;
+            // Filed under a place its row has left (or freed elsewhere): filed again, then looked up again.
+            refile();
+            if (auto again = m_made.constFind(index); again != m_made.constEnd())
+                if (QAccessibleInterface* other = QAccessible::accessibleInterface(again->id); other && again->index == index)
+                    return other;
         }
         auto* made = new KitViewRowAccessible(view(), index, m_covered);
-        m_made.append({QPersistentModelIndex(index), QAccessible::registerAccessibleInterface(made)});
+        m_made.insert(index, {QPersistentModelIndex(index), QAccessible::registerAccessibleInterface(made)});
         return made;
     }
 
+    void forgetAll() const {
+        for (const Made& made : std::as_const(m_made)) QAccessible::deleteAccessibleInterface(made.id);
+        m_made.clear();
+        m_refile = false;
+    }
+
     bool m_covered;
-    mutable QList<std::pair<QPersistentModelIndex, QAccessible::Id>> m_made;
+    std::unique_ptr<RowsViewWatch> m_watch;
+    mutable QPointer<QAbstractItemModel> m_model;
+    mutable bool m_watchedOnce = false;
+    mutable QHash<QModelIndex, Made> m_made;
+    mutable bool m_refile = false;
+    mutable int m_changing = 0;
+    mutable QList<QModelIndex> m_shown;
+    mutable Shape m_shape;
+    mutable bool m_shownKnown = false;
+    mutable QHash<QModelIndex, int> m_places;
+    mutable bool m_placesKnown = false;
 };
 
 struct MadeControl {

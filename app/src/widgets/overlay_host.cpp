@@ -107,6 +107,11 @@ QList<QPointer<QWidget>>& bottomBars() {
     return bars;
 }
 
+QList<QPointer<QWidget>>& topFloats() {
+    static QList<QPointer<QWidget>> floats;
+    return floats;
+}
+
 // Places the entries of the host over a bottom bar's window again when the bar
 // moves, resizes, shows or hides (the host's own resize may come before the
 // shell has placed its bar).
@@ -397,6 +402,31 @@ int OverlayHost::bottomBarBand() const {
         band = std::max(band, area->height() - top);
     }
     return band;
+}
+
+void OverlayHost::markTopFloat(QWidget* icons) {
+    if (!icons) return;
+    QList<QPointer<QWidget>>& floats = topFloats();
+    floats.removeAll(QPointer<QWidget>());
+    if (!floats.contains(QPointer<QWidget>(icons))) floats.append(QPointer<QWidget>(icons));
+}
+
+int OverlayHost::topFloatCover(const QWidget* widget, const QRect& span) {
+    if (!widget || !widget->isVisible()) return 0;
+    const QWidget* window = widget->window();
+    const QRect box(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    int cover = 0;
+    for (const QPointer<QWidget>& f : topFloats()) {
+        const QWidget* icons = f.data();
+        if (!icons || !icons->isVisible() || icons->window() != window || widget->isAncestorOf(icons) || icons->isAncestorOf(widget))
+            continue;
+        const QRect drawn(icons->mapTo(window, QPoint(0, 0)), icons->size());
+        // Only a float over the upper half of the widget, above the columns asked about, counts.
+        if (!drawn.intersects(box) || drawn.bottom() >= box.center().y()) continue;
+        if (drawn.right() < span.left() || drawn.left() > span.right()) continue;
+        cover = std::max(cover, drawn.bottom() + 1 - box.top());
+    }
+    return cover;
 }
 
 int OverlayHost::bottomBarCover(const QWidget* widget) {

@@ -26,12 +26,12 @@ struct OverlayEntryOptions {
     // False: the pointer passes through the entry to whatever lies under it.
     bool takesInput = true;
     // Where the entry goes inside the overlay's area; none: centred at its size hint.
-    std::function<QRect(const QRect& area, QWidget* entry)> placement;
+    std::function<QRect(const QRect& area, QWidget* entry)> placement{};
     // The part of the barrier that is dimmed and reacts to taps; none: all of
     // it. Over another veiled entry the whole barrier is (veiledFromBelow).
-    std::function<QRect(const QRect& area)> dimArea;
+    std::function<QRect(const QRect& area)> dimArea{};
     // Called when a barrier tap or Escape dismisses the entry.
-    std::function<void()> onDismiss;
+    std::function<void()> onDismiss{};
     // The entry paints a veil of its own over what is below (a dialog frame
     // dimming the page itself): it counts as a veil for the entries under it.
     bool paintsOwnVeil = false;
@@ -98,6 +98,13 @@ public:
     // window that floats over it covers it (0: none; a bar inside it or
     // holding it does not count).
     static int bottomBarCover(const QWidget* widget);
+    // `icons` float along the top of their window (a compact shell's corner
+    // icons): a control the keyboard brings into view is kept clear of them.
+    static void markTopFloat(QWidget* icons);
+    // How far down from `widget`'s top edge a shown top float of its window
+    // covers it over the columns of `span` (window coordinates; 0: none; a
+    // float inside it or holding it does not count).
+    static int topFloatCover(const QWidget* widget, const QRect& span);
     // Detaches the host as if its window went away (tests and teardown).
     void unmount();
 

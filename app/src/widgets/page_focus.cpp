@@ -220,8 +220,10 @@ void bringIntoView(QWidget* control) {
         const QRect r(content->mapFrom(window, inWindow.topLeft()), inWindow.size());
         // The view's start in the content's coordinates.
         const QPoint start(-content->x(), -content->y());
-        const int height = std::max(1, viewport->height() - OverlayHost::bottomBarCover(viewport));
-        const int dy = leastMove(start.y(), r.top(), r.bottom() + 1, height, margin) - start.y();
+        // Clear of a bottom bar and of corner icons floating over the control's columns.
+        const int top = OverlayHost::topFloatCover(viewport, inWindow);
+        const int height = std::max(1, viewport->height() - OverlayHost::bottomBarCover(viewport) - top);
+        const int dy = leastMove(start.y() + top, r.top(), r.bottom() + 1, height, margin) - (start.y() + top);
         const int dx = leastMove(start.x(), r.left(), r.right() + 1, viewport->width(), margin) - start.x();
         if (dy) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
         if (dx) area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + dx);
@@ -252,11 +254,42 @@ void keepFocusInView() {
 
 QWidget* firstControl(QWidget* root) {
     if (!root || !root->isVisible()) return nullptr;
-    if (useful(root, root)) return root;
-    QWidget* w = root->nextInFocusChain();
-    for (int guard = 0; w && w != root && guard < 100000; ++guard, w = w->nextInFocusChain())
-        if (useful(w, root)) return w;
-    return nullptr;
+    // A root that holds controls of its own is their frame (a page taking
+    // the keys of its shortcuts): its first control, not the frame.
+    if (QWidget* inside = firstControlInside(root)) return inside;
+    return useful(root, root) ? root : nullptr;
+}
+
+namespace {
+
+// The last widget before `holder` in the tree of `root` (depth first) that
+// takes the focus from Tab, outside `holder`; false once `holder` is reached.
+bool lastTabStopBefore(QWidget* root, const QWidget* holder, QWidget*& last) {
+    for (QObject* child : root->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow()) continue;
+        if (w == holder) return false;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(holder->window())) last = w;
+        if (!lastTabStopBefore(w, holder, last)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void placeInTabOrder(QWidget* holder) {
+    if (!holder || holder->isWindow()) return;
+    QWidget* window = holder->window();
+    QWidget* before = nullptr;
+    if (lastTabStopBefore(window, holder, before) || !before) return;
+    QList<QWidget*> inside;
+    QWidget* w = window->nextInFocusChain();
+    for (int guard = 0; w && w != window && guard < 100000; ++guard, w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && holder->isAncestorOf(w)) inside.append(w);
+    for (QWidget* control : std::as_const(inside)) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
 }
 
 bool isLost(const QWidget* window) {
@@ -265,6 +298,22 @@ bool isLost(const QWidget* window) {
     if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window) focused = QApplication::focusWidget();
     return !focused || !focused->isVisible();
 }
+
+namespace {
+
+// The focus of `window` is on a frame of its page: the page itself or a
+// part of it that holds controls of its own, or a plain scroll frame (a
+// screen reader reads each as nothing).
+bool onPageFrame(QWidget* window) {
+    QWidget* page = pageOf(window);
+    if (!page || page == window) return false;
+    QWidget* focused = window->focusWidget();
+    if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window) focused = QApplication::focusWidget();
+    if (!focused || !focused->isVisible() || (focused != page && !page->isAncestorOf(focused))) return false;
+    return plainScrollArea(focused) || firstControlInside(focused) != nullptr;
+}
+
+}  // namespace
 
 bool giveToPageIfLost(QWidget* window) {
     if (!window || !window->isVisible() || !isLost(window)) return false;
@@ -329,10 +378,12 @@ void giveLater(QWidget* view) {
         QWidget* window = guard->window();
         if (QObject* waiting = window->findChild<QObject*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly))
             delete waiting;
-        // Handed on by Qt to the page's own scroll frame (what had it hid as
-        // the page came in; a screen reader reads the frame as nothing): astray too.
+        // On the page's frame (a page that took the focus itself as it
+        // showed), or handed on by Qt to a scroll frame (what had it hid as
+        // the page came in; a screen reader reads the frame as nothing): as
+        // good as lost, the page's first control takes it.
         QWidget* focused = QApplication::focusWidget();
-        if (focused && focused->window() == window && plainScrollArea(focused)) {
+        if (onPageFrame(window) || (focused && focused->window() == window && plainScrollArea(focused))) {
             if (QWidget* control = firstControl(pageOf(window))) giveFirstFocus(control);
             return;
         }

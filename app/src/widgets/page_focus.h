@@ -21,7 +21,8 @@ QWidget* pageOf(QWidget* window);
 
 // The first control of `root` in the Tab order that is shown, enabled,
 // takes the focus from Tab, is not under a modal layer and is more than a
-// plain scroll area (none: nullptr).
+// plain scroll area (none: nullptr). A root that takes the focus itself but
+// holds such controls is their frame: its first control.
 QWidget* firstControl(QWidget* root);
 
 // Whether the keyboard focus of `window` is lost: no widget of the window
@@ -32,6 +33,12 @@ bool isLost(const QWidget* window);
 // it (without the ring), as the page's first focus (giveFirstFocus). True
 // when a control took it.
 bool giveToPageIfLost(QWidget* window);
+
+// Puts the controls of `holder` (filled again after its window was built:
+// Qt adds what is made later at the end of the window's Tab order, after
+// the side bar) back in the Tab order where `holder` stands: right after
+// the last control before it in the window's tree, in their own order.
+void placeInTabOrder(QWidget* holder);
 
 // Scrolls every scroll area holding `control`, the innermost first, the
 // least needed to show it whole with a small margin, clear of a compact
@@ -66,7 +73,9 @@ void keepOnLayer(QWidget* layer);
 
 // Keeps it so: once each page the router shows has come in (after the
 // location changed) and whenever `view`'s window becomes the active one,
-// a lost focus goes to the page.
+// a lost focus goes to the page. After a change of location a focus on the
+// page's frame (the page itself, a part holding controls, a plain scroll
+// frame: read as nothing) goes to its first control too.
 void followRouter(core::Router* router);
 void followActivation(QWidget* view);
 

@@ -33,7 +33,7 @@ void setUpPaintedList(QListView* list);
 namespace painted_list {
 
 struct RowOpening {
-    std::function<void(const QModelIndex&)> open;
+    std::function<void(const QModelIndex&)> open{};
     double ringRadius = 8;       // logical px
     // Logical px between the row's box and the ring (the gap under a card is not the card).
     QMarginsF ringMargins = {2, 2, 2, 2};
@@ -41,7 +41,7 @@ struct RowOpening {
     bool clickTakesFocus = false;
     // The row made current when the keyboard brings the focus and none is
     // (an open client's row); none or invalid: the first row.
-    std::function<QModelIndex()> firstCurrent;
+    std::function<QModelIndex()> firstCurrent{};
 };
 
 void openRows(QAbstractItemView* list, RowOpening opening);

@@ -11,8 +11,8 @@ class TintedBox : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        QColor fill;
-        QColor border;          // transparent or invalid: no outline
+        QColor fill{};
+        QColor border{};          // transparent or invalid: no outline
         double borderWidth = 0;  // logical px
         double radius = 12;      // logical px; 999 for a pill
         bool dashed = false;

@@ -81,7 +81,7 @@ TEST_F(SplashTest, APendingIntentPrefetchesItsListAndLeavesTheNavigation) {
         start();
         ASSERT_TRUE(finish());
         EXPECT_TRUE(splash->dispatchedTo().isEmpty()) << "the push routing navigates";
-        if (k.prefetched) EXPECT_GE(gets(k.prefetched), 1);
+        if (k.prefetched) { EXPECT_GE(gets(k.prefetched), 1); }
         EXPECT_EQ(gets(k.notFetched), 0);
         splash.reset();
         c().notifier(pendingOpenChatId).set(std::nullopt);

@@ -453,7 +453,7 @@ TEST_F(ReelsCommentsTest, TheLikersSheetListsFollowsAndOpensProfiles) {
     EXPECT_TRUE(sheet.followBusy(marcoId));
     ASSERT_TRUE(waitUntil([&] { return !sheet.followBusy(marcoId); }));
     for (const QJsonObject& l : sheet.likers())
-        if (l.value("user_id").toString() == marcoId) EXPECT_EQ(l.value("is_following").toBool(), following) << "back after the refusal";
+        if (l.value("user_id").toString() == marcoId) { EXPECT_EQ(l.value("is_following").toBool(), following) << "back after the refusal"; }
     sheet.openProfile(marcoId);
     EXPECT_EQ(opened, marcoId);
 }

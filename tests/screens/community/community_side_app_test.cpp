@@ -78,10 +78,11 @@ TEST_F(CommunitySideAppTest, TheClientWatchesReelsCommentsWithAGifAndBrowsesAHas
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !column->sending() && column->comments().size() == 3; }));
     EXPECT_EQ(reels->currentPost().value("comment_count").toInt(), comments + 1);
     settle();
-    if (reels->commentsColumn())
+    if (reels->commentsColumn()) {
         EXPECT_EQ(reels->commentsColumn()->geometry().right(), reels->width() - 1)
             << reels->geometry().x() << "," << reels->width() << " frame " << reels->frameRect().x() << " column " << reels->commentsColumn()->geometry().x()
             << " window " << app->width();
+    }
     keep(QStringLiteral("client-reels"));
     closeOverlays();
     reels->close();
@@ -262,13 +263,13 @@ TEST_F(CommunitySideAppTest, TheTrainerSavesUnsavesWithUndoAndReadsAnOwnPostsSta
     EXPECT_EQ(saved->shownBody(), QStringLiteral("empty"));
     EXPECT_EQ(c().exists(communityFeedProvider(QStringLiteral("global"))), globalBefore);
     for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
-        if (p.value("id").toString() == QLatin1String("p-102")) EXPECT_FALSE(p.value("is_saved_by_me").toBool());
+        if (p.value("id").toString() == QLatin1String("p-102")) { EXPECT_FALSE(p.value("is_saved_by_me").toBool()); }
     ASSERT_TRUE(toastAction());
     click(toastAction());
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return saved->posts().size() == 1; })) << "\"Annulla\" puts it back";
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-102/save")), 2);
     for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
-        if (p.value("id").toString() == QLatin1String("p-102")) EXPECT_TRUE(p.value("is_saved_by_me").toBool());
+        if (p.value("id").toString() == QLatin1String("p-102")) { EXPECT_TRUE(p.value("is_saved_by_me").toBool()); }
     popRoute(saved);
     settle();
 

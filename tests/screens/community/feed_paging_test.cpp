@@ -161,7 +161,7 @@ TEST_F(FeedPagingTest, TheOwnersCommunityShowsTheGymAndItsPostsAsFullCards) {
     ASSERT_TRUE(pill);
     EXPECT_EQ(pill->accessibleName(), QStringLiteral("Palestra"));
     for (PostCard* shown : f->cards())
-        if (shown->likeButton()) EXPECT_TRUE(shown->shareButton()) << shown->property("postId").toString().toStdString();
+        if (shown->likeButton()) { EXPECT_TRUE(shown->shareButton()) << shown->property("postId").toString().toStdString(); }
     f->scrollArea()->verticalScrollBar()->setValue(0);
     keep(QStringLiteral("owner-community"));
 }

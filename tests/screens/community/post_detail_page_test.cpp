@@ -191,7 +191,7 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     // Over 1024 px in the 600 px column with a close control, else the whole width with a back control.
     const bool wide = app->width() > PostDetailPage::kNarrowUpTo;
     EXPECT_EQ(p->topBarKind(), wide ? QStringLiteral("wide") : QStringLiteral("narrow"));
-    if (wide) EXPECT_LE(visible<QWidget>(QStringLiteral("postDetailColumn"))->width(), 600);
+    if (wide) { EXPECT_LE(visible<QWidget>(QStringLiteral("postDetailColumn"))->width(), 600); }
     EXPECT_FALSE(p->stampText().isEmpty());
     // Marco's comment carries Giulia's answer folded under it.
     const QString marco = QStringLiteral("Grandissima Giulia! Prossimo obiettivo 90 🔥");

@@ -756,7 +756,7 @@ TEST_F(CourseCalendarFlowTest, LaterLessonsTheWholeCourseAndALessonWithoutAUsabl
     EXPECT_FALSE(lessonOf(screen, QStringLiteral("c-stretch"), saturday.addDays(7)));
 
     // An id that names no lesson: no participants asked, no cancellation sent, the reason told.
-    for (const QJsonValue id : {QJsonValue("12.5"), QJsonValue(12.5), QJsonValue("lezione-7"), QJsonValue()}) {
+    for (const QJsonValue& id : {QJsonValue("12.5"), QJsonValue(12.5), QJsonValue("lezione-7"), QJsonValue()}) {
         QJsonObject lesson{{"course_name", "Pilates matwork"}, {"date", isoDate(friday)}, {"start_time", "09:30"}};
         if (!id.isUndefined()) lesson.insert("id", id);
         screen->openSingleLesson(lesson, courseJson(screen, QStringLiteral("c-pilates")));
@@ -940,7 +940,7 @@ TEST_F(CourseCalendarFlowTest, OnlyWebPagesOpenFromACoursesMusic) {
             if (row->accessibleName() == QLatin1String(c.title)) row->activate();
         settle();
         EXPECT_EQ(!opened.isEmpty(), c.opens);
-        if (c.toast) EXPECT_EQ(toastText(), QStringLiteral("Questo link non si può aprire: serve un indirizzo https."));
+        if (c.toast) { EXPECT_EQ(toastText(), QStringLiteral("Questo link non si può aprire: serve un indirizzo https.")); }
     }
 }
 

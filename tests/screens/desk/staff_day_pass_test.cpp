@@ -274,7 +274,7 @@ TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClo
         const int before = backend.count(kPost, kDayPass);
         press(QStringLiteral("enrolForward"));
         ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kDayPass) == before + 1 && !w->state().busy; }));
-        if (!r.toast.isEmpty()) EXPECT_TRUE(waitToast(r.toast)) << toastText().toStdString();
+        if (!r.toast.isEmpty()) { EXPECT_TRUE(waitToast(r.toast)) << toastText().toStdString(); }
         ASSERT_EQ(wizard(), w);
         EXPECT_EQ(w->state().step, enrolment::kDayPayment);
         EXPECT_TRUE(w->state().waiverSigned) << "the desk retries without a new signature";

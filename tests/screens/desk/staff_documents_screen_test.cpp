@@ -1156,7 +1156,7 @@ TEST_F(StaffDocumentsTest, ACertificateSheetClosedWhileTheUploadReloadsIsLeftAlo
 TEST_F(StaffDocumentsTest, ScreensAtBothSizes) {
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
         SCOPED_TRACE(size.width());
-        if (!app) ASSERT_TRUE(open(size));
+        if (!app) { ASSERT_TRUE(open(size)); }
         app->resize(size);
         ASSERT_TRUE(waitUntil([&] { return page()->wideLayout() == (size.width() > 1024) && rowCount() > 0; }));
         const QString tag = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());

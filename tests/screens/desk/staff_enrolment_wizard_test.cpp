@@ -810,7 +810,7 @@ TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrols
         // Found among the members, the password went with the lost reply: the desk is told to reset it.
         const QString done = c.applied ? QStringLiteral("enrolFoundOk") : QStringLiteral("credentialsOk");
         ASSERT_TRUE(waitShown(done));
-        if (c.applied) EXPECT_TRUE(shownText(QStringLiteral("enrolFoundText")).contains(QStringLiteral("Reimposta password")));
+        if (c.applied) { EXPECT_TRUE(shownText(QStringLiteral("enrolFoundText")).contains(QStringLiteral("Reimposta password"))); }
         const QList<fake::RecordedRequest> sent = backend.requests(kPost, kOnboard);
         ASSERT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
         EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the same key";

@@ -328,7 +328,7 @@ TEST_F(ManualCheckInTest, RefusalsByStatus) {
         settle();
         EXPECT_EQ(s->notCheckedIn().size(), cs.moves ? waiting - 1 : waiting);
         EXPECT_EQ(listed(id), !cs.moves);
-        if (!cs.moves) EXPECT_EQ(stateOf(id), QStringLiteral("waiting")) << "the member keeps the button";
+        if (!cs.moves) { EXPECT_EQ(stateOf(id), QStringLiteral("waiting")) << "the member keeps the button"; }
         EXPECT_EQ(toastText(), QString::fromUtf8(cs.toast));
         EXPECT_EQ(backend.count(QStringLiteral("GET"), kMembers), reads) << "no reload after a refusal";
     }

@@ -293,7 +293,7 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
                 for (const fake::RecordedRequest& r : sent)
                     EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key) << "one key for the one action";
                 EXPECT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, 1) << "applied once";
-                if (flow.path == kIncome) EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - incomeBefore, 1) << "one payment";
+                if (flow.path == kIncome) { EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - incomeBefore, 1) << "one payment"; }
                 ASSERT_NO_FATAL_FAILURE(flow.closeDone());
                 settle();
 
@@ -497,7 +497,7 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
                     session->restart();
                     session->settled();
                 }
-                if (c.reader != Reader::lost) EXPECT_TRUE(fake::presentCard(backend.gym(), payment, c.reader == Reader::approved));
+                if (c.reader != Reader::lost) { EXPECT_TRUE(fake::presentCard(backend.gym(), payment, c.reader == Reader::approved)); }
                 ASSERT_NO_FATAL_FAILURE(newWindow());
                 ASSERT_NO_FATAL_FAILURE(flow.open(run));
                 ASSERT_TRUE(waitUntil([&] { return flow.noticeShown(); })) << "opened again: the payment's outcome is not known";
@@ -643,7 +643,7 @@ TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsAsk
                 flow.confirm();
                 ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 2));
                 ASSERT_TRUE(waitUntil([&] { return readerPaymentShown().has_value(); })) << "the payment on the reader, followed";
-                if (made) EXPECT_EQ(*readerPaymentShown(), fake::terminalPayments(backend.gym()).at(onReaderBefore).id) << "the one it made";
+                if (made) { EXPECT_EQ(*readerPaymentShown(), fake::terminalPayments(backend.gym()).at(onReaderBefore).id) << "the one it made"; }
                 EXPECT_TRUE(fake::presentCard(backend.gym(), *readerPaymentShown(), true));
                 ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return flow.doneShown(); }))
                     << "recorded for the payment the reader took";
@@ -710,7 +710,7 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerAsksTheDeskToCancelOnTheR
             ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied"))) << "the desk is asked to cancel it on the reader";
             EXPECT_EQ(shown<AppActionButton>(QStringLiteral("moneyOutcomeNotApplied"))->label(), QStringLiteral("Il terminale è libero"));
             EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "no second creation";
-            if (made) EXPECT_TRUE(fake::cancelOnReader(backend.gym(), fake::terminalPayments(backend.gym()).last().id));
+            if (made) { EXPECT_TRUE(fake::cancelOnReader(backend.gym(), fake::terminalPayments(backend.gym()).last().id)); }
             press(QStringLiteral("moneyOutcomeNotApplied"));
 
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
@@ -722,7 +722,7 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerAsksTheDeskToCancelOnTheR
             settle();
             EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "the reader's log shows one creation";
             EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0) << "nothing put on the reader by Annulla";
-            if (made) EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "taken off the reader";
+            if (made) { EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "taken off the reader"; }
             EXPECT_EQ(cardsCharged() - chargedBefore, 0);
             EXPECT_EQ(backend.appliedKeys(kPost, kChange) - changedBefore, 0);
 

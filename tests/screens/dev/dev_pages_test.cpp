@@ -215,7 +215,7 @@ protected:
         window.reset();
         // The menu's task ends once its window has gone, from the loop: wait
         // for it here, while the value it writes still exists.
-        if (menuStarted) EXPECT_TRUE(waitUntil([&] { return menuDone.done; }));
+        if (menuStarted) { EXPECT_TRUE(waitUntil([&] { return menuDone.done; })); }
         qunsetenv("MOVARA_DEV_TOOLS");
         SessionTest::TearDown();
     }

@@ -44,7 +44,7 @@ TEST(DevHexEditorTest, HexTextsPreviewsAndAppliedColours) {
         EXPECT_EQ(devHexPreview(typed, start).rgba(), c.preview);
         const auto applied = devHexApplied(typed);
         ASSERT_EQ(applied.has_value(), c.applied.has_value());
-        if (applied) EXPECT_EQ(applied->rgba(), *c.applied);
+        if (applied) { EXPECT_EQ(applied->rgba(), *c.applied); }
     }
     EXPECT_EQ(devHexPreview(QStringLiteral("zz"), start), start);
     EXPECT_EQ(devTokenPresets(QStringLiteral("surface")).first().rgba(), 0xFF161616u);
@@ -220,7 +220,7 @@ TEST_F(ThemeTilesTest, TheTilesAtAWideAndACompactWidth) {
             EXPECT_TRUE(window->rect().contains(QRect(c->mapTo(window.get(), QPoint(0, 0)), c->size()))) << c->accessibleName().toStdString();
         }
         const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/dev-tiles-%1.png").arg(width)));
+        if (!dir.isEmpty()) { EXPECT_TRUE(shot.save(dir + QStringLiteral("/dev-tiles-%1.png").arg(width))); }
     }
 }
 

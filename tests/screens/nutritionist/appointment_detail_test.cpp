@@ -75,6 +75,11 @@ TEST(AppointmentDetailRules, ActionsRowsAndOffers) {
                                     consultation("completed", 2, 50, "pending")})
         EXPECT_FALSE(appointment_detail::laterNote(none, today).has_value());
 
+    // Nothing but "Chiudi" left: the dialog says why.
+    EXPECT_EQ(appointment_detail::nothingLeftText(true, true), QString::fromUtf8("Consulenza completata e pagata: non c'è altro da fare."));
+    EXPECT_EQ(appointment_detail::nothingLeftText(true, false), QString::fromUtf8("Consulenza completata: non c'è altro da fare."));
+    EXPECT_EQ(appointment_detail::nothingLeftText(false, false), QStringLiteral("Non ci sono azioni per questa consulenza."));
+
     QJsonObject a{{"date", "2026-03-03"}, {"start_time", "15:00"}, {"duration", 60}, {"price", 47.5}, {"payment_status", "paid"}};
     EXPECT_EQ(appointment_detail::whenText(a), QString::fromUtf8("Martedì 3 Mar · 15:00 · 60 min"));
     EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("47,50 € · pagato"));
@@ -238,10 +243,19 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     EXPECT_EQ(body, (QJsonObject{{"method", "pos"}, {"offer_id", "77"}})) << "no amount goes out";
     ASSERT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1);
 
-    // Paid: reopened (even before the reload lands) it offers no payment.
+    // Paid: reopened (even before the reload lands) it offers no payment,
+    // and with "Chiudi" alone it says there is nothing left to do.
     ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentNothingLeft")), QString::fromUtf8("Consulenza completata e pagata: non c'è altro da fare."));
     ASSERT_TRUE(until([&] { return inWeek(screen, QStringLiteral("na-14")).value_or(QJsonObject()).value("payment_status") == "paid"; }));
+    ASSERT_TRUE(press(QStringLiteral("appointmentClose")));
+    ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("appointmentDetail")) == nullptr; }));
+    // Read back from the agenda, the same.
+    ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentNothingLeft")), QString::fromUtf8("Consulenza completata e pagata: non c'è altro da fare."));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));
+    keepShotSizes(QStringLiteral("nutritionist-appointment-done"));
 }
 
 TEST_F(AppointmentDetailTest, ALostAnswerIsRetriedAsTheSamePayment) {

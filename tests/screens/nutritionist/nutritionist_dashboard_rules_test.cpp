@@ -137,7 +137,7 @@ TEST(NutritionistDashboardRules, RecordOverviewHeaderAndTypedNumbers) {
         SCOPED_TRACE(b.input.weight.toStdString());
         const auto v = nd::bodyCompositionOf(b.input);
         EXPECT_EQ(v.has_value(), b.sent);
-        if (v) EXPECT_EQ(v->bodyFatPct, b.fat);
+        if (v) { EXPECT_EQ(v->bodyFatPct, b.fat); }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QAccessible>
 #include <QJsonArray>
@@ -433,13 +434,23 @@ TEST_F(NutritionistDashboardTest, TheRecordFitsItsWidthAtEveryWindowWidth) {
         ASSERT_TRUE(waitUntil([&] { return app->width() == width && waitUntilQuiet(); }));
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriRecordContent")) && waitUntilQuiet(); }));
         EXPECT_EQ(d->isWide(), width > 1024);
+        if (d->isWide()) {
+            // The header keeps the client's name on one line ("Messaggio" its icon alone where it is narrow).
+            auto* name = shown<QLabel>(QStringLiteral("nutriSelectedName"));
+            auto* message = shown<AppActionButton>(QStringLiteral("nutriSelectedMessage"));
+            ASSERT_TRUE(name && message);
+            EXPECT_LT(name->height(), 2 * QFontMetrics(name->font()).height()) << "the name on two lines";
+            EXPECT_EQ(message->visibleRegion().boundingRect(), message->rect());
+            EXPECT_EQ(message->accessibleName(), QStringLiteral("Messaggio"));
+            EXPECT_TRUE(message->label().isEmpty() || message->label() == QStringLiteral("Messaggio"));
+        }
         QWidget* page = shown<QWidget>(QStringLiteral("nutriClientPage"));
         for (QScrollArea* area : allShown<QScrollArea>()) {
             if (area->window() != app.get() || (!d->isAncestorOf(area) && !(page && page->isAncestorOf(area)))) continue;
             SCOPED_TRACE(area->objectName().toStdString());
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
             EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "scrolls sideways by " << area->horizontalScrollBar()->maximum();
-            if (area->widget()) EXPECT_LE(area->widget()->width(), area->viewport()->width());
+            if (area->widget()) { EXPECT_LE(area->widget()->width(), area->viewport()->width()); }
             ++checked;
         }
         if (width == 1100 || width == 1200) keepShot(QStringLiteral("dashboard-record-%1x800.png").arg(width));

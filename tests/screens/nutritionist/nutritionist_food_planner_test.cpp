@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "screens/nutritionist/nutritionist_planner_fixture.h"
 #include "screens/nutritionist/nutritionist_client_list.h"
+#include "screens/nutritionist/nutritionist_fold_grid.h"
 #include "screens/nutritionist/nutritionist_food_planner.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
@@ -120,6 +121,62 @@ TEST_F(NutritionistFoodPlannerTest, TheCatalogueListsSearchesPinsAndFilters) {
 // The category filter from a screen reader alone: the filter opens its
 // dialog, a category is a check box, the dialog applies, and the cross at the
 // filter's end is a push button "Togli il filtro" while a filter is on.
+// The foods list beside the day or folded above it, at every window width
+// from 1440 px down to the compact page: alone in its row it takes the row's
+// width, and every food's name shows whole (on more lines where one does not
+// hold it, the chip taller), never cut to "Burro di ar…".
+TEST_F(NutritionistFoodPlannerTest, TheFoodNamesShowWholeBesideTheDayOrFoldedAboveIt) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kGiulia));
+    int folded = 0, beside = 0, twoLines = 0;
+    for (const int width : {1440, 1360, 1280, 1200, 1100, 1060, 1025, 1000}) {
+        SCOPED_TRACE(width);
+        const int height = width >= 1440 ? 900 : 700;
+        app->resize(width, height);
+        ASSERT_TRUE(waitUntil([&] { return app->width() == width && waitUntilQuiet(); }));
+        ASSERT_TRUE(waitUntil([&] { return d->plannerView() && d->plannerView()->isVisible() && waitUntilQuiet(); }));
+        NutriFoodPlannerView* view = d->plannerView();
+        auto* row = dynamic_cast<NutriFoldGrid*>(view->findChild<QWidget*>(QStringLiteral("nutriPlannerRow")));
+        ASSERT_TRUE(row);
+        NutriFoodListView* list = view->foodList();
+        QWidget* column = list->parentWidget();
+        if (row->columns() == 1) {
+            ++folded;
+            EXPECT_EQ(column->width(), row->width()) << "alone in its row, as wide as the row";
+        } else {
+            ++beside;
+            EXPECT_LT(column->width(), row->width() / 2) << "beside the day, a column";
+        }
+        EXPECT_EQ(list->width(), column->width());
+        const QList<np::FoodPtr> foods = list->foodModel()->foods();
+        ASSERT_FALSE(foods.isEmpty());
+        for (const np::FoodPtr& food : foods) {
+            const QStringList lines = list->shownNameLines(food->id);
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), food->name) << "cut: " << lines.join(QLatin1Char('|')).toStdString();
+            if (lines.size() > 1) ++twoLines;
+            // Its chip as tall as those lines need (laid out again when the list's width changed).
+            EXPECT_EQ(list->chipRect(food->id).height(), foodChipHeight(int(lines.size()))) << food->name.toStdString();
+        }
+        // The title and "Svuota tutto" whole, side by side or one above the other.
+        QWidget* clearAll = view->findChild<QWidget*>(QStringLiteral("nutriPlanClearAll"));
+        ASSERT_TRUE(clearAll && clearAll->isVisible());
+        EXPECT_GE(clearAll->width(), clearAll->sizeHint().width()) << "Svuota tutto squeezed";
+        EXPECT_LE(clearAll->mapTo(view, QPoint(clearAll->width(), 0)).x(), view->width()) << "Svuota tutto past the planner's edge";
+        // The chips stand inside the list, one below the other.
+        const QRect first = list->chipRect(foods.first()->id), second = list->chipRect(foods.at(1)->id);
+        EXPECT_LT(first.right(), list->width()) << "a chip past the list's edge";
+        EXPECT_LE(first.bottom(), second.top());
+        if (width == 1440 || width == 1025 || width == 1000) {
+            scrollTo(list);
+            keepShot(QStringLiteral("planner-foods-%1x%2.png").arg(width).arg(height));
+        }
+    }
+    EXPECT_GT(folded, 0);
+    EXPECT_GT(beside, 0);
+    EXPECT_GT(twoLines, 0) << "the long names wrap in the narrow column";
+}
+
 TEST_F(NutritionistFoodPlannerTest, TheCategoryFilterIsWorkedByAScreenReaderAlone) {
     NutritionistDashboardScreen* d = openDashboard();
     ASSERT_TRUE(d);

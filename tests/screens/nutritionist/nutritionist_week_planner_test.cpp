@@ -665,7 +665,7 @@ TEST_F(NutritionistWeekPlannerTest, TheClientsWeekNarrowsWithTheWindowToTheCompa
         }
     }
     ASSERT_TRUE(waitUntil([&] { return !d->isWide() && waitUntilQuiet(); }));
-    if (!shown<QWidget>(QStringLiteral("nutriClientPage"))) ASSERT_TRUE(selectClient(d, kSara));
+    if (!shown<QWidget>(QStringLiteral("nutriClientPage"))) { ASSERT_TRUE(selectClient(d, kSara)); }
     QWidget* pdf = waitShown(QStringLiteral("nutriDietPdf"));
     ASSERT_TRUE(pdf);
     scrollTo(pdf);

@@ -207,7 +207,7 @@ TEST_F(OwnerShellTest, TheRoundIconsStandAsideWhileAPageIsPushedOverTheBranch) {
         ASSERT_FALSE(frame()->showsPushedPage());
         ASSERT_TRUE(c.push());
         ASSERT_TRUE(until([&] { return frame()->showsPushedPage(); }));
-        if (c.pushedPage) ASSERT_TRUE(until([&] { return shown<QWidget>(QLatin1String(c.pushedPage)) != nullptr; }));
+        if (c.pushedPage) { ASSERT_TRUE(until([&] { return shown<QWidget>(QLatin1String(c.pushedPage)) != nullptr; })); }
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_FALSE(frame()->floatingIcons()->isVisible()) << "over the pushed page's own top bar";
         EXPECT_TRUE(frame()->bottomBar()->isVisible());

@@ -153,8 +153,9 @@ TEST_F(TrainerInviteAndEarningsTest, TheInviteLinkFromTheDashboard) {
         drop->activate();
         ASSERT_TRUE(until([&] { return anyLabelReads(QStringLiteral("Togliere davide.rossi?")); }));
         ASSERT_TRUE(pressShown(QStringLiteral("appDialogConfirm")));
-        if (QLatin1String(expected) == QLatin1String("error"))
+        if (QLatin1String(expected) == QLatin1String("error")) {
             ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Non è stato possibile togliere l'utente."); }));
+        }
     }
     ASSERT_TRUE(until([&] { return invite->clients().size() == 2 && allShown<QWidget>(QStringLiteral("inviteClient")).size() == 2; }));
     EXPECT_EQ(backend.requests(QStringLiteral("DELETE"), QStringLiteral("/api/trainer/invite-link/clients/inv-c2")).size(), 2);

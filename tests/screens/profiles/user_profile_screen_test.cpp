@@ -716,7 +716,7 @@ TEST_P(TrainerPlanResumeTest, AReopenedOrRestartedPurchaseIsVerifiedAndNeverPaid
     ASSERT_EQ(backend.count(kPost, kCheckout), 1);
     const QString key = backend.requests(kPost, kCheckout).last().jsonObject().value("idempotency_key").toString();
     ASSERT_FALSE(key.isEmpty()) << "the purchase carries its key";
-    if (kase.then == Then::paid) EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
+    if (kase.then == Then::paid) { EXPECT_EQ(fake::payPlanCheckoutPage(page), 200); }
     closeWindow();
     ASSERT_TRUE(waitUntil([&] { return result.done; }));
     EXPECT_EQ(result.value, false);

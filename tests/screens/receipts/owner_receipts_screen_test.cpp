@@ -194,6 +194,27 @@ TEST_F(OwnerReceiptsTest, AFailedLoadOffersRiprova) {
     EXPECT_FALSE(s->error());
 }
 
+TEST_F(OwnerReceiptsTest, ALoadThatTimesOutSaysSoAndRiprovaReadsAgain) {
+    // The backend never answers the read nor its one retry.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/receipts"), fake::Reply::silent(), 2);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* s = new OwnerReceiptsScreen(c());
+    column->addWidget(s);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !s->loading(); }, 500));
+    settle();
+    const QString timedOut = QStringLiteral("Il server non ha risposto in tempo. Riprova.");
+    EXPECT_EQ(s->error(), timedOut);
+    EXPECT_EQ(shownText(QStringLiteral("receiptsError")), timedOut);
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        window->resize(size);
+        settle();
+        shot(QStringLiteral("receipts-timed-out-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    press(QStringLiteral("receiptsRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !s->loading() && !s->receipts().isEmpty(); }));
+    EXPECT_FALSE(s->error());
+}
+
 TEST_F(OwnerReceiptsTest, PullingTheListDownReadsItAgainAndTheContentStaysCentred) {
     const QString list = QStringLiteral("/api/owner/receipts");
     window->resize(1440, 900);

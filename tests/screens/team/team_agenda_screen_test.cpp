@@ -98,8 +98,9 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
         const QString who = e.data.value("user_id").toString();
         EXPECT_EQ(e.color, memberColor(who)) << e.id.toStdString();
         colours.insert(who, e.color);
-        if (e.data.value("kind") == QLatin1String("pt"))
+        if (e.data.value("kind") == QLatin1String("pt")) {
             EXPECT_TRUE(e.title.startsWith(team_agenda::shortName(e.data.value("user_name").toString()) + QStringLiteral(" · ")));
+        }
     }
     EXPECT_GE(colours.size(), 5);
     ASSERT_TRUE(until([&] { return shown<AgendaLegend>(QStringLiteral("teamLegend")) != nullptr; }));
@@ -239,7 +240,7 @@ TEST_F(TeamAgendaTest, LateSlotsAndSearchesForAnEarlierChoiceAreNeverApplied) {
     EXPECT_EQ(s->date(), day);
     EXPECT_EQ(s->memberId(), QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02")) << "no filter: the first bookable";
     EXPECT_EQ(s->startTime().has_value(), s->slotTimes().contains(QStringLiteral("10:00")));
-    if (s->startTime()) EXPECT_EQ(*s->startTime(), QStringLiteral("10:00"));
+    if (s->startTime()) { EXPECT_EQ(*s->startTime(), QStringLiteral("10:00")); }
 
     // The first professional's slots answer after the second's: dropped.
     backend.script(kGet, kSlots, Reply::json(QJsonObject{{"slots", QJsonArray{QJsonObject{{"start_time", "06:15"}}}}}).heldBack(), 1);

@@ -93,7 +93,7 @@ TEST_F(AssignDialogTest, AWorkoutGoesToTheChosenClientAfterTheSharingQuestion) {
     // The backend gave Giulia the workout for today.
     const TrainerProfile after = run(service->getTrainerData());
     for (const TrainerClient& cl : after.clients)
-        if (cl.id == kGiuliaId) EXPECT_EQ(cl.nextWorkoutDate, std::optional<QString>(today()));
+        if (cl.id == kGiuliaId) { EXPECT_EQ(cl.nextWorkoutDate, std::optional<QString>(today())); }
 }
 
 TEST_F(AssignDialogTest, AFailedRequestKeepsTheChoicesAndReloadsNothing) {

@@ -32,9 +32,9 @@ TEST(ExerciseFormsTest, CreateExerciseBody) {
         EXPECT_EQ(body.value("name"), QJsonValue("  Corsa ")) << "sent as typed";
         EXPECT_EQ(body.value("type"), QJsonValue(QString::fromLatin1(c.type)));
         EXPECT_EQ(body.contains("default_duration"), c.duration.has_value()) << c.type << c.minutes;
-        if (c.duration) EXPECT_EQ(body.value("default_duration"), QJsonValue(*c.duration)) << c.minutes;
+        if (c.duration) { EXPECT_EQ(body.value("default_duration"), QJsonValue(*c.duration)) << c.minutes; }
         EXPECT_EQ(body.contains("video_url"), c.videoUrl.has_value()) << c.link;
-        if (c.videoUrl) EXPECT_EQ(body.value("video_url"), QJsonValue(*c.videoUrl));
+        if (c.videoUrl) { EXPECT_EQ(body.value("video_url"), QJsonValue(*c.videoUrl)); }
     }
 }
 

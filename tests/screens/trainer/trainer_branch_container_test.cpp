@@ -85,7 +85,7 @@ TEST_F(TrainerBranchContainerTest, ThePagerHoldsFourBranchesInOrderAndTheCourses
     } cases[] = {{0, 0}, {1, 1}, {2, -1}, {3, 2}, {4, 3}, {5, -1}, {-1, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(TrainerBranchContainer::pageFor(c.branch), c.page) << c.branch;
-        if (c.page >= 0) EXPECT_EQ(TrainerBranchContainer::branchAt(c.page), c.branch);
+        if (c.page >= 0) { EXPECT_EQ(TrainerBranchContainer::branchAt(c.page), c.branch); }
     }
     EXPECT_EQ(TrainerBranchContainer::branchAt(4), -1);
     ASSERT_TRUE(container());

@@ -218,6 +218,20 @@ TEST_F(TrainerDashboardTest, TheTrainerSearchesPicksAClientAndReadsEachTab) {
     keepShot(QStringLiteral("dashboard-client-notes.png"));
 }
 
+TEST_F(TrainerDashboardTest, AFirstLoadThatTimesOutSaysSoWithRiprova) {
+    // The trainer's data is never answered, nor its one retry.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/trainer/data"), fake::Reply::silent(), 2);
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    QWidget* failed = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (failed = shown<QWidget>(QStringLiteral("trainerDashboardError"))) != nullptr; },
+                                                500));
+    EXPECT_EQ(labelText(QStringLiteral("trainerDashboardErrorText")), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) keepShotSizes(QStringLiteral("trainer-dashboard-timed-out"));
+    click(shown<QWidget>(QStringLiteral("trainerDashboardRetry")));
+    ASSERT_TRUE(waitUntil([&] { return dashboard() && dashboard()->bundle(); }));
+}
+
 TEST_F(TrainerDashboardTest, AssigningASplitUpdatesTheCardAndTheUpcomingWorkouts) {
     ASSERT_TRUE(openDashboard());
     TrainerDashboardScreen* d = dashboard();

@@ -35,11 +35,13 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
 #include "widgets/shell/home_pager.h"
+#include "widgets/library/library_table.h"
 #include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QJsonArray>
@@ -93,8 +95,9 @@ protected:
         screen->setGeometry(window->rect());
         screen->show();
         EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); })) << "trainer bundle";
-        if (screen->workoutList())
+        if (screen->workoutList()) {
             EXPECT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); })) << "folders";
+        }
         QCoreApplication::processEvents();
         return screen;
     }
@@ -183,8 +186,9 @@ protected:
         EXPECT_FALSE(screen->isDesktop());
         screen->setMobileTab(tab);
         settle();
-        if (tab == 2)
+        if (tab == 2) {
             EXPECT_TRUE(waitUntil([&] { return !screen->mobileSplitList()->tree().folders().isEmpty(); })) << "split folders";
+        }
         settle();
         return screen;
     }
@@ -267,6 +271,24 @@ protected:
     // The end of a sheet a test opened (it may end while the window goes, after a failed check).
     bool sheetDone = false;
 };
+
+TEST_F(TrainerLibraryTest, AFirstLoadThatTimesOutSaysSoWithRiprova) {
+    // The trainer's data is never answered, nor its one retry.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/trainer/data"), fake::Reply::silent(), 2);
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    screen->show();
+    QLabel* text = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        text = screen->findChild<QLabel*>(QStringLiteral("libraryErrorText"));
+        return text && text->isVisible();
+    }, 500));
+    EXPECT_EQ(text->text(), QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    auto* retry = screen->findChild<QWidget*>(QStringLiteral("libraryRetry"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); })) << "read again";
+}
 
 TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampedWidths) {
     session->prefs->setDouble(QStringLiteral("trainer_workouts_left_w"), 500);
@@ -358,8 +380,9 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
                 EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << field->visibleRegion().boundingRect().width() << " of " << field->width();
                 if (QWidget* row = field->parentWidget())
                     for (QWidget* w : row->findChildren<QWidget*>())
-                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
                             EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << w->metaObject()->className() << " cut";
+                        }
                 ++checked;
             }
         }
@@ -370,7 +393,7 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
         ASSERT_EQ(tiles.size(), 4);
         for (QWidget* a : tiles)
             for (QWidget* b : tiles)
-                if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiles over each other";
+                if (a != b) { EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiles over each other"; }
         for (QWidget* tile : tiles) EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << "a tile squeezed";
         for (QLabel* label : grid->findChildren<QLabel*>()) {
             if (!label->isVisible() || label->text().isEmpty()) continue;
@@ -380,6 +403,95 @@ TEST_F(TrainerLibraryTest, TheSearchFieldsShowTheirWholePlaceholderBesideTheSide
         }
     }
     EXPECT_GE(checked, 10);
+}
+
+// Beside the 240 px sidebar, from the narrowest wide window (1025 px) up:
+// where the window does not hold both side columns at their minimums beside
+// the centre's, the exercises kept open step aside by themselves ("Mostra
+// esercizi" on the edge) and come back when it widens; opened there by hand
+// they stay in the overview's place (it comes back when they close), and at
+// every width the centre keeps its minimum and its search row shows its
+// field and its actions whole (the actions square with their icon only where
+// the centre is narrow, their words for the tooltip and a screen reader).
+TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheActionsShowWhole) {
+    open();
+    auto* exercises = screen->findChild<QWidget*>(QStringLiteral("libraryExerciseColumn"));
+    auto* peek = screen->findChild<QWidget*>(QStringLiteral("libraryShowExercises"));
+    auto* centre = screen->findChild<QWidget*>(QStringLiteral("libraryCentre"));
+    QWidget* overview = screen->overviewColumn();
+    ASSERT_TRUE(exercises && peek && centre && overview);
+    // The whole search row of both tabs, and the figures of the centre's header.
+    const auto wholeRow = [&](const char* state) {
+        SCOPED_TRACE(state);
+        EXPECT_GE(centre->width(), 520) << "the centre under its minimum";
+        for (int tab : {0, 1}) {
+            screen->setCenterTab(tab);
+            settle();
+            auto* field = (tab == 0 ? screen->workoutList() : screen->splitList())->findChild<AppSearchField*>(QStringLiteral("librarySearch"));
+            ASSERT_TRUE(field && field->isVisible());
+            const QFontMetricsF fm(field->hintLabel()->font());
+            EXPECT_LE(fm.horizontalAdvance(field->hintLabel()->text()), field->input()->width()) << "the placeholder cut";
+            EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+            int actions = 0;
+            for (AppActionButton* b : field->parentWidget()->findChildren<AppActionButton*>()) {
+                if (!b->isVisible()) continue;
+                SCOPED_TRACE(b->objectName().toStdString());
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->visibleRegion().boundingRect().width() << " of " << b->width();
+                EXPECT_FALSE(b->accessibleName().isEmpty());
+                EXPECT_EQ(b->toolTip(), b->accessibleName());
+                if (b->label().isEmpty()) EXPECT_LE(b->width(), b->height() + 1) << "an icon alone is a square button";
+                ++actions;
+            }
+            EXPECT_EQ(actions, 2) << "Importa and Crea";
+            // The table's name column keeps its title whole beside the columns shown.
+            auto* header = (tab == 0 ? screen->workoutList() : screen->splitList())->findChild<LibraryHeaderRow*>();
+            ASSERT_TRUE(header && header->isVisible());
+            const QString title = header->shownNameLabel();
+            EXPECT_TRUE(!title.isEmpty() && !title.endsWith(QChar(0x2026))) << "\"" << title.toStdString() << "\" in " << header->width();
+        }
+    };
+    for (const int width : {1025, 1060, 1100, 1156, 1200, 1235, 1236, 1280, 1440}) {
+        SCOPED_TRACE(width);
+        // From a wide window: the column open as the trainer keeps it.
+        window->resize(1440, 800);
+        screen->setGeometry(240, 0, 1440 - 240, 800);
+        settle();
+        screen->_setLeftOpen(true);
+        settle();
+        window->resize(width, 800);
+        screen->setGeometry(240, 0, width - 240, 800);
+        settle();
+        ASSERT_TRUE(screen->isDesktop());
+        // Both side columns at their minimums and the centre's: 16 + 240 + 220 + 520 beside the sidebar.
+        const bool room = width - 240 >= 996;
+        EXPECT_TRUE(screen->leftOpen()) << "the choice kept";
+        EXPECT_EQ(exercises->isVisible(), room);
+        EXPECT_EQ(peek->isVisible(), !room);
+        EXPECT_TRUE(overview->isVisible());
+        wholeRow("as kept");
+        if (room) continue;
+        QTest::mouseClick(peek, Qt::LeftButton, Qt::NoModifier, peek->rect().center());
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return exercises->isVisible() && exercises->visibleRegion().boundingRect() == exercises->rect(); }))
+            << "opened by hand, shown whole";
+        EXPECT_FALSE(peek->isVisible());
+        EXPECT_FALSE(overview->isVisible()) << "one side column at a time";
+        wholeRow("opened by hand");
+        if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty() && width == 1025) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/library-exercises-opened-1025x800.png")));
+        }
+        // Closed again: the overview back in its place.
+        auto* close = exercises->findChild<QWidget*>(QStringLiteral("libraryColumnHide"));
+        ASSERT_TRUE(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return !exercises->isVisible(); }));
+        EXPECT_FALSE(screen->leftOpen());
+        EXPECT_TRUE(overview->isVisible());
+        EXPECT_TRUE(peek->isVisible());
+        wholeRow("closed");
+    }
 }
 
 TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrComesBack) {

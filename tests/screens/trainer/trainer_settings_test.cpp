@@ -78,7 +78,7 @@ TEST(TrainerSettingsRules, AmountsAsTextAndAsTyped) {
     for (const auto& c : fields) {
         const tp::RateInput in = tp::readRateField(QString::fromLatin1(c.typed));
         EXPECT_EQ(in.kind, c.kind) << c.typed;
-        if (c.kind == K::valid) EXPECT_DOUBLE_EQ(in.value, c.value) << c.typed;
+        if (c.kind == K::valid) { EXPECT_DOUBLE_EQ(in.value, c.value) << c.typed; }
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(TrainerSettingsTest, TheWindowAndTheListFollowTheWidthAndTheGymList) {
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("bioRow")));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("viewAllClientsRow")), nullptr);
     for (QLabel* l : window->findChildren<QLabel*>()) {
-        if (l->isVisible()) EXPECT_NE(l->text(), QStringLiteral("Visibilità clienti"));
+        if (l->isVisible()) { EXPECT_NE(l->text(), QStringLiteral("Visibilità clienti")); }
     }
 }
 
@@ -330,7 +330,7 @@ TEST_F(TrainerSettingsTest, AccountDialogsSendTheirBodiesAndKeepSecretsOffTheLog
         ASSERT_TRUE(backend.waitForRequests("PUT", "/api/trainer/account", before + 1));
         settle();
         ASSERT_TRUE(waitUntil([&] { return currentAppToast() != nullptr; }));
-        if (!r.toast.isEmpty()) EXPECT_TRUE(waitUntil([&] { return toastText().contains(r.toast); })) << toastText().toStdString();
+        if (!r.toast.isEmpty()) { EXPECT_TRUE(waitUntil([&] { return toastText().contains(r.toast); })) << toastText().toStdString(); }
         ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("editUsernameField")));
         EXPECT_EQ(shown<QLineEdit>(QStringLiteral("editUsernameField"))->text(), QStringLiteral(" marco.coach "));
         press(QStringLiteral("accountDialogCancel"));

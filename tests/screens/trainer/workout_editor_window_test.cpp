@@ -103,8 +103,9 @@ protected:
         QCoreApplication::processEvents();
         auto* editor = window->findChild<WorkoutEditorWindow*>();
         EXPECT_TRUE(editor);
-        if (editor)
+        if (editor) {
             EXPECT_TRUE(waitUntil([&] { return editor->catalogue()->model()->rowCount() > 0; })) << "catalogue loaded";
+        }
         return editor;
     }
     void click(QWidget* w) {

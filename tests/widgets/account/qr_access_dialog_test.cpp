@@ -161,7 +161,7 @@ TEST_F(QrAccessDialogTest, APayloadIsBuiltFromWhateverTheReplyHolds) {
         ASSERT_TRUE(waitView(View::code));
         EXPECT_EQ(d->payload(), std::optional<QString>(QString::fromUtf8(c.payload)));
         EXPECT_EQ(shown<QLabel>(QStringLiteral("qrAccessUsername")) != nullptr, c.shownName != nullptr);
-        if (c.shownName) EXPECT_EQ(label(QStringLiteral("qrAccessUsername")), QString::fromUtf8(c.shownName));
+        if (c.shownName) { EXPECT_EQ(label(QStringLiteral("qrAccessUsername")), QString::fromUtf8(c.shownName)); }
         EXPECT_TRUE(d->tokenWarnings().isEmpty());
         EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessWarnings")));
         OverlayRoute::pop(d);

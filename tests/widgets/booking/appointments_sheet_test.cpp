@@ -228,7 +228,7 @@ TEST_F(AppointmentsSheetTest, ThePacksCardRequestsAndWithdrawsAPackOneAtATime) {
     for (AppActionButton* b : window->findChildren<AppActionButton*>(QStringLiteral("ptCatalogueRequest"))) {
         if (!b->isVisible()) continue;
         EXPECT_FALSE(b->isShownEnabled());
-        if (b->label() != QStringLiteral("Richiedi")) EXPECT_EQ(b->label(), QStringLiteral("Invio…"));
+        if (b->label() != QStringLiteral("Richiedi")) { EXPECT_EQ(b->label(), QStringLiteral("Invio…")); }
     }
     backend.releaseHeld(request);
     ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata: paga in reception e il pacchetto si attiva.")));

@@ -100,7 +100,7 @@ TEST_P(BookingPlanPurchaseTest, AReopenedOrRestartedActivationIsVerifiedAndNever
     EXPECT_EQ(body.value("offering_id").toString(), kOffering);
     const QString key = body.value("idempotency_key").toString();
     ASSERT_FALSE(key.isEmpty()) << "the activation carries its key";
-    if (kase.then == Then::paid) EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
+    if (kase.then == Then::paid) { EXPECT_EQ(fake::payPlanCheckoutPage(page), 200); }
 
     // The wizard goes while the page is open (its chosen trainer: the kit asks first).
     OverlayRoute::pop(wizard());

@@ -544,7 +544,7 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
         ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
         if (card) backend.setAnswersHeld(false, cs.path);
         backend.releaseHeld();
-        if (card) ASSERT_NO_FATAL_FAILURE(authoriseOpenedCheckout());
+        if (card) { ASSERT_NO_FATAL_FAILURE(authoriseOpenedCheckout()); }
         ASSERT_TRUE(waitClosed());
         EXPECT_EQ(backend.requests(kPost, cs.path).size(), 1);
         backend.clearScripts();

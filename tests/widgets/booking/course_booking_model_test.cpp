@@ -127,7 +127,7 @@ TEST(CourseBookingModel, APillShowsWhatItsHeightHasRoomFor) {
         const cb::PillLines lines = cb::pillLines(cb::toPlaced({lesson}).first(), c.height);
         EXPECT_EQ(lines.trainer, c.trainerLine);
         EXPECT_EQ(lines.third.has_value(), c.thirdLine);
-        if (c.thirdLine) EXPECT_EQ(*lines.third, QStringLiteral("4 liberi"));
+        if (c.thirdLine) { EXPECT_EQ(*lines.third, QStringLiteral("4 liberi")); }
     }
     // A past lesson without the member says "Passato"; a booked one keeps its state.
     EXPECT_EQ(cb::pillLines(cb::toPlaced({lessonOf({{"bookable", false}})}).first(), 70).third, QStringLiteral("Passato"));
@@ -183,7 +183,7 @@ TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
         EXPECT_EQ(lines.join(QLatin1Char(' ')), c.title) << "whole words on each line: " << lines.join(QLatin1Char('|')).toStdString();
         expectLinesFit(text, box);
         EXPECT_EQ(!text.mark.isEmpty(), c.booked);
-        if (text.trainer) EXPECT_LE(text.trainer->rect.bottom(), box.bottom());
+        if (text.trainer) { EXPECT_LE(text.trainer->rect.bottom(), box.bottom()); }
     }
 
     // A name on one line keeps the trainer line of a 60-minute pill; one on

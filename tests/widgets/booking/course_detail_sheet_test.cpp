@@ -71,8 +71,9 @@ TEST_F(ClientCourseDetailSheetTest, ALessonsCourseShowsItsDayRoomTrainerAndTrail
     ASSERT_EQ(when.size(), 1);
     EXPECT_EQ(when.first(), formatIsoDate(d.value("lesson_date").toString()) + QStringLiteral(" · ") + d.value("lesson_time").toString());
     EXPECT_FALSE(when.first().contains(d.value("lesson_date").toString())) << "not the raw date";
-    if (!d.value("facility_name").toString().isEmpty())
+    if (!d.value("facility_name").toString().isEmpty()) {
         EXPECT_EQ(texts(sheet, QStringLiteral("clientCourseRoomText")), QStringList{d.value("facility_name").toString()});
+    }
     // A web page trailer: a play button over the hero, and the outlined button.
     EXPECT_FALSE(d.value("trailer_url").toString().isEmpty());
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("clientCoursePlay")));

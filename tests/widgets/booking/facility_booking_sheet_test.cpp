@@ -78,7 +78,7 @@ TEST(FacilityBooking, PricesOccupancyAndSlotLabelsFollowTheFacility) {
         SCOPED_TRACE(QString(QString::number(c.booked) + QLatin1Char('/') + QString::number(c.max)).toStdString());
         const fb::SlotFill f = fb::slotFill(c.booked, c.max);
         EXPECT_EQ(f.label, c.label);
-        if (c.color) EXPECT_EQ(f.color, *c.color);
+        if (c.color) { EXPECT_EQ(f.color, *c.color); }
     }
     // The strip from 25 March crosses into April; the weekday caps stay Italian.
     const QList<QDate> days = fb::dayStrip(QDate(2026, 3, 25));

@@ -47,7 +47,7 @@ protected:
         page = std::make_unique<WeekSchedulePage>(session->container());
         page->resize(1440, 900);
         page->show();
-        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
         EXPECT_TRUE(settledOn(QStringLiteral("days")));
         return page.get();
     }
@@ -76,7 +76,7 @@ protected:
     }
     void rightClick(int offset) {
         QWidget* card = section(offset)->findChild<QWidget*>(QStringLiteral("weekDayCard"));
-        QContextMenuEvent e(QContextMenuEvent::Mouse, card->rect().center());
+        QContextMenuEvent e(QContextMenuEvent::Mouse, card->rect().center(), card->mapToGlobal(card->rect().center()));
         QCoreApplication::sendEvent(card, &e);
         QCoreApplication::processEvents();
     }

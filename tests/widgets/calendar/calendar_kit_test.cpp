@@ -163,7 +163,7 @@ TEST(CalendarHelpers, GoogleCalendarLinkEncodesEveryValue) {
     EXPECT_EQ(items.at(3), qMakePair(QStringLiteral("details"), QStringLiteral("Sala 2 / piano terra")));
     // The raw query never carries a bare "&" or "#" of a value.
     EXPECT_FALSE(url.toString(QUrl::FullyEncoded).contains(QStringLiteral("relax #1")));
-    for (const QJsonValue subtitle : {QJsonValue(), QJsonValue(QString())}) {
+    for (const QJsonValue& subtitle : {QJsonValue(), QJsonValue(QString())}) {
         QJsonObject e{{"title", "Pilates"}, {"date", "2025-03-04"}, {"start_time", "09:30"}, {"end_time", "10:30"}};
         if (!subtitle.isUndefined()) e.insert("subtitle", subtitle);
         EXPECT_FALSE(QUrlQuery(googleCalendarEventUrl(e)).hasQueryItem(QStringLiteral("details")));

@@ -130,7 +130,7 @@ TEST_F(ChatAddonSheetsTest, TheItemPickerSearchesOnlyLongListsAndGivesBackTheVer
         EXPECT_EQ(picker->visibleItems().size(), c.shown);
         auto* empty = find<QWidget>(QStringLiteral("chatEmptyState"));
         EXPECT_EQ(empty != nullptr, c.shown == 0);
-        if (empty) EXPECT_EQ(empty->property("text").toString(), QStringLiteral("Nessun risultato"));
+        if (empty) { EXPECT_EQ(empty->property("text").toString(), QStringLiteral("Nessun risultato")); }
     }
     // An empty picture shows the picker's icon, not an empty picture.
     typeInto(picker->searchField(), QStringLiteral("gambe"));
@@ -170,7 +170,7 @@ TEST_F(ChatAddonSheetsTest, ThePollComposerTakesTwoToTenDistinctOptions) {
         EXPECT_EQ(poll->canCreate(), c.canCreate);
         EXPECT_EQ(poll->createButton()->isOn(), c.canCreate);
         EXPECT_EQ(poll->duplicateNotice()->isVisible(), c.duplicates);
-        if (c.duplicates) EXPECT_EQ(poll->optionFields().at(1)->text(), QStringLiteral(" lunedì ")) << "kept as typed";
+        if (c.duplicates) { EXPECT_EQ(poll->optionFields().at(1)->text(), QStringLiteral(" lunedì ")) << "kept as typed"; }
     }
 
     // Removing the second of three keeps the others and renumbers the hints; two left: no remove buttons.

@@ -90,7 +90,7 @@ TEST_F(ChatInboxTest, RequestsAreListedApartAndTheSearchLooksInNamesAndPreviews)
         page->setQuery(QString::fromUtf8(c.query));
         QStringList ids = idsShown(page);
         for (const QString& id : c.expected) EXPECT_TRUE(ids.contains(id));
-        if (c.expected.isEmpty()) EXPECT_TRUE(ids.isEmpty()) << ids.join(QLatin1Char(',')).toStdString();
+        if (c.expected.isEmpty()) { EXPECT_TRUE(ids.isEmpty()) << ids.join(QLatin1Char(',')).toStdString(); }
     }
     page->setQuery(QString());
     EXPECT_EQ(idsShown(page), inboxIds);

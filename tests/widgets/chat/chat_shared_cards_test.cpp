@@ -415,13 +415,13 @@ TEST_F(ChatSharedCardsTest, PlanSheetFitsTheSidePanelItIsOpenedFrom) {
         const QRect box(sheet->mapTo(window.get(), QPoint(0, 0)), sheet->size());
         EXPECT_LE(box.width(), k.maxWidth);
         EXPECT_GE(box.width(), px(300)) << "not squeezed below what its rows need";
-        if (k.parent == panel) EXPECT_TRUE(QRect(panel->geometry()).contains(box)) << "inside the panel";
+        if (k.parent == panel) { EXPECT_TRUE(QRect(panel->geometry()).contains(box)) << "inside the panel"; }
         const auto inside = [&](QWidget* w) { return box.contains(QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size())); };
         EXPECT_TRUE(inside(sheet->nameField()));
         EXPECT_TRUE(inside(sheet->saveButton()));
         EXPECT_GE(sheet->saveButton()->width(), sheet->saveButton()->sizeHint().width()) << "its label whole";
         for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("planImportExercise")))
-            if (row->isVisible() && row->visibleRegion().boundingRect().height() > 0) EXPECT_TRUE(inside(row));
+            if (row->isVisible() && row->visibleRegion().boundingRect().height() > 0) { EXPECT_TRUE(inside(row)); }
         OverlayHost* host = k.parent == panel ? OverlayHost::ofArea(panel) : OverlayHost::of(window.get());
         ASSERT_FALSE(host->entries().isEmpty());
         OverlayRoute* route = OverlayRoute::of(host->entries().last());
@@ -726,7 +726,7 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
         for (const fake::FormPart& part : r.multipartParts()) {
             if (part.name == QLatin1String("mime_type")) mimes << part.text();
             if (part.name == QLatin1String("duration")) durations << part.text();
-            if (part.name == QLatin1String("receiver_id")) EXPECT_EQ(part.text(), kMarco);
+            if (part.name == QLatin1String("receiver_id")) { EXPECT_EQ(part.text(), kMarco); }
         }
     }
     EXPECT_EQ(mimes, (QStringList{"image/png", "video/mp4", "application/pdf",

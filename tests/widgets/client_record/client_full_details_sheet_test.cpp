@@ -1253,7 +1253,7 @@ TEST_F(ClientRecordSheetTest, AReloadBuildsAgainOnlyTheHistoryThatChanged) {
             QWidget* now = sectionWidget(name);
             ASSERT_TRUE(now) << name;
             EXPECT_EQ(before[name].isNull(), rebuilt) << name << (rebuilt ? " was kept though it changed" : " was built again unchanged");
-            if (!rebuilt) EXPECT_EQ(now, before[name].data()) << name;
+            if (!rebuilt) { EXPECT_EQ(now, before[name].data()) << name; }
         }
         EXPECT_TRUE(before["anagrafica"].isNull()) << "the other sections are built as before";
         EXPECT_EQ(shownText(QStringLiteral("recordName")), record["identity"].toObject().value("display_name").toString());

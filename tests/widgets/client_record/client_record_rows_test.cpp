@@ -122,7 +122,7 @@ TEST_F(NoteListTest, ShowsEveryNoteStackedAsTallAsItsCardsAndThePageScrollsIt) {
         for (Zone z : {Zone::edit, Zone::remove}) {
             const QRect button = list->zoneRect(i, z);
             EXPECT_EQ(button.isEmpty(), i % 3 != 0) << "only own notes have buttons";
-            if (!button.isEmpty()) EXPECT_TRUE(card.contains(button)) << "a button outside its card";
+            if (!button.isEmpty()) { EXPECT_TRUE(card.contains(button)) << "a button outside its card"; }
         }
         EXPECT_EQ(list->contentLabel(i), nullptr);
     }
@@ -275,7 +275,7 @@ TEST_F(NoteListTest, APressedContentBecomesSelectableTextAndItsCardFollowsIt) {
     EXPECT_EQ(list->height(), list->heightForWidth(list->width()));
     // Only that note changed.
     for (int i = 0; i < kNotes; ++i)
-        if (i != row) EXPECT_EQ(list->contentLabel(i), nullptr) << i;
+        if (i != row) { EXPECT_EQ(list->contentLabel(i), nullptr) << i; }
 }
 
 TEST_F(NoteListTest, AScreenReaderReadsEachNoteWithItsNamedButtonsAndPressesThem) {

@@ -183,7 +183,7 @@ TEST(RecordActivity, TilesWeeksLastCheckinAndTheWorkoutRecordFollowTheVisits) {
             EXPECT_EQ(tiles[1]->property("tileLabel").toString(), QStringLiteral("Settimane di fila"));
             const QWidget* subtitle = tiles[1]->findChild<QWidget*>(QStringLiteral("activityTileSubtitle"));
             EXPECT_EQ(subtitle != nullptr, c.streakSubtitle != nullptr);
-            if (subtitle && c.streakSubtitle) EXPECT_EQ(static_cast<const QLabel*>(subtitle)->text(), QString::fromUtf8(c.streakSubtitle));
+            if (subtitle && c.streakSubtitle) { EXPECT_EQ(static_cast<const QLabel*>(subtitle)->text(), QString::fromUtf8(c.streakSubtitle)); }
             EXPECT_EQ(tiles[2]->property("tileLabel").toString(), QStringLiteral("Ultimo accesso"));
             EXPECT_EQ(tiles[2]->property("tileValue").toString(), QString::fromUtf8(c.lastVisit));
             EXPECT_EQ(tiles[2]->property("tileColor").value<QColor>().rgba(), c.lastTone.rgba());
@@ -200,14 +200,15 @@ TEST(RecordActivity, TilesWeeksLastCheckinAndTheWorkoutRecordFollowTheVisits) {
         }
         const QList<QWidget*> last = s.named(QStringLiteral("activityLastCheckin"));
         ASSERT_EQ(last.size(), c.lastCheckin ? 1 : 0);
-        if (c.lastCheckin)
+        if (c.lastCheckin) {
             EXPECT_EQ(static_cast<QLabel*>(last.first())->text(),
                       QString::fromUtf8("Ultimo check-in: %1 · %2 totali")
                           .arg(client_record::shownDate(QString::fromLatin1(c.lastCheckin)))
                           .arg(c.visits.value("total_all_time").toInt()));
+        }
         const QList<QWidget*> record = s.named(QStringLiteral("activityWorkoutRecord"));
         ASSERT_EQ(record.size(), c.record ? 1 : 0);
-        if (c.record) EXPECT_EQ(static_cast<QLabel*>(record.first())->text(), QString::fromUtf8(c.record));
+        if (c.record) { EXPECT_EQ(static_cast<QLabel*>(record.first())->text(), QString::fromUtf8(c.record)); }
     }
 }
 

@@ -250,7 +250,7 @@ TEST(CrmKit, ChipsAndTheExpiryButtonMoveFromTheLookTheyShowedBefore) {
     } steps[] = {{0, 1.0, 0.0}, {100, 0.5, 0.5}, {100, 0.0, 1.0}, {100, 0.0, 1.0}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.ms);
-        if (s.ms) ASSERT_TRUE(time.advance(s.ms));
+        if (s.ms) { ASSERT_TRUE(time.advance(s.ms)); }
         EXPECT_NEAR(shown(chip["all"], "selectionShown"), s.all, 0.02);
         EXPECT_NEAR(shown(chip["at_risk"], "selectionShown"), s.atRisk, 0.02);
         EXPECT_DOUBLE_EQ(shown(chip["new"], "selectionShown"), 0.0) << "not selected before or after: still";

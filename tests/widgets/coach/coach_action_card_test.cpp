@@ -222,8 +222,9 @@ TEST_F(CoachActionCardTest, TheBannerPictureIsGeneratedOnceAndKeptInTheDraft) {
         auto* body = c->findChild<CoachBannerCardBody*>();
         ASSERT_TRUE(body);
         EXPECT_FALSE(body->generating());
-        if (QLatin1String(key) == QLatin1String("image_gen_failed"))
+        if (QLatin1String(key) == QLatin1String("image_gen_failed")) {
             EXPECT_EQ(body->statusText(), QStringLiteral("⚠️ Immagine non generata — la scegli nel composer."));
+        }
     }
 
     // A prompt: one request shared by two cards; the URL lands in the prefill and is saved.

@@ -173,7 +173,7 @@ TEST_F(CommunityTimersTest, APinnedEventAlreadyOverLeavesThePinnedBlockOfTheFeed
     place(new PostCard(c(), ended, QStringLiteral("local"), false, {}));
     ASSERT_TRUE(waitUntil([&] { return ids() == QStringList{"n-1", "a-1", "ev-old", "b-1"}; })) << ids().join(',').toStdString();
     for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
-        if (p.value("id") == QLatin1String("ev-old")) EXPECT_FALSE(p.value("is_pinned").toBool());
+        if (p.value("id") == QLatin1String("ev-old")) { EXPECT_FALSE(p.value("is_pinned").toBool()); }
 }
 
 TEST_F(CommunityTimersTest, APromotionAndAPinnedTileKeepTheirTimeLeftCurrent) {

@@ -222,7 +222,7 @@ TEST_F(CommunityViewsTest, ThePostPageGalleryFollowsItsWidthAndThePictureShape) 
         ASSERT_TRUE(gallery->hasHeightForWidth());
         auto* picture = gallery->findChild<NetImage*>(QStringLiteral("postImage"));
         ASSERT_TRUE(picture);
-        if (picture->shown() != NetImage::Shown::image) EXPECT_EQ(gallery->heightForWidth(k.width), k.before);
+        if (picture->shown() != NetImage::Shown::image) { EXPECT_EQ(gallery->heightForWidth(k.width), k.before); }
         ASSERT_TRUE(waitUntil([&] { return picture->shown() == NetImage::Shown::image; }));
         EXPECT_EQ(gallery->heightForWidth(k.width), k.after);
         // In a column the layout gives it that height.
@@ -321,7 +321,7 @@ TEST_F(CommunityViewsTest, APromotionShowsItsTimeLeftAndLeadsToItsAuthor) {
         EXPECT_EQ(PromoCard::titleOf(tc.post), tc.title);
         EXPECT_EQ(PromoCard::bodyOf(tc.post), tc.body);
         EXPECT_EQ(PromoCard::showsCallToAction(tc.post), tc.pill);
-        if (tc.pill) EXPECT_EQ(PromoCard::callToActionLabel(tc.post), tc.label);
+        if (tc.pill) { EXPECT_EQ(PromoCard::callToActionLabel(tc.post), tc.label); }
         EXPECT_EQ(PromoCard::urgent(tc.post, now), tc.urgent);
     }
     auto* card = place(new PromoCard(c(), cases[0].post));

@@ -135,7 +135,7 @@ TEST_F(NotificationsListTest, ATapMarksAnUnreadEntryOnceAndReadAllReloadsOnce) {
     EXPECT_EQ(backend.count("POST", "/api/notifications/read-all"), 1);
     EXPECT_EQ(backend.count("GET", "/api/notifications"), loads + 1);
     for (const QJsonObject& n : list->notifications())
-        if (n.value("id") != QJsonValue("n-960")) EXPECT_TRUE(notificationIsRead(n)) << n.value("id").toString().toStdString();
+        if (n.value("id") != QJsonValue("n-960")) { EXPECT_TRUE(notificationIsRead(n)) << n.value("id").toString().toStdString(); }
 
     // Offline: a failed load keeps the list.
     const QStringList before = ids();
@@ -227,7 +227,7 @@ TEST_F(NotificationsListTest, WaitingListAnswersAndADismissedOfferSendsNothing) 
         settle();
         EXPECT_EQ(QString::number(backend.count("POST", "/api/waitlist/" + entry + "/accept")), tc.accepts);
         EXPECT_EQ(QString::number(backend.count("POST", "/api/waitlist/" + entry + "/decline")), tc.declines);
-        if (*tc.toast) EXPECT_TRUE(waitToast(tc.toast)) << toastText().toStdString();
+        if (*tc.toast) { EXPECT_TRUE(waitToast(tc.toast)) << toastText().toStdString(); }
     }
 }
 

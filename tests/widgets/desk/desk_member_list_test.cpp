@@ -145,8 +145,9 @@ TEST_F(DeskMemberListKeys, ArrowsMoveTheCurrentCardIntoViewAndEnterOrTheMenuKeyA
         EXPECT_EQ(actions, c.actions);
         EXPECT_FALSE(shownCard(c.current).isEmpty()) << "the page scrolled to the current card";
         // Clear of the page's last quarter, where the shell's bottom bar floats (unless the page ends there).
-        if (area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum())
+        if (area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum()) {
             EXPECT_LE(shownCard(c.current).bottom(), area->viewport()->height() * 3 / 4 + list->rowHeight() / 2);
+        }
     }
 }
 

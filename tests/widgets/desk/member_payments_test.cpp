@@ -95,7 +95,7 @@ TEST(MemberPaymentsRules, TheReceiptLineAndTheToolsFollowTheStateAndTheRights) {
         payments_detail::applyReceipt(look, e.data, k.kept, k.source, k.rights, false);
         EXPECT_EQ(look.receipt, k.receipt) << k.what;
         EXPECT_EQ(look.menu, k.menu) << k.what;
-        if (!k.rights.bookActions) EXPECT_FALSE(look.voidable) << k.what << ": nothing to select without the right";
+        if (!k.rights.bookActions) { EXPECT_FALSE(look.voidable) << k.what << ": nothing to select without the right"; }
         // Selection mode never offers the fiscal tools.
         RowLook selecting = payments_detail::lookOf(e, k.source, true, now, QTimeZone::utc());
         payments_detail::applyReceipt(selecting, e.data, k.kept, k.source, k.rights, true);
@@ -158,7 +158,7 @@ protected:
     QString record(double amount, const QString& description) { return recordCash(amount, description, kMember); }
     // Signs in, opens the member's record and, through "Pagamenti e scontrini", the list.
     void openList(const QString& username, bool signIn = true) {
-        if (signIn) ASSERT_TRUE(session->signIn(username));
+        if (signIn) { ASSERT_TRUE(session->signIn(username)); }
         window->resize(1000, 760);
         start(showClientFullDetailsSheet(window.get(), c(), kMember), record_);
         ASSERT_TRUE(waitShown(QStringLiteral("recordPaymentsList")));

@@ -696,7 +696,7 @@ TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsSettledAfter
         start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
         ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
         settle();
-        if (k.applied) EXPECT_EQ(toastText(), QStringLiteral("Verificato: l'operazione risulta registrata.")) << "the kept intent, settled";
+        if (k.applied) { EXPECT_EQ(toastText(), QStringLiteral("Verificato: l'operazione risulta registrata.")) << "the kept intent, settled"; }
         EXPECT_FALSE(sheet()->rowUnconfirmed(id));
         EXPECT_FALSE(sheet()->rowBusy(id));
         if (!k.applied) {

@@ -117,7 +117,7 @@ protected:
     }
     // Opens the sheet for the demo client of the gym as demo.owner; done counts onDone.
     RenewalSheet* open(const QString& gymId, bool signIn = true) {
-        if (signIn) EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        if (signIn) { EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner"))); }
         c().read(apiClientProvider)->setActiveGymId(gymId);
         clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
         int* counter = &done;

@@ -118,7 +118,7 @@ protected:
     void prepare(const QString& clientId, const QString& method) {
         RenewalsDueRow* r = row(clientId);
         ASSERT_TRUE(r);
-        if (!r->expanded()) ASSERT_NO_FATAL_FAILURE(pressIn(clientId, QStringLiteral("renewalsDueToggle")));
+        if (!r->expanded()) { ASSERT_NO_FATAL_FAILURE(pressIn(clientId, QStringLiteral("renewalsDueToggle"))); }
         ASSERT_NO_FATAL_FAILURE(pressIn(clientId, QStringLiteral("renewalsDueMethod_") + method));
         if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
         ASSERT_TRUE(waitUntil([&] { return row(clientId) && row(clientId)->method() == method && !row(clientId)->busy(); }))

@@ -339,7 +339,7 @@ TEST_F(MealLoggingSheetsTest, TheScanResultFollowsThePortionAndLogsTheCorrectedM
         ASSERT_TRUE(waitShown(QStringLiteral("scanResultDialog")));
         EXPECT_EQ(shown<AppDropdown>(QStringLiteral("scanMealType"))->value().toString(), QStringLiteral("pranzo")) << "noon";
         EXPECT_EQ(shown(QStringLiteral("scanPortion")) != nullptr, !c.typed.isEmpty());
-        if (!c.typed.isEmpty()) ASSERT_TRUE(typeInto(QStringLiteral("scanPortion"), c.typed));
+        if (!c.typed.isEmpty()) { ASSERT_TRUE(typeInto(QStringLiteral("scanPortion"), c.typed)); }
         EXPECT_EQ((QStringList{fieldText("scanCalories"), fieldText("scanProtein"), fieldText("scanCarbs"), fieldText("scanFat")}), c.numbers);
         dismissTop();
         ASSERT_TRUE(gone(QStringLiteral("scanResultDialog")));

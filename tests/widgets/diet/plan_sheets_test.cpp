@@ -315,7 +315,7 @@ TEST_F(PlanSheetsTest, ThePickerCountsPiecesOrGrams) {
         if (c.act) c.act(picker);
         QCoreApplication::processEvents();  // what was built again shows
         EXPECT_EQ(picker.piecesMode(), c.pieces);
-        if (c.pieces) EXPECT_EQ(picker.pieces(), c.count);
+        if (c.pieces) { EXPECT_EQ(picker.pieces(), c.count); }
         EXPECT_EQ(picker.grams(), c.grams);
         EXPECT_EQ(testsupport::visibleChild<QLabel>(&picker, QStringLiteral("pickerSummaryPortion"))->text(), c.summary);
         if (c.pieces) {

@@ -315,9 +315,10 @@ TEST_F(GymInviteTest, PlanPickerOneOnItsOwnNoneOrFailed) {
         pressIn(window.get(), QStringLiteral("inviteExistingResult"));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(
             clock, [&] { return !allShown<QWidget>(window.get(), QString::fromLatin1(k.shown)).isEmpty(); }, 250));
-        if (QString::fromLatin1(k.shown) == QLatin1String("inviteExistingPlansError"))
+        if (QString::fromLatin1(k.shown) == QLatin1String("inviteExistingPlansError")) {
             EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingPlansError")),
                       QStringList{"Impossibile caricare i piani della palestra"});
+        }
         pressIn(window.get(), QStringLiteral("inviteExistingSend"));
         if (*k.toast) {
             EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));

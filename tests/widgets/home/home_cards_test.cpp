@@ -137,7 +137,7 @@ TEST_F(HomeCardsTest, WeightFiguresTrendAndGoalProgress) {
         EXPECT_EQ(f.stable, c.stable);
         EXPECT_EQ(f.good, c.good);
         ASSERT_EQ(f.progress.has_value(), c.progress.has_value());
-        if (c.progress) EXPECT_NEAR(*f.progress, *c.progress, 1e-9);
+        if (c.progress) { EXPECT_NEAR(*f.progress, *c.progress, 1e-9); }
         EXPECT_EQ(f.goalLine(), c.goalLine);
     }
     EXPECT_NEAR(WeightFigures::of(cardsJson(R"({"data": [{"weight": 80.0}, {"weight": 79.0}]})")).delta, -1.0, 1e-9);

@@ -28,9 +28,9 @@ Item freeItem(QList<int> spans = {1}) {
 
 // Fixed natural heights (whatever the width) unless a width table is given.
 struct Heights {
-    QList<double> base;
-    QMap<QPair<int, int>, double> byWidth;  // (item, rounded width) → height
-    mutable QMap<QPair<int, int>, int> calls;
+    QList<double> base{};
+    QMap<QPair<int, int>, double> byWidth{};  // (item, rounded width) → height
+    mutable QMap<QPair<int, int>, int> calls{};
     HomeMasonryEngine::Measure fn() const {
         return [this](int item, double width) {
             const QPair<int, int> key{item, int(std::lround(width))};

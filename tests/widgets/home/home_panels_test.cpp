@@ -58,7 +58,7 @@ protected:
         page = std::make_unique<DashboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("data"); }, 20));
         return page.get();
     }

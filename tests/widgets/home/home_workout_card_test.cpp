@@ -130,7 +130,7 @@ protected:
         card = std::make_unique<HomeWorkoutCard>(std::move(args));
         card->resize(width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : 600);
         card->show();
-        QTest::qWaitForWindowExposed(card.get(), testsupport::kWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(card.get(), testsupport::kWaitMs));
         return card.get();
     }
     std::unique_ptr<HomeWorkoutCard> card;
@@ -246,9 +246,10 @@ TEST_F(WorkoutCardTest, RestWaitingTrainerAndNoPlanTexts) {
         EXPECT_EQ(bool(card->findChild<QWidget*>("homeWorkoutNextDurationIcon")), c.durationIcon);
         EXPECT_EQ(bool(card->findChild<QWidget*>("trailing")), c.menu);
         const QString body = textNamed(card.get(), "homeWorkoutBody")->text();
-        if (c.state == HomeWorkoutState::rest) EXPECT_EQ(body, homeRestTip(homeRestTipIndex(core::currentDateTime())));
-        if (c.state == HomeWorkoutState::waitingTrainer)
+        if (c.state == HomeWorkoutState::rest) { EXPECT_EQ(body, homeRestTip(homeRestTipIndex(core::currentDateTime()))); }
+        if (c.state == HomeWorkoutState::waitingTrainer) {
             EXPECT_EQ(body, "Quando il tuo trainer ti assegna una scheda, la trovi qui.");
+        }
         card->findChild<HomeTappable*>("homeWorkoutPrimary")->activate();
     }
     EXPECT_EQ(primary, 5);
@@ -272,7 +273,7 @@ TEST_F(WorkoutCardTest, TheStripsTilesRailAndFades) {
     HomeWorkoutStrip strip(ten, false, [&](const QJsonObject& e) { tapped << e; });
     strip.resize(520, 152);
     strip.show();
-    QTest::qWaitForWindowExposed(&strip, testsupport::kWaitMs);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip, testsupport::kWaitMs));
     QStringList numbers;
     for (auto* n : strip.findChildren<HomeText*>("homeStripNumber")) numbers << n->text();
     EXPECT_EQ(numbers.first(), "01");

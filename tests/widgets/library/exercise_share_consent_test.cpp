@@ -178,7 +178,7 @@ TEST_F(ExerciseShareExtrasTest, TheDialogAnswersAndDontAskStopsTheQuestions) {
         EXPECT_EQ(*out.value, cs.expected);
         const auto patches = backend.requests(QStringLiteral("PATCH"), kSharePath);
         ASSERT_EQ(patches.size(), cs.dontAsk ? 1 : 0);
-        if (cs.dontAsk) EXPECT_EQ(patches.first().jsonObject(), (QJsonObject{{"ask", false}}));
+        if (cs.dontAsk) { EXPECT_EQ(patches.first().jsonObject(), (QJsonObject{{"ask", false}})); }
     }
     // From now on the assignment shares without asking, whatever was answered.
     Pending<std::optional<QJsonObject>> later;

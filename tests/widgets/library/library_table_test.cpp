@@ -506,7 +506,7 @@ TEST_F(LibraryFavouritesTest, TheSliderSnapsBackToOneNearItAndTheRailShowsItsEnt
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(int(xFor(release)), y));
         ASSERT_GE(changes.size(), 2);
         EXPECT_NEAR(changes.last(), final, 0.02) << release;
-        if (final == 1.0) EXPECT_EQ(changes.last(), 1.0);
+        if (final == 1.0) { EXPECT_EQ(changes.last(), 1.0); }
     }
 
     const QList<QWidget*> entries = rail->findChildren<QWidget*>(QStringLiteral("libraryRailRow"));

@@ -65,7 +65,7 @@ TEST(EmojiCatalogTest, TheTableHoldsTheWholeSetWithItalianAndEnglishWords) {
         SCOPED_TRACE(s.query);
         const QList<int> hits = emoji_catalog::search(QString::fromUtf8(s.query));
         ASSERT_FALSE(hits.isEmpty());
-        if (s.first) EXPECT_EQ(emoji_catalog::emojiAt(hits.first()), QString::fromUtf8(s.first));
+        if (s.first) { EXPECT_EQ(emoji_catalog::emojiAt(hits.first()), QString::fromUtf8(s.first)); }
         if (s.also) {
             QStringList all;
             for (int i : hits) all.append(emoji_catalog::emojiAt(i));

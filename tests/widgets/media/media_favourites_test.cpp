@@ -169,7 +169,7 @@ TEST_F(MediaFavouritesTest, HoldingAGifOrStickerOpensItsSheet) {
         return {};
     };
     // A failed load keeps the flag down: the sheet offers to add it.
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), bubble->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(bubble, &menu);
     ASSERT_TRUE(waitUntil([&] { return !sheetAction().isEmpty(); }));
     EXPECT_EQ(sheetAction(), QStringLiteral("Aggiungi ai preferiti"));
@@ -205,7 +205,7 @@ TEST_F(MediaFavouritesTest, HoldingAGifOrStickerOpensItsSheet) {
     EXPECT_EQ(favouriteOnHold(window.get(), c(), image, QStringLiteral("image"), url), image);
     EXPECT_EQ(favouriteOnHold(window.get(), c(), image, QStringLiteral("sticker"), QString()), image);
     image->show();
-    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(5, 5), image->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(image, &again);
     run(showMediaFavouriteSheet(window.get(), c(), QStringLiteral("video"), url));
     QCoreApplication::processEvents();

@@ -176,7 +176,7 @@ TEST_F(MediaScreensTest, TheFullWindowTrailerPlayer) {
             return shot.pixelColor(size.width() / 2, size.height() / 2).red() > 180;
         }));
         // Letterboxed: black above the 16:9 picture where the window is taller.
-        if (size.height() * 16 > size.width() * 9) EXPECT_EQ(shot.pixelColor(size.width() / 2, 3), QColor(Qt::black));
+        if (size.height() * 16 > size.width() * 9) { EXPECT_EQ(shot.pixelColor(size.width() / 2, 3), QColor(Qt::black)); }
         keepScreenshot(shot, QStringLiteral("trailer-player-%1.png").arg(size.width()));
     }
 }

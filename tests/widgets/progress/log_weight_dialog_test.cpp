@@ -341,8 +341,9 @@ TEST_F(LogWeightDialogTest, TheReturnThatClosesThePickerDoesNotAlsoSaveTheWeight
             ASSERT_TRUE(closed());
         }
         EXPECT_EQ(logs().size(), c.saves);
-        if (c.saves)
+        if (c.saves) {
             EXPECT_EQ(logs().first().queryValue("weight_date"), std::optional<QString>(today.addDays(-1).toString(Qt::ISODate)));
+        }
         if (QPointer<LogWeightDialog> still = opener->findChild<LogWeightDialog*>()) {
             still->close();
             ASSERT_TRUE(closed());

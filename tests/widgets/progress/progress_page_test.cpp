@@ -750,7 +750,7 @@ TEST_F(ProgressSectionsTest, BestLiftsTheirTrendsAndColumns) {
         EXPECT_EQ(subs.value(0), QStringLiteral("Parte alta · 10 mar"));
         EXPECT_EQ(progress.value(0), QStringLiteral("\u22120,6%"));
         EXPECT_EQ(progress.size(), 4);
-        if (layout == ProgressLayout::wide) EXPECT_GT(rows.at(3)->mapTo(card, QPoint()).x(), rows.at(0)->mapTo(card, QPoint()).x());
+        if (layout == ProgressLayout::wide) { EXPECT_GT(rows.at(3)->mapTo(card, QPoint()).x(), rows.at(0)->mapTo(card, QPoint()).x()); }
     }
 }
 

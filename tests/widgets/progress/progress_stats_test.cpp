@@ -205,7 +205,7 @@ TEST(ProgressStats, ProgressTowardTheGoalBmiAndTheProfileFallback) {
         SCOPED_TRACE(b.height.value_or(-1));
         const WeightStats s = computeWeightStats(statsPoints({{QDate(2026, 3, 1), 70}}), {}, b.height, {}, kToday);
         ASSERT_EQ(s.bmi.has_value(), b.bmi.has_value());
-        if (b.bmi) EXPECT_NEAR(*s.bmi, *b.bmi, 0.001);
+        if (b.bmi) { EXPECT_NEAR(*s.bmi, *b.bmi, 0.001); }
     }
 
     // No weigh-in: the profile's weight, measured from the present day.

@@ -306,7 +306,7 @@ void expectTabFaceReads(const SidePanelSwitcher::Tab& tab, const QSizeF& size) {
     EXPECT_TRUE(inside.contains(face.icon));
     EXPECT_LE(face.icon.bottom(), face.labelBox.top()) << "the name under the icon";
     EXPECT_EQ(face.dot.isEmpty(), tab.count == 0);
-    if (tab.count > 0) EXPECT_TRUE(face.icon.adjusted(-6, -6, 6, 6).contains(face.dot.center())) << "the dot on its icon";
+    if (tab.count > 0) { EXPECT_TRUE(face.icon.adjusted(-6, -6, 6, 6).contains(face.dot.center())) << "the dot on its icon"; }
 }
 
 TEST_F(SidePanelTest, EveryTabShowsItsNameWholeUnderItsIconAndItsDotOnTheIcon) {

@@ -92,6 +92,12 @@ std::optional<QString> laterNote(const QJsonObject& appointment, const QDate& to
            QStringLiteral(", il giorno della consulenza.");
 }
 
+QString nothingLeftText(bool completed, bool paid) {
+    if (completed && paid) return QString::fromUtf8("Consulenza completata e pagata: non c'è altro da fare.");
+    if (completed) return QString::fromUtf8("Consulenza completata: non c'è altro da fare.");
+    return QStringLiteral("Non ci sono azioni per questa consulenza.");
+}
+
 QString statusText(const QJsonObject& appointment) {
     return detailText(appointment, QLatin1String("status")) == QLatin1String("completed") ? QStringLiteral("Completata")
                                                                                          : QStringLiteral("Prenotata");
@@ -184,9 +190,21 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
         unknown->setContentsMargins(0, px(8), 0, 0);
         column->addWidget(unknown);
     }
-    if (const std::optional<QString> later = ad::laterNote(appointment, core::currentDate()); later && !running) {
+    const std::optional<QString> later = running ? std::nullopt : ad::laterNote(appointment, core::currentDate());
+    if (later) {
         QLabel* note = record_kit::label(*later, 12.5, 500, record_kit::mutedText(), false, body);
         note->setObjectName(QStringLiteral("appointmentLater"));
+        note->setWordWrap(true);
+        note->setContentsMargins(0, px(8), 0, 0);
+        column->addWidget(note);
+    }
+    // Only "Chiudi" to offer and no line saying why: the dialog says there is nothing left to do.
+    if (!running && !later && !complete && !pay && !verify) {
+        const bool completed = ad::detailText(appointment, QLatin1String("status")) == QLatin1String("completed") || flows->confirmedCompleted(id);
+        const bool paid = nutri_agenda::priceCents(appointment) > 0 &&
+                          (ad::detailText(appointment, QLatin1String("payment_status")) == QLatin1String("paid") || flows->confirmedPaid(id));
+        QLabel* note = record_kit::label(ad::nothingLeftText(completed, paid), 12.5, 500, record_kit::mutedText(), false, body);
+        note->setObjectName(QStringLiteral("appointmentNothingLeft"));
         note->setWordWrap(true);
         note->setContentsMargins(0, px(8), 0, 0);
         column->addWidget(note);

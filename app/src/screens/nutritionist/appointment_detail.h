@@ -16,7 +16,8 @@
 // of the agenda: paid settles it, still to be paid offers the payment again
 // with the same key) instead of "Registra pagamento". One
 // completion or payment runs per consultation at a time (ConsultationFlows):
-// opened meanwhile, it offers neither action.
+// opened meanwhile, it offers neither action. A consultation with nothing
+// left to do says so instead of showing "Chiudi" alone.
 
 #include <QDate>
 #include <QJsonObject>
@@ -47,6 +48,11 @@ QString whenText(const QJsonObject& appointment);
 // segnarla come completata da martedì 3 mar, il giorno della consulenza.";
 // none for any other.
 std::optional<QString> laterNote(const QJsonObject& appointment, const QDate& today);
+// What a consultation offering nothing but "Chiudi" says: "Consulenza
+// completata e pagata: non c'è altro da fare.", "Consulenza completata: non
+// c'è altro da fare." (free, or a payment state other than paid), else "Non
+// ci sono azioni per questa consulenza.".
+QString nothingLeftText(bool completed, bool paid);
 // "Completata" or "Prenotata".
 QString statusText(const QJsonObject& appointment);
 // "€50 · da incassare", "€47.50 · pagato", the state as received otherwise;

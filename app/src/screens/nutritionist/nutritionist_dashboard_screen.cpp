@@ -40,9 +40,11 @@
 #include "widgets/shell/app_bottom_nav.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -64,6 +66,34 @@ QColor dashStatusColor(const QJsonValue& status) {
     }
     return ClientColors::textSecondary();
 }
+
+// The record header's "Messaggio": its icon alone, a square button, where
+// the header is narrow (the client's name keeps one line); the word stays
+// its tooltip and its name for a screen reader.
+class NutriHeaderMessageFit : public QObject {
+public:
+    NutriHeaderMessageFit(QWidget* header, AppActionButton* message) : QObject(header), m_message(message) {
+        m_message->setToolTip(QStringLiteral("Messaggio"));
+        m_message->setAccessibleName(QStringLiteral("Messaggio"));
+        header->installEventFilter(this);
+    }
+    static constexpr int kWithWordFrom = 560;  // logical px of the header
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && m_message) {
+            const bool narrow = static_cast<QWidget*>(watched)->width() < px(kWithWordFrom);
+            const QString label = narrow ? QString() : QStringLiteral("Messaggio");
+            if (m_message->label() != label) m_message->setLabel(label);
+            m_message->setMinimumWidth(narrow ? px(ControlMetrics::height) : 0);
+            m_message->setMaximumWidth(narrow ? px(ControlMetrics::height) : QWIDGETSIZE_MAX);
+        }
+        return false;
+    }
+
+private:
+    QPointer<AppActionButton> m_message;
+};
 
 // A client's square avatar as a widget: the picture once the cache holds it,
 // else the initial on the seed's colour.
@@ -716,6 +746,7 @@ QWidget* NutritionistDashboardScreen::buildSelectedHeader(const QJsonObject& rec
     });
     message->setObjectName(QStringLiteral("nutriSelectedMessage"));
     message->setIcon(AppIcons::message);
+    new NutriHeaderMessageFit(header, message);
     row->addWidget(message);
     if (!record.value(QLatin1String("id")).toString().isEmpty()) {
         auto* details = new AppActionIconButton(AppIcons::documentText, [self] {

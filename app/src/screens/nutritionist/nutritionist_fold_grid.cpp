@@ -20,6 +20,16 @@ void NutriFoldGrid::addPart(QWidget* part, int stretch, Qt::Alignment alignment,
     arrange(int(m_parts.size()));
 }
 
+void NutriFoldGrid::setFillsRowAlone(QWidget* part) {
+    for (Part& p : m_parts)
+        if (p.widget == part) {
+            p.fillsAlone = true;
+            p.besideMaxWidth = part->maximumWidth();
+        }
+    m_columns = 0;  // placed again
+    arrange(columnsFor(width()));
+}
+
 int NutriFoldGrid::partWidth(const Part& part) const {
     const QWidget* w = part.widget;
     const int min = std::max(w->minimumSizeHint().width(), w->minimumWidth());
@@ -50,7 +60,14 @@ void NutriFoldGrid::arrange(int columns) {
     for (int c = 0; c < m_grid->columnCount(); ++c) m_grid->setColumnStretch(c, 0);
     for (int i = 0; i < m_parts.size(); ++i) {
         const Part& p = m_parts.at(i);
-        m_grid->addWidget(p.widget, i / columns, i % columns, p.alignment);
+        Qt::Alignment alignment = p.alignment;
+        if (p.fillsAlone) {
+            // Alone in its row (one column): as wide as the row.
+            const bool alone = columns == 1;
+            p.widget->setMaximumWidth(alone ? QWIDGETSIZE_MAX : p.besideMaxWidth);
+            if (alone) alignment &= ~Qt::AlignHorizontal_Mask;
+        }
+        m_grid->addWidget(p.widget, i / columns, i % columns, alignment);
         if (i < columns) m_grid->setColumnStretch(i, std::max(p.stretch, columns == 1 ? 1 : 0));
     }
     m_grid->invalidate();

@@ -20,6 +20,9 @@ public:
     // in the first row, `extraWidth` what it needs beside the others over its
     // minimum (a wrapping text's comfortable width).
     void addPart(QWidget* part, int stretch = 0, Qt::Alignment alignment = {}, int extraWidth = 0);
+    // A part kept to its own width beside the others (its maximum width and
+    // its alignment) that takes the whole row when it stands alone.
+    void setFillsRowAlone(QWidget* part);
     // The columns shown now (the parts' count when all stand side by side).
     int columns() const { return m_columns; }
     // Only counts of columns that fill every row (four fields: 4, 2 or 1).
@@ -39,6 +42,8 @@ private:
         int stretch;
         Qt::Alignment alignment;
         int extra;
+        bool fillsAlone = false;
+        int besideMaxWidth = QWIDGETSIZE_MAX;  // its maximum width beside the others
     };
     // The most columns whose parts fit `width` side by side.
     int columnsFor(int width) const;

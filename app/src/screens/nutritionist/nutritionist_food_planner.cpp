@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,9 +31,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -56,13 +60,17 @@ public:
         const np::FoodItem& food = *model->foods().at(index.row());
         p->save();
         if (food.id == m_view->draggingId()) p->setOpacity(0.25);
-        const QRectF box(option.rect.left(), option.rect.top(), px(kChipWidth), px(kChipHeight));
+        const QRectF box(option.rect.left(), option.rect.top(), m_view->chipWidth(), option.rect.height() - px(kChipGap));
         paintFoodChip(*p, box, food, model->isPinned(food.id), model->pinnable(), false);
         p->restore();
         if (index == m_view->currentIndex() && focus_ring::visible(m_view)) focus_ring::paint(*p, box, px(10));
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return QSize(px(kChipWidth), px(kChipHeight + kChipGap));
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const NutriFoodModel* model = m_view->foodModel();
+        if (index.row() < 0 || index.row() >= model->foods().size()) return QSize(m_view->chipWidth(), px(kChipHeight + kChipGap));
+        const np::FoodItem& food = *model->foods().at(index.row());
+        const qsizetype lines = foodChipNameLines(food, m_view->chipWidth(), model->pinnable()).size();
+        return QSize(m_view->chipWidth(), foodChipHeight(int(lines)) + px(kChipGap));
     }
 
 private:
@@ -113,6 +121,50 @@ QLabel* plannerGlyphMark(const AppGlyph& glyph, const QColor& color, int size) {
     return label;
 }
 
+namespace {
+
+QFont foodChipNameFont() { return ui::TextStyle::of(11, 600).font(); }
+
+// The room of a chip's name: after the emoji, before the pin and the meal glyph.
+qreal foodChipTextWidth(qreal chipWidth, bool pinShown) {
+    const qreal glyphs = px(8) + px(13) + px(4) + (pinShown ? px(13) + px(4) : 0);
+    return chipWidth - px(8) - px(26) - glyphs;
+}
+
+}  // namespace
+
+QStringList foodChipNameLines(const np::FoodItem& food, qreal chipWidth, bool showPin) {
+    const QFont font = foodChipNameFont();
+    const QFontMetricsF fm(font);
+    const qreal room = std::max<qreal>(1, foodChipTextWidth(chipWidth, showPin && !food.isFree()));
+    if (fm.horizontalAdvance(food.name) <= room) return {food.name};
+    // Three lines at most, broken between words; what the last cannot hold ends in "…".
+    constexpr int kMaxLines = 3;
+    QTextLayout layout(food.name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int at = 0;
+    while (lines.size() < kMaxLines - 1) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(room);
+        lines << food.name.mid(line.textStart(), line.textLength()).trimmed();
+        at = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    const QString rest = food.name.mid(at).trimmed();
+    if (!rest.isEmpty()) lines << fm.elidedText(rest, Qt::ElideRight, room);
+    lines.removeAll(QString());
+    return lines;
+}
+
+int foodChipHeight(int nameLines) {
+    return px(kChipHeight) + std::max(0, nameLines - 1) * QFontMetrics(foodChipNameFont()).height();
+}
+
 void paintFoodChip(QPainter& p, const QRectF& box, const np::FoodItem& food, bool pinned, bool showPin, bool dragging) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool free = food.isFree();
@@ -153,17 +205,21 @@ void paintFoodChip(QPainter& p, const QRectF& box, const np::FoodItem& food, boo
         right = pinBox.left() - px(4);
     }
     const QRectF textBox(left + px(24), box.top() + px(5), right - left - px(26), box.height() - px(10));
-    QFont nameFont = ui::TextStyle::of(11, 600).font();
+    const QFont nameFont = foodChipNameFont();
     p.setFont(nameFont);
     p.setPen(free ? plannerAmber() : ClientColors::textPrimary());
     const QFontMetrics nm(nameFont);
-    p.drawText(QRectF(textBox.left(), textBox.top(), textBox.width(), nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               nm.elidedText(food.name, Qt::ElideRight, int(textBox.width())));
+    // The whole name, on two lines where one does not hold it.
+    qreal y = textBox.top();
+    for (const QString& line : foodChipNameLines(food, box.width(), showPin && !dragging)) {
+        p.drawText(QRectF(textBox.left(), y, textBox.width() + 1, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += nm.height();
+    }
     QFont kcalFont = ui::TextStyle::of(8, 500).font();
     p.setFont(kcalFont);
     p.setPen(ClientColors::textSecondary());
-    p.drawText(QRectF(textBox.left(), textBox.top() + nm.height(), textBox.width(), textBox.height() - nm.height()),
-               Qt::AlignLeft | Qt::AlignTop, np::kcalLabel(food));
+    p.drawText(QRectF(textBox.left(), y, textBox.width(), std::max<qreal>(0, textBox.bottom() - y)), Qt::AlignLeft | Qt::AlignTop,
+               np::kcalLabel(food));
 }
 
 void NutriFoodModel::setFoods(QList<np::FoodPtr> foods, QSet<QString> pinned, bool pinnable) {
@@ -190,7 +246,9 @@ NutriFoodListView::NutriFoodListView(NutriFoodModel* model, QWidget* parent) : Q
     setObjectName(QStringLiteral("nutriFoodList"));
     setModel(model);
     setItemDelegate(new FoodChipDelegate(this));
-    setUniformItemSizes(true);
+    // A name on two lines makes its chip taller; the chips follow the list's width.
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::NoSelection);
     // Tab reaches it; a click or a drag leaves the focus where it was (the search field).
     setFocusPolicy(Qt::TabFocus);
@@ -261,8 +319,19 @@ QRect NutriFoodListView::chipRect(const QString& foodId) const {
     for (int i = 0; i < foods.size(); ++i)
         if (foods.at(i)->id == foodId) {
             const QRect r = visualRect(m_model->index(i));
-            return QRect(r.topLeft(), QSize(px(kChipWidth), px(kChipHeight)));
+            return QRect(r.topLeft(), QSize(chipWidth(), r.height() - px(kChipGap)));
         }
+    return {};
+}
+
+int NutriFoodListView::chipWidth() const {
+    // The room the column keeps for the scroll bar, however wide the list.
+    return std::max(px(kChipWidth), width() - px(kFoodColumnWidth - kChipWidth));
+}
+
+QStringList NutriFoodListView::shownNameLines(const QString& foodId) const {
+    for (const np::FoodPtr& food : m_model->foods())
+        if (food->id == foodId) return foodChipNameLines(*food, chipWidth(), m_model->pinnable());
     return {};
 }
 
@@ -312,6 +381,12 @@ void NutriFoodListView::mouseReleaseEvent(QMouseEvent* event) {
     if (!food || food->isFree()) return;
     const QRect chip = chipRect(food->id);
     if (pinRect(chip).contains(event->position().toPoint()) && onPin) onPin(food->id);
+}
+
+void NutriFoodListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // Wider or narrower, the chips and the lines of their names change: laid out again at once.
+    if (event->size().width() != event->oldSize().width()) doItemsLayout();
 }
 
 NutriFoodDropArea::NutriFoodDropArea(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
@@ -732,17 +807,20 @@ NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboar
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(10));
-    auto* head = new QHBoxLayout();
-    head->addWidget(ui::text(QStringLiteral("Piano Alimenti Settimanale"), ui::TextStyle::of(15, 800, ClientColors::textPrimary())));
-    head->addStretch();
+    // The title with "Svuota tutto" at its right, or below it where the record is narrow.
+    auto* head = new NutriFoldGrid(8);
+    head->setObjectName(QStringLiteral("nutriPlannerHead"));
+    head->addPart(ui::text(QStringLiteral("Piano Alimenti Settimanale"), ui::TextStyle::of(15, 800, ClientColors::textPrimary())), 1,
+                  Qt::AlignLeft | Qt::AlignVCenter);
     auto* clearAll = new AppActionButton(QStringLiteral("Svuota tutto"), [this] {
         if (m_dashboard) m_dashboard->confirmClearAllPlan();
     });
     clearAll->setObjectName(QStringLiteral("nutriPlanClearAll"));
     clearAll->setIcon(AppIcons::trash);
     clearAll->setTone(ClientColors::danger(), AppToneStyle::text);
-    head->addWidget(clearAll);
-    col->addLayout(head);
+    clearAll->setMinimumWidth(clearAll->sizeHint().width());  // its words whole, never squeezed
+    head->addPart(clearAll, 0, Qt::AlignRight | Qt::AlignVCenter);
+    col->addWidget(head);
     QLabel* hint = ui::text(QStringLiteral("Trascina un alimento su un pasto del giorno, oppure sceglilo nella lista e premi Invio. "
                                            "Puoi aggiungere lo stesso alimento più volte."),
                             ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
@@ -751,8 +829,11 @@ NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboar
     // The foods beside the day, or above it where the record is narrow.
     auto* row = new NutriFoldGrid(12);
     row->setObjectName(QStringLiteral("nutriPlannerRow"));
-    row->addPart(buildFoodColumn(), 0, Qt::AlignTop | Qt::AlignLeft);
+    QWidget* foods = buildFoodColumn();
+    row->addPart(foods, 0, Qt::AlignTop | Qt::AlignLeft);
     row->addPart(buildDayView(), 1, Qt::AlignTop);
+    // Folded above the day, the foods take the row's width (their names whole).
+    row->setFillsRowAlone(foods);
     col->addWidget(row);
     QLabel* tapHint = ui::text(QStringLiteral("Tocca un alimento nel giorno (o premi Canc) per rimuoverlo."),
                                ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));

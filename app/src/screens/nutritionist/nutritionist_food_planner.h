@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -60,6 +61,10 @@ public:
     explicit NutriFoodListView(NutriFoodModel* model, QWidget* parent = nullptr);
     NutriFoodModel* foodModel() const { return m_model; }
     QRect chipRect(const QString& foodId) const;
+    // A chip's width: the list's, less the room of its scroll bar.
+    int chipWidth() const;
+    // The lines a food's chip shows its name on now (more than one where one does not hold it).
+    QStringList shownNameLines(const QString& foodId) const;
     QRect pinRect(const QRect& chip) const;
     // The food being dragged (drawn faded), none otherwise.
     const QString& draggingId() const { return m_draggingId; }
@@ -78,6 +83,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     NutriFoodModel* m_model;
@@ -88,6 +94,13 @@ private:
 
 // A glyph as a small picture label (the dialogs' leading marks).
 QLabel* plannerGlyphMark(const AppGlyph& glyph, const QColor& color, int size = 20);
+
+// The lines a chip of that width shows a food's name on: the whole name on
+// one line, else broken between words on up to three (the last ends in "…"
+// only where even three do not hold it).
+QStringList foodChipNameLines(const nutri_plan::FoodItem& food, qreal chipWidth, bool showPin);
+// A chip's height for its name's lines.
+int foodChipHeight(int nameLines);
 
 // The chip of a food, painted (also the drag picture).
 void paintFoodChip(QPainter& p, const QRectF& box, const nutri_plan::FoodItem& food, bool pinned, bool showPin,

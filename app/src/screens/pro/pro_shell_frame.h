@@ -45,12 +45,12 @@ struct ProShellEntry {
 
 // A fixed entry near the sidebar's foot (the owner's team agenda and shifts).
 struct ProShellExtra {
-    QString label;
-    AppGlyph glyph;
-    std::function<void(ProShellFrame&)> action;
+    QString label{};
+    AppGlyph glyph{};
+    std::function<void(ProShellFrame&)> action{};
     // The location it opens: while the program is there (or under it) this
     // entry is the current one and no destination is.
-    QString location;
+    QString location{};
 };
 
 struct ProShellConfig {

@@ -414,16 +414,19 @@ QCoro::Task<void> OwnerReceiptsScreen::_load() {
     refilter();
     std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
     std::optional<QList<QJsonObject>> rows;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QList<QJsonObject>> loading = owner->getReceipts();
         rows = co_await std::move(loading);
     } catch (...) {
         rows.reset();
+        failure = std::current_exception();
     }
     if (!self || seq != m_loadSeq) co_return;
     if (!rows) {
         m_loading = false;
-        m_error = QStringLiteral("Impossibile caricare le ricevute.");
+        // A time-out or a server out of reach says so; any other failure the page's own words.
+        m_error = loadFailureText(failure, QStringLiteral("Impossibile caricare le ricevute."));
         m_receipts.clear();
         refilter();
         co_return;

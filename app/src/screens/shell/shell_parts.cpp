@@ -16,6 +16,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_host.h"
 #include "widgets/shell/sidebar_kit.h"
 #include "config/window_metrics.h"
 
@@ -131,6 +132,8 @@ void ShellFloatingIcon::paintEvent(QPaintEvent*) {
 ShellIconTray::ShellIconTray(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("shellIconTray"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // What the keyboard brings into view is kept clear of the icons.
+    OverlayHost::markTopFloat(this);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(px(5), px(5), px(5), px(5));
     m_row->setSpacing(px(8));

@@ -49,9 +49,9 @@ class LibraryImports : public QObject {
 public:
     enum class ScanStatus { queued, scanning, done, error, skipped };
     struct ScanEntry {
-        PickedMedia media;
+        PickedMedia media{};
         ScanStatus status = ScanStatus::queued;
-        QString message;
+        QString message{};
         int elapsedSeconds = 0;
     };
 

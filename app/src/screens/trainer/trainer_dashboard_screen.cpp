@@ -366,8 +366,8 @@ TrainerDashboardScreen::TrainerDashboardScreen(core::ProviderContainer& containe
             } catch (...) {
             }
             m_errorView->setMessage(expired ? AppLang::t(QStringLiteral("Sessione scaduta. Reindirizzamento al login..."))
-                                            : AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"),
-                                                             {{QStringLiteral("c"), shortErrorCode(v.error())}}));
+                                            : loadFailureText(v.error(), AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"),
+                                                                                        {{QStringLiteral("c"), shortErrorCode(v.error())}})));
             m_errorView->retryButton()->setVisible(!expired);
             m_stack->setCurrentWidget(m_errorView);
             return;

@@ -23,7 +23,8 @@ QList<LibraryColumn> workoutColumns() {
 
 QList<LibraryColumn> splitColumns() {
     return {LibraryColumn{AppLang::t(QStringLiteral("Giorni/sett.")), 96, Qt::AlignRight, 700},
-            LibraryColumn{AppLang::t(QStringLiteral("Allenamenti")), 96, Qt::AlignRight, 0},
+            // Shown where the table has room: a narrow one keeps the plan's name.
+            LibraryColumn{AppLang::t(QStringLiteral("Allenamenti")), 96, Qt::AlignRight, 480},
             LibraryColumn{AppLang::t(QStringLiteral("Assegnato a")), 180, Qt::AlignLeft, 700},
             LibraryColumn{QStringLiteral("Workout"), 80, Qt::AlignRight, 0}};
 }

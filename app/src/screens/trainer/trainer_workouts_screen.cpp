@@ -227,7 +227,7 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
     loading->addStretch(1);
     m_stack->addWidget(m_loading);
 
-    // Error: the short code and "Riprova".
+    // Error: a time-out or a server out of reach in words, else the short code; and "Riprova".
     LoadErrorView::Options errorLook;
     errorLook.messageName = QStringLiteral("libraryErrorText");
     errorLook.retryName = QStringLiteral("libraryRetry");
@@ -244,7 +244,8 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
             chooseLayout();
             applyProfile();
         } else if (value.hasError() && !m_profile) {
-            m_error->setMessage(AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}}));
+            m_error->setMessage(
+                loadFailureText(value.error(), AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}})));
             m_stack->setCurrentWidget(m_error);
         } else if (!m_profile) {
             m_stack->setCurrentWidget(m_loading);
@@ -277,11 +278,21 @@ void TrainerWorkoutsScreen::_persistWidths() {
 
 void TrainerWorkoutsScreen::_setLeftOpen(bool open) {
     m_leftOpen = open;
-    if (m_leftColumn) m_leftColumn->setOpen(open);
+    // Opened where it would step aside by itself: shown as asked.
+    m_leftAsked = open && !roomForBothColumns();
     applyWidths();
-    if (m_peek) m_peek->setVisible(!open);
     if (std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider)) prefs->setBool(kLeftOpenKey, open);
 }
+
+bool TrainerWorkoutsScreen::roomForBothColumns() const {
+    if (width() <= 0) return true;
+    const double logical = width() * 100.0 / std::max(1, px(100));
+    return logical - 16 - kRightMin - std::max(kLeftMin, kLeftGiveWayMin) >= kCentreMin;
+}
+
+bool TrainerWorkoutsScreen::leftShown() const { return m_leftOpen && (m_leftAsked || roomForBothColumns()); }
+
+bool TrainerWorkoutsScreen::overviewShown() const { return roomForBothColumns() || !leftShown(); }
 
 void TrainerWorkoutsScreen::dragLeftDivider(double dx) {
     m_leftWidth = std::clamp(m_dragStartLeft + dx, kLeftMin, kLeftMax);
@@ -297,14 +308,22 @@ void TrainerWorkoutsScreen::applyWidths() {
     // In a narrow window the side columns give way, down to their minimums,
     // so that the centre keeps room for its search row (the widths chosen
     // stay and come back when the window widens).
-    double left = m_leftWidth, right = m_rightWidth;
+    // Where even their minimums leave the centre too little, the exercises
+    // step aside (kept open, shown again when the window widens).
+    // Opened there by hand, they stand in for the overview until they close
+    // or the window widens: one side column at a time.
+    if (roomForBothColumns()) m_leftAsked = false;
+    const bool leftIn = leftShown(), rightIn = overviewShown();
+    // Opened by hand where it would step aside: at its narrowest.
+    double left = m_leftAsked ? std::max(kLeftMin, kLeftGiveWayMin) : m_leftWidth, right = rightIn ? m_rightWidth : 0;
     const double logical = width() * 100.0 / std::max(1, px(100));
     const double room = logical - kCentreMin - 16;  // the dividers and gaps
-    const double sides = (m_leftOpen ? left : 0) + right;
+    const double sides = (leftIn ? left : 0) + right;
     if (width() > 0 && sides > room) {
         const double cut = sides - room;
-        // The exercises column keeps room for its search row (240).
-        const double leftSpare = m_leftOpen ? std::max(0.0, left - std::max(kLeftMin, 240.0)) : 0, rightSpare = right - kRightMin;
+        // The exercises column keeps room for its search row.
+        const double leftSpare = leftIn ? std::max(0.0, left - std::max(kLeftMin, kLeftGiveWayMin)) : 0,
+                     rightSpare = rightIn ? right - kRightMin : 0;
         const double spare = leftSpare + rightSpare;
         if (spare > 0) {
             const double share = std::min(1.0, cut / spare);
@@ -312,9 +331,17 @@ void TrainerWorkoutsScreen::applyWidths() {
             right -= rightSpare * share;
         }
     }
-    if (m_leftColumn) m_leftColumn->setColumnWidth(left + 2);
-    if (m_overview) m_overview->setFixedWidth(px(right));
-    const bool compact = width() > 0 && logical - (m_leftOpen ? left : 0) - right - 16 < kCentreWithWords;
+    if (m_leftColumn) {
+        m_leftColumn->setColumnWidth(left + 2);
+        m_leftColumn->setOpen(leftIn);
+    }
+    if (m_peek) m_peek->setVisible(!leftIn);
+    if (m_overview) {
+        if (rightIn) m_overview->setFixedWidth(px(right));
+        m_overview->setVisible(rightIn);
+    }
+    if (m_rightDivider) m_rightDivider->setVisible(rightIn);
+    const bool compact = width() > 0 && logical - (leftIn ? left : 0) - right - 16 < kCentreWithWords;
     if (compact != m_compactActions) {
         m_compactActions = compact;
         applyActionLabels();
@@ -421,6 +448,9 @@ void TrainerWorkoutsScreen::applyActionLabels() {
     const auto label = [this](AppActionButton* b, const QString& text) {
         const QString shown = m_compactActions ? QString() : text;
         if (b->label() != shown) b->setLabel(shown);
+        // Its icon alone: a square button, not one as wide as its words.
+        b->setMinimumWidth(m_compactActions ? px(ControlMetrics::height) : 0);
+        b->setMaximumWidth(m_compactActions ? px(ControlMetrics::height) : QWIDGETSIZE_MAX);
         b->setToolTip(text);
         b->setAccessibleName(text);
     };
@@ -572,7 +602,7 @@ void TrainerWorkoutsScreen::buildDesktop() {
     leftDivider->onDragEnd = [this] { _persistWidths(); };
     leftBox->addWidget(leftDivider);
     m_leftDivider = leftDivider;
-    m_leftColumn = new CollapsibleSideColumn(m_leftOpen, m_leftWidth + 2, left);
+    m_leftColumn = new CollapsibleSideColumn(leftShown(), m_leftWidth + 2, left);
     columns->addWidget(m_leftColumn);
 
     // The library centre.
@@ -645,6 +675,7 @@ void TrainerWorkoutsScreen::buildDesktop() {
     rightDivider->onDrag = [this](double dx) { dragRightDivider(dx); };
     rightDivider->onDragEnd = [this] { _persistWidths(); };
     columns->addWidget(rightDivider);
+    m_rightDivider = rightDivider;
     m_overview = buildOverviewColumn();
     columns->addWidget(m_overview);
     applyWidths();
@@ -652,7 +683,7 @@ void TrainerWorkoutsScreen::buildDesktop() {
     // "Mostra esercizi" on the row's left edge while the column is hidden.
     m_peek = new EdgePeekButton(AppLang::t(QStringLiteral("Mostra esercizi")), [this] { _setLeftOpen(true); }, row);
     m_peek->setObjectName(QStringLiteral("libraryShowExercises"));
-    m_peek->setVisible(!m_leftOpen);
+    m_peek->setVisible(!leftShown());
     row->installEventFilter(this);
     placePeek();
     m_stack->addWidget(m_desktopPage);

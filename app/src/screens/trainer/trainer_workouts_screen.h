@@ -63,9 +63,16 @@ public:
     // Opens the assignment of a workout or a split.
     void assignItem(const QJsonObject& item, bool split);
 
-    // Desktop columns.
+    // Desktop columns. The exercise column's open state is the trainer's
+    // choice, kept; where the window does not hold both side columns at
+    // their minimums beside the centre's minimum, a column kept open steps
+    // aside by itself ("Mostra esercizi" brings it back, in the overview's
+    // place, until the window widens again or the trainer closes it).
     void _setLeftOpen(bool open);
     bool leftOpen() const { return m_leftOpen; }
+    bool leftShown() const;
+    bool overviewShown() const;
+    bool roomForBothColumns() const;
     double leftWidth() const { return m_leftWidth; }
     double rightWidth() const { return m_rightWidth; }
     void dragLeftDivider(double dx);
@@ -99,11 +106,14 @@ public:
 
     static constexpr double kLeftDefault = 300, kLeftMin = 220, kLeftMax = 380;
     static constexpr double kRightDefault = 268, kRightMin = 220, kRightMax = 320;
-    // What the centre keeps before the side columns give way.
-    static constexpr double kCentreMin = 440;
+    // What the centre keeps before the side columns give way (beside the
+    // favourites rail, the table's name and its short columns).
+    static constexpr double kCentreMin = 520;
     // Narrower than this the centre's "Importa" and "Crea" show their icons
     // only (the words in their tooltips and accessible names).
     static constexpr double kCentreWithWords = 520;
+    // The exercise column gives way down to this (room for its search row).
+    static constexpr double kLeftGiveWayMin = 240;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -127,6 +137,7 @@ private:
     QList<QJsonObject> m_exercises;
     bool m_desktop = true;
     bool m_leftOpen = true;
+    bool m_leftAsked = false;  // opened in a window without room for both side columns
     double m_leftWidth = kLeftDefault;
     double m_rightWidth = kRightDefault;
     double m_dragStartLeft = 0, m_dragStartRight = 0;
@@ -145,6 +156,7 @@ private:
     CollapsibleSideColumn* m_leftColumn = nullptr;
     EdgePeekButton* m_peek = nullptr;
     QWidget* m_leftDivider = nullptr;
+    QWidget* m_rightDivider = nullptr;
     LibraryDesktopColumn* m_exerciseColumn = nullptr;
     DraggableExerciseList* m_catalogue = nullptr;
     QWidget* m_overview = nullptr;

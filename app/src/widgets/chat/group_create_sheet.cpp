@@ -42,11 +42,6 @@
 
 namespace {
 
-QString createText(const QJsonObject& m, const char* key) {
-    const QJsonValue v = m.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
-}
-
 // A circular avatar: the friend's picture, else the upper-cased first character of the name.
 QWidget* friendAvatar(const QJsonObject& f, double radius) {
     const QString name = CreateGroupSheet::friendName(f);

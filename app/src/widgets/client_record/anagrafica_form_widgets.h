@@ -45,15 +45,15 @@ class IdentityTextField : public QWidget {
 public:
     enum class Capitalise { none, words, characters };
     struct Options {
-        QString label;
-        QString hint;
-        QString helper;
-        QString icon;  // a set icon name before the text
+        QString label{};
+        QString hint{};
+        QString helper{};
+        QString icon{};  // a set icon name before the text
         Capitalise capitalise = Capitalise::none;
         int maxLength = 0;  // 0: none
         bool numeric = false;
         // Read-only: the field cannot be typed into; a tap runs onTap.
-        std::function<void()> onTap;
+        std::function<void()> onTap{};
     };
     IdentityTextField(Options options, const QString& text = QString(), QWidget* parent = nullptr);
     QLineEdit* lineEdit() const { return m_edit; }

@@ -426,7 +426,7 @@ void RenewalsDueRow::rebuild() {
         pills->setHorizontalSpacing(px(6));
         pills->setVerticalSpacing(px(6));
         int at = 0;
-        for (const QString code : {QStringLiteral("cash"), QStringLiteral("pos"), QStringLiteral("bank"), QStringLiteral("card")}) {
+        for (const QString& code : {QStringLiteral("cash"), QStringLiteral("pos"), QStringLiteral("bank"), QStringLiteral("card")}) {
             auto* pill = new AppActionButton(renewals_due::methodLabel(code), [self, code] {
                 if (self) self->_prepare(code);
             });

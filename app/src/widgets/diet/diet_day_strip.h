@@ -17,12 +17,12 @@ class Pressable;
 class QLabel;
 
 struct DietStripDay {
-    QString label;  // "LUN" … (shown when the day is not today)
+    QString label{};  // "LUN" … (shown when the day is not today)
     int day = 1;    // day of the month
     bool today = false;
-    std::optional<double> ratio;  // eaten / target; none without figures
+    std::optional<double> ratio{};  // eaten / target; none without figures
     bool planned = false;
-    std::optional<QString> tooltip;
+    std::optional<QString> tooltip{};
     bool operator==(const DietStripDay&) const = default;
 };
 

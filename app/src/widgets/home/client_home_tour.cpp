@@ -10,6 +10,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/session_providers.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_button.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
 #include "widgets/page_focus.h"
@@ -170,8 +171,11 @@ bool ClientHomeTour::start(QWidget* context, core::ProviderContainer& container,
     options.modal = true;
     options.placement = [](const QRect& area, QWidget*) { return area; };
     host->insert(entry, options);
-    // The card's first button has the keyboard (the layer itself takes no focus).
-    if (QWidget* first = page_focus::firstControl(entry)) first->setFocus(Qt::OtherFocusReason);
+    // The step's primary button ("Avanti", "Fine") has the keyboard (the
+    // layer itself takes no focus); Escape from it skips the tour.
+    QWidget* first = entry->spotlight()->nextButton();
+    if (!first || !first->isVisible() || !first->isEnabled()) first = page_focus::firstControl(entry);
+    if (first) first->setFocus(Qt::OtherFocusReason);
     core::logLine(QStringLiteral("[HomeTour] started with ") + QString::number(kept.size()) + QStringLiteral(" steps"));
     return true;
 }

@@ -43,13 +43,13 @@ inline constexpr char communityPanel[] = "communityPanel";
 
 // One step of the start-here checklist, as the dashboard hands it over.
 struct StartHereStep {
-    QString id;
-    QString title;
-    QString subtitle;
+    QString id{};
+    QString title{};
+    QString subtitle{};
     bool done = false;
-    std::function<void()> onTap;
+    std::function<void()> onTap{};
     // The object name of the step's row, for the home tour to point at (empty: none).
-    QString anchorKey;
+    QString anchorKey{};
 };
 
 // What a slot's factory gets.

@@ -332,9 +332,22 @@ void LibraryHeaderRow::paintEvent(QPaintEvent*) {
         p.drawText(box, int(m_columns[i].align | Qt::AlignVCenter), fm.elidedText(m_columns[i].label.toUpper(), Qt::ElideRight, int(w)));
         right = box.left() - ltd::lx(12 * z);
     }
+    p.drawText(nameBox(), Qt::AlignLeft | Qt::AlignVCenter, shownNameLabel());
+}
+
+QRectF LibraryHeaderRow::nameBox() const {
+    const double z = LibraryScale::of(this);
+    const QList<int> shown = shownColumns();
+    double right = width() - ltd::lx(8);
+    for (int i = int(m_columns.size()) - 1; i >= 0; --i)
+        if (shown.contains(i)) right -= ltd::lx(m_columns[i].width * z) + ltd::lx(12 * z);
     const double left = ltd::lx(38 * z);
-    p.drawText(QRectF(left, 0, std::max(0.0, right - left), height()), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(m_nameLabel.toUpper(), Qt::ElideRight, int(std::max(0.0, right - left))));
+    return QRectF(left, 0, std::max(0.0, right - left), height());
+}
+
+QString LibraryHeaderRow::shownNameLabel() const {
+    const QFontMetrics fm(labelFont(LibraryScale::of(this)));
+    return fm.elidedText(m_nameLabel.toUpper(), Qt::ElideRight, int(nameBox().width()));
 }
 
 QStringList libraryRangeBetween(const QStringList& orderedIds, const QString& a, const QString& b) {

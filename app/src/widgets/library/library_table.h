@@ -91,6 +91,8 @@ public:
     static QFont labelFont(double zoom = 1.0);
     static QColor labelColor();
     QList<int> shownColumns() const;
+    // The name column's title as painted now (ending in "…" where its room is short).
+    QString shownNameLabel() const;
     QSize sizeHint() const override;
 
 protected:
@@ -98,6 +100,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // The name column's room: after the leading glyph, before the shown columns.
+    QRectF nameBox() const;
     QString m_nameLabel;
     QList<LibraryColumn> m_columns;
 };

@@ -13,8 +13,11 @@
 #include "widgets/app_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/overlay_host.h"
+#include "widgets/page_focus.h"
 #include "widgets/view_keys.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -410,6 +413,24 @@ protected:
         p.drawPolyline(tri);
     }
 
+protected:
+    // Tab and Backtab stay among the bubble's buttons while it shows (the
+    // page lies under the tour's veil); hidden, the focus goes on as usual.
+    bool focusNextPrevChild(bool next) override {
+        if (!isVisible()) return QWidget::focusNextPrevChild(next);
+        QWidget* start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start)) start = this;
+        QWidget* w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w && w != start);
+        return true;
+    }
+
 private:
     bool m_up;
 };
@@ -569,16 +590,29 @@ void OnboardingSpotlight::track() {
     update();
 }
 
+bool OnboardingSpotlight::bubbleHasFocus() const {
+    QWidget* focused = QApplication::focusWidget();
+    return m_bubble && focused && m_bubble->isAncestorOf(focused);
+}
+
 void OnboardingSpotlight::rebuildBubble() {
+    const bool hadFocus = bubbleHasFocus();
     if (m_bubble) {
         m_bubble->hide();
         m_bubble->deleteLater();
         m_bubble = nullptr;
     }
     const TourState& s = m_container.read(onboardingTourProvider);
-    if (!s.welcomed || s.dismissed || !s.stepId || !m_rect || !parentWidget()) return;
-    const TourStep* step = onboardingTourStep(*s.stepId);
-    if (!step) return;
+    const TourStep* step = s.welcomed && !s.dismissed && s.stepId && m_rect && parentWidget() ? onboardingTourStep(*s.stepId) : nullptr;
+    if (!step) {
+        m_focusStep.clear();
+        if (hadFocus) giveFocusBack();
+        return;
+    }
+    // A step that shows has the keyboard on its bubble; the same step built
+    // again (a resize) keeps it there only if it had it.
+    if (hadFocus || step->id != m_focusStep) wantFocus(hadFocus);
+    m_focusStep = step->id;
     const double scale = WindowMetrics::scale();
     const QRectF logical(m_rect->x() / scale, m_rect->y() / scale, m_rect->width() / scale, m_rect->height() / scale);
     m_below = placesBelow(logical, height() / scale, m_bottomInset);
@@ -692,6 +726,59 @@ void OnboardingSpotlight::placeBubble() {
     }
 }
 
+void OnboardingSpotlight::wantFocus(bool keep) {
+    m_focusWanted = true;
+    // What had the focus before the tour took it (not a bubble's button)
+    // gets it back at the end; while it shows, later steps keep it.
+    if (!keep && (!m_focusBefore || !m_focusBefore->isVisible())) {
+        QWidget* focused = QApplication::focusWidget();
+        bool inBubble = false;
+        for (QWidget* up = focused; up && !inBubble; up = up->parentWidget())
+            inBubble = up->objectName() == QLatin1String("onboardingBubble");
+        // (A control, not a frame or scroll area the focus fell on.)
+        if (focused && focused->window() == window() && !inBubble && page_focus::firstControl(focused) == focused)
+            m_focusBefore = focused;
+    }
+    QPointer<OnboardingSpotlight> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->takeFocus();
+    });
+}
+
+void OnboardingSpotlight::takeFocus() {
+    if (!m_focusWanted || !m_bubble || !m_bubble->isVisible() || !isVisible()) return;
+    if (OverlayHost* host = OverlayHost::of(window()); host && host != m_watchedHost) {
+        // A dialog over the tour keeps the keyboard; once it goes, the bubble takes it.
+        m_watchedHost = host;
+        connect(host, &OverlayHost::entriesChanged, this, [this] {
+            QPointer<OnboardingSpotlight> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self) self->takeFocus();
+            });
+        });
+    }
+    if (OverlayHost::isCovered(m_bubble)) return;
+    m_focusWanted = false;
+    if (bubbleHasFocus()) return;
+    QWidget* primary = m_bubble->findChild<QWidget*>(QStringLiteral("onboardingPrimary"));
+    if (!primary) primary = page_focus::firstControl(m_bubble);
+    if (primary) primary->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingSpotlight::giveFocusBack() {
+    // Only once the tour is over: a step held or hidden under a page comes back.
+    const TourState& s = m_container.read(onboardingTourProvider);
+    if (s.welcomed && !s.dismissed && s.stepId) return;
+    m_focusWanted = false;
+    QWidget* before = m_focusBefore.data();
+    m_focusBefore = nullptr;
+    if (before && before->isVisible() && before->isEnabled() && !OverlayHost::isCovered(before)) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget* control = page_focus::firstControl(page_focus::pageOf(window()))) control->setFocus(Qt::OtherFocusReason);
+}
+
 void OnboardingSpotlight::keepUnder(QWidget* ceiling) {
     m_ceiling = ceiling;
     raise();
@@ -743,16 +830,20 @@ void OnboardingSpotlight::showEvent(QShowEvent* e) {
         if (!self) return;
         self->track();
         // Shown again over the same target (back from a page opened over
-        // it): the bubble the hide took away comes back with it.
+        // it): the bubble the hide took away comes back with it, and has
+        // the keyboard again.
         self->placeBubble();
         self->update();
+        if (self->m_bubble && self->m_bubble->isVisible() && !self->bubbleHasFocus()) self->wantFocus(false);
     });
 }
 
 void OnboardingSpotlight::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     m_ticker->stop();
+    const bool hadFocus = bubbleHasFocus();
     if (m_bubble) m_bubble->hide();
+    if (hadFocus) giveFocusBack();
 }
 
 void OnboardingSpotlight::paintEvent(QPaintEvent*) {

@@ -35,6 +35,7 @@ class ClockTimer;
 class Prefs;
 class ProviderContainer;
 }
+class OverlayHost;
 class QLabel;
 
 struct TourStep {
@@ -198,6 +199,14 @@ private:
     void placeBubble();
     void liftBubble();
     QString keyFor(const TourState& state) const;
+    // The keyboard and a step: a step that shows gives the focus to its
+    // bubble's primary button (once no dialog lies over it; `keep`: the
+    // bubble had it already), and the tour's end gives it back to what had
+    // it before, or to the page's first control.
+    bool bubbleHasFocus() const;
+    void wantFocus(bool keep);
+    void takeFocus();
+    void giveFocusBack();
 
     core::ProviderContainer& m_container;
     OnboardingSpotlightOptions m_options;
@@ -209,4 +218,8 @@ private:
     double m_topInset = 0;
     double m_bottomInset = 0;
     core::ClockTimer* m_ticker;
+    QString m_focusStep;  // the step whose bubble was given the focus
+    bool m_focusWanted = false;
+    QPointer<QWidget> m_focusBefore;
+    QPointer<OverlayHost> m_watchedHost;
 };

@@ -75,7 +75,7 @@ void PhotoCompareView::watchSamples() {
     m_subscriptions.clear();
     if (!m_showMetrics) return;
     QPointer<PhotoCompareView> self(this);
-    for (const QString period : {QStringLiteral("quarter"), QStringLiteral("year")}) {
+    for (const QString& period : {QStringLiteral("quarter"), QStringLiteral("year")}) {
         m_subscriptions << m_container.listen(weightHistoryProvider(period), this, [self](const core::AsyncValue<QJsonObject>&) {
             if (!self) return;
             self->refreshSamples();
@@ -92,7 +92,7 @@ void PhotoCompareView::refreshSamples() {
     m_samplesLoading = false;
     if (!m_showMetrics) return;
     QList<std::optional<QJsonObject>> answers;
-    for (const QString period : {QStringLiteral("quarter"), QStringLiteral("year")}) {
+    for (const QString& period : {QStringLiteral("quarter"), QStringLiteral("year")}) {
         const core::AsyncValue<QJsonObject> value = m_container.read(weightHistoryProvider(period));
         if (value.isLoading()) m_samplesLoading = true;
         answers.append(value.hasValue() ? std::optional<QJsonObject>(value.value()) : std::nullopt);

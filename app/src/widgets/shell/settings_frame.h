@@ -53,32 +53,32 @@ class ProviderContainer;
 // `switchValue` set → a switch row (label, subtitle, switch, badge); else a
 // value row.
 struct SettingsRow {
-    QString label;
-    std::optional<QString> value;
-    std::optional<QString> subtitle;
+    QString label{};
+    std::optional<QString> value{};
+    std::optional<QString> subtitle{};
     // Window: a button with this label running onTap (only when onTap is set).
     // Narrow screens: no button; a tappable row shows a chevron.
-    std::optional<QString> actionLabel;
-    std::function<void()> onTap;
+    std::optional<QString> actionLabel{};
+    std::function<void()> onTap{};
     // Window: the whole row runs onTap, with a chevron and hover.
     bool navigates = false;
     bool danger = false;
     // Window: a row without a button keeps a 112 px blank where one would stand.
     bool reserveActionSpace = false;
-    std::optional<bool> switchValue;
-    std::function<void(bool)> onSwitch;
+    std::optional<bool> switchValue{};
+    std::function<void(bool)> onSwitch{};
     // Builds the control shown in place of the row. With customKey set, the
     // control made for that key is kept across rebuilds of the same page
     // (a self-loading row group then loads once per page shown).
-    std::function<QWidget*()> custom;
-    QString customKey;
+    std::function<QWidget*()> custom{};
+    QString customKey{};
     // The reveal link after the value ("Rivela" / "Nascondi").
     bool revealed = false;
-    std::function<void()> onToggleReveal;
+    std::function<void()> onToggleReveal{};
     // Switch rows: a badge after the label, upper-cased ("Beta").
-    QString badge;
+    QString badge{};
     // The object name of the row's view (tests and screenshots find it by it).
-    QString name;
+    QString name{};
 };
 
 struct SettingsSection {

@@ -14,6 +14,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/page_focus.h"
 #include "config/window_metrics.h"
 
 #include <QImage>
@@ -108,6 +109,8 @@ void fillQuickConversations(QWidget* holder, const QJsonArray& list, const QStri
         column->addWidget(new SidebarMessageRow(
             conversation, [shared, conversation] { (*shared)(conversation); }, holder));
     }
+    // Read after the side bar was built: the rows in the Tab order where they stand ("Crea", the rows, the entries below).
+    page_focus::placeInTabOrder(holder);
 }
 
 void paintCountBadge(QPainter& p, const QRectF& box, int count, double fontSize) {

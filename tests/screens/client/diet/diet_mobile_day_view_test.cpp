@@ -313,7 +313,7 @@ TEST_F(DietMobileDayViewTest, TheDaysTapSurfacesAreButtonsAScreenReaderPresses) 
         if (c.name.isEmpty()) EXPECT_FALSE(button->text(QAccessible::Name).isEmpty());
         else EXPECT_EQ(button->text(QAccessible::Name), c.name);
         EXPECT_EQ(button->state().checkable, c.checked.has_value());
-        if (c.checked) EXPECT_EQ(bool(button->state().checked), *c.checked);
+        if (c.checked) { EXPECT_EQ(bool(button->state().checked), *c.checked); }
         ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_TRUE(waitUntil([&] { return c.happened() && settled(); }, kDayWait));

@@ -654,7 +654,7 @@ TEST_F(DietScreenTest, TheAddMealMenuOpensEachWayOfAddingAMeal) {
         ASSERT_TRUE(waitUntil([&] { return shown(c.sheet) != nullptr; }, kWait));
         dismissTop();
         ASSERT_TRUE(waitUntil([&] { return !shown(c.sheet); }, kWait));
-        if (c.reloadsPlan) EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait));
+        if (c.reloadsPlan) { EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait)); }
     }
 }
 
@@ -734,7 +734,7 @@ TEST_F(DietScreenTest, AScanLooksUpProductCodesOnlyAndOpensTheResult) {
         for (const auto& r : backend.requests())
             if (r.path.startsWith(QStringLiteral("/api/client/diet/barcode/")) || r.path == QStringLiteral("/api/client/diet/scan")) ++lookups;
         EXPECT_EQ(lookups, c.request.isEmpty() ? 0 : 1);
-        if (!c.request.isEmpty()) EXPECT_EQ(backend.count(c.scan.imageBytes ? QStringLiteral("POST") : QStringLiteral("GET"), c.request), 1);
+        if (!c.request.isEmpty()) { EXPECT_EQ(backend.count(c.scan.imageBytes ? QStringLiteral("POST") : QStringLiteral("GET"), c.request), 1); }
     }
 }
 
@@ -966,7 +966,7 @@ TEST(DietMacroDonutTest, SegmentsAreDrawnClockwiseWithGapsAndTinyOnesDropped) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(arcs[i].sweep, 0);
         sweeps += arcs[i].sweep;
-        if (i > 0) EXPECT_NEAR(arcs[i].start, arcs[i - 1].start + arcs[i - 1].sweep + kGap, 1e-9) << "a gap between";
+        if (i > 0) { EXPECT_NEAR(arcs[i].start, arcs[i - 1].start + arcs[i - 1].sweep + kGap, 1e-9) << "a gap between"; }
     }
     EXPECT_NEAR(sweeps, kTurn - 3 * kGap, 1e-9);
 
@@ -987,7 +987,7 @@ TEST(DietMacroDonutTest, SegmentsAreDrawnClockwiseWithGapsAndTinyOnesDropped) {
         for (double f : c.fractions) segments.append({f, QColor(Qt::red)});
         const QList<DietMacroDonut::Arc> out = DietMacroDonut::arcsFor(segments);
         ASSERT_EQ(out.size(), c.arcs);
-        if (c.arcs) EXPECT_NEAR(out[0].sweep, c.firstSweep, 1e-6);
+        if (c.arcs) { EXPECT_NEAR(out[0].sweep, c.firstSweep, 1e-6); }
     }
 }
 

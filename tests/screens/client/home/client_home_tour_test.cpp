@@ -382,14 +382,14 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         const bool wide = size.width() >= 1200;
         ASSERT_EQ(veyla && veyla->isVisible(), wide);
         // The coach entry's sweep ran once when it came into view and stands still now.
-        if (wide) ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !veyla->isSweeping(); }, 16));
+        if (wide) { ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !veyla->isSweeping(); }, 16)); }
         IdleWatch idle(app.get(), clock, nullptr);
         const double shimmerBefore = wide ? veyla->shimmer() : 0.0;
         for (int i = 0; i < 60; ++i) clock.advance(33);  // two seconds on the program's clock
         QCoreApplication::processEvents();
         EXPECT_TRUE(idle.paints.isEmpty()) << idle.paints.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(idle.timers.isEmpty()) << idle.timers.join(QLatin1Char(' ')).toStdString();
-        if (wide) EXPECT_EQ(veyla->shimmer(), shimmerBefore) << "the coach entry sweeps by itself";
+        if (wide) { EXPECT_EQ(veyla->shimmer(), shimmerBefore) << "the coach entry sweeps by itself"; }
 
         // Something moves: the hole follows it, and the frames stop again after.
         spotlight()->setArgs([&] {
@@ -419,6 +419,15 @@ TEST_F(ClientTourTest, TheTourHasTheKeyboardAndEscapeSkipsIt) {
     QWidget* tour = ClientHomeTour::current();
     ASSERT_TRUE(testsupport::waitUntil([&] { return tour->isAncestorOf(QApplication::focusWidget()); }))
         << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    // On the step's primary button, "Avanti"; Return on it shows the next
+    // step with the focus still there.
+    InScreenSpotlight* card = tour->findChild<InScreenSpotlight*>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(QApplication::focusWidget(), card->nextButton())
+        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return card->args().stepIndex == 1; }));
+    EXPECT_EQ(QApplication::focusWidget(), card->nextButton());
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(tour->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1 << " left the tour";

@@ -177,7 +177,7 @@ protected:
         app->resize(size);
         app->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        if (session->state().status != AuthStatus::authenticated) EXPECT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        if (session->state().status != AuthStatus::authenticated) { EXPECT_TRUE(session->signIn(QStringLiteral("demo.client"))); }
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == "/home"; }));
         DashboardScreen* page = nullptr;
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
@@ -285,7 +285,7 @@ TEST_F(DashboardCardsTest, EveryCardOfTheDemoClientHasItsViewAtEachWidth) {
         page.resize(width, 900);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
-        if (session->state().status != AuthStatus::authenticated) ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        if (session->state().status != AuthStatus::authenticated) { ASSERT_TRUE(session->signIn(QStringLiteral("demo.client"))); }
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             auto* card = page.findChild<HomeWorkoutCard*>();
             return page.shownState() == "data" && card && card->state() == HomeWorkoutState::today;

@@ -82,7 +82,7 @@ protected:
         page = std::make_unique<DashboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
         return page.get();
     }
     bool showsData() {

@@ -165,7 +165,7 @@ protected:
         page = std::make_unique<LeaderboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
         return page.get();
     }
     bool showsData() {
@@ -537,7 +537,7 @@ TEST_F(LeaderboardTest, NothingIsClippedAtTheWideAndTheCompactWidth) {
                 const QRect box(l->mapTo(page->scrollArea()->widget(), QPoint(0, 0)), l->size());
                 EXPECT_LE(box.right(), viewport) << name;
                 EXPECT_GE(box.left(), 0) << name;
-                if (!l->wordWrap()) EXPECT_GE(l->width(), l->sizeHint().width()) << name << " " << l->text().toStdString();
+                if (!l->wordWrap()) { EXPECT_GE(l->width(), l->sizeHint().width()) << name << " " << l->text().toStdString(); }
             }
         }
         const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");

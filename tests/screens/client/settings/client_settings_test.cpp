@@ -118,7 +118,7 @@ TEST_F(ClientSettingsTest, RefusedSavesKeepTheInputAndSayWhy) {
         press(QStringLiteral("settingsPrimaryDialogButton"));
         ASSERT_TRUE(backend.waitForRequests("PUT", kProfile));
         ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));
-        if (!c.toastPart.isEmpty()) EXPECT_TRUE(toastText().contains(c.toastPart)) << toastText().toStdString();
+        if (!c.toastPart.isEmpty()) { EXPECT_TRUE(toastText().contains(c.toastPart)) << toastText().toStdString(); }
         // The prompt is back with what was typed.
         ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("settingsPromptField")));
         EXPECT_EQ(field(QStringLiteral("settingsPromptField"))->text(), QStringLiteral("nome.rifiutato"));

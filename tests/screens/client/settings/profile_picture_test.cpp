@@ -106,7 +106,7 @@ TEST_F(ProfilePictureTest, TheNameAndBioAreSavedTrimmedAndARefusedSaveKeepsWhatW
         press(QStringLiteral("profileEditorSave"));
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path));
         ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty() && toastText() != QStringLiteral("Il nome non può essere vuoto"); }));
-        if (!r.says.isEmpty()) EXPECT_EQ(toastText(), r.says);
+        if (!r.says.isEmpty()) { EXPECT_EQ(toastText(), r.says); }
         EXPECT_NE(toastText(), QStringLiteral("Profilo aggiornato"));
         // The sheet stays, with what was typed, and can save again.
         EXPECT_TRUE(shown<QWidget>(QStringLiteral("profileEditorSheet")));

@@ -315,9 +315,9 @@ TEST_F(ClientPagesTest, TheCalendarSwitchesACoursesRemindersAndCancelsAnAppointm
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 300));
         EXPECT_EQ(page->dayEvents().first().remindersMuted, std::optional<bool>(c.mutedAfter));
         EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("calendarEventMuted")) != nullptr, c.mutedAfter);
-        if (c.reply) EXPECT_TRUE(toastText().contains(QStringLiteral("Errore: Riprova più tardi"))) << toastText().toStdString();
+        if (c.reply) { EXPECT_TRUE(toastText().contains(QStringLiteral("Errore: Riprova più tardi"))) << toastText().toStdString(); }
         for (const CalendarEvent& e : page->events())
-            if (e.courseId == QStringLiteral("c-yoga") && e.remindersMuted) EXPECT_EQ(*e.remindersMuted, c.mutedAfter);
+            if (e.courseId == QStringLiteral("c-yoga") && e.remindersMuted) { EXPECT_EQ(*e.remindersMuted, c.mutedAfter); }
         OverlayRoute::pop(optionsSwitch());  // the sheet drew itself anew
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
     }
@@ -378,7 +378,7 @@ TEST_F(ClientPagesTest, TheTrainerCardOpensTheAppointmentsSheetWhereAnAppointmen
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().contains(QStringLiteral("Appuntamento annullato")); }));
     for (const QJsonObject& row : sheet->items())
-        if (row.value("id").toString() == QLatin1String("a-71")) EXPECT_EQ(row.value("status").toString(), QStringLiteral("canceled"));
+        if (row.value("id").toString() == QLatin1String("a-71")) { EXPECT_EQ(row.value("status").toString(), QStringLiteral("canceled")); }
 }
 
 }  // namespace

@@ -336,7 +336,7 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
         EXPECT_EQ(body.value(tc.idKey).toString(), tc.id);
         EXPECT_EQ(body.value("scope").toString(), tc.scope);
         EXPECT_EQ(body.contains("content"), tc.content.has_value());
-        if (tc.content) EXPECT_EQ(body.value("content").toString(), *tc.content);
+        if (tc.content) { EXPECT_EQ(body.value("content").toString(), *tc.content); }
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("communityShareSheet"); }));
         EXPECT_TRUE(testsupport::waitUntil([&] { return toastText() == tc.toast; })) << toastText().toStdString();
         EXPECT_TRUE(testsupport::waitUntil(
@@ -462,7 +462,7 @@ TEST_F(PlanShareFlowTest, RendersTheShareSheetAndItsStepsAtBothWidths) {
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     auto keep = [&](const QString& name) {
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
-        if (!dir.isEmpty()) EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        if (!dir.isEmpty()) { EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))); }
     };
     // The whole of a widget lies inside the window.
     auto inside = [&](const char* name) {
@@ -594,7 +594,7 @@ TEST_F(PlanShareFlowTest, TheDietGoesOutWithItsCaptionAndTheFormTakesOneTapAtATi
         ASSERT_TRUE(clickWhenShown("shareToCommunity"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
         EXPECT_EQ(visible<QPlainTextEdit>("communityShareCaption")->toPlainText(), tc.caption);
-        if (tc.chip) EXPECT_TRUE(visible(tc.chip)->property("selected").toBool());
+        if (tc.chip) { EXPECT_TRUE(visible(tc.chip)->property("selected").toBool()); }
         // Two quick taps publish once; meanwhile the button says so and "Annulla" does nothing.
         backend.setAnswersHeld(true, path);
         const int before = backend.count("POST", path);
@@ -613,7 +613,7 @@ TEST_F(PlanShareFlowTest, TheDietGoesOutWithItsCaptionAndTheFormTakesOneTapAtATi
         const QJsonObject body = backend.requests("POST", path).last().jsonObject();
         EXPECT_EQ(body.value("scope").toString(), tc.scope);
         EXPECT_EQ(body.contains("content"), tc.content.has_value());
-        if (tc.content) EXPECT_EQ(body.value("content").toString(), *tc.content);
+        if (tc.content) { EXPECT_EQ(body.value("content").toString(), *tc.content); }
         EXPECT_TRUE(testsupport::waitUntil([&] { return toastText() == tc.toast; })) << toastText().toStdString();
         settle();
     }

@@ -468,7 +468,7 @@ TEST_F(LibraryTest, RendersTheLibraryPagesAtBothWidths) {
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     auto keep = [&](const QString& name) {
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
-        if (!dir.isEmpty()) EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        if (!dir.isEmpty()) { EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))); }
     };
     ASSERT_TRUE(openLibrary());
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {

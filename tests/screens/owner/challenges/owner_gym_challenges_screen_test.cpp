@@ -106,8 +106,8 @@ TEST(GymChallengeRows, TheListWrapsAtTheJointsAndKeepsEveryPart) {
         const QStringList lines = view.shownLines(0);
         ASSERT_FALSE(lines.isEmpty()) << width;
         EXPECT_EQ(lines.join(QStringLiteral("  ·  ")), challengeSubtitle(c)) << width;  // nothing lost, joints only between lines
-        if (width == 1000) EXPECT_EQ(lines.size(), 1);
-        if (width == 260) EXPECT_GE(lines.size(), 2);
+        if (width == 1000) { EXPECT_EQ(lines.size(), 1); }
+        if (width == 260) { EXPECT_GE(lines.size(), 2); }
         EXPECT_EQ(view.height(), view.contentHeight(width)) << width;
         EXPECT_FALSE(view.partRect(0, GymChallengeListView::Part::menu).isEmpty());
         EXPECT_TRUE(view.partRect(0, GymChallengeListView::Part::confirm).isEmpty());

@@ -163,7 +163,7 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     ASSERT_TRUE(press(QStringLiteral("importConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return plansStep() != nullptr; }));
     ImportPlansStep* step = plansStep();
-    if (app->width() >= 1440) EXPECT_EQ(step->width(), px(760)) << "the whole sheet width on a desktop window, in the two-column layout";
+    if (app->width() >= 1440) { EXPECT_EQ(step->width(), px(760)) << "the whole sheet width on a desktop window, in the two-column layout"; }
     keepShot(QStringLiteral("client-import-plans-") + shotSize() + QStringLiteral(".png"));
     // One new plan: automatic creation off, then one unmatched plan created.
     step->setAuto(false);
@@ -259,8 +259,9 @@ TEST_F(ClientImportFlowTest, TheDeskImportsTheCsvAndAClosedPickerSendsNothing) {
     ASSERT_TRUE(shown<QWidget>(QStringLiteral("importCompleteSwitch"))) << "people already in the app are chosen";
     const int members = backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/members"));
     ASSERT_TRUE(press(QStringLiteral("importConfirm")));
-    if (testsupport::waitUntil([&] { return plansStep() != nullptr || !resultLines().isEmpty(); }) && plansStep())
+    if (testsupport::waitUntil([&] { return plansStep() != nullptr || !resultLines().isEmpty(); }) && plansStep()) {
         ASSERT_TRUE(press(QStringLiteral("importPlansConfirm")));
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] { return !resultLines().isEmpty(); }));
     EXPECT_EQ(resultLines().first(), QStringLiteral("0 clienti creati"));
     EXPECT_TRUE(resultLines().at(1).contains(QStringLiteral("già present"))) << resultLines().join('|').toStdString();

@@ -92,7 +92,7 @@ TEST_F(OwnerCrmActivityTest, TheBandsTheDaysAndTheRecordAreTheGymsVisits) {
         }
         // The record beside the name is the longest run, never with "mai allenato".
         EXPECT_EQ(look->titleBadge, f.bestRun > 0 ? QString::number(f.bestRun) + QStringLiteral(" max") : QString());
-        if (!f.daysSince) EXPECT_TRUE(look->titleBadge.isEmpty()) << "never came, and a record of visits";
+        if (!f.daysSince) { EXPECT_TRUE(look->titleBadge.isEmpty()) << "never came, and a record of visits"; }
 
         // The member's record (the desk's and the trainer's page) tells the same record.
         const http::HttpResponse record =

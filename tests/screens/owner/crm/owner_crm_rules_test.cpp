@@ -134,7 +134,7 @@ TEST(CrmPipeline, TheDonutAndTheCardsMoveFromWhatTheLastBuildShowed) {
     } steps[] = {{0, 0.5, 0.5, 0.0, 1.0}, {75, 0.375, 0.625, 0.375, 0.625}, {75, 0.25, 0.75, 0.75, 0.25}, {50, 0.25, 0.75, 1.0, 0.0}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.ms);
-        if (s.ms) ASSERT_TRUE(time.advance(s.ms));
+        if (s.ms) { ASSERT_TRUE(time.advance(s.ms)); }
         EXPECT_NEAR(ring->shownFraction("new"), s.fresh, 0.02);
         EXPECT_NEAR(ring->shownFraction("active"), s.active, 0.02);
         EXPECT_NEAR(border("active"), s.activeCard, 0.02);

@@ -26,6 +26,7 @@
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"
+#include "widgets/page_focus.h"
 #include "widgets/size_tween_box.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
@@ -305,6 +306,78 @@ TEST_F(OwnerGuidesTest, AfterTheWelcomeSheetClosesAControlOfThePageHasTheFocus) 
     })) << "the focus is on " << (now ? now->metaObject()->className() : "nothing");
 }
 
+// From the keyboard alone: a step that shows has the focus on its bubble's
+// primary button (after the welcome sheet's "Inizia tour", and again when
+// the step's page closes and the next step shows); Tab and Backtab stay
+// among the bubble's buttons while the page lies under the veil; Escape
+// from it closes the tour for good, and the focus goes back to what had it
+// before the tour took it.
+TEST_F(OwnerGuidesTest, EachStepsBubbleHasTheKeyboardAndEscapeGivesItBackToThePage) {
+    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+    startApp();
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(landed());
+    QWidget* page = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    auto* start = shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"));
+    ASSERT_TRUE(start);
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    const auto describe = [](QWidget* w) {
+        return w ? std::string(w->metaObject()->className()) + "#" + w->objectName().toStdString() : std::string("nothing");
+    };
+    const auto primaryHasFocus = [&] {
+        QWidget* b = bubble();
+        return b && QApplication::focusWidget() == b->findChild<QWidget*>(QStringLiteral("onboardingPrimary"));
+    };
+    ASSERT_TRUE(bubbleFor("strutture"));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, primaryHasFocus)) << "the focus is on " << describe(QApplication::focusWidget());
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(bubble() && bubble()->isAncestorOf(QApplication::focusWidget()))
+            << (key == Qt::Key_Tab ? "Tab" : "Backtab") << " left the bubble for " << describe(QApplication::focusWidget());
+    }
+    // (The ring on the bubble's button the keyboard is on, at both sizes.)
+    const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    keepShot(QStringLiteral("owner-tour-bubble-keyboard-1440x900-") + look + QStringLiteral(".png"));
+    if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+        app->resize(1000, 700);
+        ASSERT_TRUE(bubbleFor("strutture"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, primaryHasFocus));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        keepShot(QStringLiteral("owner-tour-bubble-keyboard-1000x700-") + look + QStringLiteral(".png"));
+        app->resize(1440, 900);
+        ASSERT_TRUE(bubbleFor("strutture"));
+    }
+
+    // "Vai" from the keyboard opens the step's page; once it closes the next step shows, with the keyboard.
+    serveChecklist({{"gym_identity", true}, {"strutture", true}, {"crm_tour", false}});
+    QWidget* go = bubble()->findChild<QWidget*>(QStringLiteral("onboardingPrimary"));
+    go->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(go, Qt::Key_Return);
+    core::Navigator* root = router()->rootNavigator();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->canPop(); }));
+    root->pop();
+    ASSERT_TRUE(bubbleFor("crm_tour"));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, primaryHasFocus)) << "the focus is on " << describe(QApplication::focusWidget());
+
+    // Escape from the bubble: the tour closes, the focus on the page.
+    page = dash();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->container().read(onboardingTourProvider).dismissed; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !bubble(); }));
+    EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kDismissedKey), true);
+    QWidget* now = nullptr;
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        now = QApplication::focusWidget();
+        return now && now->isVisible() && page->isAncestorOf(now) && (now->focusPolicy() & Qt::TabFocus);
+    })) << "the focus is on " << describe(now);
+    EXPECT_EQ(now, page_focus::firstControl(page)) << "the focus is on " << describe(now) << ", not back where it was";
+}
+
 TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheChecklist) {
     serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
     startApp();
@@ -352,7 +425,7 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     session->restart();
     session->settled();
     startApp();
-    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    if (!router() || router()->location() != QStringLiteral("/owner")) { ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner"))); }
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
     ASSERT_TRUE(bubbleFor("crm_tour"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))) << "answered once, never offered again";
@@ -456,7 +529,7 @@ TEST_F(OwnerGuidesTest, TheSettingsScrollToTheStepsCardAndSpotlightIt) {
     const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
     const QScrollBar* bar = scroll->verticalScrollBar();
     EXPECT_GT(bar->value(), 0) << "scrolled to the card";
-    if (bar->value() < bar->maximum()) EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page";
+    if (bar->value() < bar->maximum()) { EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page"; }
     keepShot(QStringLiteral("owner-settings-tour-1440x900.png"));
     // "Capito" removes it; a reload while the step is current brings it back.
     primaryIn()->activate();

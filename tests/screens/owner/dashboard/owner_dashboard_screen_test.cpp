@@ -128,7 +128,7 @@ TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
         RevenueTrendChart chart(months(1, p.totals));
         chart.resize(420, chart.sizeHint().height());
         EXPECT_EQ(chart.change().has_value(), p.change.has_value());
-        if (p.change) EXPECT_NEAR(*chart.change(), *p.change, 1e-9);
+        if (p.change) { EXPECT_NEAR(*chart.change(), *p.change, 1e-9); }
         QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         chart.render(&image);

@@ -100,7 +100,7 @@ void OwnerDashboardScrollTest::keepsThePlace(QSize size) {
         const int at = headerY();
         const int value = body()->verticalScrollBar()->value();
         ASSERT_TRUE(step.act()) << step.what;
-        if (step.reloads) ASSERT_TRUE(testsupport::waitUntil([&] { return bundles() > before; })) << step.what;
+        if (step.reloads) { ASSERT_TRUE(testsupport::waitUntil([&] { return bundles() > before; })) << step.what; }
         // The reload applied, the zone's opening played to its end.
         testsupport::advanceQuietly(clock, 1000);
         QScrollBar* bar = body()->verticalScrollBar();

@@ -20,7 +20,7 @@ TEST(FacilityRowViews, AvatarInitials) {
 TEST(FacilityRowViews, TheSameNameKeepsItsColourFromTheSixOfThePalette) {
     const QList<QRgb> palette{0xFF60A5FA, 0xFFA78BFA, 0xFFFBBF24, 0xFFEC4899, 0xFF34D399, 0xFFF87171};
     QSet<QRgb> used;
-    for (const QString& name : {"Anna", "Bruno", "Carla", "Dario", "Elena", "Fabio", "Giulia", "Ugo", "Zoe", "", "·"}) {
+    for (const QString& name : QStringList{"Anna", "Bruno", "Carla", "Dario", "Elena", "Fabio", "Giulia", "Ugo", "Zoe", "", "·"}) {
         const QRgb c = fr::avatarColor(name).rgba();
         EXPECT_TRUE(palette.contains(c)) << name.toStdString();
         EXPECT_EQ(fr::avatarColor(name).rgba(), c);

@@ -447,7 +447,7 @@ TEST_F(OwnerFacilitiesTest, BothGymsCardsCountWhoTheirInsideSheetLists) {
     std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
     c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g1")));
     OwnerFacilitiesScreen* screen = open();
-    for (const QString gym : {QStringLiteral("g1"), QStringLiteral("g2")}) {
+    for (const QString& gym : {QStringLiteral("g1"), QStringLiteral("g2")}) {
         SCOPED_TRACE(gym.toStdString());
         c().notifier(activeGymIdProvider).set(std::optional<QString>(gym));
         ASSERT_TRUE(waitUntil([&] {
@@ -907,7 +907,7 @@ TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
     EXPECT_EQ(lastBody("PATCH", path(id)),
               (QJsonObject{{"date", found.day.toString(Qt::ISODate)}, {"time", "20:30"}, {"notify", true}}));
     const int participants = participantsOf(id);
-    if (participants > 0) EXPECT_TRUE(waitToast(facility_edits::movedLessonText(participants)));
+    if (participants > 0) { EXPECT_TRUE(waitToast(facility_edits::movedLessonText(participants))); }
     EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1) << "one forced calendar load per edit";
     ASSERT_TRUE(waitUntil([&] {
         for (const fo_alias::EntryRef& e : cal->_dayFor(found.day).value(20).entries)

@@ -241,7 +241,7 @@ TEST(OwnerProductsRules, GymKeysOnlyForAChangedScopeOfSeveralGyms) {
         const QJsonObject body = planBody(f).body;
         EXPECT_EQ(body.contains("gym_ids"), c.sent) << c.name;
         EXPECT_EQ(body.contains("all_gyms"), c.sent) << c.name;
-        if (!c.sentIds.isEmpty()) EXPECT_EQ(body.value("gym_ids").toArray(), QJsonArray::fromStringList(c.sentIds)) << c.name;
+        if (!c.sentIds.isEmpty()) { EXPECT_EQ(body.value("gym_ids").toArray(), QJsonArray::fromStringList(c.sentIds)) << c.name; }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "screens/owner/products/owner_plan_editor.h"
 #include "screens/owner/products/owner_products_zone.h"
 
+#include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/products/owner_products_kit.h"
@@ -28,6 +29,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/focus_ring.h"
+#include "widgets/page_focus.h"
 #include "widgets/time_picker.h"
 #include "widgets/tinted_box.h"
 
@@ -41,6 +43,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
@@ -482,6 +486,110 @@ TEST_F(OwnerProductsZoneTest, TheCardsAndTheirButtonsAreReachedByAScreenReaderAn
     ASSERT_TRUE(testsupport::waitUntil([&] { return plansRow() == nullptr; })) << "folded";
 }
 
+// From the keyboard, at the wide and the compact size: Tab goes through the
+// whole zone in one run from its header, "+ Nuovo pacchetto" and the pack
+// requests' buttons among its stops (the packs card, filled once its own
+// read is in, stays where it stands, not after the side bar), and a whole
+// round of Tab reaches every control of the dashboard.
+TEST_F(OwnerProductsZoneTest, TabGoesThroughTheWholeZoneInOneRunAndReachesEveryControlOfThePage) {
+    ASSERT_TRUE(opened());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackList")) != nullptr; }));
+        testsupport::waitUntilQuiet();
+        showZone();
+        QWidget* zone = shown<QWidget>(QStringLiteral("ownerProductsZone"));
+        ASSERT_TRUE(zone);
+        const auto stopsIn = [](QWidget* root) {
+            QList<QWidget*> out;
+            for (QWidget* w : root->findChildren<QWidget*>())
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) out.append(w);
+            return out;
+        };
+        const QList<QWidget*> zoneStops = stopsIn(zone);
+        QWidget* newPack = shown<QWidget>(QStringLiteral("productsNewPack"));
+        ASSERT_TRUE(newPack && zoneStops.contains(newPack));
+        ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsPtAccept"))) << "the demo gym has pack requests waiting";
+        QWidget* header = nullptr;
+        for (QWidget* h : allShown<QWidget>(QStringLiteral("ownerZoneHeader")))
+            if (h->property("zoneTitle").toString() == QStringLiteral("Prodotti")) header = h;
+        ASSERT_TRUE(header);
+        header->setFocus(Qt::TabFocusReason);
+        const auto name = [](QWidget* w) {
+            QAccessibleInterface* read = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+            return w ? w->objectName().toStdString() + " '" + (read ? read->text(QAccessible::Name).toStdString() : "") + "'"
+                     : std::string("nothing");
+        };
+        // One run through the zone.
+        QSet<QWidget*> run{header};
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_TRUE(now) << "Tab " << i + 1 << " left the focus nowhere";
+            if (!zone->isAncestorOf(now)) break;
+            run.insert(now);
+        }
+        for (QWidget* stop : zoneStops)
+            EXPECT_TRUE(run.contains(stop)) << name(stop) << " is not in the zone's run of Tab stops";
+        if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            // (The ring on "+ Nuovo pacchetto" reached by Tab.)
+            newPack->setFocus(Qt::TabFocusReason);
+            page_focus::bringIntoView(newPack);
+            keepShot(QStringLiteral("owner-new-pack-tab-%1x%2-%3.png")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark")));
+            header->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 200 && QApplication::focusWidget() && zone->isAncestorOf(QApplication::focusWidget()); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // Shift+Tab back onto "+ Nuovo pacchetto" from below: it comes into
+        // view clear of the compact shell's corner icons.
+        {
+            QWidget* after = newPack->nextInFocusChain();
+            while (after && !(after->focusPolicy() & Qt::TabFocus)) after = after->nextInFocusChain();
+            ASSERT_TRUE(after && zone->isAncestorOf(after));
+            QScrollArea* body = dash()->body();
+            ASSERT_TRUE(body && body->widget());
+            QScrollBar* bar = body->verticalScrollBar();
+            const int packY = newPack->mapTo(body->widget(), QPoint()).y();
+            bar->setValue(std::min(bar->maximum(), packY + newPack->height() + px(40)));
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            after->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            QTest::keyClick(after, Qt::Key_Backtab);
+            ASSERT_EQ(QApplication::focusWidget(), newPack);
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            const QRect chip(newPack->mapTo(app.get(), QPoint()), newPack->size());
+            EXPECT_TRUE(QRect(body->viewport()->mapTo(app.get(), QPoint()), body->viewport()->size()).contains(chip))
+                << "not brought into view";
+            for (QWidget* icons : allShown<QWidget>(QStringLiteral("shellIconTray")))
+                EXPECT_FALSE(QRect(icons->mapTo(app.get(), QPoint()), icons->size()).intersects(chip))
+                    << "\"+ Nuovo pacchetto\" lies under the corner icons";
+            header->setFocus(Qt::TabFocusReason);
+        }
+        // A whole round reaches every control of the page.
+        QSet<QWidget*> round(run);
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Tab);
+        for (int i = 0; i < 400 && QApplication::focusWidget() != header; ++i) {
+            round.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), header) << "Tab never came round to the zone's header again";
+        int stops = 0;
+        for (QWidget* stop : stopsIn(dash())) {
+            ++stops;
+            EXPECT_TRUE(round.contains(stop)) << name(stop) << " is never reached by Tab";
+        }
+        EXPECT_GT(stops, 30);
+    }
+}
+
 TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {
     ASSERT_TRUE(opened());
     showZone();
@@ -690,7 +798,7 @@ TEST_F(OwnerProductsZoneTest, APackSaleTakenWhileItsAnswerWasLostEndsWhenTheCard
     ASSERT_TRUE(kept->unknown(pt_pack_requests::acceptIntent(id))) << "kept on disk through the restart";
     const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/pt-packs/requests"));
     startApp();
-    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    if (!router() || router()->location() != QStringLiteral("/owner")) { ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner"))); }
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && plansRow(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackList")) != nullptr; }));
     showZone();
@@ -1281,7 +1389,7 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         for (const char* field : {"productsPlanMonthlyPrice", "productsPlanAnnualPrice", "productsPlanTermPrice"}) {
             auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
             EXPECT_EQ(input != nullptr, c.priceField == QLatin1String(field)) << field;
-            if (input) EXPECT_EQ(input->text(), c.priceText) << field;
+            if (input) { EXPECT_EQ(input->text(), c.priceText) << field; }
         }
         EXPECT_TRUE(anyLabelReads(c.priceLabel));
         ASSERT_TRUE(shown<products::ModalInput>(QStringLiteral("productsPlanTrial")));

@@ -44,6 +44,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#define ZX_USE_UTF8  // Result::text() as UTF-8 (the library's coming form)
 #include <ZXing/ReadBarcode.h>
 
 namespace owner_settings_access_test {
@@ -67,7 +68,7 @@ std::optional<ReadQr> readQr(QWidget* panel) {
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
     if (!r.isValid()) return std::nullopt;
-    return ReadQr{QString::fromStdWString(r.text()), QString::fromStdWString(r.ecLevel())};
+    return ReadQr{QString::fromStdString(r.text()), QString::fromStdString(r.ecLevel())};
 }
 
 class OwnerSettingsAccessTest : public testsupport::ConsoleTest {
@@ -844,8 +845,8 @@ TEST_F(OwnerSettingsAccessTest, TheCardsAtBothWidths) {
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return live() && !live()->loading(); }));
         live()->showPage(QStringLiteral("accessi"));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return live() && shown<QWidget>(QStringLiteral("turnstileHeader")); }));
-        if (!live()->turnstileExpanded()) ASSERT_TRUE(expandTurnstile());
-        if (!shown<QWidget>(QStringLiteral("deviceKeyBox"))) ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced")));
+        if (!live()->turnstileExpanded()) { ASSERT_TRUE(expandTurnstile()); }
+        if (!shown<QWidget>(QStringLiteral("deviceKeyBox"))) { ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced"))); }
         EXPECT_EQ(deviceRows().size(), 3) << tag.toStdString();
         keepShot(QStringLiteral("owner-settings-accessi-") + tag + QStringLiteral(".png"));
         static_cast<KitPressable*>(deviceRows().at(2))->activate();

@@ -141,7 +141,7 @@ TEST_F(OwnerSettingsConsoleTest, TheWidthPicksTheLayoutAtTheEdgeOf1024) {
         router()->go(QStringLiteral("/owner/settings") + c.query);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content() && !content()->loading(); })) << c.width;
         EXPECT_TRUE(shown<QWidget>(QLatin1String(c.view))) << c.width << " " << c.query.toStdString();
-        if (QLatin1String(c.view) != QLatin1String("settingsMobileList")) EXPECT_EQ(content()->pageKey(), "palestra");
+        if (QLatin1String(c.view) != QLatin1String("settingsMobileList")) { EXPECT_EQ(content()->pageKey(), "palestra"); }
     }
     // Crossing the edge on the same route changes the layout.
     app->resize(1300, 800);

@@ -266,8 +266,9 @@ void OwnerSettingsMailImportTest::importThroughTheCard(const QString& suffix) {
     ASSERT_TRUE(press(QStringLiteral("importSelectShown")));
     ASSERT_TRUE(press(QStringLiteral("importConfirm")));
     if (testsupport::waitUntil([&] { return shown<ImportPlansStep>(QStringLiteral("importPlansStep")) || shown<QWidget>(QStringLiteral("importResult")); }) &&
-        shown<ImportPlansStep>(QStringLiteral("importPlansStep")))
+        shown<ImportPlansStep>(QStringLiteral("importPlansStep"))) {
         ASSERT_TRUE(press(QStringLiteral("importPlansConfirm")));
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("importResult")) != nullptr; }));
     QStringList lines;
     for (QLabel* l : shown<QWidget>(QStringLiteral("importResult"))->findChildren<QLabel*>(QStringLiteral("importResultLine"))) lines << l->text();

@@ -370,8 +370,9 @@ TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchiv
         keepShot(shot);
         ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen")); }));
-        if (settingsShown)
+        if (settingsShown) {
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return screen() != nullptr; })) << "the settings come back as they were";
+        }
     };
     ASSERT_TRUE(screen());
     openArchive(QStringLiteral("owner-settings-receipts-1440x900.png"));
@@ -761,7 +762,7 @@ TEST_F(OwnerSettingsTest, AnotherComputerHoldingThePrintingDeskIsNamedAndThisOne
     keepShot(QStringLiteral("owner-settings-printing-desk-elsewhere-1440x900.png"));
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
-    if (narrowListShown()) ASSERT_TRUE(pushNarrowPage(QStringLiteral("pagamenti")));
+    if (narrowListShown()) { ASSERT_TRUE(pushNarrowPage(QStringLiteral("pagamenti"))); }
     ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su «Reception 2»"); })) << title().toStdString();
     reveal();
     keepShot(QStringLiteral("owner-settings-printing-desk-elsewhere-1000x700.png"));

@@ -819,6 +819,32 @@ TEST_F(ShiftPlannerFlowTest, TheDeskReadsTheWeekAndAsksASwapOnlyOnAnOwnShift) {
     EXPECT_EQ(kinds, QStringList{"swap:chiara.galli"});
 }
 
+TEST_F(ShiftPlannerFlowTest, ATrainerClickingAnEmptySlotIsToldWhoPlansTheShifts) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    OwnerShiftsScreen* s = open();
+    EXPECT_FALSE(s->canManage());
+    WeekCalendarGrid* grid = s->weekGrid();
+    ASSERT_TRUE(grid);
+    // The first hour of a day no shift covers, clicked with the mouse.
+    const int minute = grid->config().startHour * 60 + 10;
+    std::optional<QDate> free;
+    for (int d = 0; d < 7 && !free; ++d) {
+        const QDate day = monday().addDays(d);
+        bool covered = false;
+        for (const CalendarPlacedEvent& e : grid->config().events)
+            covered = covered || (e.date == day && e.startMinute <= minute + 30 && e.endMinute >= minute - 30);
+        if (!covered) free = day;
+    }
+    ASSERT_TRUE(free) << "a day of the week without a shift at its first hour";
+    bringIntoView(grid, minute);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, slotPoint(grid, *free, minute));
+    ASSERT_TRUE(waitUntil([] { return !testsupport::shownToastText().isEmpty(); }));
+    EXPECT_EQ(testsupport::shownToastText(), QStringLiteral("Puoi solo consultare i turni: li pianifica chi gestisce la palestra"));
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("notice"));
+    EXPECT_EQ(editor(), nullptr) << "nothing to fill in for someone who may only look";
+    shot(QStringLiteral("planner-trainer-empty-slot"));
+}
+
 TEST_F(ShiftPlannerFlowTest, TheFiguresFadeWhileARangeLoadsAndAPullReadsTheRangeAgain) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerShiftsScreen* s = open();

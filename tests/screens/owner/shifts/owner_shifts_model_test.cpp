@@ -198,7 +198,7 @@ TEST(ShiftPlannerPaste, OffsetsFromTheEarliestShiftAndTheMidnightWrap) {
             EXPECT_EQ((QStringList{b.value("date").toString(), b.value("start_time").toString(), b.value("end_time").toString()}), c.bodies.at(i));
             // A cut moves the shift itself; a copy creates one with its person and texts.
             EXPECT_EQ(b.contains("user_id"), !c.cut);
-            if (!c.cut) EXPECT_EQ(b.value("label"), QJsonValue(""));
+            if (!c.cut) { EXPECT_EQ(b.value("label"), QJsonValue("")); }
         }
     }
     // An unreadable time is left out (the caller counts it skipped), never crashes.

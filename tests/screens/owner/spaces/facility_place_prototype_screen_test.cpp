@@ -484,7 +484,7 @@ TEST_F(SpacesScreenTest, HoursOutOfTheDayAreNamedInTheWeekAndRefusedOnThePlacePa
         EXPECT_EQ(chips.count(QStringLiteral("Orario non valido")), 2) << chips.join(u',').toStdString();
         EXPECT_EQ(chips.count(QStringLiteral("07:00–12:00")), 1) << chips.join(u',').toStdString();
         for (QLabel* l : window->findChildren<QLabel*>())
-            if (l->isVisible()) EXPECT_FALSE(l->text().contains(QStringLiteral("35791395"))) << l->text().toStdString();
+            if (l->isVisible()) { EXPECT_FALSE(l->text().contains(QStringLiteral("35791395"))) << l->text().toStdString(); }
         EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("hourChipRemove")).size(), 3);
         shot(QStringLiteral("spaces-owner-hours-hostile-") + QString::number(width));
         delete screen;

@@ -52,7 +52,7 @@ TEST(OwnerTeamRules, TheZoneListGroupsByGymOnlyWhenThereIsMoreThanOneGym) {
         const QList<TeamEntry> entries = team_zone::_buildTeamList(c.members, c.severalGyms);
         EXPECT_EQ(shape(entries), c.expected) << c.name;
         for (const TeamEntry& e : entries)
-            if (e.kind == TeamEntry::Kind::familyLink) EXPECT_EQ(e.text, team_zone::kFamilyTeamLink);
+            if (e.kind == TeamEntry::Kind::familyLink) { EXPECT_EQ(e.text, team_zone::kFamilyTeamLink); }
     }
 }
 
@@ -69,7 +69,7 @@ TEST(OwnerTeamRules, ACommissionIsFoundByTrainerIdThenIdWithJsonEquality) {
         const auto found = team_zone::_commissionFor(QJsonObject{{"id", c.id}}, rows);
         EXPECT_EQ(index.find(QJsonObject{{"id", c.id}}), found) << "the index finds the same row";
         ASSERT_EQ(found.has_value(), c.due.has_value()) << c.id.toVariant().toString().toStdString();
-        if (found) EXPECT_EQ(found->value("commission_due").toDouble(), *c.due);
+        if (found) { EXPECT_EQ(found->value("commission_due").toDouble(), *c.due); }
     }
     // A member without "id" reads as the empty text, as a row without "trainer_id" does.
     EXPECT_TRUE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"id", "x"}}}).has_value());

@@ -608,8 +608,8 @@ TEST_F(OwnerTeamZoneTest, CommissionsApplyOnlyTheSelectedPeriodAndRatesAreChecke
     // Each trainer by name, as the team rows show them.
     for (QWidget* card : cards()) {
         const QVariantMap listed = row(card->property("trainerId").toString());
-        if (!listed.isEmpty()) EXPECT_EQ(card->property("name").toString(), listed.value("name").toString());
-        if (card->property("trainerId").toString() == kTrainer) EXPECT_EQ(card->property("name").toString(), QStringLiteral("Marco Bianchi"));
+        if (!listed.isEmpty()) { EXPECT_EQ(card->property("name").toString(), listed.value("name").toString()); }
+        if (card->property("trainerId").toString() == kTrainer) { EXPECT_EQ(card->property("name").toString(), QStringLiteral("Marco Bianchi")); }
     }
     const auto chip = [&](const QString& period) -> QWidget* {
         for (QWidget* w : allShown<QWidget>(QStringLiteral("teamPeriodChip")))
@@ -655,9 +655,10 @@ TEST_F(OwnerTeamZoneTest, CommissionsApplyOnlyTheSelectedPeriodAndRatesAreChecke
     ASSERT_TRUE(tap(chip(QStringLiteral("month"))));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     for (QWidget* card : cards())
-        if (card->property("trainerId").toString() == trainer)
+        if (card->property("trainerId").toString() == trainer) {
             EXPECT_EQ(card->property("rateText").toString(), QStringLiteral("13"))
                 << "the saved rate, not the old one";
+        }
     // A new opening starts on this month again.
     ASSERT_TRUE(tap(chip(QStringLiteral("year"))));
     ASSERT_TRUE(closeTopModalEntryForTest());

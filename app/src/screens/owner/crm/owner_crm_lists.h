@@ -35,11 +35,11 @@ struct ListInput {
 struct SortedRow {
     int rank = 0;
     int tie = 0;
-    QString lowerName;
-    std::optional<QCollatorSortKey> nameKey;  // of lowerName
-    QJsonObject row;
+    QString lowerName{};
+    std::optional<QCollatorSortKey> nameKey{};  // of lowerName
+    QJsonObject row{};
     // The searched texts lower-cased, each followed by U+0000: made at the first search.
-    mutable std::optional<QString> searchText;
+    mutable std::optional<QString> searchText{};
 };
 using SortedRows = std::vector<SortedRow>;
 

@@ -33,6 +33,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
+#include "widgets/page_focus.h"
 #include "widgets/tinted_box.h"
 #include "widgets/pro/trainer_multi_select.h"
 
@@ -343,6 +344,8 @@ void refreshPtPacksCard(OwnerDashboardContext& ctx) {
     auto* v = static_cast<QVBoxLayout*>(body->layout());
     ui::clear(v);
     fillPtPacksCard(ctx, v);
+    // Its new controls in the Tab order after the offers, not after the side bar.
+    page_focus::placeInTabOrder(body);
 }
 
 // --- loading and deciding ------------------------------------------------------------------------------
