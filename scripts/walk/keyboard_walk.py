@@ -30,46 +30,68 @@ CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "p
                  "table cell", "table", "tree item", "push button menu", "check menu item", "radio menu item",
                  "popup menu", "menu", "tree", "tree table", "scroll bar"}
 
-# Per role: where it lands, how its welcome tour is skipped, its sidebar's pages,
-# a sheet (the page it is on, its opener), a list row (page, the list's name),
-# a menu (page, its opener).
+# Per role: where it lands, how its welcome tour is skipped, its ways between
+# pages, a sheet (the page it is on, its opener), a list row (page, the list's
+# name), a menu (page, its opener). A value that differs by the window's size
+# is a {"wide": ..., "compact": ...} pair: a wide window has the sidebar (its
+# gear opens the settings over the window), a compact one the bottom bar and
+# the icons at the top right, which the client's and the trainer's shells show
+# on their home only (those pages come first), and where the nutritionist's,
+# the staff's and the owner's "Account" opens the account menu.
 ROLES = {
     "demo.client": {
         "landing": "home", "tour": True,
-        "pages": ["Dieta", "Community", "Profilo", "Prenota", "Classifica", "Amici", "Veyla", "Home"],
+        "pages": {"wide": ["Dieta", "Community", "Profilo", "Prenota", "Classifica", "Amici", "Veyla", "Impostazioni",
+                           "Home"],
+                  "compact": ["Amici", "Classifica", "Home", "Dieta", "Community", "Profilo", "Home"]},
         "sheet": ("Home", re.compile(r"^Registra il peso$")),
         "row": ("Messaggi", re.compile(r"")),
-        "menu": ("Home", re.compile(r"^(Account|Impostazioni)$")),
+        "menu": ("Home", re.compile(r"^Altro$")),
     },
     "demo.trainer": {
         "landing": "trainer", "tour": False,
-        "pages": ["Allenamenti", "Corsi", "Community", "Profilo", "Richieste", "Turni", "Veyla", "Utenti"],
-        "sheet": ("Utenti", re.compile(r"^Link invito$")),
+        "pages": {"wide": ["Allenamenti", "Corsi", "Community", "Profilo", "Richieste", "Turni", "Veyla", "Impostazioni",
+                           "Utenti"],
+                  "compact": ["Richieste", "Allenamenti", "Community", "Profilo", "Utenti"]},
+        "sheet": {"wide": ("Utenti", re.compile(r"^Link invito$")),
+                  "compact": ("Utenti", re.compile(r"^Invita un cliente con un link$"))},
         "row": ("Utenti", re.compile(r"^Clienti$")),
-        "menu": ("Turni", re.compile(r"^Tutti")),
+        "menu": {"wide": ("Turni", re.compile(r"^Tutti")), "compact": ("Utenti", re.compile(r"^Filtri"))},
     },
     "demo.nutri": {
         "landing": "nutritionist", "tour": False,
-        "pages": ["Agenda", "Community", "Profilo", "Richieste", "Veyla", "Clienti"],
-        "sheet": ("Clienti", re.compile(r"^Standard dieta$")),
+        "pages": {"wide": ["Agenda", "Community", "Profilo", "Richieste", "Veyla", "Impostazioni", "Clienti"],
+                  "compact": ["Agenda", "Community", "Profilo", "Clienti"]},
+        "sheet": ("Agenda", re.compile(r"^Nuova consulenza$")),
         "row": ("Clienti", re.compile(r"^Clienti$")),
-        "menu": ("Clienti", re.compile(r"^(Account|Impostazioni)$")),
+        "menu": {"wide": ("Clienti", re.compile(r"^Filtri")), "compact": ("Clienti", re.compile(r"^Account$"))},
     },
     "demo.staff": {
         "landing": "staff/members", "tour": False,
-        "pages": ["Documenti", "Corsi", "Agenda team", "Turni", "Veyla", "Utenti"],
+        "pages": {"wide": ["Documenti", "Corsi", "Agenda team", "Turni", "Veyla", "Impostazioni", "Utenti"],
+                  "compact": ["Documenti", "Corsi", "Utenti"]},
         "sheet": ("Utenti", re.compile(r"^Registra( cliente)?$")),
         "row": ("Utenti", re.compile(r"^Clienti$")),
-        "menu": ("Turni", re.compile(r"^Tutti")),
+        "menu": {"wide": ("Turni", re.compile(r"^Tutti")), "compact": ("Utenti", re.compile(r"^Account$"))},
     },
     "demo.owner": {
         "landing": "owner", "tour": True,
-        "pages": ["CRM", "Strutture", "Corsi", "Community", "Profilo", "Agenda team", "Turni", "Veyla", "Dashboard"],
+        "pages": {"wide": ["CRM", "Strutture", "Corsi", "Community", "Profilo", "Agenda team", "Turni", "Veyla",
+                           "Impostazioni", "Dashboard"],
+                  "compact": ["CRM", "Strutture", "Corsi", "Community", "Profilo", "Dashboard"]},
         "sheet": ("Dashboard", re.compile(r"^\+ Nuovo pacchetto$")),
         "row": ("CRM", None),
-        "menu": ("Turni", re.compile(r"^Tutti")),
+        "menu": {"wide": ("Turni", re.compile(r"^Tutti")), "compact": ("Dashboard", re.compile(r"^Account$"))},
     },
 }
+
+
+def for_size(value, wide):
+    """A role's value for this size (a {"wide", "compact"} pair, or one for both)."""
+    if isinstance(value, dict) and set(value) == {"wide", "compact"}:
+        return value["wide" if wide else "compact"]
+    return value
+
 
 SIDEBAR_RIGHT = 250  # the sidebar's entries lie left of this, in the window's coordinates (a wide window)
 WIDE_MIN = 1025  # a window this wide has the sidebar; a narrower one the bottom bar and the icons at the top right
@@ -103,8 +125,10 @@ def told(node):
 
 def focused_node(p):
     """The node with the keyboard focus, in any of the program's windows (a menu is one):
-    the innermost focused one (a list and its current row, a menu and its item are
-    both focused; the row, the item is where the keyboard is)."""
+    the innermost focused control (a list and its current row, a menu and its item are
+    both focused; the row, the item is where the keyboard is). A focused node below it
+    that is no control is not where the keyboard is: a text area's viewport reads as
+    focused with its area (its focus goes to the area), a filler a screen reader skips."""
     def first_focused_below(root, skip_root):
         for n in nodes(root):
             if skip_root:
@@ -117,11 +141,19 @@ def focused_node(p):
                 continue
         return None
     found = first_focused_below(p.app, False)
+    chain = [found] if found is not None else []
     for _ in range(16):
         inner = first_focused_below(found, True) if found is not None else None
         if inner is None:
             break
         found = inner
+        chain.append(found)
+    for n in reversed(chain):
+        try:
+            if n.getRoleName() in CONTROL_ROLES:
+                return n
+        except Exception:
+            continue
     return found
 
 
@@ -241,6 +273,18 @@ def fingerprint(p):
     return frozenset(out)
 
 
+def full_fingerprint(p):
+    """What the window shows, every showing node's role and name (slower than fingerprint:
+    for a change deep in the tree, as a record that fills a panel beside a list)."""
+    out = set()
+    for n in nodes(p.app):
+        try:
+            out.add((n.getRoleName(), n.name))
+        except Exception:
+            continue
+    return frozenset(out)
+
+
 def changed(p, before, bound=15, node=None):
     """What the window shows changed, or the focus left `node` (a layer put over the window took it)."""
     def left():
@@ -313,6 +357,8 @@ def open_page(p, t, name, keep=False):
     A page put over the window is closed again with Escape, unless it is kept (the next
     step works in it)."""
     match = named(entry_pattern(name), None, True, p.frame)
+    if not any(match(n) for n in nodes(p.app)) and leave_page(p, t):
+        pass
     if not any(match(n) for n in nodes(p.app)):
         step("page %r: not among this size's ways between pages" % name)
         return False
@@ -370,6 +416,30 @@ def open_page(p, t, name, keep=False):
     back = check_focus(p, t, "page %r closed" % name)
     if back is not None and not entry_pattern(name).search(back.name or ""):
         t.fail("page %r closed: the focus is on %s, not back on its sidebar entry" % (name, told(back)))
+    return True
+
+
+def leave_page(p, t):
+    """A page that takes the whole window (no sidebar, no bottom bar) is left by
+    its "Indietro": Tab to it, Return; the ways between pages come back. False
+    when the window shows no such page."""
+    back = named(re.compile(r"^Indietro$"), "push button")
+    if not any(back(n) for n in nodes(p.app)):
+        return False
+    routes = len(router_lines(p))
+    n = reach(p, back, "Indietro", 60)
+    if n is None:
+        t.steps += 1
+        t.fail("a page without the ways between pages: Tab does not reach its 'Indietro'")
+        return False
+    key("Return")
+    try:
+        wait_for(lambda: len(router_lines(p)) > routes, "", 15)
+    except WalkError:
+        t.steps += 1
+        t.fail("a page without the ways between pages: Return on its 'Indietro' does not go back")
+        return False
+    check_focus(p, t, "back from a page without the ways between pages (%s)" % router_lines(p)[-1])
     return True
 
 
@@ -448,9 +518,11 @@ def open_row(p, t, list_name):
     check_focus(p, t, "list row")
     name = n.name
     before = fingerprint(p)
+    before_full = full_fingerprint(p)
     routes = len(router_lines(p))
     key("Return")
-    if not changed(p, before, node=n):
+    # A row may open what it shows beside the list, deep in the tree, the focus kept on the row.
+    if not changed(p, before, node=n) and len(full_fingerprint(p) ^ before_full) < 2:
         t.steps += 1
         t.fail("row %r: Return does nothing" % name)
         return
@@ -517,11 +589,12 @@ def walk(p, user, size, run_no):
         if spec["tour"]:
             skip_tour(p, t)
         p.shot("home-%s-%s-%s.png" % (user, size, run_no))
-        for name in spec["pages"]:
+        wide = width >= WIDE_MIN
+        for name in for_size(spec["pages"], wide):
             open_page(p, t, name)
         # Each step on its page; a page put over the window stays open for the step, then Escape closes it.
         for step_name, run_step in (("sheet", open_sheet), ("row", open_row), ("menu", pick_from_menu)):
-            page, what = spec[step_name]
+            page, what = for_size(spec[step_name], wide)
             kept = open_page(p, t, page, keep=True)
             if kept:
                 run_step(p, t, what)

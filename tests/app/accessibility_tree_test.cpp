@@ -316,12 +316,16 @@ TEST_F(AccessibilityTreeTest, WhatTheMouseWorksOnEachRolesFirstPageAScreenReader
             SCOPED_TRACE(c.user);
             ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
             testsupport::advanceQuietly(clock, 1500);
+            mouse_reach::Walk total;  // the role's pages at this size, summed
             const auto walkPage = [&](const char* what) {
                 const mouse_reach::Walk walked = mouse_reach::walk(app.get());
                 std::cout << "[ mouse reach ] " << c.user << " " << what << " at " << size.width() << "x" << size.height()
                           << ": " << walked.widgets << " widgets walked, " << walked.reacting << " react to the mouse, "
                           << walked.failures.size() << " not reached\n";
                 EXPECT_EQ(failuresOf(walked), std::string()) << what;
+                total.widgets += walked.widgets;
+                total.reacting += walked.reacting;
+                total.failures += walked.failures;
                 return walked;
             };
             QPointer<QWidget> tour;
@@ -335,6 +339,12 @@ TEST_F(AccessibilityTreeTest, WhatTheMouseWorksOnEachRolesFirstPageAScreenReader
                 testsupport::advanceQuietly(clock, 1000);
             }
             EXPECT_GE(walkPage(c.home).reacting, 10) << "the page's controls";
+            // One line per role and size: the controls the walks checked (the shown widgets that react to
+            // the mouse), of how many shown widgets, the controls of the tree in view, and the failures.
+            const qsizetype inView = controls().size();
+            std::cout << "[a11y] " << c.user << " " << size.width() << "x" << size.height() << ": " << total.reacting
+                      << " controls walked (of " << total.widgets << " shown widgets; " << inView
+                      << " controls of the tree in view), " << total.failures.size() << " failures\n";
             testsupport::run(session->notifier().logout());
             ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
         }

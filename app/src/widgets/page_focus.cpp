@@ -379,8 +379,11 @@ void giveLater(QWidget* view) {
         if (QObject* waiting = window->findChild<QObject*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly))
             delete waiting;
         // On the page's frame (a page that took the focus itself as it
-        // showed): as good as lost, its first control takes it.
-        if (onPageFrame(window)) {
+        // showed), or handed on by Qt to a scroll frame (what had it hid as
+        // the page came in; a screen reader reads the frame as nothing): as
+        // good as lost, the page's first control takes it.
+        QWidget* focused = QApplication::focusWidget();
+        if (onPageFrame(window) || (focused && focused->window() == window && plainScrollArea(focused))) {
             if (QWidget* control = firstControl(pageOf(window))) giveFirstFocus(control);
             return;
         }

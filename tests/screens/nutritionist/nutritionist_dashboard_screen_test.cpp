@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace nutritionist_dashboard_screen_test {
 
@@ -178,6 +179,26 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     clickClient(d, kSara);
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Impossibile caricare i dati del cliente"); }));
     EXPECT_FALSE(d->selectedClientId());
+}
+
+// From the keyboard: Down moves to a client, Return opens it, and the list
+// keeps the focus on that client's row (a screen reader stays on it, and the
+// arrows go on from there), not on the list with no row current.
+TEST_F(NutritionistDashboardTest, ReturnOnARowOpensItsClientAndKeepsThatRowCurrent) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    NutriClientListView* list = d->clientList();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    const QModelIndex chosen = list->currentIndex();
+    ASSERT_TRUE(chosen.isValid());
+    const QString id = list->clientModel()->clientAt(chosen.row()).value(QStringLiteral("id")).toString();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(shownRecord(d, id)) << id.toStdString();
+    EXPECT_TRUE(list->hasFocus());
+    ASSERT_TRUE(list->currentIndex().isValid()) << "no row current after the client opened";
+    EXPECT_EQ(list->currentIndex().row(), list->clientModel()->rowOf(id));
 }
 
 // The charts on the compact client page (1000x700), for the pictures.

@@ -322,6 +322,24 @@ TEST_F(SettingsFrameTest, TheEndOfAPageLightsItsLastAnchorAndOnlyTheKeyboardShow
     EXPECT_TRUE(ringShown());
 }
 
+// The window opens with the keyboard on its current page's entry, a named
+// control a screen reader reads (not on the view itself, read as nothing),
+// without the ring; Tab goes on from there.
+TEST_F(SettingsFrameTest, TheOpenWindowGivesTheKeyboardToItsCurrentPageEntry) {
+    open(1440, 900);
+    SettingsDesktopView* view = desktop();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->pageKey(), "account");
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != view; }))
+        << "the focus stays on the view itself";
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused->objectName(), QStringLiteral("settingsNavItem_account"));
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Account"));
+    EXPECT_FALSE(focus_ring::visible(focused)) << "opened, not reached by Tab";
+}
+
 TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {
     open(1440, 900);
     SettingsDesktopView* view = desktop();

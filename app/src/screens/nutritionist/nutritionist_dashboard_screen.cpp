@@ -528,8 +528,9 @@ void NutritionistDashboardScreen::refreshList() {
         b->setActive(m_clientFilter.has_value());
     }
     if (m_rows) {
-        m_rows->clientModel()->setClients(shown);
+        // The open client first: the list drawn anew under the keyboard keeps its row current.
         m_rows->clientModel()->setSelectedId(m_selectedClientId);
+        m_rows->clientModel()->setClients(shown);
         m_rows->setVisible(!shown.isEmpty());
         static_cast<QLabel*>(m_rowsEmpty)->setText(empty);
         m_rowsEmpty->setVisible(shown.isEmpty());

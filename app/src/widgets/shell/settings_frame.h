@@ -236,6 +236,9 @@ private:
     // so the next control would show the keyboard's ring after a click).
     // True when the keyboard had brought that focus.
     bool _parkFocus(QWidget* area);
+    // Opened with the focus on the view itself (the modal layer's first
+    // choice): the current page's entry of the list takes it.
+    void _focusCurrentEntry();
     // The blank under the sections of a page that scrolls: enough for its
     // last anchored section to come up to the top, so that scrolling to the
     // end lights that section's anchor.

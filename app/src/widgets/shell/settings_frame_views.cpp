@@ -730,6 +730,15 @@ bool SettingsDesktopView::_parkFocus(QWidget* area) {
     return byKeyboard;
 }
 
+void SettingsDesktopView::_focusCurrentEntry() {
+    if (QApplication::focusWidget() != this || !isVisible()) return;
+    for (const NavEntry& entry : m_navEntries)
+        if (entry.page.key == _page && entry.item && entry.item->isVisible()) {
+            entry.item->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 void SettingsDesktopView::_fitTail() {
     if (!m_sectionsColumn || m_fittingTail) return;
     m_fittingTail = true;
@@ -849,6 +858,12 @@ void SettingsDesktopView::closeWindow() {
 
 void SettingsDesktopView::showEvent(QShowEvent* event) {
     SettingsFrameView::showEvent(event);
+    // The view takes the focus only to keep it while a part of it is made
+    // anew, and a screen reader reads it as nothing: once shown, the
+    // keyboard is on the current page's entry.
+    QTimer::singleShot(0, this, [self = QPointer<SettingsDesktopView>(this)] {
+        if (self) self->_focusCurrentEntry();
+    });
     QWidget* app = window();
     if (app == this || app == m_watchedWindow) return;
     if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);

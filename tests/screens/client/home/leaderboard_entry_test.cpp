@@ -23,6 +23,8 @@
 #include "widgets/view_keys.h"
 #include "widgets/shell/sidebar_kit.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -99,6 +101,32 @@ TEST_F(ClientEntryTest, TheSidebarRowAndTheNarrowTopBarOpenTheLeaderboardAndBack
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientDesktopSidebar")));
     shown<ShellFloatingIcon>(QStringLiteral("homeTopLeaderboard"))->activate();
     ASSERT_TRUE(onLeaderboard());
+}
+
+// From the keyboard on a narrow window: the trophy goes with the home it
+// sits on, and the league page gives the focus to a control of its own, one
+// a screen reader reads (not to the page's scroll frame, read as nothing).
+TEST_F(ClientEntryTest, TheNarrowTopBarsTrophyOpenedWithReturnLeavesTheFocusOnAControlOfTheLeague) {
+    ASSERT_TRUE(signInClient(QSize(1000, 700)));
+    skipAutomaticTour();
+    app->activateWindow();
+    ShellFloatingIcon* trophy = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (trophy = shown<ShellFloatingIcon>(QStringLiteral("homeTopLeaderboard"))); }));
+    trophy->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(trophy->hasFocus());
+    QTest::keyClick(trophy, Qt::Key_Return);
+    ASSERT_TRUE(onLeaderboard());
+    auto* page = shown<LeaderboardScreen>();
+    const auto onControl = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !focused->isVisible() || !page->isAncestorOf(focused)) return false;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(focused);
+        return node && node->role() != QAccessible::Client && node->role() != QAccessible::Pane &&
+               !node->text(QAccessible::Name).trimmed().isEmpty();
+    };
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, onControl))
+        << "the focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
 }
 
 TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourOnTheHome) {
