@@ -8,6 +8,7 @@
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/heap_trim.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
@@ -253,6 +254,8 @@ void StaffDashboardScreen::placeLayout() {
         m_layouts->removeWidget(m_desktop);
         m_desktop->deleteLater();
         m_desktop = nullptr;
+        // Its register's rows and replies go with it: their pages go back to the system.
+        core::trimHeapSoon();
     }
 }
 
