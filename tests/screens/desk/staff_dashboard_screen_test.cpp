@@ -120,23 +120,29 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
     }
 }
 
-TEST_F(StaffDashboardTest, TheWorkspaceEndingBelowTheBreakpointGivesItsPagesBack) {
-    // Crossing the breakpoint ends the wide workspace and its register's
-    // rows: what they held goes back to the system once the program is quiet.
+TEST_F(StaffDashboardTest, TheWorkspaceMadeOrEndedAtTheBreakpointGivesItsPagesBack) {
+    // Crossing the breakpoint makes the wide workspace, or ends it and its
+    // register's rows: what the building left and what the rows held go back
+    // to the system once the program is quiet.
     ASSERT_TRUE(openDesk());
-    app->resize(QSize(1440, 900));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    ASSERT_NE(page()->desktop(), nullptr);
     clock.advance(core::kHeapTrimDelayMs);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     ASSERT_FALSE(core::heapTrimPending());
     const int before = core::heapTrimsDone();
+    app->resize(QSize(1440, 900));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_NE(page()->desktop(), nullptr);
+    EXPECT_TRUE(core::heapTrimPending()) << "the workspace was made and asked for no trim";
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
+    ASSERT_FALSE(core::heapTrimPending());
     app->resize(QSize(1000, 700));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     ASSERT_EQ(page()->desktop(), nullptr);
     EXPECT_TRUE(core::heapTrimPending()) << "the workspace went and asked for no trim";
     clock.advance(core::kHeapTrimDelayMs);
-    EXPECT_EQ(core::heapTrimsDone(), before + 1);
+    EXPECT_EQ(core::heapTrimsDone(), before + 2);
 }
 
 TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {

@@ -243,6 +243,8 @@ void StaffDashboardScreen::placeLayout() {
     if (wide && !m_desktop) {
         m_desktop = new StaffDesktopMerged(m_container);
         m_layouts->addWidget(m_desktop);
+        // Building its register's rows left their pieces behind: their pages go back to the system.
+        core::trimHeapSoon();
     }
     if (wide) {
         m_layouts->setCurrentWidget(m_desktop);
