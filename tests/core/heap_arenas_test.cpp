@@ -1,10 +1,15 @@
 // The cap on the allocator's arenas: threads started after it share the
 // arenas there are, however many run at once, instead of each keeping an
-// arena (and what it freed) of its own.
+// arena (and what it freed) of its own; and its thresholds, which a large
+// block freed leaves where they are.
 
 #include "core/heap_arenas.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <condition_variable>
 #include <cstdlib>
@@ -52,6 +57,22 @@ TEST(HeapArenas, ThreadsStartedAfterTheCapShareTheArenasThereAre) {
     // Once more: the count stays where it is.
     busyThreadsAtOnce(12);
     EXPECT_EQ(core::heapArenaCount(), after);
+}
+
+TEST(HeapArenas, ALargeBlockFreedLeavesTheThresholdsWhereTheyAre) {
+    // A year of payments' reply read and dropped: later blocks of a megabyte
+    // are still mapped on their own (and given back when freed), not carved
+    // from an arena that would keep them.
+    ASSERT_TRUE(core::boundHeapArenas());
+    void* reply = std::malloc(8u << 20);
+    std::memset(reply, 1, 8u << 20);
+    std::free(reply);
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    void* block = std::malloc(1u << 20);
+    std::memset(block, 1, 1u << 20);
+    const size_t mappedAfter = mallinfo2().hblkhd;
+    std::free(block);
+    EXPECT_GE(mappedAfter, mappedBefore + (1u << 20)) << "a megabyte came from an arena after a larger block was freed";
 }
 
 #endif
