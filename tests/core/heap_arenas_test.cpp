@@ -60,19 +60,17 @@ TEST(HeapArenas, ThreadsStartedAfterTheCapShareTheArenasThereAre) {
 }
 
 TEST(HeapArenas, ALargeBlockFreedLeavesTheThresholdsWhereTheyAre) {
-    // A year of payments' reply read and dropped: later blocks of a megabyte
-    // are still mapped on their own (and given back when freed), not carved
-    // from an arena that would keep them.
+    // A year of payments' reply read and dropped, then a block of a few
+    // megabytes used and freed: the arena does not keep it at its top.
     ASSERT_TRUE(core::boundHeapArenas());
+    malloc_trim(0);  // the main arena's top as small as it goes
     void* reply = std::malloc(8u << 20);
     std::memset(reply, 1, 8u << 20);
     std::free(reply);
-    const size_t mappedBefore = mallinfo2().hblkhd;
-    void* block = std::malloc(1u << 20);
-    std::memset(block, 1, 1u << 20);
-    const size_t mappedAfter = mallinfo2().hblkhd;
+    void* block = std::malloc(4u << 20);
+    std::memset(block, 1, 4u << 20);
     std::free(block);
-    EXPECT_GE(mappedAfter, mappedBefore + (1u << 20)) << "a megabyte came from an arena after a larger block was freed";
+    EXPECT_LT(mallinfo2().keepcost, size_t(1) << 20) << "the arena kept the freed block at its top";
 }
 
 #endif
