@@ -1,10 +1,15 @@
 // The cap on the allocator's arenas: threads started after it share the
 // arenas there are, however many run at once, instead of each keeping an
-// arena (and what it freed) of its own.
+// arena (and what it freed) of its own; and its thresholds, which a large
+// block freed leaves where they are.
 
 #include "core/heap_arenas.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <condition_variable>
 #include <cstdlib>
@@ -52,6 +57,20 @@ TEST(HeapArenas, ThreadsStartedAfterTheCapShareTheArenasThereAre) {
     // Once more: the count stays where it is.
     busyThreadsAtOnce(12);
     EXPECT_EQ(core::heapArenaCount(), after);
+}
+
+TEST(HeapArenas, ALargeBlockFreedLeavesTheThresholdsWhereTheyAre) {
+    // A year of payments' reply read and dropped, then a block of a few
+    // megabytes used and freed: the arena does not keep it at its top.
+    ASSERT_TRUE(core::boundHeapArenas());
+    malloc_trim(0);  // the main arena's top as small as it goes
+    void* reply = std::malloc(8u << 20);
+    std::memset(reply, 1, 8u << 20);
+    std::free(reply);
+    void* block = std::malloc(4u << 20);
+    std::memset(block, 1, 4u << 20);
+    std::free(block);
+    EXPECT_LT(mallinfo2().keepcost, size_t(1) << 20) << "the arena kept the freed block at its top";
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "core/log.h"
 #include "core/clock.h"
+#include "core/heap_trim.h"
 #include "core/prefs.h"
 #include "services/storage_service.h"
 #include "support/backend_test.h"
@@ -446,6 +447,27 @@ TEST_F(ApiClientTest, LargeBodiesAreDecodedOffTheUiThreadWithTheSameResult) {
         ASSERT_TRUE(e.response());
         EXPECT_TRUE(e.response()->map().contains("calendar_events"));
     }
+}
+
+TEST_F(ApiClientTest, ALargeBodyReadAsksForTheHeapsTrimOnceTheCallerHasIt) {
+    // What a large body's bytes and decode freed goes back to the system once
+    // the program is quiet; a small body's leaves the allocator as it is.
+    QJsonArray events;
+    for (int i = 0; i < 6000; ++i)
+        events.append(QJsonObject{{"id", QString::number(i)}, {"title", QStringLiteral("Lezione di gruppo %1").arg(i)}});
+    const QByteArray big = QJsonDocument(QJsonObject{{"calendar_events", events}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(big.size(), 256 * 1024);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/big"), fake::Reply::text(big, 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/small"), fake::Reply::json(QJsonObject{{"ok", true}}));
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_FALSE(core::heapTrimPending());
+    run(api->get(QStringLiteral("/api/small")));
+    EXPECT_FALSE(core::heapTrimPending()) << "a small body asked for a trim";
+    const int before = core::heapTrimsDone();
+    EXPECT_EQ(run(api->get(QStringLiteral("/api/big"))).map().value("calendar_events").toArray().size(), 6000);
+    EXPECT_TRUE(core::heapTrimPending()) << "a large body asked for no trim";
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
 }
 
 TEST_F(ApiClientTest, DestroyingTheClientEndsTheCallsOnTheWire) {

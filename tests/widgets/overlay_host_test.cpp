@@ -2,6 +2,8 @@
 
 #include "widgets/overlay_fixture.h"
 
+#include "core/heap_trim.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLabel>
@@ -93,6 +95,30 @@ TEST_F(OverlayHostTest, EntriesStackInInsertionOrderAndLeaveAtOnce) {
     host->remove(a);
     host->remove(c);
     EXPECT_FALSE(host->isVisible());  // an empty overlay is out of the way
+}
+
+TEST_F(OverlayHostTest, AnEntryThatLeavesAsksForTheHeapsTrim) {
+    // A closed sheet's rows and replies are freed with it: their pages go
+    // back to the system once the program is quiet, for an entry removed and
+    // for one its owner deleted.
+    OverlayHost* host = OverlayHost::of(window.get());
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_FALSE(core::heapTrimPending());
+    QWidget* sheet = sizedEntry(QStringLiteral("sheet"), {300, 200});
+    host->insert(sheet, modal());
+    EXPECT_FALSE(core::heapTrimPending()) << "an entry that comes asked for a trim";
+    const int before = core::heapTrimsDone();
+    host->remove(sheet);
+    EXPECT_TRUE(core::heapTrimPending());
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
+    QWidget* deleted = sizedEntry(QStringLiteral("deleted"), {300, 200});
+    host->insert(deleted, modal());
+    delete deleted;
+    settle();
+    EXPECT_TRUE(core::heapTrimPending());
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(core::heapTrimsDone(), before + 2);
 }
 
 TEST_F(OverlayHostTest, PointerReachesTheWindowOnlyThroughPassThroughParts) {

@@ -1,5 +1,5 @@
-// The cap on the allocator's arenas (see heap_arenas.h) and their count,
-// read from the allocator's own report.
+// The cap on the allocator's arenas and its held thresholds (see
+// heap_arenas.h), and the arenas' count, read from the allocator's own report.
 #include "core/heap_arenas.h"
 
 #include <cstdio>
@@ -14,7 +14,9 @@ namespace core {
 
 bool boundHeapArenas(int arenas) {
 #if defined(__GLIBC__)
-    return arenas > 0 && mallopt(M_ARENA_MAX, arenas) == 1;
+    if (arenas <= 0 || mallopt(M_ARENA_MAX, arenas) != 1) return false;
+    // Set, they no longer follow the largest block freed.
+    return mallopt(M_MMAP_THRESHOLD, kHeapMapBlocksFrom) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapGiveTopFrom) == 1;
 #else
     (void)arenas;
     return false;

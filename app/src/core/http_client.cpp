@@ -4,6 +4,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/clock.h"
+#include "core/heap_trim.h"
 #include "core/json.h"
 
 #include <QUuid>
@@ -404,6 +405,9 @@ void HttpCall::onFinished() {
                 watcher->deleteLater();
                 r.data = watcher->result();
                 settle(std::move(r));
+                // The body's bytes and the decode's own pieces are free once
+                // the caller has read the reply: their pages go back then.
+                core::trimHeapSoon();
             });
             const QByteArray bytes = r.bytes;
             const Headers headers = r.headers;

@@ -2,6 +2,7 @@
 #include "widgets/overlay_host_teardown.h"
 
 #include "core/close_hold.h"
+#include "core/heap_trim.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/page_focus.h"
@@ -273,6 +274,8 @@ void OverlayHost::remove(QWidget* entry) {
         }
         if (m_slots.isEmpty()) hide();
         if (!slot.frame) updateInput();
+        // What the entry held (a sheet's rows, its replies) is freed with it.
+        core::trimHeapSoon();
         Q_EMIT entriesChanged();
         return;
     }

@@ -8,6 +8,7 @@
 #include "screens/desk/staff_enrolment_wizard.h"
 #include "screens/desk/staff_dashboard_screen.h"
 
+#include "core/heap_trim.h"
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_manual_check_in.h"
 #include "support/fake_backend.h"
@@ -117,6 +118,31 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
         EXPECT_EQ(shownIds(), order);
         keepShot(QStringLiteral("desk-members-%1x%2.png").arg(size.width()).arg(size.height()));
     }
+}
+
+TEST_F(StaffDashboardTest, TheWorkspaceMadeOrEndedAtTheBreakpointGivesItsPagesBack) {
+    // Crossing the breakpoint makes the wide workspace, or ends it and its
+    // register's rows: what the building left and what the rows held go back
+    // to the system once the program is quiet.
+    ASSERT_TRUE(openDesk());
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_FALSE(core::heapTrimPending());
+    const int before = core::heapTrimsDone();
+    app->resize(QSize(1440, 900));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_NE(page()->desktop(), nullptr);
+    EXPECT_TRUE(core::heapTrimPending()) << "the workspace was made and asked for no trim";
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
+    ASSERT_FALSE(core::heapTrimPending());
+    app->resize(QSize(1000, 700));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_EQ(page()->desktop(), nullptr);
+    EXPECT_TRUE(core::heapTrimPending()) << "the workspace went and asked for no trim";
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(core::heapTrimsDone(), before + 2);
 }
 
 TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {

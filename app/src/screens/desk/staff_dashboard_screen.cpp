@@ -8,6 +8,7 @@
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/heap_trim.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
@@ -242,6 +243,8 @@ void StaffDashboardScreen::placeLayout() {
     if (wide && !m_desktop) {
         m_desktop = new StaffDesktopMerged(m_container);
         m_layouts->addWidget(m_desktop);
+        // Building its register's rows left their pieces behind: their pages go back to the system.
+        core::trimHeapSoon();
     }
     if (wide) {
         m_layouts->setCurrentWidget(m_desktop);
@@ -253,6 +256,8 @@ void StaffDashboardScreen::placeLayout() {
         m_layouts->removeWidget(m_desktop);
         m_desktop->deleteLater();
         m_desktop = nullptr;
+        // Its register's rows and replies go with it: their pages go back to the system.
+        core::trimHeapSoon();
     }
 }
 
