@@ -103,15 +103,24 @@ QCoro::Task<void> CommentSession::load() {
     const QString postId = m_config.postId;
     const int limit = kLoadLimit;
     std::optional<QJsonObject> reply;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QJsonObject> loading = service->getPostComments(postId, limit);
         reply = co_await std::move(loading);
     } catch (...) {
         core::logLine(QStringLiteral("[Community] comments not loaded: ") + apiErrorText(std::current_exception()));
+        failure = std::current_exception();
     }
     if (!self || !m_view) co_return;
+    m_loadFailure = failure;
     if (reply) setLoaded(*reply);
     m_loading = false;
+    changed();
+}
+
+void CommentSession::setLoading() {
+    m_loading = true;
+    m_loadFailure = nullptr;
     changed();
 }
 
