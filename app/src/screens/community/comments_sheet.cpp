@@ -9,7 +9,6 @@
 #include "models/community_posts.h"
 #include "models/post_comments.h"
 #include "platform/crash_reporting.h"
-#include "widgets/load_error_view.h"
 #include "providers/community_providers.h"
 #include "screens/shell/page_registry.h"
 #include "utils/server_time.h"
@@ -212,17 +211,7 @@ void CommentsSheet::rebuild() {
     }
     if (m_session->items().isEmpty() && m_session->loadFailure()) {
         // A time-out or a server out of reach says so; any other failure the sheet's words.
-        LoadErrorView::Options options;
-        options.messageName = QStringLiteral("commentsSheetError");
-        options.retryName = QStringLiteral("commentsSheetRetry");
-        auto* failed = new LoadErrorView(m_session->loadFailure(), AppLang::t(QStringLiteral("Impossibile caricare i commenti")), options);
-        QPointer<CommentsSheet> again(this);
-        connect(failed, &LoadErrorView::retryRequested, this, [again] {
-            if (!again) return;
-            again->m_session->setLoading();
-            platform::runDetached(again->m_session->load());
-        });
-        m_list->addWidget(failed, 1);
+        m_list->addWidget(m_session->makeFailureView(QStringLiteral("commentsSheetError"), QStringLiteral("commentsSheetRetry")), 1);
         return;
     }
     if (m_session->items().isEmpty()) {

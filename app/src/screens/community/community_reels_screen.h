@@ -39,13 +39,13 @@
 #include <qcoro/qcorotask.h>
 
 namespace core {
-class AppActionButton;
 class ClockTimer;
 class ProviderContainer;
 }
 namespace platform {
 class MediaPlayer;
 }
+class AppActionButton;
 class ClockTween;
 class CommentComposer;
 class QLabel;

@@ -107,6 +107,11 @@ public:
     QCoro::Task<void> load();
     // Back to the waiting state before a load again ("Riprova" of a failed first load).
     void setLoading();
+    // What a list of the comments shows in their place after a first load
+    // that failed: the failure in words (a time-out, a server out of reach,
+    // else "Impossibile caricare i commenti") with "Riprova", which loads
+    // them again. The object names are the message's and the button's.
+    QWidget* makeFailureView(const QString& messageName, const QString& retryName);
     // Listens to new comment rows of the post on the live channel (nothing
     // without the hosted database). The viewer's own rows and the echoes of
     // texts being sent are taken as known; a row not listed reloads the
