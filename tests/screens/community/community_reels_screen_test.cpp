@@ -430,6 +430,73 @@ TEST_F(ReelsCommentsTest, GifsPicturesAndAFailedReloadThatKeepsTheList) {
     EXPECT_EQ(failing.shownBody(), QStringLiteral("failed"));
 }
 
+// A first read of the comments or of the likers that fails says why in
+// words a person can act on (a time-out, a server out of reach, or the
+// sheet's own sentence), with "Riprova" that reads again.
+TEST_F(ReelsCommentsTest, AFailedReadOfCommentsOrLikersSaysWhyAndRiprovaReadsAgain) {
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString comments;
+        QString likers;
+    };
+    const QString timedOut = QStringLiteral("Il server non ha risposto in tempo. Riprova.");
+    const QString noServer = QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.");
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), timedOut, timedOut},
+        {"no-server", fake::Reply::dropped(), noServer, noServer},
+        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare i commenti"),
+         QStringLiteral("Impossibile caricare i mi piace")},
+    };
+    const QString comments = QStringLiteral("/api/community/posts/p-301/comments");
+    const QString likers = QStringLiteral("/api/community/posts/p-301/likers");
+    auto retryOf = [](QWidget* sheet, const char* name) {
+        auto* retry = sheet->findChild<QWidget*>(QString::fromLatin1(name));
+        return retry && retry->isVisible() ? retry : nullptr;
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        auto failing = std::make_shared<bool>(true);
+        const fake::Reply reply = one.reply;
+        backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (*failing && (r.path == comments || r.path == likers)) return reply;
+            return std::nullopt;
+        });
+        ReelsCommentsSheet commentsSheet(c(), QStringLiteral("p-301"), false, {});
+        commentsSheet.resize(420, 600);
+        commentsSheet.show();
+        ReelsLikersSheet likersSheet(c(), QStringLiteral("p-301"), 3, {});
+        likersSheet.resize(420, 600);
+        likersSheet.show();
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !commentsSheet.loading() && !likersSheet.loading(); }));
+        EXPECT_EQ(commentsSheet.shownBody(), QStringLiteral("failed"));
+        auto* commentsText = commentsSheet.findChild<QLabel*>(QStringLiteral("reelsCommentsMessage"));
+        auto* likersText = likersSheet.findChild<QLabel*>(QStringLiteral("reelsLikersMessage"));
+        ASSERT_TRUE(commentsText && likersText);
+        EXPECT_EQ(commentsText->text(), one.comments);
+        EXPECT_TRUE(likersText->isVisible());
+        EXPECT_EQ(likersText->text(), one.likers);
+        QWidget* commentsRetry = retryOf(&commentsSheet, "reelsCommentsRetry");
+        QWidget* likersRetry = retryOf(&likersSheet, "reelsLikersRetry");
+        ASSERT_TRUE(commentsRetry && likersRetry) << "each failed read offers Riprova";
+
+        *failing = false;
+        const int commentReads = backend.count(kRlGet, comments);
+        const int likerReads = backend.count(kRlGet, likers);
+        QTest::mouseClick(commentsRetry, Qt::LeftButton);
+        QTest::mouseClick(likersRetry, Qt::LeftButton);
+        ASSERT_TRUE(backend.waitForRequests(kRlGet, comments, commentReads + 1)) << "Riprova reads the comments again";
+        ASSERT_TRUE(backend.waitForRequests(kRlGet, likers, likerReads + 1)) << "Riprova reads the likers again";
+        ASSERT_TRUE(waitUntil([&] { return !commentsSheet.loading() && !likersSheet.loading(); }));
+        EXPECT_EQ(commentsSheet.shownBody(), QStringLiteral("list"));
+        EXPECT_FALSE(likersSheet.failed());
+        EXPECT_FALSE(likersSheet.likers().isEmpty());
+        EXPECT_FALSE(retryOf(&commentsSheet, "reelsCommentsRetry"));
+        EXPECT_FALSE(retryOf(&likersSheet, "reelsLikersRetry"));
+        backend.setHandler({});
+    }
+}
+
 TEST_F(ReelsCommentsTest, TheLikersSheetListsFollowsAndOpensProfiles) {
     // Sara liked the reel too: she is the demo client's friend.
     QString opened;

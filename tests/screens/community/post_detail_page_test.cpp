@@ -725,3 +725,93 @@ TEST_F(PostDetailPageTest, ThePostVideoPlaysOnATapOrFromTheReelsWhereTheyLeftIt)
         settle();
     }
 }
+
+// The comments sheet's first read that fails says why (a time-out, a server
+// out of reach, or the sheet's own sentence), never "Nessun commento", with
+// "Riprova" that reads the comments again.
+TEST_F(PostDetailPageTest, ACommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare i commenti")},
+    };
+    const QString path = kPdComments;
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        auto failing = std::make_shared<bool>(true);
+        const fake::Reply reply = one.reply;
+        backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (*failing && r.path == path) return reply;
+            return std::nullopt;
+        });
+        PostCard* squat = card(QStringLiteral("p-102"));
+        ASSERT_TRUE(squat);
+        reveal(squat);
+        squat->commentButton()->click();
+        CommentsSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (sheet = visible<CommentsSheet>()) && !sheet->comments()->loading(); }));
+        EXPECT_EQ(shownText(QStringLiteral("commentsSheetError")), one.text);
+        EXPECT_EQ(sheet->emptyText(), QString()) << "not \"Nessun commento\"";
+        auto* retry = visible<QWidget>(QStringLiteral("commentsSheetRetry"));
+        ASSERT_TRUE(retry) << "a failed read offers Riprova";
+        *failing = false;
+        const int reads = backend.count(QStringLiteral("GET"), path);
+        click(retry);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, reads + 1)) << "Riprova reads the comments again";
+        ASSERT_TRUE(waitUntil([&] { return !sheet->comments()->loading() && sheet->rows().size() == 6; }));
+        EXPECT_FALSE(visible<QWidget>(QStringLiteral("commentsSheetError")));
+        backend.setHandler({});
+        closeOverlays();
+    }
+}
+
+// The post page's own comment list after a first read that failed says why,
+// never an empty list, and "Riprova" reads the comments again.
+TEST_F(PostDetailPageTest, ThePagesCommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare i commenti")},
+    };
+    const QString path = kPdComments;
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        auto failing = std::make_shared<bool>(true);
+        const fake::Reply reply = one.reply;
+        backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (*failing && r.path == path) return reply;
+            return std::nullopt;
+        });
+        PostCard* squat = card(QStringLiteral("p-102"));
+        ASSERT_TRUE(squat);
+        reveal(squat);
+        QTest::mouseClick(squat, Qt::LeftButton, {}, QPoint(squat->width() / 2, 60));
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && !page()->comments()->loading(); }));
+        EXPECT_EQ(shownText(QStringLiteral("postCommentsError")), one.text);
+        EXPECT_TRUE(page()->commentRows().isEmpty());
+        auto* retry = visible<QWidget>(QStringLiteral("postCommentsRetry"));
+        ASSERT_TRUE(retry) << "a failed read offers Riprova";
+        *failing = false;
+        const int reads = backend.count(QStringLiteral("GET"), path);
+        click(retry);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, reads + 1)) << "Riprova reads the comments again";
+        ASSERT_TRUE(waitUntil([&] { return !page()->comments()->loading() && !page()->commentRows().isEmpty(); }));
+        EXPECT_FALSE(visible<QWidget>(QStringLiteral("postCommentsError")));
+        backend.setHandler({});
+        QTest::keyClick(page(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return page() == nullptr; })) << "Escape leaves the post page";
+    }
+}

@@ -75,3 +75,43 @@ TEST_F(PublicPostPreviewTest, APostWithoutALinkSaysSoAndAnEmptyReplyIsNotFound) 
     EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpCreate")));
     EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpLogin")));
 }
+
+// A read that fails says why in words a person can act on (a time-out, a
+// server out of reach, or the page's own sentence), with "Riprova" that
+// reads the post again.
+TEST_F(PublicPostPreviewTest, AFailedReadSaysWhyAndRiprovaReadsAgain) {
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare il post")},
+    };
+    const QString path = QStringLiteral("/api/community/posts/p-102/public");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto failing = std::make_shared<bool>(true);
+        const fake::Reply reply = c.reply;
+        backend.setHandler([path, failing, reply](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (*failing && r.path == path) return reply;
+            return std::nullopt;
+        });
+        PostByIdPage* page = openLink(QStringLiteral("p-102"), "failed");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(shownText(QStringLiteral("postLinkMessage")), c.text);
+        if (QLatin1String(c.name) == QLatin1String("timed-out")) keep(QStringLiteral("post-link-timed-out"));
+        auto* retry = visible<QWidget>(QStringLiteral("postLinkRetry"));
+        ASSERT_TRUE(retry) << "a failed read offers Riprova";
+        *failing = false;
+        const int reads = backend.count(QStringLiteral("GET"), path);
+        click(retry);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, reads + 1)) << "Riprova reads again";
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !page->loading() && page->state() == QLatin1String("preview"); }));
+        backend.setHandler({});
+        app->router()->go(QStringLiteral("/login"));
+        settle();
+    }
+}

@@ -773,3 +773,52 @@ INSTANTIATE_TEST_SUITE_P(ReopenedOrRestarted, TrainerPlanResumeTest,
                          [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.what); });
 
 }  // namespace trainer_plan_purchase_test
+
+// A read of the showcased mentions that fails says why in the tab, in words
+// a person can act on (a time-out, a server out of reach, or the tab's own
+// sentence), with "Riprova" that reads them again.
+TEST_F(UserProfileTest, AFailedReadOfTheMentionsSaysWhyAndRiprovaReadsAgain) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare le menzioni")},
+    };
+    const QString id = QStringLiteral("g1-m2");
+    const QString mentions = QStringLiteral("/api/community/users/g1-m2/showcased-mentions");
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        auto failing = std::make_shared<bool>(true);
+        const fake::Reply reply = one.reply;
+        backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (*failing && r.path == mentions) return reply;
+            return std::nullopt;
+        });
+        const int before = backend.count(kUpGet, mentions);
+        UserProfileScreen* page = openPage(QStringLiteral("/user/") + id, id);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(backend.waitForRequests(kUpGet, mentions, before + 1));
+        page->setTab(2);
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page->mentionsFailed(); }));
+        settle();
+        EXPECT_EQ(shownText(QStringLiteral("userProfileMentionsError")), one.text);
+        EXPECT_FALSE(visible<QLabel>(QStringLiteral("userProfileEmpty"))) << "not \"Nessuna menzione\"";
+        auto* retry = visible<QWidget>(QStringLiteral("userProfileMentionsRetry"));
+        ASSERT_TRUE(retry) << "a failed read offers Riprova";
+        *failing = false;
+        const int reads = backend.count(kUpGet, mentions);
+        click(retry);
+        ASSERT_TRUE(backend.waitForRequests(kUpGet, mentions, reads + 1)) << "Riprova reads the mentions again";
+        ASSERT_TRUE(waitUntil([&] { return !page->mentionsFailed(); }));
+        settle();
+        EXPECT_FALSE(visible<QWidget>(QStringLiteral("userProfileMentionsError")));
+        backend.setHandler({});
+        app->router()->go(QStringLiteral("/home"));
+        settle();
+    }
+}

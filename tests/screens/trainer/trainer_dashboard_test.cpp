@@ -232,6 +232,49 @@ TEST_F(TrainerDashboardTest, AFirstLoadThatTimesOutSaysSoWithRiprova) {
     ASSERT_TRUE(waitUntil([&] { return dashboard() && dashboard()->bundle(); }));
 }
 
+// The split picker's read that fails says why (a time-out, a server out of
+// reach, or the picker's own sentence) with "Riprova" that reads the splits again.
+TEST_F(TrainerDashboardTest, ASplitPickerReadThatFailsSaysWhyAndRiprovaReadsAgain) {
+    ASSERT_TRUE(openDashboard());
+    TrainerDashboardScreen* d = dashboard();
+    clickClient(d->desktopList(), kGiulia);
+    ASSERT_TRUE(waitPanel());
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare gli split")},
+    };
+    const QString splits = QStringLiteral("/api/trainer/splits");
+    // Each failure in turn: the first from opening the picker, the next ones from its Riprova.
+    auto failing = std::make_shared<std::optional<fake::Reply>>(cases.first().reply);
+    backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (*failing && r.path == splits) return **failing;
+        return std::nullopt;
+    });
+    click(waitShown(QStringLiteral("changeSplitButton")));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& one = cases[i];
+        SCOPED_TRACE(one.name);
+        QWidget* retry = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            retry = shown<QWidget>(QStringLiteral("splitPickerRetry"));
+            return retry && labelText(QStringLiteral("splitPickerError")) == one.text;
+        }, 500)) << labelText(QStringLiteral("splitPickerError")).toStdString();
+        *failing = i + 1 < cases.size() ? std::optional<fake::Reply>(cases[i + 1].reply) : std::nullopt;
+        const int reads = backend.count(kGet, splits);
+        click(retry);
+        ASSERT_TRUE(backend.waitForRequests(kGet, splits, reads + 1)) << "Riprova reads the splits again";
+    }
+    ASSERT_TRUE(waitUntil([&] { return allShown<QWidget>(QStringLiteral("splitPickerRow")).size() == 20; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("splitPickerError")));
+    backend.setHandler({});
+}
+
 TEST_F(TrainerDashboardTest, AssigningASplitUpdatesTheCardAndTheUpcomingWorkouts) {
     ASSERT_TRUE(openDashboard());
     TrainerDashboardScreen* d = dashboard();

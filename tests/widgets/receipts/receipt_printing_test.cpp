@@ -166,6 +166,35 @@ TEST_F(ReceiptPrintingTest, AFailedFetchByIdFallsBackToTheLinkOrSaysSo) {
     EXPECT_EQ(shown(QStringLiteral("receiptPrintYes")), nullptr);
 }
 
+// A receipt that cannot be fetched says why (a time-out, a server out of
+// reach, or the fixed sentence for any other failure), the words the
+// caller's toast shows; nothing is asked or printed.
+TEST_F(ReceiptPrintingTest, AFetchThatFailsSaysWhyInItsToastText) {
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"refused", fake::Reply::detail(500, QStringLiteral("errore")), QStringLiteral("Impossibile scaricare la ricevuta dal server.")},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), kPdfPath, one.reply);
+        result.reset();
+        startPrint(view, std::nullopt);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return result.done; }));
+        ASSERT_TRUE(result.value && *result.value);
+        EXPECT_FALSE((*result.value)->success);
+        EXPECT_EQ((*result.value)->error, one.text);
+        EXPECT_EQ(shown(QStringLiteral("receiptPrintYes")), nullptr);
+        EXPECT_TRUE(printers->jobs().isEmpty()) << "nothing printed";
+    }
+}
+
 TEST_F(ReceiptPrintingTest, AViewGoneDuringTheFetchLeavesTheQuestionToItsWindow) {
     backend.clearScripts();
     backend.script(QStringLiteral("GET"), kPdfPath, fake::Reply::text(pdf, 200, "application/pdf").heldBack());

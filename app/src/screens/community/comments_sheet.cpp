@@ -209,6 +209,11 @@ void CommentsSheet::rebuild() {
         m_list->addStretch(1);
         return;
     }
+    if (m_session->items().isEmpty() && m_session->loadFailure()) {
+        // A time-out or a server out of reach says so; any other failure the sheet's words.
+        m_list->addWidget(m_session->makeFailureView(QStringLiteral("commentsSheetError"), QStringLiteral("commentsSheetRetry")), 1);
+        return;
+    }
     if (m_session->items().isEmpty()) {
         m_empty = ui::text(AppLang::t(QStringLiteral("Nessun commento")), ui::TextStyle::of(13.5, 600, ClientColors::textTertiary()));
         m_empty->setObjectName(QStringLiteral("commentsSheetEmpty"));

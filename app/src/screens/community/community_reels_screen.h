@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -44,6 +45,7 @@ class ProviderContainer;
 namespace platform {
 class MediaPlayer;
 }
+class AppActionButton;
 class ClockTween;
 class CommentComposer;
 class QLabel;
@@ -291,7 +293,8 @@ private:
 // height, 0.4 to 0.95) or the wide layout's column. Loads 50 comments, and
 // again after each comment it sends (text, GIF, sticker or picture, one at
 // a time). A reload that fails keeps the comments already shown; the
-// failure text shows only when none are.
+// failure text (a time-out or a server out of reach in those words) and
+// "Riprova" show only when none are.
 class ReelsCommentsSheet : public QWidget {
     Q_OBJECT
 public:
@@ -324,6 +327,8 @@ private:
     QCoro::Task<void> submit(QString text, std::optional<QString> fileUrl, std::optional<QString> imageObjectPath,
                              std::optional<QString> mediaType);
     void showBody();
+    // "Riprova" of a failed first load: reads the comments again.
+    void retry();
 
     core::ProviderContainer& m_container;
     QString m_postId;
@@ -332,8 +337,10 @@ private:
     QList<QJsonObject> m_comments;
     bool m_loading = true;
     bool m_failed = false;
+    std::exception_ptr m_failure;  // the last failed load's error
     bool m_sending = false;
     QLabel* m_message = nullptr;
+    AppActionButton* m_retry = nullptr;
     QWidget* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_list = nullptr;
@@ -341,7 +348,9 @@ private:
 };
 
 // Who liked a reel (100 at most), with "Amico" chips and follow buttons; a
-// row other than one's own closes the sheet and opens that profile.
+// row other than one's own closes the sheet and opens that profile. A failed
+// read says why (a time-out or a server out of reach in those words) with
+// "Riprova".
 class ReelsLikersSheet : public QWidget {
     Q_OBJECT
 public:
@@ -366,6 +375,8 @@ protected:
 private:
     void showList();
     void showFollowChange(const FollowChange& change);
+    // "Riprova" of a failed read: reads the likers again.
+    void retry();
 
     core::ProviderContainer& m_container;
     QString m_postId;
@@ -374,7 +385,9 @@ private:
     QList<QJsonObject> m_likers;
     bool m_loading = true;
     bool m_failed = false;
+    std::exception_ptr m_failure;  // the failed read's error
     QVBoxLayout* m_list = nullptr;
     QLabel* m_message = nullptr;
+    AppActionButton* m_retry = nullptr;
     QWidget* m_spinner = nullptr;
 };

@@ -16,7 +16,9 @@
 #include "providers/follow_providers.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
+#include "utils/api_error_text.h"
 #include "utils/reply_details.h"
+#include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -202,6 +204,13 @@ ReelsCommentsSheet::ReelsCommentsSheet(core::ProviderContainer& container, QStri
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     stack->addWidget(m_message, 1);
+    QPointer<ReelsCommentsSheet> retryGuard(this);
+    m_retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [retryGuard] {
+        if (retryGuard) retryGuard->retry();
+    });
+    m_retry->setObjectName(QStringLiteral("reelsCommentsRetry"));
+    // Failed: the message above the middle, "Riprova" below it (each half of the space).
+    stack->addWidget(m_retry, 1, Qt::AlignHCenter | Qt::AlignTop);
     m_scroll = new QScrollArea();
     m_scroll->setObjectName(QStringLiteral("reelsCommentsList"));
     m_scroll->setWidgetResizable(true);
@@ -259,8 +268,12 @@ void ReelsCommentsSheet::showBody() {
     const QString shown = shownBody();
     m_spinner->setVisible(shown == QLatin1String("loading"));
     m_message->setVisible(shown == QLatin1String("failed") || shown == QLatin1String("empty"));
-    m_message->setText(AppLang::t(shown == QLatin1String("failed") ? QStringLiteral("Impossibile caricare i commenti")
-                                                                    : QStringLiteral("Nessun commento — inizia tu")));
+    // A time-out or a server out of reach says so; any other failure the sheet's words.
+    m_message->setText(shown == QLatin1String("failed")
+                           ? loadFailureText(m_failure, AppLang::t(QStringLiteral("Impossibile caricare i commenti")))
+                           : AppLang::t(QStringLiteral("Nessun commento — inizia tu")));
+    m_retry->setVisible(shown == QLatin1String("failed"));
+    m_message->setAlignment(shown == QLatin1String("failed") ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignCenter);
     m_scroll->setVisible(shown == QLatin1String("list"));
     if (shown != QLatin1String("list")) return;
     ui::clear(m_list);
@@ -272,15 +285,18 @@ QCoro::Task<void> ReelsCommentsSheet::load() {
     QPointer<ReelsCommentsSheet> self(this);
     QJsonObject reply;
     bool ok = true;
+    std::exception_ptr failure;
     try {
         const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         if (!service) throw std::runtime_error("no client service");
         reply = co_await service->getPostComments(m_postId, kLoadLimit);
     } catch (...) {
         ok = false;
+        failure = std::current_exception();
     }
     if (!self) co_return;
     m_loading = false;
+    m_failure = failure;
     if (ok) {
         m_failed = false;
         m_comments.clear();
@@ -292,6 +308,14 @@ QCoro::Task<void> ReelsCommentsSheet::load() {
         m_failed = true;
     }
     showBody();
+}
+
+void ReelsCommentsSheet::retry() {
+    if (m_loading) return;
+    m_loading = true;
+    m_failed = false;
+    showBody();
+    platform::runDetached(load());
 }
 
 QCoro::Task<void> ReelsCommentsSheet::send() {
@@ -404,6 +428,13 @@ ReelsLikersSheet::ReelsLikersSheet(core::ProviderContainer& container, QString p
     m_message->setAlignment(Qt::AlignCenter);
     m_message->hide();
     column->addWidget(m_message, 1);
+    QPointer<ReelsLikersSheet> retryGuard(this);
+    m_retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [retryGuard] {
+        if (retryGuard) retryGuard->retry();
+    });
+    m_retry->setObjectName(QStringLiteral("reelsLikersRetry"));
+    ui::setShown(m_retry, false);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -426,16 +457,19 @@ QCoro::Task<void> ReelsLikersSheet::load() {
     QPointer<ReelsLikersSheet> self(this);
     QJsonObject reply;
     bool ok = true;
+    std::exception_ptr failure;
     try {
         const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         if (!service) throw std::runtime_error("no client service");
         reply = co_await service->getPostLikers(m_postId, kLoadLimit);
     } catch (...) {
         ok = false;
+        failure = std::current_exception();
     }
     if (!self) co_return;
     m_loading = false;
     m_failed = !ok;
+    m_failure = failure;
     if (ok) {
         m_likers.clear();
         for (const QJsonValue& v : reply.value(RSL1("likers")).toArray())
@@ -444,9 +478,20 @@ QCoro::Task<void> ReelsLikersSheet::load() {
     showList();
 }
 
+void ReelsLikersSheet::retry() {
+    if (m_loading) return;
+    m_loading = true;
+    m_failed = false;
+    showList();
+    platform::runDetached(load());
+}
+
 void ReelsLikersSheet::showList() {
     m_spinner->setVisible(m_loading);
+    // A time-out or a server out of reach says so; any other failure the sheet's words.
+    if (m_failed) m_message->setText(loadFailureText(m_failure, AppLang::t(QStringLiteral("Impossibile caricare i mi piace"))));
     m_message->setVisible(m_failed);
+    m_retry->setVisible(m_failed);
     ui::clear(m_list);
     if (m_failed) return;
     QPointer<ReelsLikersSheet> self(this);

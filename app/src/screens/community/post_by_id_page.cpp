@@ -19,6 +19,7 @@
 #include "screens/shell/page_registry.h"
 #include "widgets/sign_up_cta_buttons.h"
 #include "services/client_service.h"
+#include "utils/api_error_text.h"
 #include "utils/reply_details.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
@@ -117,6 +118,7 @@ QCoro::Task<void> PostByIdPage::load() {
     m_post = post;
     m_membersOnly = !post && failure && replyStatusOf(failure) == 403;
     m_notFound = !post && !failure;
+    m_failure = post ? std::exception_ptr() : failure;
     m_loading = false;
     render();
 }
@@ -182,7 +184,8 @@ QWidget* PostByIdPage::failureView() {
     auto* text = ui::text(m_noRight       ? QStringLiteral("Il tuo ruolo non include l'area Community")
                           : m_membersOnly ? AppLang::t(QStringLiteral("Riservato ai membri della palestra"))
                           : m_notFound    ? AppLang::t(QStringLiteral("Post non trovato"))
-                                          : AppLang::t(QStringLiteral("Impossibile caricare il post")),
+                                          // A time-out or a server out of reach says so; any other failure the page's words.
+                                          : loadFailureText(m_failure, AppLang::t(QStringLiteral("Impossibile caricare il post"))),
                           ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
     text->setObjectName(QStringLiteral("postLinkMessage"));
     text->setAlignment(Qt::AlignCenter);
@@ -198,6 +201,15 @@ QWidget* PostByIdPage::failureView() {
         reason->setWordWrap(true);
         inner->addWidget(reason);
     }
+    if (!m_noRight && !m_membersOnly && !m_notFound) {
+        // A failed read can be tried again from here.
+        inner->addSpacing(px(16));
+        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+            if (self) self->retry();
+        });
+        retry->setObjectName(QStringLiteral("postLinkRetry"));
+        inner->addWidget(retry, 0, Qt::AlignHCenter);
+    }
     if (m_membersOnly && !m_signedIn) {
         inner->addSpacing(px(16));
         QWidget* buttons = signUpCtaButtons(this);
@@ -207,6 +219,15 @@ QWidget* PostByIdPage::failureView() {
     column->addLayout(inner);
     column->addStretch(2);
     return view;
+}
+
+void PostByIdPage::retry() {
+    if (m_loading || m_noRight) return;
+    m_loading = true;
+    m_failure = nullptr;
+    m_loadStarted = false;
+    render();
+    loadWhenAllowed();
 }
 
 QWidget* PostByIdPage::previewView() { return new PublicPostPreview(m_container, *m_post); }

@@ -5,8 +5,10 @@
 // read-only copy (PublicPostPreview) to a visitor, and switches
 // between the two when the session changes. A post of a gym the reader is
 // not a member of answers 403: "Riservato ai membri della palestra" (with
-// the sign-up buttons for a visitor); any other failure "Impossibile
-// caricare il post"; a reply without a post "Post non trovato".
+// the sign-up buttons for a visitor); a time-out or a server out of reach
+// says so ("Il server non ha risposto in tempo. Riprova."), any other
+// failure "Impossibile caricare il post", both with "Riprova" that reads
+// again; a reply without a post "Post non trovato".
 //
 // The page holds the rights of the Community reached from the sidebar: a
 // staff member whose role leaves the Community out reads "Il tuo ruolo non
@@ -17,6 +19,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -47,6 +50,8 @@ private:
     QCoro::Task<void> load();
     void render();
     QWidget* failureView();
+    // "Riprova" of a failed read: reads the post again.
+    void retry();
     QWidget* previewView();
 
     core::ProviderContainer& m_container;
@@ -56,6 +61,7 @@ private:
     bool m_loading = true;
     bool m_membersOnly = false;
     bool m_notFound = false;  // a reply without a post
+    std::exception_ptr m_failure;  // the failed read's error (none once read)
     bool m_signedIn = false;
     bool m_loadStarted = false;
     bool m_noRight = false;

@@ -491,6 +491,11 @@ void PostDetailPage::rebuildComments() {
         m_commentsBox->addWidget(m_commentsSpinner, 0, Qt::AlignHCenter);
         return;
     }
+    if (m_session->items().isEmpty() && m_session->loadFailure()) {
+        // A first read that failed says why, with Riprova, instead of an empty list.
+        m_commentsBox->addWidget(m_session->makeFailureView(QStringLiteral("postCommentsError"), QStringLiteral("postCommentsRetry")));
+        return;
+    }
     const QList<CommentItem>& items = m_session->items();
     const QList<QJsonObject> maps = m_session->maps();
     const QList<comments::ThreadedEntry> entries = comments::threadComments(maps, m_session->expandedThreads());

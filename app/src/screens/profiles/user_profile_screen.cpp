@@ -280,10 +280,12 @@ QCoro::Task<void> UserProfileScreen::loadShowcasedMentions() {
             if (v.isObject()) list.append(v.toObject());
         self->m_mentions = list;
         self->m_mentionsFailed = false;
+        self->m_mentionsFailure = nullptr;
     } catch (...) {
         core::logLine(QStringLiteral("[UserProfile] showcased mentions failed: ") + apiErrorText(std::current_exception()));
         if (!self) co_return;
         self->m_mentionsFailed = true;
+        self->m_mentionsFailure = std::current_exception();
     }
     if (self->m_tab == 2) self->rebuildList();
 }
@@ -794,8 +796,23 @@ void UserProfileScreen::rebuildList() {
     if (user_profile::isLocked(*m_profile)) return;
     m_pending = tabPosts();
     if (m_pending.isEmpty()) {
+        if (m_tab == 2 && m_mentionsFailed) {
+            // A time-out or a server out of reach says so; any other failure the tab's words; "Riprova" reads them again.
+            LoadErrorView::Options options;
+            options.messageName = QStringLiteral("userProfileMentionsError");
+            options.retryName = QStringLiteral("userProfileMentionsRetry");
+            auto* failed = new LoadErrorView(m_mentionsFailure, AppLang::t(QStringLiteral("Impossibile caricare le menzioni")), options);
+            failed->setContentsMargins(0, px(24), 0, px(24));
+            QPointer<UserProfileScreen> self(this);
+            connect(failed, &LoadErrorView::retryRequested, this, [self] {
+                if (!self) return;
+                platform::runDetached(self->loadShowcasedMentions());
+            });
+            m_listColumn->addWidget(failed);
+            return;
+        }
         QString text = m_tab == 0 ? QStringLiteral("Nessun post") : m_tab == 1 ? QStringLiteral("Nessuna foto") : QString();
-        if (m_tab == 2) text = m_mentionsFailed ? QStringLiteral("Impossibile caricare le menzioni") : QStringLiteral("Nessuna menzione");
+        if (m_tab == 2) text = QStringLiteral("Nessuna menzione");
         QLabel* empty = ui::text(AppLang::t(text), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
         empty->setObjectName(QStringLiteral("userProfileEmpty"));
         empty->setAlignment(Qt::AlignCenter);

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,6 +179,7 @@ private:
     quint64 m_subsGeneration = 0;
     QList<QJsonObject> m_mentions;
     bool m_mentionsFailed = false;
+    std::exception_ptr m_mentionsFailure;  // the failed read of the mentions
     int m_tab = 0;
     bool m_infoExpanded = false;
     bool m_messaging = false;

@@ -16,6 +16,7 @@
 #include "screens/trainer/client_assessment_form.h"
 #include "providers/trainer_data_providers.h"
 #include "services/trainer_service.h"
+#include "utils/api_error_text.h"
 #include "utils/cardio.h"
 #include "utils/client_log_rules.h"
 #include "widgets/app_sheets.h"
@@ -23,6 +24,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/library/exercise_share_consent.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/tinted_box.h"
 
 #include <QGridLayout>
@@ -31,11 +33,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <functional>
 
 namespace cl = client_log;
 
@@ -142,8 +147,9 @@ protected:
 // The split picker: the list known now at once, the fetched one when it arrives.
 class SplitPickerSheet : public QWidget {
 public:
-    SplitPickerSheet(std::optional<QList<QJsonObject>> known, DialogRoute<QJsonObject> route)
-        : m_list(std::move(known)), m_route(route) {
+    // retry: reads the list again after a failed read ("Riprova").
+    SplitPickerSheet(std::optional<QList<QJsonObject>> known, DialogRoute<QJsonObject> route, std::function<void(SplitPickerSheet*)> retry)
+        : m_list(std::move(known)), m_route(route), m_retry(std::move(retry)) {
         setObjectName(QStringLiteral("splitPickerSheet"));
         auto* col = new QVBoxLayout(this);
         ui::padding(col, 18, 10, 18, 18);
@@ -158,10 +164,12 @@ public:
     void arrived(QList<QJsonObject> list) {
         m_list = std::move(list);
         m_failed = false;
+        m_failure = nullptr;
         refresh();
     }
-    void failed() {
+    void failed(std::exception_ptr failure) {
         m_failed = true;
+        m_failure = std::move(failure);
         refresh();
     }
 
@@ -169,7 +177,21 @@ private:
     void refresh() {
         ui::clear(m_body);
         if (m_failed) {
-            m_body->addWidget(logTabCentred(AppLang::t(QStringLiteral("Impossibile caricare gli split")), QStringLiteral("splitPickerError")));
+            // A time-out or a server out of reach says so; any other failure the picker's words.
+            LoadErrorView::Options options;
+            options.messageName = QStringLiteral("splitPickerError");
+            options.retryName = QStringLiteral("splitPickerRetry");
+            auto* failedView = new LoadErrorView(m_failure, AppLang::t(QStringLiteral("Impossibile caricare gli split")), options);
+            QPointer<SplitPickerSheet> self(this);
+            connect(failedView, &LoadErrorView::retryRequested, this, [self] {
+                if (!self || !self->m_retry) return;
+                self->m_failed = false;
+                self->m_failure = nullptr;
+                self->m_list.reset();
+                self->refresh();
+                self->m_retry(self.data());
+            });
+            m_body->addWidget(failedView, 1);
             return;
         }
         if (!m_list) {
@@ -216,7 +238,9 @@ private:
 
     std::optional<QList<QJsonObject>> m_list;
     bool m_failed = false;
+    std::exception_ptr m_failure;  // the failed read's error
     DialogRoute<QJsonObject> m_route;
+    std::function<void(SplitPickerSheet*)> m_retry;
     QVBoxLayout* m_body;
 };
 
@@ -227,14 +251,16 @@ QString logTabAssignedText(const QString& name) {
 QCoro::Task<void> logTabFetchSplits(QPointer<SplitPickerSheet> sheet, QCoro::Task<QList<QJsonObject>> fetch) {
     QList<QJsonObject> list;
     bool ok = false;
+    std::exception_ptr failure;
     try {
         list = co_await std::move(fetch);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!sheet) co_return;
     if (ok) sheet->arrived(list);
-    else sheet->failed();
+    else sheet->failed(failure);
 }
 
 }  // namespace
@@ -652,8 +678,12 @@ QCoro::Task<void> ClientWorkoutLogPanel::_openAssignSplitSheet() {
     c.invalidate(trainerSplitsProvider);
     QCoro::Task<QList<QJsonObject>> fetch = c.future(trainerSplitsProvider);
     QPointer<SplitPickerSheet> sheet;
-    std::function<QWidget*(const DialogRoute<QJsonObject>&)> build = [known, &sheet](const DialogRoute<QJsonObject>& route) {
-        auto* view = new SplitPickerSheet(known, route);
+    std::function<void(SplitPickerSheet*)> retry = [&c](SplitPickerSheet* view) {
+        c.invalidate(trainerSplitsProvider);
+        logTabFetchSplits(QPointer<SplitPickerSheet>(view), c.future(trainerSplitsProvider));
+    };
+    std::function<QWidget*(const DialogRoute<QJsonObject>&)> build = [known, &sheet, retry](const DialogRoute<QJsonObject>& route) {
+        auto* view = new SplitPickerSheet(known, route, retry);
         sheet = view;
         return view;
     };

@@ -20,6 +20,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/comment_body.h"
 #include "widgets/community/comment_composer.h"
+#include "widgets/load_error_view.h"
 #include "widgets/account/email_verification.h"
 
 #include <QClipboard>
@@ -103,16 +104,39 @@ QCoro::Task<void> CommentSession::load() {
     const QString postId = m_config.postId;
     const int limit = kLoadLimit;
     std::optional<QJsonObject> reply;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QJsonObject> loading = service->getPostComments(postId, limit);
         reply = co_await std::move(loading);
     } catch (...) {
         core::logLine(QStringLiteral("[Community] comments not loaded: ") + apiErrorText(std::current_exception()));
+        failure = std::current_exception();
     }
     if (!self || !m_view) co_return;
+    m_loadFailure = failure;
     if (reply) setLoaded(*reply);
     m_loading = false;
     changed();
+}
+
+void CommentSession::setLoading() {
+    m_loading = true;
+    m_loadFailure = nullptr;
+    changed();
+}
+
+QWidget* CommentSession::makeFailureView(const QString& messageName, const QString& retryName) {
+    LoadErrorView::Options options;
+    options.messageName = messageName;
+    options.retryName = retryName;
+    auto* failed = new LoadErrorView(m_loadFailure, AppLang::t(QStringLiteral("Impossibile caricare i commenti")), options);
+    QPointer<CommentSession> self(this);
+    QObject::connect(failed, &LoadErrorView::retryRequested, this, [self] {
+        if (!self) return;
+        self->setLoading();
+        platform::runDetached(self->load());
+    });
+    return failed;
 }
 
 void CommentSession::subscribe() {

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,8 @@ public:
     const QList<CommentItem>& items() const { return m_items; }
     QList<QJsonObject> maps() const;
     bool loading() const { return m_loading; }
+    // The last load's error (none once a load answered).
+    std::exception_ptr loadFailure() const { return m_loadFailure; }
     bool sending() const { return m_sending; }
     const QSet<QString>& pendingEchoes() const { return m_pendingEchoes; }
     // The comments whose like request is on its way.
@@ -102,6 +105,13 @@ public:
     std::function<void(int delta)> onCountChanged;
 
     QCoro::Task<void> load();
+    // Back to the waiting state before a load again ("Riprova" of a failed first load).
+    void setLoading();
+    // What a list of the comments shows in their place after a first load
+    // that failed: the failure in words (a time-out, a server out of reach,
+    // else "Impossibile caricare i commenti") with "Riprova", which loads
+    // them again. The object names are the message's and the button's.
+    QWidget* makeFailureView(const QString& messageName, const QString& retryName);
     // Listens to new comment rows of the post on the live channel (nothing
     // without the hosted database). The viewer's own rows and the echoes of
     // texts being sent are taken as known; a row not listed reloads the
@@ -155,6 +165,7 @@ private:
     QPointer<CommentComposer> m_composer;
     QList<CommentItem> m_items;
     bool m_loading = true;
+    std::exception_ptr m_loadFailure;
     bool m_sending = false;
     std::optional<CommentReplyTarget> m_replyTo;
     QSet<qint64> m_expanded;

@@ -80,8 +80,9 @@ ReceiptPrintResult receiptFailure(QString error) {
 
 // The PDF of a receipt address: on the session's client for the backend's
 // own addresses, on a plain client (no session headers) for any other web
-// address; empty when it cannot be had.
-QCoro::Task<QByteArray> downloadReceiptPdf(ApiClient* client, QString receiptUrl) {
+// address; empty when it cannot be had (the request's error in *failure when
+// one failed).
+QCoro::Task<QByteArray> downloadReceiptPdf(ApiClient* client, QString receiptUrl, std::exception_ptr* failure) {
     QByteArray bytes;
     try {
         if (const std::optional<QString> path = backendPathOf(receiptUrl)) {
@@ -103,6 +104,7 @@ QCoro::Task<QByteArray> downloadReceiptPdf(ApiClient* client, QString receiptUrl
         }
     } catch (...) {
         core::logLine(QStringLiteral("[RECEIPT] Receipt PDF not downloaded: ") + apiErrorText(std::current_exception()));
+        if (failure) *failure = std::current_exception();
         bytes.clear();
     }
     co_return bytes;
@@ -211,6 +213,9 @@ QCoro::Task<std::optional<ReceiptPrintResult>> tryPrintForPayment(ApiClient& api
     ApiClient* client = &api;
     const QString id = paymentId.value_or(QString()).trimmed();
     const QString link = receiptUrl.value_or(QString()).trimmed();
+    // The last failed request: a time-out or a server out of reach is said as such.
+    std::exception_ptr failure;
+    const QString notFetched = QStringLiteral("Impossibile scaricare la ricevuta dal server.");
     if (!id.isEmpty() && over()) {
         std::function<void()> closeLoading = showLoadingReceiptDialog(over());
         QByteArray bytes;
@@ -219,6 +224,7 @@ QCoro::Task<std::optional<ReceiptPrintResult>> tryPrintForPayment(ApiClient& api
             bytes = (co_await std::move(fetching)).bytes;
         } catch (...) {
             core::logLine(QStringLiteral("[RECEIPT] Receipt PDF not fetched: ") + apiErrorText(std::current_exception()));
+            failure = std::current_exception();
             bytes.clear();
         }
         closeLoading();
@@ -231,15 +237,16 @@ QCoro::Task<std::optional<ReceiptPrintResult>> tryPrintForPayment(ApiClient& api
     }
     if (link.isEmpty()) {
         // Nothing else to try: said, never silent.
-        if (!id.isEmpty() && over()) co_return receiptFailure(QStringLiteral("Impossibile scaricare la ricevuta dal server."));
+        if (!id.isEmpty() && over()) co_return receiptFailure(loadFailureText(failure, notFetched));
         co_return std::nullopt;
     }
     if (!over()) co_return std::nullopt;
     const bool yes = co_await askToPrint(over());
     if (!yes || !over()) co_return std::nullopt;
-    QCoro::Task<QByteArray> downloading = downloadReceiptPdf(client, link);
+    failure = nullptr;
+    QCoro::Task<QByteArray> downloading = downloadReceiptPdf(client, link, &failure);
     const QByteArray pdf = co_await std::move(downloading);
-    if (pdf.isEmpty()) co_return receiptFailure(QStringLiteral("Impossibile scaricare la ricevuta dal server."));
+    if (pdf.isEmpty()) co_return receiptFailure(loadFailureText(failure, notFetched));
     if (!over()) co_return std::nullopt;
     co_return printReceiptBytes(pdf, QStringLiteral("Ricevuta sportiva"), over());
 }
