@@ -242,7 +242,10 @@ def in_navigation(n, frame):
     x, y = x - fx, y - fy
     if fw >= WIDE_MIN:
         return x < SIDEBAR_RIGHT
-    return y + h // 2 > fh - 110 or (y + h // 2 < 60 and x > fw // 2)
+    # Only within the window's bands: a control scrolled out below or above
+    # the window is the page's, not the bars'.
+    middle = y + h // 2
+    return fh - 110 < middle <= fh or (0 <= middle < 60 and x > fw // 2)
 
 
 def entry_pattern(name):
