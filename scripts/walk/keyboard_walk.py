@@ -242,7 +242,10 @@ def in_navigation(n, frame):
     x, y = x - fx, y - fy
     if fw >= WIDE_MIN:
         return x < SIDEBAR_RIGHT
-    return y + h // 2 > fh - 110 or (y + h // 2 < 60 and x > fw // 2)
+    # Only within the window's bands: a control scrolled out below or above
+    # the window is the page's, not the bars'.
+    middle = y + h // 2
+    return fh - 110 < middle <= fh or (0 <= middle < 60 and x > fw // 2)
 
 
 def entry_pattern(name):
@@ -333,20 +336,34 @@ def sign_in(p, t, user, landing):
 def skip_tour(p, t):
     """A welcome tour or dialog has the keyboard: Escape skips it."""
     def tour():
-        return [n for n in find_all(p.app, "push button", re.compile(r"^(Salta|Salta per ora)$"))]
+        # The welcome dialog's "Salta per ora" when it shows, else the tour's
+        # "Salta"; a page may have a "Salta" of its own (the owner's set-up
+        # checklist), which is told apart by its place.
+        found = find_all(p.app, "push button", re.compile(r"^(Salta|Salta per ora)$"))
+        return [n for n in found if n.name == "Salta per ora"] or found
+
+    def places():
+        out = set()
+        for n in tour():
+            try:
+                out.add((n.name, box(n)))
+            except Exception:
+                pass
+        return out
     try:
         wait_for(tour, "", 15)
     except WalkError:
         step("no welcome tour shown")
         return
+    shown = places()
     key("Escape")
     try:
-        wait_for(lambda: not tour(), "", 15)
+        wait_for(lambda: not (places() & shown), "", 15)
     except WalkError:
         t.fail("tour: Escape does not skip the welcome tour (the focus: %s)" % told(focused_node(p)))
         key("Escape")
         try:
-            wait_for(lambda: not tour(), "", 15)
+            wait_for(lambda: not (places() & shown), "", 15)
         except WalkError:
             return
     check_focus(p, t, "after the tour")

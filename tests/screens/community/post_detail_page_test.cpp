@@ -17,6 +17,7 @@
 #include "platform/media_player.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "support/read_failures.h"
 #include "support/test_video.h"
 #include "support/fake_hosted_db.h"
 #include "widgets/app_button.h"
@@ -732,18 +733,9 @@ TEST_F(PostDetailPageTest, ThePostVideoPlaysOnATapOrFromTheReelsWhereTheyLeftIt)
 TEST_F(PostDetailPageTest, ACommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
-    struct Case {
-        const char* name;
-        fake::Reply reply;
-        QString text;
-    };
-    const QList<Case> cases{
-        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
-        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
-        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare i commenti")},
-    };
+    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare i commenti"));
     const QString path = kPdComments;
-    for (const Case& one : cases) {
+    for (const testsupport::ReadFailure& one : cases) {
         SCOPED_TRACE(one.name);
         auto failing = std::make_shared<bool>(true);
         const fake::Reply reply = one.reply;
@@ -777,17 +769,9 @@ TEST_F(PostDetailPageTest, ACommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
 TEST_F(PostDetailPageTest, ThePagesCommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
-    struct Case {
-        const char* name;
-        fake::Reply reply;
-        QString text;
-    };
-    const QList<Case> cases{
-        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
-        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare i commenti")},
-    };
+    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare i commenti"));
     const QString path = kPdComments;
-    for (const Case& one : cases) {
+    for (const testsupport::ReadFailure& one : cases) {
         SCOPED_TRACE(one.name);
         auto failing = std::make_shared<bool>(true);
         const fake::Reply reply = one.reply;

@@ -7,6 +7,7 @@
 
 #include "screens/community/post_by_id_page.h"
 #include "screens/community/public_post_preview.h"
+#include "support/read_failures.h"
 #include "support/fake_gym.h"
 #include "widgets/community/post_media.h"
 #include "widgets/community/rich_post_text.h"
@@ -80,18 +81,9 @@ TEST_F(PublicPostPreviewTest, APostWithoutALinkSaysSoAndAnEmptyReplyIsNotFound) 
 // server out of reach, or the page's own sentence), with "Riprova" that
 // reads the post again.
 TEST_F(PublicPostPreviewTest, AFailedReadSaysWhyAndRiprovaReadsAgain) {
-    struct Case {
-        const char* name;
-        fake::Reply reply;
-        QString text;
-    };
-    const QList<Case> cases{
-        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
-        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
-        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare il post")},
-    };
+    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare il post"));
     const QString path = QStringLiteral("/api/community/posts/p-102/public");
-    for (const Case& c : cases) {
+    for (const testsupport::ReadFailure& c : cases) {
         SCOPED_TRACE(c.name);
         auto failing = std::make_shared<bool>(true);
         const fake::Reply reply = c.reply;

@@ -26,6 +26,7 @@
 #include "services/client_service.h"
 #include "services/money_intents.h"
 #include "services/sync_queue.h"
+#include "support/read_failures.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_gym.h"
 #include "support/fake_plan_checkout.h"
@@ -779,19 +780,10 @@ INSTANTIATE_TEST_SUITE_P(ReopenedOrRestarted, TrainerPlanResumeTest,
 // sentence), with "Riprova" that reads them again.
 TEST_F(UserProfileTest, AFailedReadOfTheMentionsSaysWhyAndRiprovaReadsAgain) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
-    struct Case {
-        const char* name;
-        fake::Reply reply;
-        QString text;
-    };
-    const QList<Case> cases{
-        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
-        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
-        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare le menzioni")},
-    };
+    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare le menzioni"));
     const QString id = QStringLiteral("g1-m2");
     const QString mentions = QStringLiteral("/api/community/users/g1-m2/showcased-mentions");
-    for (const Case& one : cases) {
+    for (const testsupport::ReadFailure& one : cases) {
         SCOPED_TRACE(one.name);
         auto failing = std::make_shared<bool>(true);
         const fake::Reply reply = one.reply;

@@ -13,6 +13,7 @@
 #include "screens/trainer/client_share_sheet.h"
 #include "screens/trainer/client_workout_log_panel.h"
 #include "screens/trainer/trainer_client_list_view.h"
+#include "support/read_failures.h"
 #include "support/fake_gym.h"
 #include "support/fake_gym_world.h"
 #include "support/fake_trainer_client_panel.h"
@@ -239,16 +240,7 @@ TEST_F(TrainerDashboardTest, ASplitPickerReadThatFailsSaysWhyAndRiprovaReadsAgai
     TrainerDashboardScreen* d = dashboard();
     clickClient(d->desktopList(), kGiulia);
     ASSERT_TRUE(waitPanel());
-    struct Case {
-        const char* name;
-        fake::Reply reply;
-        QString text;
-    };
-    const QList<Case> cases{
-        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
-        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
-        {"refused", fake::Reply::detail(500, QStringLiteral("down")), QStringLiteral("Impossibile caricare gli split")},
-    };
+    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare gli split"));
     const QString splits = QStringLiteral("/api/trainer/splits");
     // Each failure in turn: the first from opening the picker, the next ones from its Riprova.
     auto failing = std::make_shared<std::optional<fake::Reply>>(cases.first().reply);
@@ -258,7 +250,7 @@ TEST_F(TrainerDashboardTest, ASplitPickerReadThatFailsSaysWhyAndRiprovaReadsAgai
     });
     click(waitShown(QStringLiteral("changeSplitButton")));
     for (qsizetype i = 0; i < cases.size(); ++i) {
-        const Case& one = cases[i];
+        const testsupport::ReadFailure& one = cases[i];
         SCOPED_TRACE(one.name);
         QWidget* retry = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {

@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "support/read_failures.h"
 #include "support/fake_backend.h"
 #include "support/fake_print_backend.h"
 #include "support/pdf_text.h"
@@ -170,17 +171,8 @@ TEST_F(ReceiptPrintingTest, AFailedFetchByIdFallsBackToTheLinkOrSaysSo) {
 // reach, or the fixed sentence for any other failure), the words the
 // caller's toast shows; nothing is asked or printed.
 TEST_F(ReceiptPrintingTest, AFetchThatFailsSaysWhyInItsToastText) {
-    struct Case {
-        const char* name;
-        fake::Reply reply;
-        QString text;
-    };
-    const QList<Case> cases{
-        {"timed-out", fake::Reply::silent(), QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
-        {"no-server", fake::Reply::dropped(), QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
-        {"refused", fake::Reply::detail(500, QStringLiteral("errore")), QStringLiteral("Impossibile scaricare la ricevuta dal server.")},
-    };
-    for (const Case& one : cases) {
+    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile scaricare la ricevuta dal server."));
+    for (const testsupport::ReadFailure& one : cases) {
         SCOPED_TRACE(one.name);
         backend.clearScripts();
         backend.script(QStringLiteral("GET"), kPdfPath, one.reply);
