@@ -29,6 +29,8 @@
 #include "widgets/media/emoji_gif_panel.h"
 #include "widgets/community/mention_autocomplete_field.h"
 
+#include <functional>
+#include <string>
 #include <QBuffer>
 #include <QPointer>
 #include <QImage>
@@ -727,75 +729,73 @@ TEST_F(PostDetailPageTest, ThePostVideoPlaysOnATapOrFromTheReelsWhereTheyLeftIt)
     }
 }
 
-// The comments sheet's first read that fails says why (a time-out, a server
-// out of reach, or the sheet's own sentence), never "Nessun commento", with
+// A first read of the comments that fails, in the comments sheet and in the
+// post page's own list, says why (a time-out, a server out of reach, or the
+// list's own sentence), never "Nessun commento" nor an empty list, with
 // "Riprova" that reads the comments again.
 TEST_F(PostDetailPageTest, ACommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
-    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare i commenti"));
+    struct Surface {
+        const char* name;
+        QString error, retry;
+        std::function<void(PostCard*)> open;
+        std::function<CommentSession*()> comments;  // null until shown
+        std::function<int()> rows;
+        std::function<void()> close;
+        int loaded;  // the rows once read: the sheet's flat list, the page's threads
+    };
+    const QList<Surface> surfaces{
+        {"sheet", QStringLiteral("commentsSheetError"), QStringLiteral("commentsSheetRetry"),
+         [](PostCard* card) { card->commentButton()->click(); },
+         [this]() -> CommentSession* {
+             CommentsSheet* sheet = visible<CommentsSheet>();
+             return sheet ? sheet->comments() : nullptr;
+         },
+         [this] {
+             CommentsSheet* sheet = visible<CommentsSheet>();
+             EXPECT_EQ(sheet->emptyText(), QString()) << "not \"Nessun commento\"";
+             return int(sheet->rows().size());
+         },
+         [this] { closeOverlays(); },
+         6},
+        {"page", QStringLiteral("postCommentsError"), QStringLiteral("postCommentsRetry"),
+         [](PostCard* card) { QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 60)); },
+         [this]() -> CommentSession* { return page() ? page()->comments() : nullptr; },
+         [this] { return int(page()->commentRows().size()); },
+         [this] {
+             QTest::keyClick(page(), Qt::Key_Escape);
+             EXPECT_TRUE(waitUntil([&] { return page() == nullptr; })) << "Escape leaves the post page";
+         },
+         5},
+    };
     const QString path = kPdComments;
-    for (const testsupport::ReadFailure& one : cases) {
-        SCOPED_TRACE(one.name);
-        auto failing = std::make_shared<bool>(true);
-        const fake::Reply reply = one.reply;
-        backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
-            if (*failing && r.path == path) return reply;
-            return std::nullopt;
-        });
-        PostCard* squat = card(QStringLiteral("p-102"));
-        ASSERT_TRUE(squat);
-        reveal(squat);
-        squat->commentButton()->click();
-        CommentsSheet* sheet = nullptr;
-        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (sheet = visible<CommentsSheet>()) && !sheet->comments()->loading(); }));
-        EXPECT_EQ(shownText(QStringLiteral("commentsSheetError")), one.text);
-        EXPECT_EQ(sheet->emptyText(), QString()) << "not \"Nessun commento\"";
-        auto* retry = visible<QWidget>(QStringLiteral("commentsSheetRetry"));
-        ASSERT_TRUE(retry) << "a failed read offers Riprova";
-        *failing = false;
-        const int reads = backend.count(QStringLiteral("GET"), path);
-        click(retry);
-        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, reads + 1)) << "Riprova reads the comments again";
-        ASSERT_TRUE(waitUntil([&] { return !sheet->comments()->loading() && sheet->rows().size() == 6; }));
-        EXPECT_FALSE(visible<QWidget>(QStringLiteral("commentsSheetError")));
-        backend.setHandler({});
-        closeOverlays();
-    }
-}
-
-// The post page's own comment list after a first read that failed says why,
-// never an empty list, and "Riprova" reads the comments again.
-TEST_F(PostDetailPageTest, ThePagesCommentsReadThatFailsSaysWhyAndRiprovaReadsAgain) {
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
-    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
-    const QList<testsupport::ReadFailure> cases = testsupport::readFailures(QStringLiteral("Impossibile caricare i commenti"));
-    const QString path = kPdComments;
-    for (const testsupport::ReadFailure& one : cases) {
-        SCOPED_TRACE(one.name);
-        auto failing = std::make_shared<bool>(true);
-        const fake::Reply reply = one.reply;
-        backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
-            if (*failing && r.path == path) return reply;
-            return std::nullopt;
-        });
-        PostCard* squat = card(QStringLiteral("p-102"));
-        ASSERT_TRUE(squat);
-        reveal(squat);
-        QTest::mouseClick(squat, Qt::LeftButton, {}, QPoint(squat->width() / 2, 60));
-        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && !page()->comments()->loading(); }));
-        EXPECT_EQ(shownText(QStringLiteral("postCommentsError")), one.text);
-        EXPECT_TRUE(page()->commentRows().isEmpty());
-        auto* retry = visible<QWidget>(QStringLiteral("postCommentsRetry"));
-        ASSERT_TRUE(retry) << "a failed read offers Riprova";
-        *failing = false;
-        const int reads = backend.count(QStringLiteral("GET"), path);
-        click(retry);
-        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, reads + 1)) << "Riprova reads the comments again";
-        ASSERT_TRUE(waitUntil([&] { return !page()->comments()->loading() && !page()->commentRows().isEmpty(); }));
-        EXPECT_FALSE(visible<QWidget>(QStringLiteral("postCommentsError")));
-        backend.setHandler({});
-        QTest::keyClick(page(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return page() == nullptr; })) << "Escape leaves the post page";
+    for (const Surface& surface : surfaces) {
+        for (const testsupport::ReadFailure& one : testsupport::readFailures(QStringLiteral("Impossibile caricare i commenti"))) {
+            SCOPED_TRACE(std::string(surface.name) + " " + one.name);
+            auto failing = std::make_shared<bool>(true);
+            const fake::Reply reply = one.reply;
+            backend.setHandler([=](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+                if (*failing && r.path == path) return reply;
+                return std::nullopt;
+            });
+            PostCard* squat = card(QStringLiteral("p-102"));
+            ASSERT_TRUE(squat);
+            reveal(squat);
+            surface.open(squat);
+            ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return surface.comments() && !surface.comments()->loading(); }));
+            EXPECT_EQ(shownText(surface.error), one.text);
+            EXPECT_EQ(surface.rows(), 0);
+            auto* retry = visible<QWidget>(surface.retry);
+            ASSERT_TRUE(retry) << "a failed read offers Riprova";
+            *failing = false;
+            const int reads = backend.count(QStringLiteral("GET"), path);
+            click(retry);
+            ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, reads + 1)) << "Riprova reads the comments again";
+            ASSERT_TRUE(waitUntil([&] { return !surface.comments()->loading() && surface.rows() == surface.loaded; }));
+            EXPECT_FALSE(visible<QWidget>(surface.error));
+            backend.setHandler({});
+            surface.close();
+        }
     }
 }
