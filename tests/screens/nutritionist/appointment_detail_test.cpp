@@ -13,6 +13,8 @@
 #include "core/wall_clock.h"
 #include "providers/consultation_flows.h"
 #include "screens/console_fixture.h"
+#include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_nutritionist_data.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
