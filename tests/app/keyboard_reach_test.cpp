@@ -66,6 +66,18 @@ protected:
             if (item->isVisible() && item->label() == label) return item;
         return nullptr;
     }
+    // Signed in as user on home in the active window, "Turni" chosen from
+    // the side bar with the keyboard: the planner's route shows.
+    void chooseTurniFromTheSideBar(const QString& user, const QString& home) {
+        ASSERT_TRUE(signInTo(user, home));
+        ASSERT_NO_FATAL_FAILURE(activate());
+        testsupport::advanceQuietly(clock, 1000);
+        SidebarNavItem* shifts = sidebarEntry(QStringLiteral("Turni"));
+        ASSERT_TRUE(shifts);
+        shifts->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shifts, Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/shifts"); }));
+    }
 };
 
 // Every stop of the trainer's Tab chain, on the client list and on the
@@ -121,14 +133,7 @@ TEST_F(KeyboardReachTest, TheFirstPageAfterSigningInHasTheFocusOnOneOfItsControl
 // focus is on it, with its ring.
 TEST_F(KeyboardReachTest, AfterATurniPickTheFocusIsOnThePlannersFilter) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
-    activate();
-    testsupport::advanceQuietly(clock, 1000);
-    SidebarNavItem* shifts = sidebarEntry(QStringLiteral("Turni"));
-    ASSERT_TRUE(shifts);
-    shifts->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(shifts, Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/shifts"); }));
+    ASSERT_NO_FATAL_FAILURE(chooseTurniFromTheSideBar(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     const auto filter = [&]() -> KitPressable* {
         for (KitPressable* w : app->findChildren<KitPressable*>())
             if (w->isVisible() && w->metaObject()->className() == QByteArray("owner_shifts::MemberFilterPill")) return w;
@@ -161,14 +166,7 @@ TEST_F(KeyboardReachTest, AfterTurniFromTheSideBarTheFocusIsOnOneOfThePlannersCo
     for (const auto& [user, home] : {std::pair{"demo.trainer", "/trainer"}, std::pair{"demo.owner", "/owner"},
                                      std::pair{"demo.staff", "/staff/members"}}) {
         SCOPED_TRACE(user);
-        ASSERT_TRUE(signInTo(QString::fromLatin1(user), QString::fromLatin1(home)));
-        activate();
-        testsupport::advanceQuietly(clock, 1000);
-        SidebarNavItem* shifts = sidebarEntry(QStringLiteral("Turni"));
-        ASSERT_TRUE(shifts);
-        shifts->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(shifts, Qt::Key_Return);
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/shifts"); }));
+        ASSERT_NO_FATAL_FAILURE(chooseTurniFromTheSideBar(QString::fromLatin1(user), QString::fromLatin1(home)));
         QWidget* planner = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             planner = shownChild<QWidget>(QStringLiteral("ownerShiftsScreen"));

@@ -179,6 +179,15 @@ WorldAppointment* consultation(Practice& p, const QString& id) {
     return a && a->proId == kPracticeId ? a : nullptr;
 }
 
+// The gym's offers that apply to a consultation: the active ones on plans and sessions alike.
+QList<const QJsonObject*> consultationOffers(const WorldGym& world) {
+    QList<const QJsonObject*> out;
+    for (const QJsonObject& o : world.offers)
+        if (o.value("offer_target").toString() == QLatin1String("mixed") && o.value("status").toString() == QLatin1String("active"))
+            out.append(&o);
+    return out;
+}
+
 QJsonObject consultationJson(Practice& p, const WorldAppointment& a) { return p.gym->world().gym(QStringLiteral("g1")).appointmentJson(a); }
 
 // The practice's own records, on first use (after the gym's accounts are in place).
@@ -427,8 +436,11 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     });
     // A consultation paid at the desk: recorded once per idempotency key (a
     // repeated key gets the first answer again); a consultation already paid
-    // under another key is refused.
-    gym.route("POST", "/api/nutritionist/appointments/:id/record-payment", [p](const GymCall& call) {
+    // under another key is refused. The backend works out what is charged: the
+    // price, or the chosen offer's discounted price (an offer that does not
+    // apply to consultations is refused); the consultation and the payment
+    // then carry the amount charged ("amount_paid", euros) and the offer.
+    gym.route("POST", "/api/nutritionist/appointments/:id/record-payment", [p, g](const GymCall& call) {
         seedPractice(*p);
         const QJsonObject body = call.request.jsonObject();
         const QString key = body.value("idempotency_key").toString();
@@ -438,10 +450,23 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
             return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
         if (WorldAppointment* a = consultation(*p, call.param("id")); a && a->status != QLatin1String("pending")) {
             if (a->paymentStatus == QLatin1String("paid")) return Reply::detail(409, QStringLiteral("Pagamento già registrato"));
+            qint64 charged = std::llround(a->price * 100);
+            const QJsonValue offerId = body.value("offer_id");
+            if (!offerId.isUndefined()) {
+                const QJsonObject* offer = nullptr;
+                if (offerId.isString() && call.account && !call.account->gymIds.isEmpty())
+                    for (const QJsonObject* o : consultationOffers(g->world().gym(call.account->gymIds.first())))
+                        if (o->value("id").toString() == offerId.toString()) offer = o;
+                if (!offer) return Reply::detail(422, QStringLiteral("Offerta non valida per questa consulenza"));
+                charged = offerDiscountedCents(*offer, charged);
+            }
             a->paymentStatus = QStringLiteral("paid");
             a->paymentMethod = method;
-            QJsonObject payment{{"appointment_id", call.param("id")}, {"method", method}, {"idempotency_key", key}};
-            if (body.contains("offer_id")) payment.insert("offer_id", body.value("offer_id"));
+            a->extra.insert("amount_paid", double(charged) / 100.0);
+            if (!offerId.isUndefined()) a->extra.insert("offer_id", offerId);
+            QJsonObject payment{{"appointment_id", call.param("id")}, {"method", method}, {"idempotency_key", key},
+                                {"amount_cents", charged}};
+            if (!offerId.isUndefined()) payment.insert("offer_id", offerId);
             p->payments.append(payment);
             const QJsonObject reply = consultationJson(*p, *a);
             if (!key.isEmpty()) p->paymentReplies.insert(key, reply);
@@ -457,16 +482,13 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
             const QString appointmentId = call.request.queryValue("appointment_id").value_or(QString());
             const double amount = call.request.queryValue("amount").value_or(QString()).toDouble();
             if (call.account && !call.account->gymIds.isEmpty() && !appointmentId.isEmpty() && amount > 0)
-                for (const QJsonObject& o : g->world().gym(call.account->gymIds.first()).offers) {
-                    if (o.value("offer_target").toString() != QLatin1String("mixed") || o.value("status").toString() != QLatin1String("active"))
-                        continue;
-                    offers.append(QJsonObject{{"offer_id", o.value("id")},
-                                              {"title", o.value("title")},
-                                              {"discount_type", o.value("discount_type")},
-                                              {"discount_value", o.value("discount_value")},
+                for (const QJsonObject* o : consultationOffers(g->world().gym(call.account->gymIds.first())))
+                    offers.append(QJsonObject{{"offer_id", o->value("id")},
+                                              {"title", o->value("title")},
+                                              {"discount_type", o->value("discount_type")},
+                                              {"discount_value", o->value("discount_value")},
                                               {"plan_price", amount},
-                                              {"discounted_price", double(offerDiscountedCents(o, std::llround(amount * 100))) / 100.0}});
-                }
+                                              {"discounted_price", double(offerDiscountedCents(*o, std::llround(amount * 100))) / 100.0}});
             return Reply::json(QJsonObject{{"offers", offers}});
         });
     gym.route("GET", "/api/nutritionist/availability",

@@ -15,7 +15,8 @@ class FakeGym;
 void addNutritionistDemoRoutes(FakeGym& gym);
 
 // The consultations paid at the desk on gym, in order: {"appointment_id",
-// "method", "idempotency_key", "offer_id" when one was chosen}.
+// "method", "idempotency_key", "amount_cents" (what was charged: the price,
+// or the chosen offer's discounted price), "offer_id" when one was chosen}.
 QList<QJsonObject> nutritionistDeskPayments(const FakeGym& gym);
 
 // A week of consultations from a backend gone wrong, from monday on: starts of

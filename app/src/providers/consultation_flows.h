@@ -11,7 +11,8 @@
 // - a payment whose outcome is not known offers "Verifica" (a read of the
 //   agenda) instead of a new payment until the read settled it;
 // - a consultation the backend confirmed as paid (or completed) offers that
-//   action no more, even while the agenda's list still shows the older copy.
+//   action no more, even while the agenda's list still shows the older copy;
+//   a confirmed payment keeps what the backend said it charged, when it did.
 
 #include "core/provider.h"
 
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class MoneyIntentStore;
 
@@ -45,6 +47,12 @@ public:
     void markCompleted(const QString& appointmentId) { m_completed.insert(appointmentId); }
 
     bool confirmedPaid(const QString& appointmentId) const { return m_paid.contains(appointmentId); }
+    // What the backend confirmed it charged for a paid consultation, in cents.
+    void markCharged(const QString& appointmentId, qint64 cents) { m_charged.insert(appointmentId, cents); }
+    std::optional<qint64> confirmedCharge(const QString& appointmentId) const {
+        const auto it = m_charged.constFind(appointmentId);
+        return it == m_charged.cend() ? std::nullopt : std::optional<qint64>(*it);
+    }
     bool confirmedCompleted(const QString& appointmentId) const { return m_completed.contains(appointmentId); }
 
 private:
@@ -52,6 +60,7 @@ private:
     QSet<QString> m_running;
     QSet<QString> m_paid;
     QSet<QString> m_completed;
+    QHash<QString, qint64> m_charged;
 };
 
 // One per container; the account-change reset drops it with the agenda's data.

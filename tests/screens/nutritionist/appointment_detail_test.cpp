@@ -13,6 +13,8 @@
 #include "core/wall_clock.h"
 #include "providers/consultation_flows.h"
 #include "screens/console_fixture.h"
+#include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_nutritionist_data.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
@@ -92,6 +94,21 @@ TEST(AppointmentDetailRules, ActionsRowsAndOffers) {
     EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("50,00 € · refunded")) << "another state as received";
     a.insert("payment_status", "pending");
     EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("50,00 € · da incassare"));
+    // Paid with an offer: what the backend charged; an unreadable figure leaves the price.
+    struct Charged {
+        QJsonValue amountPaid;
+        const char* shown;
+    } charged[] = {{35, "35,00 € · pagato"}, {0, "0,00 € · pagato"}, {"35", "50,00 € · pagato"},
+                   {-5, "50,00 € · pagato"}, {QJsonValue(), "50,00 € · pagato"}};
+    for (const Charged& c : charged) {
+        QJsonObject paid{{"price", 50}, {"payment_status", "paid"}, {"amount_paid", c.amountPaid}};
+        EXPECT_EQ(appointment_detail::paymentText(paid), QString::fromUtf8(c.shown)) << c.shown;
+    }
+    EXPECT_EQ(appointment_detail::paymentText(QJsonObject{{"price", 50}, {"payment_status", "pending"}, {"amount_paid", 35}}),
+              QString::fromUtf8("50,00 € · da incassare"))
+        << "nothing charged yet";
+    EXPECT_EQ(appointment_detail::confirmedPaymentText(3500), QString::fromUtf8("35,00 € · pagato"));
+    EXPECT_EQ(appointment_detail::confirmedPaymentText(std::nullopt), QStringLiteral("Pagato")) << "no amount the backend did not tell";
     EXPECT_EQ(appointment_detail::statusText(QJsonObject{{"status", "completed"}}), QStringLiteral("Completata"));
     EXPECT_EQ(appointment_detail::statusText(QJsonObject{{"status", "no_show"}}), QStringLiteral("Prenotata"));
 
@@ -216,10 +233,10 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     EXPECT_EQ(labelText(QStringLiteral("appointmentStatus")), QStringLiteral("Completata"));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));
 
-    // An offer of €35 on the €50: the tender question asks for 35,00 €.
-    const QJsonObject offer{{"offer_id", 77}, {"title", "Amici del centro"}, {"discount_type", "fixed"}, {"discount_value", 15},
-                            {"plan_price", 50}, {"discounted_price", 35}};
-    backend.script(QStringLiteral("GET"), kOffers, fake::Reply::json(QJsonObject{{"offers", QJsonArray{offer}}}), 1);
+    // The gym's offer of 15 € off sessions, first of its offers: 35,00 € on the 50,00 €.
+    backend.gym().world().gym(QStringLiteral("g1")).offers.prepend(
+        QJsonObject{{"id", "of-amici"}, {"title", "Amici del centro"}, {"discount_type", "fixed"}, {"discount_value", 15},
+                    {"offer_target", "mixed"}, {"status", "active"}, {"is_active", true}});
     ASSERT_TRUE(press(QStringLiteral("appointmentRecordPayment")));
     ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferPrompt")) != nullptr; }));
     keepShot(QStringLiteral("nutritionist-offer-1440x900.png"));
@@ -240,19 +257,24 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     ASSERT_EQ(paid.size(), 1);
     QJsonObject body = paid.first().jsonObject();
     EXPECT_EQ(body.take("idempotency_key").toString().size(), 36);
-    EXPECT_EQ(body, (QJsonObject{{"method", "pos"}, {"offer_id", "77"}})) << "no amount goes out";
-    ASSERT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1);
+    EXPECT_EQ(body, (QJsonObject{{"method", "pos"}, {"offer_id", "of-amici"}})) << "no amount goes out";
+    const QList<QJsonObject> payments = fake::nutritionistDeskPayments(backend.gym());
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments.first().value("amount_cents").toInteger(), 3500) << "the backend charged the offer's price";
 
     // Paid: reopened (even before the reload lands) it offers no payment,
-    // and with "Chiudi" alone it says there is nothing left to do.
+    // shows what was charged, not the list price, and with "Chiudi" alone
+    // it says there is nothing left to do.
     ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentPayment")), QString::fromUtf8("35,00 € · pagato"));
     EXPECT_EQ(labelText(QStringLiteral("appointmentNothingLeft")), QString::fromUtf8("Consulenza completata e pagata: non c'è altro da fare."));
     ASSERT_TRUE(until([&] { return inWeek(screen, QStringLiteral("na-14")).value_or(QJsonObject()).value("payment_status") == "paid"; }));
     ASSERT_TRUE(press(QStringLiteral("appointmentClose")));
     ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("appointmentDetail")) == nullptr; }));
     // Read back from the agenda, the same.
     ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentPayment")), QString::fromUtf8("35,00 € · pagato"));
     EXPECT_EQ(labelText(QStringLiteral("appointmentNothingLeft")), QString::fromUtf8("Consulenza completata e pagata: non c'è altro da fare."));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));
     keepShotSizes(QStringLiteral("nutritionist-appointment-done"));

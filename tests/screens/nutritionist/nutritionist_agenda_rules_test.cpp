@@ -77,6 +77,10 @@ TEST(NutritionistAgendaRules, WhatIsShownAndCounted) {
     for (const CalendarKpiCell& k : cells) values << k.value;
     EXPECT_EQ(values, (QStringList{"3", "1", "47,50 €", "50,00 €"})) << "another status is drawn but not a consultation";
     EXPECT_EQ(cells.at(2).shortCaption, QStringLiteral("Da incass."));
+    // A consultation paid with an offer brings in what was charged, not its price.
+    QList<QJsonObject> withOffer = visible;
+    withOffer[2].insert("amount_paid", 35);
+    EXPECT_EQ(na::kpiCells(withOffer).at(3).value, QString::fromUtf8("35,00 €"));
     // The completed one still to be paid shows its price on the pill.
     const na::WeekPlacement w = na::placeWeek(visible);
     ASSERT_EQ(w.events.size(), 4);

@@ -110,7 +110,12 @@ std::optional<QString> paymentText(const QJsonObject& appointment) {
     QString said = state;
     if (state == QLatin1String("paid")) said = QStringLiteral("pagato");
     else if (state == QLatin1String("pending")) said = QStringLiteral("da incassare");
-    return nutri_agenda::euroText(cents) + QStringLiteral(" · ") + said;
+    // Paid: what the backend charged (an offer takes its part off the price).
+    return nutri_agenda::euroText(nutri_agenda::chargedCents(appointment).value_or(cents)) + QStringLiteral(" · ") + said;
+}
+
+QString confirmedPaymentText(std::optional<qint64> charged) {
+    return charged ? nutri_agenda::euroText(*charged) + QStringLiteral(" · pagato") : QStringLiteral("Pagato");
 }
 
 QString clientName(const QJsonObject& appointment, const QString& fallback) {
@@ -179,8 +184,7 @@ QCoro::Task<void> showAppointmentDetail(QWidget* agendaWidget, core::ProviderCon
     if (flows->confirmedCompleted(id)) status = QStringLiteral("Completata");
     column->addWidget(detailRow(QStringLiteral("Stato"), status, QStringLiteral("appointmentStatus"), body));
     if (const std::optional<QString> payment = ad::paymentText(appointment)) {
-        const QString shown = flows->confirmedPaid(id) ? nutri_agenda::euroText(nutri_agenda::priceCents(appointment)) + QStringLiteral(" · pagato")
-                                                       : *payment;
+        const QString shown = flows->confirmedPaid(id) ? ad::confirmedPaymentText(flows->confirmedCharge(id)) : *payment;
         column->addWidget(detailRow(QStringLiteral("Pagamento"), shown, QStringLiteral("appointmentPayment"), body));
     }
     if (verify) {
@@ -341,8 +345,12 @@ QCoro::Task<void> detailPayment(QPointer<QWidget> agenda, core::ProviderContaine
     const money_intents::Answer answer = co_await std::move(sending);
     if (answer.confirmed()) {
         flows->settlePayment(id, true);
+        // What the backend says it charged; without an offer that is the price.
+        std::optional<qint64> charged = nutri_agenda::chargedCents(answer.reply);
+        if (!charged && !offerId) charged = nutri_agenda::priceCents(appointment);
+        if (charged) flows->markCharged(id, *charged);
         c->invalidate(nutritionistAppointmentsProvider);
-        if (detailAgendaShown(agenda)) showAppToast(agenda, QStringLiteral("Pagamento registrato: ") + detailAmount(amount));
+        if (detailAgendaShown(agenda)) showAppToast(agenda, QStringLiteral("Pagamento registrato: ") + detailAmount(charged.value_or(amount)));
         co_return;
     }
     if (!detailAgendaShown(agenda)) co_return;
@@ -362,11 +370,15 @@ QCoro::Task<void> verifyAppointmentPayment(QWidget* agendaWidget, core::Provider
     const std::shared_ptr<NutritionistService> service = container.read(nutritionistServiceProvider);
     // The agenda as the backend has it now: the consultation paid, or still to be paid.
     std::optional<QString> state;
+    std::optional<qint64> charged;
     try {
         QCoro::Task<QList<QJsonObject>> reading = service->getAppointments();
         const QList<QJsonObject> all = co_await std::move(reading);
         for (const QJsonObject& a : all)
-            if (detailId(a) == id) state = a.value(QLatin1String("payment_status")).toString();
+            if (detailId(a) == id) {
+                state = a.value(QLatin1String("payment_status")).toString();
+                charged = nutri_agenda::chargedCents(a);
+            }
     } catch (...) {
         state.reset();
     }
@@ -377,6 +389,7 @@ QCoro::Task<void> verifyAppointmentPayment(QWidget* agendaWidget, core::Provider
     bool failed = false;
     if (state == QLatin1String("paid")) {
         flows->settlePayment(id, true);
+        if (charged) flows->markCharged(id, *charged);
         text = QStringLiteral("Verificato: il pagamento risulta registrato.");
     } else if (state == QLatin1String("pending") && intents->unknown(intent)) {
         // Not applied: offered again, with the same key.

@@ -11,7 +11,8 @@
 // the method and the chosen offer as a money intent of the session: one
 // idempotency key, kept on disk, the same over retries until the backend
 // answered definitely. A toast says it is recorded only after the backend
-// confirmed it; the agenda then reloads. A lost answer, a time-out or a 5xx
+// confirmed it, with the amount the backend says it charged (the price when
+// no offer was chosen); the agenda then reloads. A lost answer, a time-out or a 5xx
 // is "Esito non confermato": the consultation then offers "Verifica" (a read
 // of the agenda: paid settles it, still to be paid offers the payment again
 // with the same key) instead of "Registra pagamento". One
@@ -56,8 +57,12 @@ QString nothingLeftText(bool completed, bool paid);
 // "Completata" or "Prenotata".
 QString statusText(const QJsonObject& appointment);
 // "€50 · da incassare", "€47.50 · pagato", the state as received otherwise;
-// none when the price is not above 0.
+// none when the price is not above 0. A paid one shows what the backend
+// charged ("amount_paid": €35 after an offer on €50), else its price.
 std::optional<QString> paymentText(const QJsonObject& appointment);
+// A payment the backend confirmed in this run: "€35 · pagato" with the amount
+// it confirmed charging, "Pagato" when it told none.
+QString confirmedPaymentText(std::optional<qint64> chargedCents);
 // What the clerk is told while the payment's outcome is not known.
 QString unknownPaymentText();
 // "client_name", else the fallback.

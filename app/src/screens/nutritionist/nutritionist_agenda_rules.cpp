@@ -77,6 +77,17 @@ qint64 priceCents(const QJsonObject& appointment) {
     return money::centsFromEuros(v.toDouble()).value_or(0);
 }
 
+std::optional<qint64> chargedCents(const QJsonObject& appointment) {
+    if (nutriText(appointment.value(QLatin1String("payment_status"))) != QLatin1String("paid")) return std::nullopt;
+    const QJsonValue v = appointment.value(QLatin1String("amount_paid"));
+    if (!v.isDouble()) return std::nullopt;
+    const std::optional<qint64> cents = money::centsFromEuros(v.toDouble());
+    if (!cents || *cents < 0) return std::nullopt;
+    return cents;
+}
+
+qint64 paidCents(const QJsonObject& appointment) { return chargedCents(appointment).value_or(priceCents(appointment)); }
+
 WeekPlacement placeWeek(const QList<QJsonObject>& visible) {
     WeekPlacement out;
     int minStartHour = 24, maxEndHour = 0;
@@ -125,7 +136,7 @@ QList<CalendarKpiCell> kpiCells(const QList<QJsonObject>& visible) {
         if (status == QLatin1String("completed")) ++completed;
         const QString payment = nutriText(a.value(QLatin1String("payment_status")));
         if (payment == QLatin1String("pending")) pending += priceCents(a);
-        if (payment == QLatin1String("paid")) paid += priceCents(a);
+        if (payment == QLatin1String("paid")) paid += paidCents(a);
     }
     return {{QStringLiteral("Consulenze"), std::nullopt, QString::number(scheduled + completed), AppColors::primary()},
             {QStringLiteral("Completate"), std::nullopt, QString::number(completed), kNutriGreen},

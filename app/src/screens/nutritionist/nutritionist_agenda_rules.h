@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <utility>
 
 namespace nutri_agenda {
@@ -28,6 +29,12 @@ QList<QJsonObject> visibleAppointments(const QList<QJsonObject>& all, const std:
 QColor appointmentColor(const QJsonObject& appointment);
 // The price in cents (0 when absent or unreadable).
 qint64 priceCents(const QJsonObject& appointment);
+// What the backend charged for a paid consultation ("amount_paid", e.g. the
+// price less an offer), in cents; none when not paid, absent, unreadable or
+// below 0.
+std::optional<qint64> chargedCents(const QJsonObject& appointment);
+// What a paid consultation brought in: the amount charged, else the price.
+qint64 paidCents(const QJsonObject& appointment);
 
 struct WeekPlacement {
     QList<CalendarPlacedEvent> events;
@@ -43,7 +50,7 @@ WeekPlacement placeWeek(const QList<QJsonObject>& visible);
 
 // "€50", "€47.50": two decimals only when the cents are not whole euros.
 QString euroText(qint64 cents);
-// "Consulenze", "Completate", "Da incassare", "Incassato".
+// "Consulenze", "Completate", "Da incassare", "Incassato" (what was charged).
 QList<CalendarKpiCell> kpiCells(const QList<QJsonObject>& visible);
 
 // "Marzo 2026"; "2 – 8 Mar 2026"; "30 Mar – 5 Apr 2026".

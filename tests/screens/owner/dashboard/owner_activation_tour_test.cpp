@@ -136,6 +136,24 @@ protected:
         window->closeWindow();
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); }));
     }
+    // The dashboard with two steps to do, in the window made the active one
+    // as a window manager does (the tour's stored answers set before).
+    void landActive() {
+        serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+        startApp();
+        app->activateWindow();
+        QApplication::setActiveWindow(app.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+        ASSERT_TRUE(landed());
+    }
+    // The same, and the welcome sheet that opens by itself: it.
+    QWidget* landActiveAtTheWelcome() {
+        landActive();
+        if (HasFatalFailure()) return nullptr;
+        QWidget* sheet = nullptr;
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))); }));
+        return sheet;
+    }
     QJsonObject checklist;
 };
 
@@ -286,14 +304,8 @@ TEST_F(OwnerGuidesTest, TheChecklistChevronFoldsTheStepsFromTheKeyboard) {
 // the active one as a window manager does); once it closes a control of the
 // page has the focus.
 TEST_F(OwnerGuidesTest, AfterTheWelcomeSheetClosesAControlOfThePageHasTheFocus) {
-    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
-    startApp();
-    app->activateWindow();
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
-    ASSERT_TRUE(landed());
-    QWidget* sheet = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))); }));
+    QWidget* sheet = landActiveAtTheWelcome();
+    ASSERT_TRUE(sheet);
     ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); })) << "the sheet has the keyboard";
     auto* skip = shown<AppActionButton>(QStringLiteral("onboardingWelcomeSkip"));
     ASSERT_TRUE(skip);
@@ -314,14 +326,8 @@ TEST_F(OwnerGuidesTest, AfterTheWelcomeSheetClosesAControlOfThePageHasTheFocus) 
 // from it closes the tour for good, and the focus goes back to what had it
 // before the tour took it.
 TEST_F(OwnerGuidesTest, EachStepsBubbleHasTheKeyboardAndEscapeGivesItBackToThePage) {
-    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
-    startApp();
-    app->activateWindow();
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
-    ASSERT_TRUE(landed());
+    ASSERT_TRUE(landActiveAtTheWelcome());
     QWidget* page = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
     auto* start = shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"));
     ASSERT_TRUE(start);
     start->setFocus(Qt::TabFocusReason);
@@ -385,14 +391,9 @@ TEST_F(OwnerGuidesTest, EachStepsBubbleHasTheKeyboardAndEscapeGivesItBackToThePa
 // on with the next step keeping the keyboard, and Escape closes the tour
 // with the focus back on a control of the page.
 TEST_F(OwnerGuidesTest, ThePageToursCardsHaveTheKeyboardAndEscapeClosesThem) {
-    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
     session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
     session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-    startApp();
-    app->activateWindow();
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
-    ASSERT_TRUE(landed());
+    ASSERT_NO_FATAL_FAILURE(landActive());
     const auto describe = [](QWidget* w) {
         return w ? std::string(w->metaObject()->className()) + "#" + w->objectName().toStdString() : std::string("nothing");
     };

@@ -25,9 +25,11 @@
 #include "widgets/calendar/calendar_kpi_strip.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/gym/my_shifts_card.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QAccessible>
 #include <QJsonArray>
@@ -203,6 +205,79 @@ TEST_F(ShiftPlannerFlowTest, TheOwnerSeesTheTeamsWeekWithItsFiguresAndPlansFromT
     for (qsizetype i = 1; i < times.size(); ++i) EXPECT_LE(times.at(i - 1)->text(), times.at(i)->text());
     EXPECT_NE(shown(QStringLiteral("shiftDayAdd")), nullptr);
     shot(QStringLiteral("planner-owner-day-sheet"));
+}
+
+// Every line a pill draws, with its font and the room it has: the person
+// (with the start and the pending dot beside it), the times, the label and
+// the length.
+struct DrawnPillLine {
+    QString text;
+    double width;
+};
+QList<DrawnPillLine> drawnPillLines(const os::PillLayout& l) {
+    QList<DrawnPillLine> out;
+    const double name = calendar_paint::textWidth(l.name, calendar_paint::font(l.nameSize, 800)) +
+                        calendar_paint::textWidth(l.nameSuffix, calendar_paint::font(l.nameSize, 600)) +
+                        (l.pendingDot && !l.dotBelow ? 8 : 0);
+    out.append({l.name + l.nameSuffix, name});
+    for (const QString& t : l.timeLines) out.append({t, calendar_paint::textWidth(t, calendar_paint::font(l.timeSize, 600))});
+    for (const QString& t : l.labelLines) out.append({t, calendar_paint::textWidth(t, calendar_paint::font(l.labelSize, 500))});
+    out.append({l.duration, calendar_paint::textWidth(l.duration, calendar_paint::font(11, 500))});
+    return out;
+}
+
+TEST_F(ShiftPlannerFlowTest, EveryPillDrawsItsTextsWholeAndSaysThemAllToTheScreenReader) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        OwnerShiftsScreen* s = openAt(size.width(), size.height());
+        ASSERT_TRUE(s && s->weekGrid());
+        WeekCalendarGrid* grid = s->weekGrid();
+        const QList<CalendarPlacedEvent> events = grid->config().events;
+        ASSERT_GE(events.size(), 30);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_TRUE(table);
+        ASSERT_GE(table->childCount(), int(events.size()));
+        QStringList heard;  // what a screen reader says of the pills
+        for (int k = 0; k < table->childCount(); ++k)
+            if (QAccessibleInterface* item = table->child(k); item && item->role() == QAccessible::Button) heard << item->text(QAccessible::Name);
+        ASSERT_EQ(heard.size(), events.size());
+        const double scale = WindowMetrics::scale();
+        int named = 0, lanes = 0;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            const CalendarPlacedEvent& e = events.at(i);
+            SCOPED_TRACE(e.title.toStdString() + " " + e.date.toString(Qt::ISODate).toStdString());
+            const std::optional<QRectF> box = grid->pillRect(e.id);
+            ASSERT_TRUE(box);
+            const double w = box->width() / scale, h = box->height() / scale;
+            lanes += w < 60;
+            const os::PillLayout l = os::shiftPillLayout(e, w, h);
+            const double room = w - 3 - 2 * l.hInset;
+            for (const DrawnPillLine& line : drawnPillLines(l))
+                EXPECT_LE(line.width, room + 0.01) << '"' << line.text.toStdString() << "\" cut in a pill " << w << " wide";
+            // The person in a whole form: the name, the first name or the initials.
+            const QStringList words = e.title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString initials = words.size() > 1 ? words.at(0).left(1) + words.at(1).left(1) : words.value(0).left(1);
+            EXPECT_TRUE(l.name.isEmpty() || QStringList({e.title, words.value(0), initials.toUpper()}).contains(l.name))
+                << l.name.toStdString();
+            named += !l.name.isEmpty();
+            // The whole text for the pointer and for a screen reader, whatever the pill has room for.
+            const QStringList parts{e.title, e.data.value("start_time").toString(), e.data.value("end_time").toString(),
+                                    e.subtitle.value_or(QString())};
+            const auto whole = [&](const QString& text) {
+                return std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return text.contains(part); });
+            };
+            EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), whole)) << "no pill says " << parts.join(", ").toStdString();
+            const QString tip = grid->config().eventView.toolTip(e);
+            EXPECT_TRUE(whole(tip)) << tip.toStdString();
+        }
+        EXPECT_GT(lanes, 0) << "no pill shares its day with others: nothing narrow was checked";
+        EXPECT_EQ(named, int(events.size())) << "a pill that names nobody";
+        shot(QStringLiteral("planner-owner-week-%1").arg(size.width()));
+        closeWindow();
+        window = std::make_unique<QWidget>();
+        window->show();
+    }
 }
 
 TEST_F(ShiftPlannerFlowTest, TheOwnerCopiesTwoShiftsWithCtrlClicksAndPastesThemAtTheHoveredSlot) {

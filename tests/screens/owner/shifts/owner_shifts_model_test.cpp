@@ -288,14 +288,25 @@ TEST(ShiftPillLayout, ClassesByTheRoomOfTheBox) {
     e.endMinute = 1020;
     e.data = shiftMap(R"({"start_time": "09:00", "end_time": "17:00", "duration_minutes": 450,
                      "request": {"status": "pending"}})");
+    // Narrow: the person and the start in shorter forms that fit whole.
     const os::PillLayout narrow40 = os::shiftPillLayout(e, 40, 120);
     EXPECT_TRUE(narrow40.tiny);
-    EXPECT_TRUE(narrow40.timeLines.isEmpty());
-    EXPECT_EQ(narrow40.nameSuffix, QStringLiteral(" · 09:00"));
+    EXPECT_EQ(narrow40.name, QStringLiteral("LR"));
+    EXPECT_EQ(narrow40.timeLines, (QStringList{"09:00", "17:00"}));
+    EXPECT_EQ(narrow40.timeSize, 9) << "the times in the smaller size";
+    EXPECT_TRUE(narrow40.nameSuffix.isEmpty());
+    EXPECT_FALSE(narrow40.dotBelow);
+    EXPECT_EQ(os::shiftPillLayout(e, 60, 120).name, QStringLiteral("Luca"));
+    const os::PillLayout narrow28 = os::shiftPillLayout(e, 28, 120);
+    EXPECT_EQ(narrow28.name, QStringLiteral("LR"));
+    EXPECT_TRUE(narrow28.pendingDot && narrow28.dotBelow) << "the initials first, the dot under them";
+    EXPECT_TRUE(narrow28.timeLines.isEmpty());
+    EXPECT_EQ(os::shiftPillLayout(e, 16, 120).name, QString()) << "not even the initials fit";
     const os::PillLayout short26 = os::shiftPillLayout(e, 140, 26);
     EXPECT_TRUE(short26.isShort);
     EXPECT_TRUE(short26.timeLines.isEmpty());
-    EXPECT_EQ(short26.nameSuffix, QStringLiteral(" · 09:00"));
+    EXPECT_EQ(short26.name + short26.nameSuffix, QStringLiteral("Luca · 09:00")) << "the first name makes room for the start";
+    EXPECT_EQ(os::shiftPillLayout(e, 200, 26).name + os::shiftPillLayout(e, 200, 26).nameSuffix, QStringLiteral("Luca Romano · 09:00"));
     EXPECT_TRUE(short26.label.isEmpty() && short26.duration.isEmpty());
     const os::PillLayout twoLines = os::shiftPillLayout(e, 60, 80);
     EXPECT_EQ(twoLines.timeLines, (QStringList{"09:00 –", "17:00"}));
@@ -304,6 +315,13 @@ TEST(ShiftPillLayout, ClassesByTheRoomOfTheBox) {
     const os::PillLayout big = os::shiftPillLayout(e, 140, 120);
     EXPECT_EQ(big.timeLines, QStringList{"09:00–17:00"});
     EXPECT_EQ(big.label, "Reception");
+    EXPECT_EQ(big.labelLines, QStringList{"Reception"});
+    // A label too wide for one line goes over two, word by word; a word too wide for the pill leaves it out.
+    e.subtitle = QStringLiteral("Sala pesi");
+    EXPECT_EQ(os::shiftPillLayout(e, 44, 120).labelLines, (QStringList{"Sala", "pesi"}));
+    e.subtitle = QStringLiteral("Amministrazione");
+    EXPECT_TRUE(os::shiftPillLayout(e, 44, 120).label.isEmpty());
+    e.subtitle = QStringLiteral("Reception");
     EXPECT_EQ(big.duration, "Durata 7,5h");
     EXPECT_TRUE(big.pendingDot);
     EXPECT_TRUE(os::shiftPillLayout(e, 95, 120).duration.isEmpty());  // below 96 wide

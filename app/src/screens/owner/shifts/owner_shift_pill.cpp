@@ -21,6 +21,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 namespace owner_shifts {
@@ -31,9 +33,42 @@ using L = QLatin1StringView;
 
 double lineHeight(double size) { return size * 1.15; }
 
+// The row the pending dot takes under the person when it has no room beside it.
+constexpr double kPillDotRow = 11;
+
 QString recordText(const CalendarPlacedEvent& e, L key) {
     const QJsonValue v = e.data.value(key);
     return v.isString() ? v.toString() : QString();
+}
+
+}  // namespace
+
+namespace {
+
+// "Luca", the first word of a name.
+QString pillFirstName(const QString& name) { return name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty); }
+
+// "LR", the first letters of the name's first two words.
+QString pillInitials(const QString& name) {
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString out;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i) out += words.at(i).left(1).toUpper();
+    return out;
+}
+
+bool pillFits(const QString& text, const QFont& font, double room) { return calendar_paint::textWidth(text, font) <= room; }
+
+// The words of text over at most maxLines lines of room px, every word
+// whole; none when a word alone is wider or more lines would be needed.
+QStringList pillWordLines(const QString& text, const QFont& font, double room, int maxLines) {
+    QStringList lines;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!pillFits(word, font, room)) return {};
+        if (!lines.isEmpty() && pillFits(lines.last() + QLatin1Char(' ') + word, font, room)) lines.last() += QLatin1Char(' ') + word;
+        else lines.append(word);
+        if (lines.size() > maxLines) return {};
+    }
+    return lines;
 }
 
 }  // namespace
@@ -54,8 +89,11 @@ PillLayout shiftPillLayout(const CalendarPlacedEvent& event, double w, double h)
         l.nameSize = l.wide ? 11 : 10.5;
         l.vInset = 1;
     }
-    if (l.tiny) l.hInset = 3;
-    l.name = event.title;
+    if (l.tiny) {
+        // A lane of a crowded day: the room goes to the person's initials.
+        l.hInset = 2;
+        l.nameSize = 10.5;
+    }
     const QString startText = recordText(event, L("start_time")).isEmpty() ? hhmm(event.startMinute) : recordText(event, L("start_time"));
     QString endText = recordText(event, L("end_time")).isEmpty() ? hhmm(event.endMinute) : recordText(event, L("end_time"));
     if (event.data.value(L("ends_next_day")).toBool()) endText += QStringLiteral(" +1");
@@ -64,36 +102,77 @@ PillLayout shiftPillLayout(const CalendarPlacedEvent& event, double w, double h)
     const double available = w - 3 - 2 * l.hInset;
     l.pendingDot = pending && available >= 8;
 
+    const QFont nameFont = calendar_paint::font(l.nameSize, 800);
+    const double dotRoom = l.pendingDot ? (available >= 12 ? 12 : 8) : 0;
+    const double nameRoom = available - dotRoom;
+
     double used = 2 * l.vInset + lineHeight(l.nameSize);
-    if (!l.isShort && !l.tiny) {
-        const QFont timeFont = calendar_paint::font(l.timeSize, 600);
+    if (!l.isShort) {
         const QString one = startText + QStringLiteral("–") + endText;
-        const double line = lineHeight(l.timeSize);
-        if (calendar_paint::textWidth(one, timeFont) + 2 <= available) {
-            if (used + 1 + line <= h) {
-                l.timeLines = {one};
-                used += 1 + line;
-            }
-        } else if (used + 1 + line <= h) {
-            used += 1 + line;
-            if (used + 1 + line <= h) {
-                l.timeLines = {startText + QStringLiteral(" –"), endText};
-                used += 1 + line;
-            } else {
-                l.timeLines = {startText};
+        const QString first = startText + QStringLiteral(" –");
+        // The forms of the times, longest first; a narrow pill tries them
+        // again in a smaller size before it shows none.
+        const double sizes[] = {l.timeSize, 9};
+        for (const double size : sizes) {
+            if (size > l.timeSize || (size < l.timeSize && l.wide)) continue;
+            const QFont timeFont = calendar_paint::font(size, 600);
+            const double line = 1 + lineHeight(size);
+            if (used + line > h) break;
+            const bool twoLines = used + 2 * line <= h;
+            if (pillFits(one, timeFont, available - 2)) l.timeLines = {one};
+            else if (twoLines && pillFits(first, timeFont, available) && pillFits(endText, timeFont, available)) l.timeLines = {first, endText};
+            else if (twoLines && pillFits(startText, timeFont, available) && pillFits(endText, timeFont, available)) l.timeLines = {startText, endText};
+            else if (pillFits(startText, timeFont, available)) l.timeLines = {startText};
+            if (!l.timeLines.isEmpty()) {
+                l.timeSize = size;
+                used += l.timeLines.size() * line;
+                break;
             }
         }
     }
-    if (l.timeLines.isEmpty()) l.nameSuffix = QStringLiteral(" · ") + startText;
+    // The person, whole: the name, else the first name, else the initials;
+    // without a time line the start follows the name while both fit whole.
+    const QString suffix = QStringLiteral(" · ") + startText;
+    const QFont suffixFont = calendar_paint::font(l.nameSize, 600);
+    const QString forms[] = {event.title.trimmed(), pillFirstName(event.title), pillInitials(event.title)};
+    const auto fitsWithSuffix = [&](const QString& form) {
+        return pillFits(form, nameFont, nameRoom - calendar_paint::textWidth(suffix, suffixFont));
+    };
+    const auto fitsAlone = [&](const QString& form) { return pillFits(form, nameFont, nameRoom); };
+    const std::pair<const QString*, bool> tries[] = {{&forms[0], true}, {&forms[1], true}, {&forms[0], false},
+                                                     {&forms[1], false}, {&forms[2], true}, {&forms[2], false}};
+    for (const auto& [form, withSuffix] : tries) {
+        if (form->isEmpty() || (withSuffix && !l.timeLines.isEmpty())) continue;
+        if (withSuffix ? fitsWithSuffix(*form) : fitsAlone(*form)) {
+            l.name = *form;
+            if (withSuffix) l.nameSuffix = suffix;
+            break;
+        }
+    }
+    // The person before the dot: a name that fits only without it puts the dot under it.
+    if (l.name.isEmpty() && l.pendingDot && !l.isShort && used + kPillDotRow <= h)
+        for (const QString& form : forms)
+            if (!form.isEmpty() && pillFits(form, nameFont, available)) {
+                l.name = form;
+                l.dotBelow = true;
+                used += kPillDotRow;
+                break;
+            }
     const QString label = event.subtitle ? event.subtitle->trimmed() : QString();
-    if (!l.timeLines.isEmpty() && !label.isEmpty() && used + 2 + lineHeight(l.labelSize) <= h) {
-        l.label = label;
-        used += 2 + lineHeight(l.labelSize);
+    const double labelLine = lineHeight(l.labelSize);
+    if (!l.timeLines.isEmpty() && !label.isEmpty() && used + 2 + labelLine <= h) {
+        const int room = used + 2 + 2 * labelLine <= h ? 2 : 1;
+        l.labelLines = pillWordLines(label, calendar_paint::font(l.labelSize, 500), available, room);
+        if (!l.labelLines.isEmpty()) {
+            l.label = label;
+            used += 2 + l.labelLines.size() * labelLine;
+        }
     }
     if (!l.timeLines.isEmpty() && l.wide && h >= 90 && used + 3 + lineHeight(11) <= h) {
         const QJsonValue d = event.data.value(L("duration_minutes"));
         const int minutes = d.isDouble() ? json::clampToInt(d.toDouble()) : event.endMinute - event.startMinute;
-        l.duration = AppLang::tArgs(QStringLiteral("Durata {h}h"), {{QStringLiteral("h"), hoursText(minutes)}});
+        const QString duration = AppLang::tArgs(QStringLiteral("Durata {h}h"), {{QStringLiteral("h"), hoursText(minutes)}});
+        if (pillFits(duration, calendar_paint::font(11, 500), available)) l.duration = duration;
     }
     return l;
 }
@@ -111,38 +190,31 @@ void paintPillNow(QPainter& p, const QRectF& box, const CalendarPlacedEvent& eve
     const double nameLine = lineHeight(l.nameSize);
     double y = box.top() + l.vInset;
     if (l.isShort) y = box.top() + (box.height() - nameLine) / 2;
-    const QFont nameFont = calendar_paint::font(l.nameSize, 800);
-    const QFont suffixFont = calendar_paint::font(l.nameSize, 600);
-    double suffixWidth = l.nameSuffix.isEmpty() ? 0 : calendar_paint::textWidth(l.nameSuffix, suffixFont);
-    const double dotRoom = l.pendingDot ? (width >= 12 ? 12 : 8) : 0;
-    // The person comes first: the start follows only while a few letters of the name still show.
-    const double fullName = calendar_paint::textWidth(l.name, nameFont);
-    if (suffixWidth > 0 && width - suffixWidth - dotRoom < std::min(fullName, 22.0)) suffixWidth = -1;
-    const double nameRoom = std::max(0.0, width - std::max(0.0, suffixWidth) - dotRoom);
-    const double nameWidth =
-        calendar_paint::drawLine(p, QRectF(left, y, std::max(nameRoom, 1.0), nameLine), l.name, nameFont, color);
-    double x = left + nameWidth;
-    if (!l.nameSuffix.isEmpty() && suffixWidth >= 0) {
-        x += calendar_paint::drawLine(p, QRectF(x, y, std::max(1.0, left + width - x - dotRoom), nameLine), l.nameSuffix,
-                                      suffixFont, ClientColors::textSecondary());
-    }
+    // Every text of the layout fits its line whole.
+    double x = left + calendar_paint::drawLine(p, QRectF(left, y, std::max(width, 1.0), nameLine), l.name,
+                                               calendar_paint::font(l.nameSize, 800), color);
+    if (!l.nameSuffix.isEmpty())
+        x += calendar_paint::drawLine(p, QRectF(x, y, std::max(1.0, left + width - x), nameLine), l.nameSuffix,
+                                      calendar_paint::font(l.nameSize, 600), ClientColors::textSecondary());
     if (l.pendingDot) {
-        const double gapBefore = width >= 12 ? 4 : 0;
+        const double gapBefore = width >= 12 && !l.name.isEmpty() ? 4 : 0;
+        const QPointF at = l.dotBelow ? QPointF(left, y + nameLine + 2) : QPointF(std::min(x + gapBefore, left + width - 8), y + (nameLine - 8) / 2);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(0xFFFBBF24));
-        p.drawEllipse(QRectF(x + gapBefore, y + (nameLine - 8) / 2, 8, 8));
+        p.drawEllipse(QRectF(at, QSizeF(8, 8)));
     }
     y += nameLine;
+    if (l.dotBelow) y += kPillDotRow;
     const QFont timeFont = calendar_paint::font(l.timeSize, 600);
     for (const QString& line : l.timeLines) {
         y += 1;
         calendar_paint::drawLine(p, QRectF(left, y, width, lineHeight(l.timeSize)), line, timeFont, ClientColors::textPrimary());
         y += lineHeight(l.timeSize);
     }
-    if (!l.label.isEmpty()) {
-        y += 2;
-        calendar_paint::drawLine(p, QRectF(left, y, width, lineHeight(l.labelSize)), l.label,
-                                 calendar_paint::font(l.labelSize, 500), ClientColors::fg(0.7));
+    if (!l.labelLines.isEmpty()) y += 2;
+    for (const QString& line : l.labelLines) {
+        calendar_paint::drawLine(p, QRectF(left, y, width, lineHeight(l.labelSize)), line, calendar_paint::font(l.labelSize, 500),
+                                 ClientColors::fg(0.7));
         y += lineHeight(l.labelSize);
     }
     if (!l.duration.isEmpty()) {

@@ -19,16 +19,25 @@ class QPainter;
 
 namespace owner_shifts {
 
-// What a pill shows in a box of w × h logical px.
+// What a pill shows in a box of w × h logical px. Every text it draws fits
+// whole (nothing is cut to "…"): where a form does not fit, a shorter one is
+// shown or none; the pill's tooltip and the name a screen reader reads carry
+// the whole text.
 struct PillLayout {
     bool wide = false;   // w ≥ 96
     bool isShort = false;  // h < 28
     bool tiny = false;   // w < 44
-    QString name;        // the person, cut to the room when drawn
-    QString nameSuffix;  // " · 09:00" when no time line is shown
+    // The person as the room allows: the name, else the first name, else the
+    // initials ("LR"); empty when not even those fit.
+    QString name;
+    QString nameSuffix;  // " · 09:00" after the name when no time line is shown and it fits
     bool pendingDot = false;
-    QStringList timeLines;  // none, one ("09:00–17:00") or two ("09:00 –", "17:00")
-    QString label;          // empty: no label line
+    bool dotBelow = false;  // the dot on a row of its own under the person
+    // None, one ("09:00–17:00"), two ("09:00 –", "17:00"; "09:00", "17:00") or
+    // the start; in a smaller size (timeSize) in a narrow pill when needed.
+    QStringList timeLines;
+    QString label;          // the whole label when shown; empty: no label
+    QStringList labelLines; // how it is drawn: on one line, or its words over two
     QString duration;       // "Durata 7.5h", empty: none
     double nameSize = 13;
     double timeSize = 12;

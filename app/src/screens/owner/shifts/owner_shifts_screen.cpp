@@ -23,6 +23,7 @@
 #include "screens/shell/page_registry.h"
 #include "screens/courses/courses_calendar_model.h"
 #include "services/owner_service.h"
+#include "utils/calendar_names.h"
 #include "widgets/focus_keep.h"
 #include "widgets/app_button.h"
 #include "widgets/app_anim.h"
@@ -500,8 +501,25 @@ void OwnerShiftsScreen::rebuildCalendar(const QList<QJsonObject>& filtered) {
         config.viewportHeight = weekViewportHeight();
         config.highlightedIds = QSet<QString>(m_selected.begin(), m_selected.end());
         config.eventView.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) { os::paintShiftPill(p, box, e); };
-        config.eventView.toolTip = [](const CalendarPlacedEvent& e) {
+        // A QString, not the builder of one: the builder would refer to the
+        // subtitle's temporary after the lambda returned.
+        config.eventView.toolTip = [](const CalendarPlacedEvent& e) -> QString {
             return e.title + QLatin1Char('\n') + os::daySheetSubtitle(e.data);
+        };
+        // The whole text of the pill, whatever it has room for: the person, the
+        // day, the shift's own times (a night shift's end of the next day) and the label.
+        config.eventView.accessibleName = [](const CalendarPlacedEvent& e) -> QString {
+            QString name = e.title;
+            if (e.date.isValid())
+                name += QStringLiteral(", ") + calendar_names::weekday(e.date.dayOfWeek(), false) + QLatin1Char(' ') +
+                        QString::number(e.date.day()) + QLatin1Char(' ') + calendar_names::month(e.date.month(), false);
+            const QString start = e.data.value(L("start_time")).toString();
+            const QString end = e.data.value(L("end_time")).toString();
+            name += QStringLiteral(", ") + (start.isEmpty() ? os::hhmm(e.startMinute) : start) + QStringLiteral(" – ") +
+                    (end.isEmpty() ? os::hhmm(e.endMinute) : end);
+            if (e.data.value(L("ends_next_day")).toBool()) name += QStringLiteral(" (+1)");
+            if (e.subtitle && !e.subtitle->trimmed().isEmpty()) name += QStringLiteral(", ") + e.subtitle->trimmed();
+            return name;
         };
         config.eventView.onTap = [self](const CalendarPlacedEvent& e) {
             if (!self || self->m_busy) return;
