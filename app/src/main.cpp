@@ -10,6 +10,7 @@
 #include "core/box_store.h"
 #include "core/clock.h"
 #include "core/http_client.h"
+#include "core/ui_stretch_meter.h"
 #include "core/log.h"
 #include "core/log_times.h"
 #include "core/prefs.h"
@@ -222,6 +223,7 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
 int appMain(QApplication& app, QMainWindow& window) {
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setOrganizationName(QStringLiteral("Movara"));
+    core::startUiStretchMeterFromEnvironment();
     AppTheme::install(app);
 
     auto* container = new core::ProviderContainer({}, nullptr);

@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "widgets/app_anim.h"
 
 #include <QConicalGradient>
@@ -55,6 +56,37 @@ void HomeMotion::setAmbient(double value) {
     m_hasAmbient = true;
     m_ambient = value;
     Q_EMIT ambientChanged(value);
+}
+
+HomeAmbient::HomeAmbient(QWidget* host, HomeMotion* motion, qint64 periodMs)
+    : QObject(host), m_loop(new AppLoop(this, int(periodMs))), m_nap(core::Clock::instance().createTimer(this)),
+      m_period(periodMs) {
+    connect(m_loop, &AppLoop::tick, motion, [motion](double phase) { motion->setAmbient(phase); });
+    m_nap->setSingleShot(true);
+    connect(m_nap, &core::ClockTimer::timeout, this, [this] {
+        m_awake = false;
+        sync();
+    });
+}
+
+void HomeAmbient::wake() {
+    if (m_awake) return;
+    m_awake = true;
+    m_nap->start(m_period);
+    sync();
+}
+
+void HomeAmbient::setAllowed(bool allowed) {
+    m_allowed = allowed;
+    sync();
+}
+
+bool HomeAmbient::isRunning() const { return m_loop->isRunning(); }
+
+void HomeAmbient::sync() {
+    const bool run = m_awake && m_allowed;
+    if (run && !m_loop->isRunning()) m_loop->resume();
+    else if (!run && m_loop->isRunning()) m_loop->stop();
 }
 
 void HomeMotion::setReduce(bool reduce) {

@@ -16,7 +16,12 @@
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 
+class AppLoop;
 class QVariantAnimation;
+
+namespace core {
+class ClockTimer;
+}
 
 // The scope. A host page makes one with itself as the host; views below it
 // find it through their parents. The host drives the two values: `entrance`
@@ -55,6 +60,32 @@ private:
     double m_ambient = 1.0;
     bool m_hasAmbient = false;
     bool m_reduce = false;
+};
+
+// The ambient cycle of a host page (the glow behind the client's home and
+// diet views): still while nobody is at the page, one cycle of `periodMs`
+// played when the pointer comes over it (wake), then still again. It runs
+// only while the host says it may (the page on screen, motion on, no tour
+// over it); a cycle runs on from where the last one stood, so the glow never
+// jumps. Its phase goes to the scope's ambient value.
+class HomeAmbient : public QObject {
+    Q_OBJECT
+public:
+    HomeAmbient(QWidget* host, HomeMotion* motion, qint64 periodMs);
+
+    // The pointer came over the page: a cycle plays (unless one is playing).
+    void wake();
+    // Whether the page may move now; asked again whenever it may have changed.
+    void setAllowed(bool allowed);
+    bool isRunning() const;
+
+private:
+    void sync();
+    AppLoop* m_loop;
+    core::ClockTimer* m_nap;
+    qint64 m_period;
+    bool m_awake = false;
+    bool m_allowed = false;
 };
 
 namespace home_motion {

@@ -25,6 +25,7 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
 #include "widgets/media/camera_scanner.h"
 #include "widgets/diet/diet_day_strip.h"
@@ -36,6 +37,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -72,6 +74,7 @@ protected:
         if (navigator) globalNavigatorKey().detach(navigator);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppAnim::setEnabled(false);
         SessionTest::TearDown();
     }
 
@@ -199,6 +202,19 @@ TEST_F(DietScreenTest, TodayShowsWhatWasEatenTheNextMealAndTheWeek) {
     ASSERT_EQ(plans.size(), 3);
     EXPECT_TRUE(plans.first()->isActive());
     EXPECT_EQ(plans.first()->name(), QStringLiteral("Definizione estate"));
+}
+
+TEST_F(DietScreenTest, LeftAloneTheGlowStandsStillAndThePointerComingOverThePagePlaysOneCycle) {
+    AppAnim::setEnabled(true);
+    startOn(kThursday);
+    ASSERT_TRUE(openDesktop());
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, DietScreen::kAmbientMs));
+    EXPECT_FALSE(page->ambientRunning()) << "the glow moves with nobody at the page";
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(page.data(), &enter);
+    EXPECT_TRUE(page->ambientRunning());
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, DietScreen::kAmbientMs + 100));
+    EXPECT_FALSE(page->ambientRunning()) << "the glow ran on after its cycle";
 }
 
 TEST_F(DietScreenTest, AnotherDayIsShownReadOnlyWithItsOwnLog) {

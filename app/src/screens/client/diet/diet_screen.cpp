@@ -174,8 +174,7 @@ DietScreen::DietScreen(core::ProviderContainer& container, QWidget* parent)
     m_motion->setReduce(m_reduce);
     m_motion->setEntrance(g_dietEntrancePlayed || m_reduce ? 1.0 : 0.0);
     if (m_reduce) g_dietEntrancePlayed = true;
-    m_ambient = new AppLoop(this, int(kAmbientMs));
-    connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
+    m_ambient = new HomeAmbient(this, m_motion, kAmbientMs);
 
     m_scroll = clientPageScroll(this, QStringLiteral("client-diet-scroll"));
     // A rebuilt page grows as its parts are shown and polished, after the
@@ -558,10 +557,11 @@ void DietScreen::_onVisibility(double fraction) {
     _syncAmbient();
 }
 
-void DietScreen::_syncAmbient() {
-    const bool run = m_visible && !m_reduce;
-    if (run && !m_ambient->isRunning()) m_ambient->start();
-    else if (!run && m_ambient->isRunning()) m_ambient->stop();
+void DietScreen::_syncAmbient() { m_ambient->setAllowed(m_visible && !m_reduce); }
+
+void DietScreen::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (!m_reduce) m_ambient->wake();
 }
 
 // --- actions ---------------------------------------------------------------------------------

@@ -34,7 +34,7 @@
 namespace core {
 class ProviderContainer;
 }
-class AppLoop;
+class HomeAmbient;
 class DietDesktopView;
 class DietMobileDayView;
 class HomeMotion;
@@ -116,6 +116,8 @@ public:
     void _syncAmbient();
 
 protected:
+    // The pointer came over the page: one ambient cycle plays.
+    void enterEvent(QEnterEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
 
@@ -147,7 +149,7 @@ private:
     // cards and loaded plan stay).
     QPointer<DietMobileDayView> m_mobileDay;
     HomeMotion* m_motion;
-    AppLoop* m_ambient;
+    HomeAmbient* m_ambient;
     VisibilityDetector* m_visibility;
     WheelPullRefresh* m_pull;
     QString m_shown;

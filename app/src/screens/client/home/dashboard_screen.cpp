@@ -95,14 +95,7 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     // The entrance starts complete when it already played in this run.
     m_motion->setEntrance(g_entrancePlayed || m_reduce ? 1.0 : 0.0);
     if (m_reduce) g_entrancePlayed = true;
-    m_ambient = new AppLoop(this, int(kAmbientMs));
-    connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
-    m_ambientNap = container.clock().createTimer(this);
-    m_ambientNap->setSingleShot(true);
-    connect(m_ambientNap, &core::ClockTimer::timeout, this, [this] {
-        m_ambientAwake = false;
-        _syncAmbient();
-    });
+    m_ambient = new HomeAmbient(this, m_motion, kAmbientMs);
 
     m_scroll = clientPageScroll(this, QStringLiteral("client-home-scroll"));
 
@@ -713,18 +706,12 @@ void DashboardScreen::_onVisibility(double fraction) {
 }
 
 void DashboardScreen::_syncAmbient() {
-    // Under a tour the page lies dimmed and still: no ambient frames. A cycle
-    // runs on from where the last one stood, so the glow never jumps.
-    const bool run = m_ambientAwake && m_visible && !m_reduce && !ClientHomeTour::current();
-    if (run && !m_ambient->isRunning()) m_ambient->resume();
-    else if (!run && m_ambient->isRunning()) m_ambient->stop();
+    // Under a tour the page lies dimmed and still: no ambient frames.
+    m_ambient->setAllowed(m_visible && !m_reduce && !ClientHomeTour::current());
 }
 
 void DashboardScreen::_wakeAmbient() {
-    if (m_reduce || m_ambientAwake) return;
-    m_ambientAwake = true;
-    m_ambientNap->start(kAmbientMs);
-    _syncAmbient();
+    if (!m_reduce) m_ambient->wake();
 }
 
 void DashboardScreen::enterEvent(QEnterEvent* event) {

@@ -26,7 +26,7 @@ namespace core {
 class ClockTimer;
 class ProviderContainer;
 }
-class AppLoop;
+class HomeAmbient;
 class ClientHomeTourDriver;
 class HomeMotion;
 class PullRefreshIndicator;
@@ -139,10 +139,7 @@ private:
     int m_contentBuilds = 0;
     int m_inPlaceUpdates = 0;
     HomeMotion* m_motion;
-    AppLoop* m_ambient;
-    // The pointer came over the page less than one ambient cycle ago.
-    bool m_ambientAwake = false;
-    core::ClockTimer* m_ambientNap = nullptr;
+    HomeAmbient* m_ambient;
     QVariantAnimation* m_entrance = nullptr;
     VisibilityDetector* m_visibility;
     ClientHomeTourDriver* m_tour;

@@ -1,0 +1,212 @@
+"""The longest stretch of the UI thread while each page of a role opens, in the
+real program (scripts/page-open-stretches runs it per role and size).
+
+    page_stretch_walk.py BINARY PROGRAM_LOG BACKEND_LOG OUT_FOLDER USER WIDTHxHEIGHT STRETCH_FILE RESULT_FILE MODE PLACES
+
+The program writes its UI thread's busy stretches to STRETCH_FILE
+(MOVARA_UI_STRETCH_LOG: each stretch's end on the system's monotonic clock,
+its wall time and the UI thread's processor time). The walk signs in, skips
+a welcome tour, then opens each of the role's pages from the sidebar (the
+ways between pages of a compact window) as the keyboard walk knows them.
+Each opening is timed from the press until the UI thread has had no stretch
+for a second: the longest stretch in between is the page's. A page put over
+the window is closed with Escape after it. The sign-in itself (from Return
+to the role's home) is the first row.
+
+MODE "reader": the program runs with its accessibility bridge on, as under a
+screen reader; the walk finds the entries by name, presses them through the
+tree and writes their places to PLACES (a JSON file). MODE "plain": the
+program runs without the bridge, as most people use it; the walk signs in
+with the keyboard and clicks the places the reader walk wrote. Every wait
+is on the program's log or its stretch file. RESULT_FILE gets one line per
+page: mode, user, size, page, the longest stretch's wall and processor ms,
+the stretches over a frame (16 ms).
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+from atspi_walk import WalkError, find, find_all, key, nodes, press, step, type_into, type_text, wait_for
+import atspi_walk
+from keyboard_walk import ROLES, WIDE_MIN, entry_pattern, for_size, named, router_lines
+
+QUIET_S = 1.0  # no stretch for this long: the page's opening is over
+OPEN_BOUND_S = 90.0
+FRAME_MS = 16.0
+
+
+def read_stretches(path):
+    out = []
+    try:
+        with open(path) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) == 3 and not line.startswith("#"):
+                    out.append((float(fields[0]), float(fields[1]), float(fields[2])))
+    except OSError:
+        pass
+    return out
+
+
+def settle(stretch_file, since):
+    """Waits until the UI thread has had no stretch for QUIET_S (and QUIET_S has
+    passed since `since`); the stretches that ended after `since`."""
+    end = time.monotonic() + OPEN_BOUND_S
+    while True:
+        now = time.monotonic()
+        seen = [s for s in read_stretches(stretch_file) if s[0] >= since]
+        last = max([since] + [s[0] for s in seen])
+        if now - last >= QUIET_S:
+            return seen
+        if now > end:
+            raise WalkError("the UI thread was not quiet for %.0f s within %.0f s" % (QUIET_S, OPEN_BOUND_S))
+        time.sleep(0.05)
+
+
+class Rows:
+    def __init__(self, mode, user, size):
+        self.mode, self.user, self.size = mode, user, size
+        self.rows = []
+
+    def record(self, page, seen):
+        top = max(seen, key=lambda s: s[1]) if seen else (0, 0.0, 0.0)
+        over = sum(1 for s in seen if s[1] > FRAME_MS)
+        self.rows.append((page, top[1], top[2], over))
+        step("%-14s longest %6.1f ms (UI cpu %6.1f ms), %d over a frame" % (page, top[1], top[2], over))
+
+    def write(self, path):
+        with open(path, "a") as out:
+            for page, wall, cpu, over in self.rows:
+                out.write("%s\t%s\t%s\t%s\t%.1f\t%.1f\t%d\n" % (self.mode, self.user, self.size, page, wall, cpu, over))
+
+
+def log_text(log):
+    with open(log, errors="replace") as f:
+        return f.read()
+
+
+def reader_walk(p, user, size, stretch_file, rows, places_file):
+    """By name through the accessibility tree; the entries' places are kept for the plain walk."""
+    width, height = (int(v) for v in size.split("x"))
+    role = ROLES[user]
+    p.resize(width, height)
+    places = []
+    step("sign in as " + user)
+    type_into(find(p.app, "text", "Username"), user)
+    type_into(find(p.app, "text", "Password"), "demo1234")
+    since = time.monotonic()
+    key("Return")
+    p.wait_log(r"\[Router\] at /" + role["landing"], "the role's home")
+    rows.record("(sign-in)", settle(stretch_file, since))
+    if role["tour"]:
+        key("Escape")
+        atspi_walk.gone(p.app, "push button", "Salta per ora", "the welcome tour to close")
+        settle(stretch_file, time.monotonic())
+    fx, fy, _, _ = atspi_walk._box(p.frame)
+    for name in for_size(role["pages"], width >= WIDE_MIN):
+        match = named(entry_pattern(name), None, True, p.frame)
+        entries = [n for n in nodes(p.app) if match(n)]
+        back = [n for n in find_all(p.app, "push button", "Indietro") if atspi_walk._box(n)[3] > 0]
+        if not entries and back:
+            # A page over the whole window (no ways between pages) is left by its "Indietro".
+            x, y, w, h = atspi_walk._box(back[0])
+            press(back[0])
+            settle(stretch_file, time.monotonic())
+            places.append({"page": "(back)", "x": x - fx + w // 2, "y": y - fy + h // 2, "over": False})
+            entries = [n for n in nodes(p.app) if match(n)]
+        if not entries:
+            step("page %r: not among this size's ways between pages" % name)
+            continue
+        x, y, w, h = atspi_walk._box(entries[0])
+        routes = len(router_lines(p))
+        since = time.monotonic()
+        press(entries[0])
+        rows.record(name, settle(stretch_file, since))
+        over = len(router_lines(p)) == routes
+        places.append({"page": name, "x": x - fx + w // 2, "y": y - fy + h // 2, "over": over})
+        if over:
+            key("Escape")
+            settle(stretch_file, time.monotonic())
+    with open(places_file, "w") as out:
+        json.dump(places, out)
+
+
+def plain_walk(binary, log, user, size, stretch_file, rows, places_file):
+    """Without the accessibility bridge: keys and clicks at the places the reader walk found."""
+    width, height = (int(v) for v in size.split("x"))
+    role = ROLES[user]
+    with open(places_file) as f:
+        places = json.load(f)
+    output = open(log, "w")
+    env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
+    env["QT_ACCESSIBILITY"] = "0"
+    process = subprocess.Popen([binary], stdout=output, stderr=subprocess.STDOUT, env=env)
+    try:
+        wait_for(lambda: re.search(r"\[Router\] at /login", log_text(log)), "the sign-in page")
+
+        def window():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+        w = wait_for(window, "the program's window")
+        subprocess.run(["xdotool", "windowmove", w, "0", "0", "windowsize", w, str(width), str(height)], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", w], check=False)
+        settle(stretch_file, time.monotonic())
+        step("sign in as " + user)
+        # The sign-in page gives its first field the focus.
+        type_text(user)
+        key("Tab")
+        type_text("demo1234")
+        since = time.monotonic()
+        key("Return")
+        wait_for(lambda: re.search(r"\[Router\] at /" + role["landing"], log_text(log)), "the role's home")
+        rows.record("(sign-in)", settle(stretch_file, since))
+        if role["tour"]:
+            key("Escape")
+            settle(stretch_file, time.monotonic())
+        for place in places:
+            since = time.monotonic()
+            subprocess.run(["xdotool", "mousemove", "--window", w, str(place["x"]), str(place["y"]), "click", "1"],
+                           check=True)
+            seen = settle(stretch_file, since)
+            if place["page"] != "(back)":
+                rows.record(place["page"], seen)
+            if place["over"]:
+                key("Escape")
+                settle(stretch_file, time.monotonic())
+            # The pointer away from the sidebar: a hover is not a page's work.
+            subprocess.run(["xdotool", "mousemove", "--window", w, str(width - 5), str(height - 5)], check=True)
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        output.close()
+
+
+def main():
+    binary, log, requests, out, user, size, stretch_file, result_file, mode, places_file = sys.argv[1:11]
+    rows = Rows(mode, user, size)
+    try:
+        if mode == "reader":
+            p = atspi_walk.Program(binary, log, requests, out)
+            try:
+                reader_walk(p, user, size, stretch_file, rows, places_file)
+            finally:
+                p.close()
+        else:
+            plain_walk(binary, log, user, size, stretch_file, rows, places_file)
+    except WalkError as error:
+        print("[walk] failed: %s" % error, flush=True)
+        sys.exit(1)
+    rows.write(result_file)
+
+
+if __name__ == "__main__":
+    main()
