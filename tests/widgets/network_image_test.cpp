@@ -490,12 +490,12 @@ TEST(ImageCacheDisk, APictureIsDecodedAtTheShownSizeAndAgainWhenShownLarger) {
 }
 
 // The program's cache keeps a few screens of decoded pictures, least recently
-// used out first: four 8 MB pictures leave the oldest out, and it comes back
+// used out first: four 4 MB pictures leave the oldest out, and it comes back
 // from the disk layer when it is shown again.
 TEST(ImageCacheMemory, TheProgramsCacheKeepsAFewScreensOfPicturesDecoded) {
     fake::FakeBackend backend;
     ASSERT_TRUE(backend.listen());
-    QImage stored(1448, 1448, QImage::Format_RGB32);  // 8 MB decoded
+    QImage stored(1024, 1024, QImage::Format_RGB32);  // 4 MB decoded
     stored.fill(Qt::darkMagenta);
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -510,7 +510,7 @@ TEST(ImageCacheMemory, TheProgramsCacheKeepsAFewScreensOfPicturesDecoded) {
     for (int i = 0; i < 4; ++i) {
         urls << backend.baseUrl() + QStringLiteral("/big-%1.png").arg(i);
         ASSERT_TRUE(testsupport::run(cache.load(urls.last())).ok);
-        EXPECT_LE(cache.usedBytes(), 24ll * 1024 * 1024) << "after picture " << i;
+        EXPECT_LE(cache.usedBytes(), 12ll * 1024 * 1024) << "after picture " << i;
     }
     EXPECT_FALSE(cache.contains(urls.first())) << "the least recently used went out";
     EXPECT_TRUE(cache.contains(urls.last()));

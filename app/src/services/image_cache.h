@@ -43,7 +43,7 @@ public:
     // of a few screens at the size they are shown (a feed's picture at
     // 1440x900 is under 1 MB decoded); what was shown longer ago is decoded
     // again from the disk layer when it is shown again.
-    static constexpr qint64 kDefaultMemoryBudgetBytes = 24ll * 1024 * 1024;
+    static constexpr qint64 kDefaultMemoryBudgetBytes = 12ll * 1024 * 1024;
 
     explicit ImageCache(qint64 budgetBytes = kDefaultMemoryBudgetBytes, QObject* parent = nullptr);
     ~ImageCache() override;
