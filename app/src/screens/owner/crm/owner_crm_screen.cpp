@@ -393,7 +393,7 @@ bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
     if (!m_pipStatus) m_pipStatus = QStringLiteral("all");
     if (!m_abbBucket) m_abbBucket = QStringLiteral("all");
     _ensurePipBucketLoaded(*m_pipStatus);
-    _ensureAbbBucketLoaded(*m_abbBucket);
+    // The memberships' list the bundle lacks is read once its tab shows (followTabData).
     rebuild();
     return true;
 }
@@ -493,6 +493,8 @@ void OwnerCrmScreen::followTabData() {
     const auto relayout = [self] {
         if (self && !self->m_loading) self->rebuild();
     };
+    // The memberships' list of the chosen bucket (the bundle lacks "all"): read when its tab shows.
+    if (m_crmTab == QLatin1String("abbonamenti") && !m_loading && m_abbBucket) _ensureAbbBucketLoaded(*m_abbBucket);
     if (m_crmTab == QLatin1String("certificati") && !m_followsDocuments) {
         m_followsDocuments = true;
         m_container.listen(staffMembersDocumentsProvider, this, [self, relayout](const core::AsyncValue<QList<QJsonObject>>&) {

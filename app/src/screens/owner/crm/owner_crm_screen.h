@@ -145,7 +145,8 @@ private:
     struct BundleValues;
     bool applyBundle(const QJsonObject& json);
     void rebuild();
-    // Starts following the data of the tab shown when it is a members' documents or cards tab.
+    // Starts reading the data of the tab shown: the memberships' list it lacks,
+    // the members' documents or their cards.
     void followTabData();
     void rebuildSectionsOnly();
     QWidget* buildHeader();
