@@ -3,6 +3,7 @@
 #include "app_router.h"
 #include "config/app_colors.h"
 #include "core/clock.h"
+#include "core/heap_trim.h"
 #include "core/log.h"
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
@@ -207,8 +208,12 @@ void GymApp::ensureRouter(const AuthState& state) {
     installSidePanelHostNavigatorObserver(router->rootNavigator());
     // A page shown while the keyboard focus is nowhere gives it to its first control.
     page_focus::followRouter(router);
-    connect(router, &core::Router::locationChanged, this,
-            [](const QString& location) { core::logLine(QStringLiteral("[Router] at ") + location); });
+    // A page left behind has let its decoded pictures and its sheets go: the
+    // heap gives those pages back once the new page has settled.
+    connect(router, &core::Router::locationChanged, this, [](const QString& location) {
+        core::logLine(QStringLiteral("[Router] at ") + location);
+        core::trimHeapSoon();
+    });
     core::logLine(QStringLiteral("[Router] at ") + router->location());
     auto* scaled = new UiScaleWrapper(router);
     auto* styleLab = new DevStyleLabHost(scaled);

@@ -15,6 +15,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QtMath>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -488,6 +489,36 @@ TEST(ImageCacheDisk, APictureIsDecodedAtTheShownSizeAndAgainWhenShownLarger) {
     EXPECT_TRUE(fresh.covers(url, QSize()));
 }
 
+// The program's cache keeps a few screens of decoded pictures, least recently
+// used out first: four 4 MB pictures leave the oldest out, and it comes back
+// from the disk layer when it is shown again.
+TEST(ImageCacheMemory, TheProgramsCacheKeepsAFewScreensOfPicturesDecoded) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    QImage stored(1024, 1024, QImage::Format_RGB32);  // 4 MB decoded
+    stored.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.save(&buf, "PNG"));
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    ImageCache cache;  // the program's budget
+    cache.setDiskFolder(testsupport::freshDir(QStringLiteral("memory-budget")));
+    QStringList urls;
+    for (int i = 0; i < 4; ++i) {
+        urls << backend.baseUrl() + QStringLiteral("/big-%1.png").arg(i);
+        ASSERT_TRUE(testsupport::run(cache.load(urls.last())).ok);
+        EXPECT_LE(cache.usedBytes(), 12ll * 1024 * 1024) << "after picture " << i;
+    }
+    EXPECT_FALSE(cache.contains(urls.first())) << "the least recently used went out";
+    EXPECT_TRUE(cache.contains(urls.last()));
+    ASSERT_TRUE(testsupport::run(cache.load(urls.first())).ok);
+    EXPECT_TRUE(cache.contains(urls.first()));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/big-0.png")), 1) << "decoded again from the disk";
+}
+
 TEST(ImageCacheDisk, TheFolderIsListedOnceAndItsSizeKeptWithEachStore) {
     fake::FakeBackend backend;
     ASSERT_TRUE(backend.listen());
@@ -575,50 +606,137 @@ TEST_F(NetImageTest, APictureLargerThanTheMemoryBudgetIsShownAndKeptOnDisk) {
     NetImage::setCache(cache.get());
 }
 
-// A view without a fixed size decodes its picture to cover its screen (the
-// largest it is shown, in a window on that screen), never the whole stored
-// picture; grown past its screen, it decodes the picture again to cover itself.
-TEST_F(NetImageTest, AViewWithoutAFixedSizeDecodesForItsScreenNotTheWholePicture) {
-    // Room in memory for pictures the size of a screen.
-    NetImage::setCache(nullptr);
-    cache = std::make_unique<ImageCache>(256 * 1024 * 1024);
-    cache->setDiskFolder(testsupport::freshDir(QStringLiteral("image-screen")));
-    NetImage::setCache(cache.get());
-    QWidget window;
-    window.resize(300, 200);
-    ASSERT_NE(window.screen(), nullptr);
-    const qreal ratio = std::max<qreal>(1.0, window.devicePixelRatioF());
-    const QSize screen(qCeil(window.screen()->size().width() * ratio), qCeil(window.screen()->size().height() * ratio));
-    const QSize stored = screen * 2;
+namespace {
+
+// A stored picture of `stored` pixels the backend serves at its full address.
+QByteArray pngOfSize(QSize stored, const QColor& colour) {
     QImage big(stored, QImage::Format_RGB32);
-    big.fill(Qt::darkGreen);
+    big.fill(colour);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(big.save(&buf, "PNG"));
+    big.save(&buf, "PNG");
+    return bytes;
+}
+
+// The bound a view of `shown` logical pixels decodes for: its device pixels, rounded up to 64.
+QSize shownBound(QSize shown, qreal ratio) {
+    const auto up = [](int v) { return (v + 63) / 64 * 64; };
+    return QSize(up(qCeil(shown.width() * ratio)), up(qCeil(shown.height() * ratio)));
+}
+
+}  // namespace
+
+// A view without a fixed size, placed in a window, decodes its picture to
+// cover the size it is shown at (never its screen, never the whole stored
+// picture); grown past that, it decodes the picture again from the disk
+// while the old picture stays on screen.
+TEST_F(NetImageTest, AViewWithoutAFixedSizeDecodesAtTheSizeItIsShown) {
+    QWidget window;
+    window.resize(600, 400);
+    ASSERT_NE(window.screen(), nullptr);
+    const qreal ratio = std::max<qreal>(1.0, window.devicePixelRatioF());
+    const QSize stored(1600, 1200);
     const QString name = QStringLiteral("poster.png");
-    backend.script(QStringLiteral("GET"), fullPath(name), fake::Reply::text(bytes, 200, "image/png"));
+    backend.script(QStringLiteral("GET"), fullPath(name), fake::Reply::text(pngOfSize(stored, Qt::darkGreen), 200, "image/png"));
     NetImageOptions o;
     o.url = storageUrl(name);
     o.size = NetImageSize::full;
     auto* view = new NetImage(o, &window);
-    view->resize(300, 200);
+    view->setGeometry(0, 0, 200, 150);
     window.show();
     ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*view); }));
     ASSERT_EQ(view->shown(), NetImage::Shown::image);
     const QString url = storageUrl(name);
     ASSERT_TRUE(cache->image(url));
-    EXPECT_EQ(cache->image(url)->size(), screen) << "covers the screen, not the whole picture";
+    const QSize small = stored.scaled(shownBound(QSize(200, 150), ratio), Qt::KeepAspectRatioByExpanding);
+    EXPECT_EQ(cache->image(url)->size(), small) << "covers the view as shown, not its screen";
+    EXPECT_EQ(view->imageSize(), small);
 
-    // Larger than its screen: decoded again to cover its own size.
-    const QSize larger = window.screen()->size() * 3 / 2;
-    view->resize(larger);
-    const QSize needed = stored.scaled(QSize(qCeil(larger.width() * ratio), qCeil(larger.height() * ratio)),
-                                       Qt::KeepAspectRatioByExpanding);
-    ASSERT_LT(needed.width(), stored.width());
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return settled(*view) && cache->image(url) && cache->image(url)->size() == needed;
-    })) << (cache->image(url) ? cache->image(url)->width() : 0);
+    // Grown: decoded again to cover its new size; the first picture stays meanwhile.
+    view->setGeometry(0, 0, 500, 375);
+    EXPECT_TRUE(view->holdsPicture()) << "the old picture stays on screen while the larger one decodes";
     EXPECT_EQ(view->shown(), NetImage::Shown::image);
+    const QSize larger = stored.scaled(shownBound(QSize(500, 375), ratio), Qt::KeepAspectRatioByExpanding);
+    ASSERT_LT(larger.width(), stored.width());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->imageSize() == larger; })) << view->imageSize().width();
+    EXPECT_EQ(cache->image(url)->size(), larger);
     EXPECT_EQ(gets(fullPath(name)), 1) << "decoded again from the disk";
+}
+
+// A view put into a layout asks for nothing until the layout has given it
+// its place, then decodes for that place.
+TEST_F(NetImageTest, AViewInALayoutWaitsForItsPlaceBeforeItAsks) {
+    QWidget window;
+    window.resize(420, 300);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString name = QStringLiteral("feed.png");
+    const QSize stored(1600, 1200);
+    backend.script(QStringLiteral("GET"), fullPath(name), fake::Reply::text(pngOfSize(stored, Qt::darkRed), 200, "image/png"));
+    NetImageOptions o;
+    o.url = storageUrl(name);
+    o.size = NetImageSize::full;
+    auto* view = new NetImage(o);  // made first, placed next (as a card's parts are)
+    column->addWidget(view);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*view); }));
+    ASSERT_EQ(view->shown(), NetImage::Shown::image);
+    const qreal ratio = std::max<qreal>(1.0, window.devicePixelRatioF());
+    EXPECT_EQ(view->imageSize(), stored.scaled(shownBound(view->size(), ratio), Qt::KeepAspectRatioByExpanding));
+    EXPECT_EQ(gets(fullPath(name)), 1);
+}
+
+// A view hidden with its page lets its decoded picture go (a page left
+// behind keeps none of its own) and takes it back, without the fade, when
+// the page is shown again: from the cache's memory, else from its disk.
+TEST_F(NetImageTest, AViewHiddenWithItsPageLetsItsPictureGoAndTakesItBack) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 400, 300);
+    NetImageOptions o;
+    o.url = storageUrl(QStringLiteral("page.png"));
+    o.size = NetImageSize::full;
+    backend.script(QStringLiteral("GET"), fullPath(QStringLiteral("page.png")),
+                   fake::Reply::text(pngOfSize(QSize(800, 600), Qt::blue), 200, "image/png"));
+    auto* view = new NetImage(o, page);
+    view->setGeometry(0, 0, 200, 150);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*view) && view->holdsPicture(); }));
+    const QSize decoded = view->imageSize();
+    ASSERT_FALSE(decoded.isEmpty());
+
+    struct Case {
+        const char* name;
+        bool memoryCleared;  // the cache let it go too: it comes back from the disk
+    } cases[] = {{"from the cache's memory", false}, {"from the disk", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->hide();
+        EXPECT_FALSE(view->holdsPicture()) << "a hidden page holds no decoded picture";
+        EXPECT_EQ(view->shown(), NetImage::Shown::image);
+        EXPECT_EQ(view->imageSize(), decoded) << "its shape is kept for the layout";
+        if (c.memoryCleared) cache->clear();
+        page->show();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return view->holdsPicture(); }));
+        EXPECT_EQ(view->imageOpacity(), 1.0) << "shown again without the fade";
+        EXPECT_EQ(centre(*view), QColor(Qt::blue));
+    }
+    drain();
+    EXPECT_EQ(gets(fullPath(QStringLiteral("page.png"))), 1) << "never asked the network again";
+}
+
+// A private picture (kept in memory only) is not let go: it could only be had again from the network.
+TEST_F(NetImageTest, APrivatePictureIsKeptWhileItsPageIsHidden) {
+    QWidget page;
+    page.resize(200, 200);
+    NetImageOptions o = options(storageUrl(QStringLiteral("private.png")), NetImageSize::full);
+    o.memoryOnly = true;
+    backend.script(QStringLiteral("GET"), fullPath(QStringLiteral("private.png")), replyFor(Answer::green));
+    auto* view = new NetImage(o, &page);
+    page.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*view) && view->holdsPicture(); }));
+    page.hide();
+    EXPECT_TRUE(view->holdsPicture());
 }

@@ -39,7 +39,13 @@ struct ImageLoadResult {
 class ImageCache : public QObject {
     Q_OBJECT
 public:
-    explicit ImageCache(qint64 budgetBytes = 96ll * 1024 * 1024, QObject* parent = nullptr);
+    // The decoded pictures the memory layer keeps by default: the pictures
+    // of a few screens at the size they are shown (a feed's picture at
+    // 1440x900 is under 1 MB decoded); what was shown longer ago is decoded
+    // again from the disk layer when it is shown again.
+    static constexpr qint64 kDefaultMemoryBudgetBytes = 12ll * 1024 * 1024;
+
+    explicit ImageCache(qint64 budgetBytes = kDefaultMemoryBudgetBytes, QObject* parent = nullptr);
     ~ImageCache() override;
 
     // The cache of the process: memory plus disk under the cache folder.

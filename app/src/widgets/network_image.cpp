@@ -9,6 +9,7 @@
 #include "widgets/app_anim.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QtMath>
@@ -20,6 +21,11 @@ namespace {
 
 constexpr int kFadeInMs = 200;
 constexpr int kBlurhashPx = 32;
+// A view without a fixed size decodes for its size rounded up to this step
+// (device pixels): a window dragged wider decodes again once a step.
+constexpr int kDecodeStepPx = 64;
+
+int roundedUpToStep(int v) { return (v + kDecodeStepPx - 1) / kDecodeStepPx * kDecodeStepPx; }
 
 QPointer<ImageCache>& cacheOverride() {
     static QPointer<ImageCache> cache;
@@ -89,6 +95,7 @@ ImageCache& NetImage::cache() {
 
 void NetImage::setOptions(NetImageOptions options) {
     m_options = std::move(options);
+    m_turnTaken = false;
     if (m_options.width) setFixedWidth(*m_options.width);
     if (m_options.height) setFixedHeight(*m_options.height);
     m_blurhash = m_options.blurhash.isEmpty() ? QImage()
@@ -105,7 +112,10 @@ void NetImage::rebuild() {
     ++m_generation;
     m_phase = Phase::idle;
     m_image = QImage();
+    m_imageSize = QSize();
     m_imageUrl.reset();
+    m_waitingForPlace = false;
+    m_released = false;
     m_opacity = 1.0;
     const auto sized = netImageUrlFor(m_options.url, m_options.size);
     const auto full = resolveImageUrl(m_options.url);
@@ -117,11 +127,55 @@ void NetImage::rebuild() {
     const bool fullLive = fullDiffers && !isDeadImageUrl(*full);
     if (sizedDead && !fullLive) return showFallback();  // nothing worth a request
 
+    // A view made without a parent is usually put into a layout next: it
+    // looks again one event turn later whether it has a place to wait for.
+    if (!fixedSize() && !parentWidget() && !m_turnTaken && !testAttribute(Qt::WA_Resized)) {
+        m_turnTaken = true;
+        m_turnPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_turnPending = false;
+            if (m_waitingForPlace && !waitsForPlace()) rebuild();
+        }, Qt::QueuedConnection);
+    }
     // A dead sized address is not asked again: its failure is already known, so go straight to full.
-    if (showCached(sizedDead ? *full : *sized, true)) return;
+    if (!waitsForPlace() && showCached(sizedDead ? *full : *sized, true)) return;
     showLoading();
     m_phase = sizedDead ? Phase::loadingFull : Phase::loadingSized;
+    // Not placed yet: the load starts once the layout has given the view its size.
+    m_waitingForPlace = waitsForPlace();
+    if (m_waitingForPlace) return;
     runChain(m_generation, *sized, fullLive ? full : std::nullopt, sizedDead);
+}
+
+bool NetImage::fixedSize() const {
+    return m_options.width && m_options.height && *m_options.width > 0 && *m_options.height > 0;
+}
+
+bool NetImage::waitsForPlace() const {
+    if (fixedSize()) return false;
+    if (!parentWidget()) return m_turnPending;  // a window of its own covers its screen (decodeBound)
+    return !testAttribute(Qt::WA_Resized) || size().isEmpty();
+}
+
+void NetImage::reloadKeepingPicture() {
+    if (!m_imageUrl) return rebuild();
+    const quint64 generation = ++m_generation;
+    const QString url = *m_imageUrl;
+    const ImageCache::Keep keep = m_options.memoryOnly ? ImageCache::Keep::memoryOnly : ImageCache::Keep::memoryAndDisk;
+    const QSize bound = decodeBound();
+    QPointer<NetImage> self(this);
+    QPointer<ImageCache> cache(&NetImage::cache());
+    platform::runDetached([](QPointer<NetImage> self, QPointer<ImageCache> cache, quint64 generation, QString url,
+                             ImageCache::Keep keep, QSize bound) -> QCoro::Task<void> {
+        if (!cache) co_return;
+        const ImageLoadResult result = co_await cache->load(url, keep, bound);
+        if (!self || !cache || self->m_generation != generation) co_return;
+        // A failed load keeps the picture that was on screen.
+        if (!result.ok) co_return;
+        self->m_quiet = true;
+        if (!self->showCached(url, false) && !result.image.isNull()) self->showImage(url, result.image, false);
+        self->m_quiet = false;
+    }(self, cache, generation, url, keep, bound));
 }
 
 QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized) {
@@ -160,10 +214,17 @@ QSize NetImage::decodeBound() const {
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
     const auto device = [ratio](QSize s) { return QSize(qCeil(s.width() * ratio), qCeil(s.height() * ratio)); };
     // A fixed size is the shown size.
-    if (m_options.width && m_options.height && *m_options.width > 0 && *m_options.height > 0)
+    if (fixedSize())
         return device(QSize(*m_options.width, *m_options.height));
-    // Without one the view is shown at most as large as its screen (or as it is
-    // now, when larger): the picture is decoded to cover that, never whole.
+    // Without one, a view placed by its layout is shown at its own size: the
+    // picture is decoded to cover that (rounded up a step), never whole.
+    if (parentWidget()) {
+        if (waitsForPlace()) return {};
+        const QSize shown = device(size());
+        return QSize(roundedUpToStep(shown.width()), roundedUpToStep(shown.height()));
+    }
+    // A window of its own is shown at most as large as its screen (or as it
+    // is now, when larger).
     const QScreen* on = screen();
     const QSize most = (on ? on->size() : QSize()).expandedTo(size());
     if (most.isEmpty()) return {};
@@ -179,8 +240,12 @@ bool NetImage::showCached(const QString& url, bool mustCover) {
 }
 
 void NetImage::showImage(const QString& url, const QImage& image, bool fade) {
+    if (m_quiet) fade = false;
+    m_quiet = false;
+    m_released = false;
     m_phase = Phase::done;
     m_image = image;
+    m_imageSize = image.size();
     m_imageUrl = url;
     if (fade) {
         m_opacity = 0.0;
@@ -248,9 +313,38 @@ void NetImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyShape();
     placeChildren();
-    // Grown past what its picture was decoded for (larger than its screen): decoded again.
-    if (m_shown == Shown::image && m_imageUrl && cache().contains(*m_imageUrl) && !cache().covers(*m_imageUrl, decodeBound()))
-        rebuild();
+    // Placed at last: its picture is asked for at that size.
+    if (m_waitingForPlace) {
+        if (!waitsForPlace()) rebuild();
+        return;
+    }
+    // Grown past what its picture was decoded for: decoded again, the old one shown meanwhile.
+    if (m_shown == Shown::image && !m_released && m_imageUrl && cache().contains(*m_imageUrl) &&
+        !cache().covers(*m_imageUrl, decodeBound()))
+        reloadKeepingPicture();
+}
+
+void NetImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_waitingForPlace && !waitsForPlace()) return rebuild();
+    if (!m_released || !m_imageUrl) return;
+    // Shown again with its page: the picture comes back from the cache, else
+    // from its disk layer (decoded on a worker), without the fade.
+    m_quiet = true;
+    if (showCached(*m_imageUrl, true)) return;
+    m_quiet = false;
+    reloadKeepingPicture();
+}
+
+void NetImage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden with its page (not a window minimised): the decoded picture is let
+    // go, so a page left behind keeps none of its own. A private picture lives
+    // in memory only and is kept (it would have to be fetched again).
+    if (event->spontaneous() || m_options.memoryOnly || m_shown != Shown::image || m_image.isNull() || !m_imageUrl)
+        return;
+    m_image = QImage();
+    m_released = true;
 }
 
 void NetImage::paintEvent(QPaintEvent*) {
@@ -260,7 +354,8 @@ void NetImage::paintEvent(QPaintEvent*) {
     const QPainterPath shape = shapePath();
     p.setClipPath(shape);
     if (m_options.background) p.fillPath(shape, *m_options.background);
-    if (m_shown == Shown::blurhash || (m_shown == Shown::image && m_opacity < 1.0 && !m_blurhash.isNull()))
+    const bool fading = m_shown == Shown::image && (m_opacity < 1.0 || m_image.isNull());
+    if (m_shown == Shown::blurhash || (fading && !m_blurhash.isNull()))
         p.drawImage(QRectF(rect()), m_blurhash);
     if (m_shown == Shown::image && !m_image.isNull()) {
         p.setOpacity(m_opacity);

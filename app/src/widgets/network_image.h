@@ -4,7 +4,12 @@
 // full-size image when that cannot be had, then to its fallback view.
 // Addresses that failed are not asked again for 120 s (dead_image_urls.h),
 // so lists full of broken pictures do not hammer the network. Bytes come
-// through the program's image cache (memory and disk).
+// through the program's image cache (memory and disk). The picture is
+// decoded at the size the view is shown: a view without a fixed size that
+// is placed in a layout waits for its place before it asks, and decodes
+// again (keeping the old picture on screen meanwhile) when it grows past it.
+// A view that is hidden with its page lets go of its picture (the cache may
+// keep it, within its budget) and takes it back when shown again.
 
 #include <QColor>
 #include <QImage>
@@ -72,8 +77,12 @@ public:
     Phase phase() const { return m_phase; }
     // The address of the image on screen (none unless shown() is image).
     std::optional<QString> imageUrl() const { return m_imageUrl; }
-    // The picture's own size in pixels (empty until one shows).
-    QSize imageSize() const { return m_shown == Shown::image ? m_image.size() : QSize(); }
+    // The picture's own size in pixels (empty until one shows; kept while the
+    // view is hidden and has let its picture go).
+    QSize imageSize() const { return m_shown == Shown::image ? m_imageSize : QSize(); }
+    // Whether the view holds its decoded picture now (false while it waits
+    // for its place, loads, or is hidden and has let it go).
+    bool holdsPicture() const { return !m_image.isNull(); }
     double imageOpacity() const { return m_opacity; }
 
     QSize sizeHint() const override;
@@ -88,13 +97,21 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuild();
+    // Loads again for the current size while the shown picture stays (no fade).
+    void reloadKeepingPicture();
+    // Whether the view waits for its place in a layout before it asks.
+    bool waitsForPlace() const;
+    bool fixedSize() const;
     QCoro::Task<void> runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized);
     // From the cache; with mustCover only when the cached picture covers the shown size.
     bool showCached(const QString& url, bool mustCover);
-    // The shown size in device pixels, when the options fix it.
+    // The shown size in device pixels (the fixed size, else the view's own
+    // size once it has one, rounded up a little; invalid before it has one).
     QSize decodeBound() const;
     void showLoaded(const QString& url, const ImageLoadResult& result);
     void showImage(const QString& url, const QImage& image, bool fade);
@@ -110,12 +127,18 @@ private:
     QPointer<QWidget> m_errorView;
     QImage m_blurhash;
     QImage m_image;
+    QSize m_imageSize;
     std::optional<QString> m_imageUrl;
     double m_opacity = 1.0;
     bool m_hasSized = false;
     Shown m_shown = Shown::nothing;
     Phase m_phase = Phase::idle;
     quint64 m_generation = 0;
+    bool m_waitingForPlace = false;  // asked for nothing yet: no size to decode for
+    bool m_released = false;         // hidden with its page: its picture let go
+    bool m_quiet = false;            // the next picture shows without the fade
+    bool m_turnTaken = false;        // a view made without a parent has looked once for one
+    bool m_turnPending = false;      // that look is still to come
 };
 
 // The round form: a circle of twice the radius, cover fit; child shows when

@@ -605,6 +605,41 @@ TEST_F(OwnerCrmFlowTest, TheDocumentListsThatTimeOutSaySoAndRiprovaReadsThemAgai
     }
 }
 
+// The members' documents and sports cards (a row per member: megabytes at a
+// large gym) are read when their tab is first chosen, not with the page.
+TEST_F(OwnerCrmFlowTest, TheMembersDocumentsAndCardsAreReadOnlyOnceTheirTabIsChosen) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    session->container().notifier(activeGymIdProvider).set(QStringLiteral("g2"));
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->offersTesseramento(); }, 500));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(requestsTo(kGet, QStringLiteral("/api/staff/members/documents")).isEmpty()) << "the Clienti tab needs no documents";
+    EXPECT_TRUE(requestsTo(kGet, QStringLiteral("/api/staff/members/tesseramento")).isEmpty());
+    const struct {
+        const char* tab;
+        const char* path;
+        const char* panel;
+    } cases[] = {{"certificati", "/api/staff/members/documents", "crmCertificatePanel"},
+                 {"tesseramento", "/api/staff/members/tesseramento", "crmCardPanel"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tab);
+        ASSERT_TRUE(tap(tab(QString::fromLatin1(k.tab))));
+        crm::ListPanel* panel = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            panel = shown<crm::ListPanel>(QString::fromLatin1(k.panel));
+            return panel && panel->model()->rowCount() > 0;
+        }));
+        EXPECT_EQ(requestsTo(kGet, QString::fromLatin1(k.path)).size(), 1);
+    }
+    // Back on Clienti and on the tabs again: nothing read twice.
+    ASSERT_TRUE(tap(tab(QStringLiteral("clienti"))));
+    ASSERT_TRUE(tap(tab(QStringLiteral("certificati"))));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(requestsTo(kGet, QStringLiteral("/api/staff/members/documents")).size(), 1);
+}
+
 TEST_F(OwnerCrmFlowTest, TheAsdGymImportsTheReplyFileAndFailuresSayWhy) {
     startApp();
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));

@@ -91,10 +91,21 @@ TEST_F(OwnerCrmTest, TheRouteShowsThePipelinesAndTheBreakpointIsAt1025) {
 TEST_F(OwnerCrmTest, ChipsFetchOnlyMissingListsAndTheWindowAndSearchNarrowThem) {
     startApp();
     ASSERT_TRUE(opened());
-    // The bundle holds every status and bucket but not "all": fetched once each.
+    // The bundle holds every status and bucket but not "all": fetched once
+    // each, the memberships' list when its tab is first chosen.
     EXPECT_EQ(getsWith(kPip, QStringLiteral("status"), QStringLiteral("all")), 1);
+    EXPECT_EQ(gets(kAbb), 0) << "the Clienti tab needs no memberships' list";
+    ASSERT_TRUE(tap(tab(QStringLiteral("abbonamenti"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        crm::ListPanel* subs = panel(QStringLiteral("crmSubscriptionPanel"));
+        return subs && subs->model()->rowCount() > 0;
+    }));
     EXPECT_EQ(getsWith(kAbb, QStringLiteral("bucket"), QStringLiteral("all")), 1);
+    ASSERT_TRUE(tap(tab(QStringLiteral("clienti"))));
+    ASSERT_TRUE(tap(tab(QStringLiteral("abbonamenti"))));
+    ASSERT_TRUE(tap(tab(QStringLiteral("clienti"))));
     const int listGets = gets(kPip) + gets(kAbb);
+    EXPECT_EQ(getsWith(kAbb, QStringLiteral("bucket"), QStringLiteral("all")), 1) << "read once";
     crm::ListPanel* clients = panel(QStringLiteral("crmClientPanel"));
     ASSERT_TRUE(clients);
     const int everyone = int(clients->looks().size());

@@ -241,12 +241,8 @@ OwnerCrmScreen::OwnerCrmScreen(core::ProviderContainer& container, bool startTou
         if (self && !self->m_loading) self->rebuild();
     };
     m_container.listen(staffGymInfoProvider, this, [relayout](const core::AsyncValue<QJsonObject>&) { relayout(); });
-    m_container.listen(staffMembersDocumentsProvider, this, [self, relayout](const core::AsyncValue<QList<QJsonObject>>&) {
-        if (self && self->m_crmTab == QLatin1String("certificati")) relayout();
-    });
-    m_container.listen(staffMembersTesseramentoProvider, this, [self, relayout](const core::AsyncValue<QJsonObject>&) {
-        if (self && self->m_crmTab == QLatin1String("tesseramento")) relayout();
-    });
+    // The members' documents and sports cards (each a row per member) are
+    // read once their tab is first chosen (followTabData), not with the page.
     // The gym info decides whether the Tesseramento tab is offered.
     m_container.read(staffGymInfoProvider);
 }
@@ -397,7 +393,7 @@ bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
     if (!m_pipStatus) m_pipStatus = QStringLiteral("all");
     if (!m_abbBucket) m_abbBucket = QStringLiteral("all");
     _ensurePipBucketLoaded(*m_pipStatus);
-    _ensureAbbBucketLoaded(*m_abbBucket);
+    // The memberships' list the bundle lacks is read once its tab shows (followTabData).
     rebuild();
     return true;
 }
@@ -490,6 +486,27 @@ void OwnerCrmScreen::setCrmTab(const QString& tab) {
     if (tab == m_crmTab) return;
     m_crmTab = tab;
     rebuild();
+}
+
+void OwnerCrmScreen::followTabData() {
+    QPointer<OwnerCrmScreen> self(this);
+    const auto relayout = [self] {
+        if (self && !self->m_loading) self->rebuild();
+    };
+    // The memberships' list of the chosen bucket (the bundle lacks "all"): read when its tab shows.
+    if (m_crmTab == QLatin1String("abbonamenti") && !m_loading && m_abbBucket) _ensureAbbBucketLoaded(*m_abbBucket);
+    if (m_crmTab == QLatin1String("certificati") && !m_followsDocuments) {
+        m_followsDocuments = true;
+        m_container.listen(staffMembersDocumentsProvider, this, [self, relayout](const core::AsyncValue<QList<QJsonObject>>&) {
+            if (self && self->m_crmTab == QLatin1String("certificati")) relayout();
+        });
+    }
+    if (m_crmTab == QLatin1String("tesseramento") && !m_followsCards) {
+        m_followsCards = true;
+        m_container.listen(staffMembersTesseramentoProvider, this, [self, relayout](const core::AsyncValue<QJsonObject>&) {
+            if (self && self->m_crmTab == QLatin1String("tesseramento")) relayout();
+        });
+    }
 }
 
 void OwnerCrmScreen::setPipExpiryDays(std::optional<int> days) {
@@ -919,6 +936,7 @@ void OwnerCrmScreen::updateLists() {
 }
 
 void OwnerCrmScreen::rebuild() {
+    followTabData();
     if (m_loading) return;
     // A chip, a tab or a card chosen from the keyboard keeps the focus on its new self.
     focus_keep::Rebuild keepFocus(this);

@@ -145,6 +145,9 @@ private:
     struct BundleValues;
     bool applyBundle(const QJsonObject& json);
     void rebuild();
+    // Starts reading the data of the tab shown: the memberships' list it lacks,
+    // the members' documents or their cards.
+    void followTabData();
     void rebuildSectionsOnly();
     QWidget* buildHeader();
     QWidget* buildTabSwitcher();
@@ -188,6 +191,9 @@ private:
     QHash<QString, quint64> m_abbInFlight;
     quint64 m_cacheGeneration = 0;
     QString m_crmTab = QStringLiteral("clienti");
+    // Whether the documents' and the sports cards' data are followed (from their tab's first showing).
+    bool m_followsDocuments = false;
+    bool m_followsCards = false;
     std::optional<QString> m_lastGymId;
     bool m_gymSeen = false;
     std::unique_ptr<platform::RealtimeChannel> m_channel;
