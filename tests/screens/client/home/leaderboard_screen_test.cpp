@@ -16,6 +16,7 @@
 #include "screens/client/home/leaderboard_league.h"
 #include "screens/client/home/leaderboard_quests.h"
 #include "support/session_test.h"
+#include "widgets/app_anim.h"
 #include "support/test_util.h"
 #include "widgets/app_sheets.h"
 #include "widgets/overlay_host.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QEnterEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QDir>
@@ -159,6 +161,7 @@ protected:
     }
     void TearDown() override {
         page.reset();
+        AppAnim::setEnabled(false);
         SessionTest::TearDown();
     }
     LeaderboardScreen* open(int width = 1000, int height = 900) {
@@ -234,6 +237,27 @@ TEST_F(LeaderboardTest, TheDemoClientSeesTheLeagueTheRankingWithMedalsAndItsOwnR
     // The countdown moves on with the clock, once a minute.
     clock.advance(LeaderboardScreen::kCountdownMs);
     EXPECT_EQ(label("leaderboardCountdown"), league::countdownText(clock.now()));
+}
+
+// The current tier's glow rests while the page is left alone (nothing
+// paints) and pulses once when the pointer comes over the badge.
+TEST_F(LeaderboardTest, TheCurrentTiersGlowRestsAndPulsesOnceWhenThePointerComes) {
+    AppAnim::setEnabled(true);
+    open();
+    ASSERT_TRUE(showsData());
+    auto* current = page->findChild<TierBadge*>(QStringLiteral("leagueTierCurrent"));
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, league::kPulseMs));
+    EXPECT_FALSE(current->pulsing()) << "the glow pulses with nobody at the page";
+    EXPECT_DOUBLE_EQ(current->glowRadius(), 14.0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(current, &enter);
+    EXPECT_TRUE(current->pulsing());
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, league::kPulseMs));
+    EXPECT_GT(current->glowRadius(), 14.0) << "half-way the glow is at its widest";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, league::kPulseMs + 100));
+    EXPECT_FALSE(current->pulsing()) << "the pulse ran on after its one loop";
+    EXPECT_DOUBLE_EQ(current->glowRadius(), 14.0) << "the glow rests where the pulse begins";
 }
 
 // The header's round buttons are push buttons for a screen reader (and an

@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
@@ -117,7 +118,33 @@ TierBadge::TierBadge(int size, int iconSize, int iconIndex, const QColor& color,
         m_t = phase < 0.5 ? phase * 2 : 2 - phase * 2;
         glow->setBlurRadius(pxF(glowRadius()));
     });
+    m_rest = core::Clock::instance().createTimer(this);
+    m_rest->setSingleShot(true);
+    connect(m_rest, &core::ClockTimer::timeout, this, [this] { rest(); });
+}
+
+void TierBadge::pulseOnce() {
+    if (!m_loop || m_loop->isRunning()) return;
     m_loop->start();
+    m_rest->start(m_loop->periodMs());
+}
+
+void TierBadge::rest() {
+    if (!m_loop) return;
+    m_loop->stop();
+    m_rest->stop();
+    m_t = 0;
+    if (auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) glow->setBlurRadius(pxF(glowRadius()));
+}
+
+void TierBadge::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    rest();
+}
+
+void TierBadge::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pulseOnce();
 }
 
 double TierBadge::glowRadius() const { return m_current ? 14 + 10 * m_t : 0; }

@@ -14,6 +14,9 @@
 #include <QWidget>
 
 class AppLoop;
+namespace core {
+class ClockTimer;
+}
 
 namespace league {
 
@@ -73,10 +76,14 @@ public:
     int iconIndex() const { return m_icon; }
     // The glow's blur radius now (0 for other tiers): 14 + 10 t.
     double glowRadius() const;
+    // The current tier's glow rests; it pulses once (forward and back) when
+    // the pointer comes over the badge: a page left alone paints nothing.
     bool pulsing() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void enterEvent(QEnterEvent*) override;
 
 private:
     int m_size;
@@ -84,7 +91,10 @@ private:
     int m_icon;
     QColor m_color;
     bool m_current;
+    void pulseOnce();
+    void rest();
     AppLoop* m_loop = nullptr;
+    core::ClockTimer* m_rest = nullptr;
     double m_t = 0;
 };
 
