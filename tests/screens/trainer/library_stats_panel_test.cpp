@@ -157,6 +157,9 @@ TEST_F(LargeGymStatsPanelTest, ALongClientListComesInBatchesAndTheSearchReachesT
     auto* p = new WorkoutsStatsPanel(c(), {}, window.get());
     p->setGeometry(0, 0, 340, 700);
     p->show();
+    // The page goes on building after the panel (its other controls come later in Tab order).
+    auto* later = new QWidget(window.get());
+    later->setFocusPolicy(Qt::StrongFocus);
     EXPECT_EQ(window->findChildren<CompactClientRow*>().size(), WorkoutsStatsPanel::kFirstClientRows);
     EXPECT_FALSE(p->allClientRowsBuilt());
 
@@ -170,9 +173,16 @@ TEST_F(LargeGymStatsPanelTest, ALongClientListComesInBatchesAndTheSearchReachesT
     for (CompactClientRow* row : window->findChildren<CompactClientRow*>())
         EXPECT_EQ(!row->isHidden(), row->client().name.toLower().contains(last.name.toLower())) << row->client().name.toStdString();
 
-    // Every client has one row, in the trainer's order.
+    // Every client has one row, in the trainer's order, and Tab goes through them in it.
     p->setClientQuery(QString());
     EXPECT_EQ(p->shownClientIds(), ids);
+    const QList<CompactClientRow*> rows = window->findChildren<CompactClientRow*>();
+    for (int i = 0; i + 1 < rows.size(); ++i) {
+        QWidget* next = rows.at(i)->nextInFocusChain();
+        while (next && next != rows.at(i + 1) && (rows.at(i)->isAncestorOf(next) || next->focusPolicy() == Qt::NoFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, rows.at(i + 1)) << i;
+    }
 }
 
 }  // namespace
