@@ -59,7 +59,10 @@ namespace {
 
 using L1 = QLatin1StringView;
 
-constexpr int kCardsPerStep = 4;
+// Cards built in one turn of the event loop: the opening builds one (the
+// first screen's paint comes in the same turn), each later turn two more.
+constexpr int kFirstCards = 1;
+constexpr int kCardsPerStep = 2;
 constexpr int kPagingMarginPx = 200;
 
 // The floating pill "3 nuovi post".
@@ -447,7 +450,8 @@ void FeedTab::rebuildList(const CommunityFeedState& state) {
     m_noPostsLine->setVisible(state.posts.isEmpty());
     m_footer->setVisible(state.loadingMore);
     // The cards already built follow the posts; the first screen is built now, the rest as it scrolls in.
-    const int want = std::min<int>(m_posts.size(), std::max<int>(kCardsPerStep, m_cards.size()));
+    const int first = m_cards.isEmpty() ? kFirstCards : kCardsPerStep;
+    const int want = std::min<int>(m_posts.size(), std::max<int>(first, m_cards.size()));
     QList<PostCard*> next;
     QSet<QString> kept;
     for (int i = 0; i < want; ++i) {
