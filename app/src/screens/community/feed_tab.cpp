@@ -59,10 +59,9 @@ namespace {
 
 using L1 = QLatin1StringView;
 
-// Cards built in one turn of the event loop: the opening builds one (the
-// first screen's paint comes in the same turn), each later turn two more.
-constexpr int kFirstCards = 1;
-constexpr int kCardsPerStep = 2;
+// Cards built in one turn of the event loop: one (a card takes a few ms to
+// build and lay out; the opening's turn also reads the page and paints).
+constexpr int kCardsPerStep = 1;
 constexpr int kPagingMarginPx = 200;
 
 // The floating pill "3 nuovi post".
@@ -450,8 +449,7 @@ void FeedTab::rebuildList(const CommunityFeedState& state) {
     m_noPostsLine->setVisible(state.posts.isEmpty());
     m_footer->setVisible(state.loadingMore);
     // The cards already built follow the posts; the first screen is built now, the rest as it scrolls in.
-    const int first = m_cards.isEmpty() ? kFirstCards : kCardsPerStep;
-    const int want = std::min<int>(m_posts.size(), std::max<int>(first, m_cards.size()));
+    const int want = std::min<int>(m_posts.size(), std::max<int>(kCardsPerStep, m_cards.size()));
     QList<PostCard*> next;
     QSet<QString> kept;
     for (int i = 0; i < want; ++i) {
