@@ -775,7 +775,9 @@ void DeskClientTable::setRows(QList<desk_register::Row> rows) {
     ++m_rowsGeneration;
     QSet<QString> mailNames;
     mailNames.reserve(rows.size());
-    for (const desk_register::Row& row : rows) {
+    // Read through a const view: a list still shared with the worker's
+    // result is not copied row by row.
+    for (const desk_register::Row& row : std::as_const(rows)) {
         if (!m_badgeLabels.contains(row.badge.label)) m_badgeLabels.append(row.badge.label);
         if (!m_certLabels.contains(row.cert.label)) m_certLabels.append(row.cert.label);
         const qsizetype at = row.email.indexOf(QLatin1Char('@'));
