@@ -12,6 +12,7 @@
 #include "widgets/desk/payments_detail_sheet.h"
 
 #include "desk_printer_fixture.h"
+#include "core/heap_trim.h"
 #include "core/json.h"
 #include "core/wall_clock.h"
 #include "models/client_record.h"
@@ -478,6 +479,22 @@ TEST_F(MemberPaymentsTest, TheBookReadRowByRowGivesEveryMemberTheRowsOfTheWholeD
         }
     }
     EXPECT_GE(linked, 3) << "the credit notes and the restore, linked rows without the member's id, are among them";
+}
+
+TEST_F(MemberPaymentsTest, TheBooksRowsReadOnTheWorkerGiveTheirPagesBack) {
+    // The rows of the book are parsed one by one on the worker and let go:
+    // once the list has them, a trim of the heap is asked for.
+    openList(QStringLiteral("demo.owner"));
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_FALSE(core::heapTrimPending());
+    const int before = core::heapTrimsDone();
+    run(list()->_load());
+    ASSERT_FALSE(list()->loadError());
+    ASSERT_FALSE(list()->entries().isEmpty());
+    EXPECT_TRUE(core::heapTrimPending()) << "the book was read and no trim asked for";
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
 }
 
 TEST_F(MemberPaymentsTest, ABookThatDoesNotReadIsSaidSoNotShownAsNoPayments) {

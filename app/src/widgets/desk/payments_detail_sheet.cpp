@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/close_hold.h"
 #include "core/wall_clock.h"
+#include "core/heap_trim.h"
 #include "core/http_types.h"
 #include "core/json_array_scan.h"
 #include "core/log.h"
@@ -951,6 +952,9 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
             return payments_detail::MemberEntries{payments_detail::entriesOf(body, source, zone, clientId), QString()};
         });
     payments_detail::MemberEntries read = co_await std::move(reading);
+    // The book's rows were parsed one by one on the worker and let go: the
+    // pages they took there go back to the system once the program is quiet.
+    if (member) core::trimHeapSoon();
     if (!self || generation != m_generation) co_return;
     if (!read.error.isEmpty()) {
         core::logLine(QStringLiteral("[Payments] the payment book did not read: ") + read.error);
