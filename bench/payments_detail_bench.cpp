@@ -6,8 +6,11 @@
 // picked and every row's flags, menu and reference line worked out). And a
 // year's book of 20,000 payments: a month's rows filtered with every row's
 // flags and look, and the month drawn in the list (model/view: the rows
-// presented, laid out and one frame of the viewport painted).
+// presented, laid out and one frame of the viewport painted). And one
+// member's list out of a year's book given as text, the whole document
+// against the rows read one by one.
 
+#include "core/json.h"
 #include "widgets/app_anim.h"
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/desk/payments_detail_sheet.h"
@@ -61,6 +64,44 @@ void BM_PaymentsLoadSortAndMonthKeys(benchmark::State& state) {
     state.counters["months"] = double(months);
 }
 BENCHMARK(BM_PaymentsLoadSortAndMonthKeys)->Unit(benchmark::kMillisecond);
+
+// One member's list from a year's book as its text (20,000 payments of 400
+// members, one in fifty a credit note): the whole document parsed and
+// narrowed, as the list did, against the rows read one by one and only hers
+// kept, as it does now (both the sheet's worker job).
+QByteArray paymentsBenchBookText() {
+    QJsonObject answer = paymentsBenchAnswer(20000, 12);
+    QJsonArray rows = answer.value("transfers").toArray();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        if (!row.contains("refund_of_payment_id")) row.insert("client_id", QStringLiteral("m-%1").arg(i % 400));
+        rows.replace(i, row);
+    }
+    answer.insert("transfers", rows);
+    return json::compact(answer);
+}
+
+void BM_MemberPaymentsWholeDocument(benchmark::State& state) {
+    const QByteArray text = paymentsBenchBookText();
+    const QTimeZone zone(3600);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const QJsonValue body = *json::parse(text);
+        rows = payments_detail::entriesOf(body, PaymentsSource::member, zone, QStringLiteral("m-7")).size();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["book_kb"] = double(text.size() / 1024);
+}
+BENCHMARK(BM_MemberPaymentsWholeDocument)->Unit(benchmark::kMillisecond);
+
+void BM_MemberPaymentsRowByRow(benchmark::State& state) {
+    const QByteArray text = paymentsBenchBookText();
+    const QTimeZone zone(3600);
+    qsizetype rows = 0;
+    for (auto _ : state) rows = payments_detail::memberEntriesOfText(text, zone, QStringLiteral("m-7")).entries.size();
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_MemberPaymentsRowByRow)->Unit(benchmark::kMillisecond);
 
 void BM_PaymentsMonthChipChange(benchmark::State& state) {
     const QJsonObject answer = paymentsBenchAnswer();

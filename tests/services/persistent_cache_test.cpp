@@ -472,3 +472,35 @@ TEST_F(PersistentCacheTest, EntryChecksRunOffTheUiThreadAndTheirVerdictDecides) 
     ASSERT_EQ(seen->threads.size(), 3);
     for (QThread* t : seen->threads) EXPECT_NE(t, QThread::currentThread());
 }
+
+TEST_F(PersistentCacheTest, AReplysStoredEntryIsTheEntryADirectWriteStores) {
+    // The reply's text is made on the worker and put around the entry's
+    // other fields: the stored bytes are a direct write's, byte for byte.
+    const struct {
+        const char* name;
+        QString path;
+        QJsonValue body;
+    } cases[] = {
+        {"a member list", QStringLiteral("/api/staff/members"),
+         QJsonArray{QJsonObject{{"id", "m1"}, {"name", "Giulia Bianchi"}, {"email", "giulia@example.it"}},
+                    QJsonObject{{"id", "m2"}, {"name", QString::fromUtf8("Niccolò \"Nico\" D'Ascenzo")}, {"cert_state", QJsonValue::Null}}}},
+        {"a bundle with a field never kept", QStringLiteral("/api/owner/settings-bundle"),
+         QJsonObject{{"settings", QJsonObject{{"gym_name", "Movara Milano"}, {"device_api_key", "dk_1"}}}, {"gym_code", "G1"}}},
+        {"an empty list", QStringLiteral("/api/client/workouts"), QJsonArray{}},
+    };
+    core::Box& box = *store->open(PersistentCache::kBoxName);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = PersistentCache::entryKey(cache->scope(), c.path);
+        if (c.body.isArray()) backend.script(QStringLiteral("GET"), c.path, fake::Reply::json(c.body.toArray()), 1);
+        else backend.script(QStringLiteral("GET"), c.path, fake::Reply::json(c.body.toObject()), 1);
+        EXPECT_EQ(run(api->get(c.path)).data, c.body);
+        QCoreApplication::processEvents();  // the disk work of the reply
+        const std::optional<QByteArray> fromReply = box.getRaw(key);
+        ASSERT_TRUE(fromReply);
+        box.remove(key);
+        cache->writeNow(cache->scope(), c.path, c.body);
+        EXPECT_EQ(fromReply, box.getRaw(key));
+        EXPECT_EQ(run(cache->read(c.path)), std::optional<QJsonValue>(PersistentCache::storableBody(c.path, c.body)));
+    }
+}

@@ -395,7 +395,10 @@ void HttpCall::onFinished() {
         for (const auto& [name, value] : reply->rawHeaderPairs()) r.headers.append(name.toLower(), value);
         r.bytes = reply->readAll();
         r.request = m_options;
-        if (r.bytes.size() >= kBackgroundDecodeBytes && decodesAsJson(r.bytes, r.headers, m_options.responseType)) {
+        // A JSON reply its caller reads itself stays bytes; a failed one's body is read for its reason.
+        ResponseType type = m_options.responseType;
+        if (type == ResponseType::undecodedJson) type = isSuccessStatus(r.statusCode) ? ResponseType::bytes : ResponseType::json;
+        if (r.bytes.size() >= kBackgroundDecodeBytes && decodesAsJson(r.bytes, r.headers, type)) {
             // Timers are stopped: the exchange is over, only the decoding is left.
             for (auto* t : {m_connectTimer, m_sendTimer, m_receiveTimer})
                 if (t) t->stop();
@@ -411,11 +414,10 @@ void HttpCall::onFinished() {
             });
             const QByteArray bytes = r.bytes;
             const Headers headers = r.headers;
-            const ResponseType type = m_options.responseType;
             watcher->setFuture(QtConcurrent::run([bytes, headers, type] { return decodeBody(bytes, headers, type); }));
             return;
         }
-        r.data = decodeBody(r.bytes, r.headers, m_options.responseType);
+        r.data = decodeBody(r.bytes, r.headers, type);
         settle(std::move(r));
         return;
     }

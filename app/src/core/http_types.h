@@ -83,7 +83,10 @@ struct Body {
     QJsonObject jsonObject() const { return json.toObject(); }
 };
 
-enum class ResponseType { json, bytes, plain };
+// undecodedJson: a JSON reply handed over as its bytes when it succeeds (a
+// caller that reads a large reply piece by piece, core/json_array_scan); a
+// failed reply's body is decoded as for json, so its "detail" reads as usual.
+enum class ResponseType { json, bytes, plain, undecodedJson };
 
 // Cooperative cancellation of one or more requests.
 class CancelToken : public QObject {
@@ -116,6 +119,9 @@ struct RequestOptions {
     QUrl uri(const QString& baseUrl) const;
 };
 
+// The 200..299 rule.
+inline bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
+
 struct HttpResponse {
     int statusCode = 0;
     Headers headers;
@@ -131,7 +137,11 @@ struct HttpResponse {
 
     QJsonObject map() const { return data.toObject(); }
     QJsonArray list() const { return data.toArray(); }
-    bool isBytes() const { return request.responseType == ResponseType::bytes; }
+    // The body was left as bytes (data holds nothing of it).
+    bool isBytes() const {
+        return request.responseType == ResponseType::bytes ||
+               (request.responseType == ResponseType::undecodedJson && isSuccessStatus(statusCode));
+    }
 };
 
 // A reply body read as raw bytes (a PDF, a spreadsheet, a CSV file) with
@@ -177,8 +187,6 @@ private:
 // token, a certificate or a photo in clear text over a network.
 bool isSecureOrLoopback(const QUrl& url);
 
-// The 200..299 rule.
-inline bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
 // Percent-encodes one path segment so that "/", "?", "#" and dot segments
 // stay inside it.

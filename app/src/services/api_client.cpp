@@ -239,3 +239,10 @@ QCoro::Task<http::BytesReply> ApiClient::getBytes(const QString& path, http::Que
     o.headers.set("Accept", "*/*");
     return apiBytesReplyOf(send(std::move(o)));
 }
+
+QCoro::Task<HttpResponse> ApiClient::getUndecoded(const QString& path, http::QueryParameters queryParameters) {
+    auto o = m_http->makeRequest(QStringLiteral("GET"), path);
+    o.queryParameters = std::move(queryParameters);
+    o.responseType = http::ResponseType::undecodedJson;
+    return send(std::move(o));
+}

@@ -61,6 +61,12 @@ public:
     // spreadsheets, CSV exports), with the ordinary headers, time-outs and
     // retry. It accepts any content type; the reply says which one it is.
     QCoro::Task<http::BytesReply> getBytes(const QString& path, http::QueryParameters queryParameters = {});
+    // A GET whose JSON reply is handed over undecoded (response.bytes; data
+    // stays null; a failed reply's reason reads as usual), with the ordinary
+    // headers, time-outs and retry: for a
+    // caller that reads a large reply piece by piece off the UI thread
+    // (core/json_array_scan) instead of building its whole document.
+    QCoro::Task<http::HttpResponse> getUndecoded(const QString& path, http::QueryParameters queryParameters = {});
 
     // A fresh request id: 12 lower-case hex digits of a random UUID v4.
     static QString _newRequestId();

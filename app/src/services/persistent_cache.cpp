@@ -159,6 +159,26 @@ void PersistentCache::writeNow(const CacheScope& scope, const QString& path, con
     }
 }
 
+QByteArray PersistentCache::storedBodyText(const QString& path, const QJsonValue& body) {
+    return json::compact(storableBody(path, body));
+}
+
+void PersistentCache::writeTextNow(const CacheScope& scope, const QString& path, const QByteArray& bodyText) {
+    if (!_isCacheable(path)) return;
+    try {
+        // The entry writeNow stores, its keys in the order the JSON writer
+        // puts them, around the body's text as it is.
+        const QByteArray ts = json::compact(QJsonValue(timestampText(nowMs())));
+        QByteArray entry;
+        entry.reserve(bodyText.size() + ts.size() + 32);
+        entry.append("{\"__pc\":1,\"data\":").append(bodyText.isEmpty() ? QByteArray("null") : bodyText);
+        entry.append(",\"ts\":").append(ts).append('}');
+        box().putRaw(entryKey(scope, path), entry);
+    } catch (const std::exception&) {
+        // Logged by the store; a cache write never fails towards its caller.
+    }
+}
+
 void PersistentCache::markSyncedNow(const CacheScope& scope, const QString& path) {
     try {
         box().put(syncKey(scope, path), timestampText(nowMs()));

@@ -16,6 +16,7 @@
 // that is not JSON, answers none. A damaged cache file is deleted and made
 // anew: it only ever holds copies of what the backend answered.
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 #include <any>
@@ -91,6 +92,12 @@ public:
 
     // The synchronous forms of write and markSynced (failures swallowed).
     void writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body);
+    // The stored form of a body of `path` (what is never kept taken out) as
+    // compact JSON text: the costly part of a write of a large body, made on
+    // a worker (it only reads what it is given); writeTextNow stores it as
+    // writeNow stores the body.
+    static QByteArray storedBodyText(const QString& path, const QJsonValue& body);
+    void writeTextNow(const CacheScope& scope, const QString& path, const QByteArray& bodyText);
     void markSyncedNow(const CacheScope& scope, const QString& path);
 
     // A check a reply body of `path` must pass before it replaces the stored

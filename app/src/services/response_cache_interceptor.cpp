@@ -35,7 +35,20 @@ struct ResponseCacheInterceptor::PendingWrite {
     quint64 order = 0;
     // The entry check's verdict, when it ran already.
     std::optional<bool> passed;
+    // The body's stored text, when the worker made it.
+    std::optional<QByteArray> text;
 };
+
+namespace rcinterceptor_detail {
+
+// What the worker makes of a reply before it goes on: the model its entry
+// reader reads (nullopt: the body failed the reader) and the stored text.
+struct PreparedReply {
+    std::optional<std::any> model;
+    std::optional<QByteArray> text;
+};
+
+}  // namespace rcinterceptor_detail
 
 ResponseCacheInterceptor::ResponseCacheInterceptor(PersistentCache& cache, LocalDb& localDb,
                                                    std::function<QString()> baseUrl)
@@ -115,13 +128,27 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
     // (a reader's) instead of reading the body again. Every check goes
     // through the one in-order worker, so the replies still reach their
     // callers in the order they came in.
-    if (PersistentCache::EntryReader read = PersistentCache::entryReaderOf(path)) {
+    // The same job turns the body into the text the cache stores (a large
+    // gym's member list: tens of milliseconds), so the write on the UI
+    // thread only hands the bytes to the store.
+    PersistentCache::EntryReader read = PersistentCache::entryReaderOf(path);
+    const bool reads = bool(read);
+    const bool stores = PersistentCache::_isCacheable(path);
+    if (reads || stores) {
         const QPointer<QObject> alive(m_context.get());
-        auto job = [read = std::move(read), body = write->body] { return PersistentCache::readEntry(read, body); };
-        std::optional<std::any> model = co_await core::inOrderOffThread(std::move(job));
+        auto job = [read = std::move(read), body = write->body, path, reads, stores] {
+            rcd::PreparedReply out;
+            if (reads) out.model = PersistentCache::readEntry(read, body);
+            if (stores) out.text = PersistentCache::storedBodyText(path, body);
+            return out;
+        };
+        rcd::PreparedReply prepared = co_await core::inOrderOffThread(std::move(job));
         if (!alive) co_return;
-        write->passed = model.has_value();
-        if (model && model->has_value()) response.model = std::move(*model);
+        if (reads) {
+            write->passed = prepared.model.has_value();
+            if (prepared.model && prepared.model->has_value()) response.model = std::move(*prepared.model);
+        }
+        write->text = std::move(prepared.text);
     }
     m_pending.push_back(std::move(write));
     scheduleFlush();
@@ -152,7 +179,8 @@ void ResponseCacheInterceptor::flushPendingWrites() {
                           QStringLiteral(" not cached: it does not read as its model; the stored copy stays"));
             continue;
         }
-        m_cache.writeNow(w->scope, w->path, w->body);
+        if (w->text) m_cache.writeTextNow(w->scope, w->path, *w->text);
+        else m_cache.writeNow(w->scope, w->path, w->body);
         if (w->order != 0) m_storedOrder.insert(key, w->order);
         if (PersistentCache::supportsIncremental(w->path)) m_cache.markSyncedNow(w->scope, w->path);
         if (w->fillBoxes) fillLocalBoxes(w->path, w->body);

@@ -6,6 +6,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/page_focus.h"
+#include "widgets/widget_picture.h"
 
 #include <QPixmap>
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ QPixmap snapshot(QWidget* w, const QSize& size) {
     if (w->size() != size) w->resize(size);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (w->layout()) w->layout()->activate();
-    return w->grab();
+    return ui::widgetPicture(w);
 }
 
 // Covers the area while a transition runs: paints the two pictures and

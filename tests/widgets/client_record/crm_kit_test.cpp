@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <QDateTime>
@@ -225,6 +227,43 @@ TEST(CrmKit, TheListPanelsRowsAreANamedListThatTabReachesAndTheArrowsWalk) {
     named.listName = QStringLiteral("Abbonamenti");
     crm::ListPanel subscriptions(named);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(subscriptions.listView())->text(QAccessible::Name), QStringLiteral("Abbonamenti"));
+}
+
+// A large list of rows of two heights is laid out in batches after it
+// shows: every row comes, each where the heights before it put it, and the
+// keyboard reaches the last one.
+TEST(CrmKit, AThousandRowsOfTwoHeightsAreAllLaidOutWhereTheirHeightsPutThem) {
+    crm::ListPanelOptions o;
+    o.look = [](const QJsonObject& r) {
+        crm::RowLook l;
+        l.title = r.value("name").toString();
+        if (r.value("n").toInt() % 3 == 0) l.extraLines = {QStringLiteral("Abbonamento mensile"), QStringLiteral("Scade il 3 marzo")};
+        return l;
+    };
+    crm::ListPanel panel(o);
+    panel.resize(500, 600);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, testsupport::kWaitMs));
+    constexpr int kRows = 1000;
+    QList<QJsonObject> rows;
+    for (int i = 0; i < kRows; ++i) rows.append(QJsonObject{{"name", QStringLiteral("Cliente %1").arg(i)}, {"n", i}});
+    panel.present(rows, false, false, QString());
+    QListView* list = panel.listView();
+    const QModelIndex last = list->model()->index(kRows - 1, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->visualRect(last).isValid(); })) << "the last row is laid out";
+    int top = 0;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, list->viewport()->width(), 0);
+    for (int i = 0; i < kRows - 1; ++i) top += list->itemDelegate()->sizeHint(option, list->model()->index(i, 0)).height();
+    EXPECT_EQ(list->visualRect(last).top() + list->verticalScrollBar()->value(), top);
+    EXPECT_GT(list->itemDelegate()->sizeHint(option, list->model()->index(0, 0)).height(),
+              list->itemDelegate()->sizeHint(option, list->model()->index(1, 0)).height())
+        << "the rows differ in height";
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex().row(), kRows - 1);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(last))) << "End shows the last row";
 }
 
 // A chip row or an expiry button built again after a change starts from the

@@ -12,6 +12,8 @@
 #include "widgets/desk/payments_detail_sheet.h"
 
 #include "desk_printer_fixture.h"
+#include "core/heap_trim.h"
+#include "core/json.h"
 #include "core/wall_clock.h"
 #include "models/client_record.h"
 #include "models/staff_permissions.h"
@@ -430,6 +432,114 @@ TEST_F(MemberPaymentsTest, ARightTakenAwayAtAnotherComputerIsRefusedByTheBackend
     EXPECT_FALSE(list()->rights().fiscal);
     EXPECT_EQ(look(waiting)->receipt, QStringLiteral("Scontrino da stampare"));
     EXPECT_TRUE(look(waiting)->menu.isEmpty()) << "the row no longer offers what the role may not do";
+}
+
+TEST_F(MemberPaymentsTest, TheBookReadRowByRowGivesEveryMemberTheRowsOfTheWholeDocument) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    // Her payment partly credited and the credit note revoked (a restore row
+    // linked to the note, not to her); another member's payment cancelled.
+    const QString mine = record(40.0, QStringLiteral("Pacchetto 10 ingressi"));
+    const QString theirs = recordCash(25.0, QStringLiteral("Integratori"), QStringLiteral("m-101"));
+    ASSERT_FALSE(mine.isEmpty());
+    ASSERT_FALSE(theirs.isEmpty());
+    run(api->post(QString(QStringLiteral("/api/owner/payments/") + mine + QStringLiteral("/storno")),
+                  http::Body(QJsonObject{{"amount", 10.0}, {"note", "Reso parziale"}})));
+    run(api->post(QString(QStringLiteral("/api/owner/payments/") + theirs + QStringLiteral("/cancel")),
+                  http::Body(QJsonObject{{"note", "Errore di cassa"}})));
+    const auto bookNow = [&] {
+        const http::HttpResponse r = run(api->getUndecoded(QStringLiteral("/api/owner/payouts")));
+        EXPECT_TRUE(r.data.isNull()) << "handed over undecoded";
+        return r.bytes;
+    };
+    QString note;
+    for (const QJsonValue& v : json::parse(bookNow())->toObject().value("transfers").toArray())
+        if (v.toObject().value("refund_of_payment_id").toString() == mine) note = v.toObject().value("id").toString();
+    ASSERT_FALSE(note.isEmpty()) << "the credit note is in the book";
+    run(api->post(QString(QStringLiteral("/api/owner/payments/") + note + QStringLiteral("/revert")),
+                  http::Body(QJsonObject{{"note", "Storno sbagliato"}})));
+
+    const QByteArray text = bookNow();
+    const QJsonValue whole = *json::parse(text);
+    QSet<QString> members{kMember, QStringLiteral("m-nobody"), QString()};
+    for (const QJsonValue& v : whole.toObject().value("transfers").toArray()) members.insert(v.toObject().value("client_id").toString());
+    ASSERT_GE(members.size(), 10);
+    int linked = 0;
+    for (const QString& member : members) {
+        const payments_detail::MemberEntries read = payments_detail::memberEntriesOfText(text, QTimeZone::utc(), member);
+        const QList<Entry> expected = payments_detail::entriesOf(whole, PaymentsSource::member, QTimeZone::utc(), member);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        ASSERT_EQ(read.entries.size(), expected.size()) << member.toStdString();
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(read.entries[i].id, expected[i].id) << member.toStdString();
+            EXPECT_EQ(read.entries[i].data, expected[i].data) << member.toStdString();
+            EXPECT_EQ(read.entries[i].at, expected[i].at) << member.toStdString();
+            EXPECT_EQ(read.entries[i].monthKey, expected[i].monthKey) << member.toStdString();
+            linked += expected[i].data.value("client_id").toString() != member ? 1 : 0;
+        }
+    }
+    EXPECT_GE(linked, 3) << "the credit notes and the restore, linked rows without the member's id, are among them";
+}
+
+TEST_F(MemberPaymentsTest, TheBooksRowsReadOnTheWorkerGiveTheirPagesBack) {
+    // The rows of the book are parsed one by one on the worker and let go:
+    // once the list has them, a trim of the heap is asked for.
+    openList(QStringLiteral("demo.owner"));
+    clock.advance(core::kHeapTrimDelayMs);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_FALSE(core::heapTrimPending());
+    const int before = core::heapTrimsDone();
+    run(list()->_load());
+    ASSERT_FALSE(list()->loadError());
+    ASSERT_FALSE(list()->entries().isEmpty());
+    EXPECT_TRUE(core::heapTrimPending()) << "the book was read and no trim asked for";
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
+}
+
+TEST_F(MemberPaymentsTest, ABookThatDoesNotReadIsSaidSoNotShownAsNoPayments) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    const QByteArray good = run(api->getUndecoded(QStringLiteral("/api/owner/payouts"))).bytes;
+    ASSERT_GT(good.size(), 1000);
+    struct Case {
+        const char* what;
+        fake::Reply reply;
+    };
+    const QList<Case> cases{
+        {"cut off halfway", fake::Reply::text(good.left(good.size() / 2), 200, "application/json")},
+        {"cut off before its last brace", fake::Reply::text(good.left(good.size() - 1), 200, "application/json")},
+        {"a row broken", fake::Reply::text(QByteArray(good).replace("\"client_id\":", "\"client_id\"::"), 200, "application/json")},
+        {"not JSON at all", fake::Reply::text("<html>Bad gateway</html>", 200, "application/json")},
+        {"a page instead of the book", fake::Reply::text("<html>Bad gateway</html>", 200, "text/html")},
+        {"nested past any depth", fake::Reply::text("{\"transfers\": [" + QByteArray(100000, '['), 200, "application/json")},
+    };
+    window->resize(1000, 760);
+    start(showClientFullDetailsSheet(window.get(), c(), kMember), record_);
+    ASSERT_TRUE(waitShown(QStringLiteral("recordPaymentsList")));
+    press(QStringLiteral("recordPaymentsList"));
+    ASSERT_TRUE(waitUntil([&] { return list() && !list()->loading(); }));
+    ASSERT_FALSE(list()->loadError());
+    ASSERT_FALSE(list()->entries().isEmpty());
+    for (const Case& k : cases) {
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/payouts"), k.reply);
+        run(list()->_load());
+        ASSERT_TRUE(list()->loadError()) << k.what << ": not an empty list of payments";
+        EXPECT_TRUE(list()->loadError()->contains(QStringLiteral("non si legge"))) << k.what << ": " << list()->loadError()->toStdString();
+        EXPECT_TRUE(!list()->listView() || list()->listView()->isHidden()) << k.what << ": no rows shown";
+    }
+    // A reason the backend gives still reads as its own.
+    backend.clearScripts();
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/payouts"), fake::Reply::detail(403, QStringLiteral("Permesso negato: pagamenti")));
+    run(list()->_load());
+    ASSERT_TRUE(list()->loadError());
+    EXPECT_EQ(*list()->loadError(), QStringLiteral("Permesso negato: pagamenti"));
+    // And the book reads again once it comes whole.
+    backend.clearScripts();
+    run(list()->_load());
+    EXPECT_FALSE(list()->loadError());
+    EXPECT_FALSE(list()->entries().isEmpty());
 }
 
 }  // namespace member_payments_test

@@ -59,7 +59,9 @@ namespace {
 
 using L1 = QLatin1StringView;
 
-constexpr int kCardsPerStep = 4;
+// Cards built in one turn of the event loop: one (a card takes a few ms to
+// build and lay out; the opening's turn also reads the page and paints).
+constexpr int kCardsPerStep = 1;
 constexpr int kPagingMarginPx = 200;
 
 // The floating pill "3 nuovi post".

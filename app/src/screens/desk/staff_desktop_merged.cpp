@@ -8,6 +8,7 @@
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "models/conversation_list.h"
@@ -541,22 +542,43 @@ void StaffDesktopMerged::setCheckinQuery(const QString& text) {
 
 void StaffDesktopMerged::rebuildMembers() {
     const auto members = m_container.read(staffMembersProvider);
+    const quint64 turn = ++m_membersTurn;
     if (members.hasValue()) {
-        const int total = int(members.value().size());
-        m_total->setText(QString::number(total) + (total == 1 ? QStringLiteral(" cliente totale") : QStringLiteral(" clienti totali")));
-        m_table->setRows(desk_register::rowsOf(members.value()));
-        showTodaysCheckins();
-        m_table->setFilter(m_filter, m_clientQuery);
-        m_table->show();
-        m_tableError->hide();
-        m_tableLoading->hide();
-    } else {
-        m_total->setText(QString::fromUtf8("Caricamento…"));
-        m_table->hide();
-        m_tableError->setVisible(members.hasError());
-        m_tableLoading->setVisible(!members.hasError());
-        if (members.hasError()) m_tableError->setText(QStringLiteral("Errore: ") + members.errorText());
+        placeMembers(turn, members.value());
+        return;
     }
+    m_counts.reset();
+    m_total->setText(QString::fromUtf8("Caricamento…"));
+    m_table->hide();
+    m_tableError->setVisible(members.hasError());
+    m_tableLoading->setVisible(!members.hasError());
+    if (members.hasError()) m_tableError->setText(QStringLiteral("Errore: ") + members.errorText());
+    rebuildChips();
+}
+
+namespace {
+struct DeskMembersRead {
+    QList<desk_register::Row> rows;
+    desk_member::Counts counts;
+};
+}  // namespace
+
+QCoro::Task<void> StaffDesktopMerged::placeMembers(quint64 turn, QList<QJsonObject> members) {
+    const QPointer<StaffDesktopMerged> self(this);
+    const int total = int(members.size());
+    auto job = [members = std::move(members)] {
+        return DeskMembersRead{desk_register::rowsOf(members), desk_member::countsOf(members)};
+    };
+    DeskMembersRead read = co_await core::inOrderOffThread(std::move(job));
+    if (!self || turn != m_membersTurn) co_return;
+    m_total->setText(QString::number(total) + (total == 1 ? QStringLiteral(" cliente totale") : QStringLiteral(" clienti totali")));
+    m_table->setRows(std::move(read.rows));
+    showTodaysCheckins();
+    m_table->setFilter(m_filter, m_clientQuery);
+    m_table->show();
+    m_tableError->hide();
+    m_tableLoading->hide();
+    m_counts = read.counts;
     rebuildChips();
 }
 
@@ -603,9 +625,8 @@ TintedBox* deskWorkspaceChip(const QString& label, const QColor& color, bool sel
 
 void StaffDesktopMerged::rebuildChips() {
     ui::clear(m_chips);
-    const auto members = m_container.read(staffMembersProvider);
-    if (!members.hasValue()) return;
-    const desk_member::Counts counts = desk_member::countsOf(members.value());
+    if (!m_counts) return;
+    const desk_member::Counts counts = *m_counts;
     const MergedChip chips[] = {{"Tutti", "", AppColors::primary()},
                                 {"Attivi", "active", ClientColors::success()},
                                 {"In ritardo", "lapsed", QColor(0xFB, 0x92, 0x3C)},

@@ -6,6 +6,8 @@
 // the resizable table). Quick check-ins run one per member at a time; today's
 // check-ins are read again every 10 s and after every live check-in.
 
+#include "models/desk_member.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QJsonObject>
@@ -99,6 +101,10 @@ protected:
 private:
     void refreshRequestsBox();
     void rebuildMembers();
+    // The register's rows and the chips' counts of a members list, read on
+    // the worker (thousands of records at a large gym), then shown unless a
+    // later list came meanwhile.
+    QCoro::Task<void> placeMembers(quint64 turn, QList<QJsonObject> members);
     // The lines of the members in today's check-ins show the check-in.
     void showTodaysCheckins();
     void rebuildStats();
@@ -135,6 +141,9 @@ private:
     QLabel* m_trainersCount = nullptr;
     QHBoxLayout* m_headerActions = nullptr;
     QLabel* m_total = nullptr;
+    // Counts the members lists given to placeMembers; the counts of the list shown.
+    quint64 m_membersTurn = 0;
+    std::optional<desk_member::Counts> m_counts;
     QLayout* m_chips = nullptr;
     QWidget* m_tableArea = nullptr;
     QLabel* m_tableError = nullptr;

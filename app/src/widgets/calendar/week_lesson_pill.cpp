@@ -89,32 +89,31 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
     const double barWidth = l.subtitleBesideBar ? std::max(0.0, inner - subtitleWidth - 6) : inner;
     const double ratio = event.fillRatio ? std::clamp(*event.fillRatio, 0.0, 1.0) : 0.0;
 
-    // The block, its stripe and the occupancy bar: one image per look and size.
+    // The block and its stripe: one image per look and size, shared by every
+    // lesson of a course and a length; the occupancy bar (its own width and
+    // fill for each lesson) is drawn over it.
     const QColor fill = colors::withAlpha(color, l.dim ? 0.07 : 0.18);
     const QColor stripe = colors::withAlpha(color, l.dim ? 0.45 : 1.0);
     const QColor track = ClientColors::fg(0.08);
-    const bool showBar = l.showBar;
-    const double barLeft = left - box.left();
-    const double barTop = barRowTop + (barRowHeight - 3) / 2 - box.top();
     QByteArray look;
-    look.reserve(96);
+    look.reserve(16);
     {
-        const QRgb values[] = {fill.rgba(), stripe.rgba(), track.rgba(), color.rgba()};
+        const QRgb values[] = {fill.rgba(), stripe.rgba()};
         look.append(reinterpret_cast<const char*>(values), sizeof values);
-        const double bar[] = {showBar ? 1.0 : 0.0, barLeft, barTop, barWidth, ratio};
-        look.append(reinterpret_cast<const char*>(bar), sizeof bar);
     }
     calendar_paint::drawCachedShape(p, box, look, [&](QPainter& g, const QRectF& at) {
         calendar_paint::drawStripedBlock(g, at, fill, stripe);
-        if (!showBar) return;
-        g.setPen(Qt::NoPen);
-        g.setBrush(track);
-        g.drawRoundedRect(QRectF(barLeft, barTop, barWidth, 3), 1.5, 1.5);
-        if (ratio > 0) {
-            g.setBrush(color);
-            g.drawRoundedRect(QRectF(barLeft, barTop, barWidth * ratio, 3), 1.5, 1.5);
-        }
     });
+    if (l.showBar) {
+        const QRectF bar(left, barRowTop + (barRowHeight - 3) / 2, barWidth, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(track);
+        p.drawRoundedRect(bar, 1.5, 1.5);
+        if (ratio > 0) {
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(bar.left(), bar.top(), barWidth * ratio, 3), 1.5, 1.5);
+        }
+    }
     // The texts stay inside the block: the grid clips the painter to it.
 
     // The course's colour as a title that reads on its own tint (a yellow

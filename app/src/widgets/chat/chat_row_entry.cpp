@@ -2,6 +2,7 @@
 
 #include "config/window_metrics.h"
 #include "widgets/app_anim.h"
+#include "widgets/widget_picture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -82,7 +83,7 @@ void ChatRowEntry::start() {
         return;
     }
     m_child->setGeometry(0, 0, width(), childHeight(width()));
-    m_picture = m_child->grab();
+    m_picture = ui::widgetPicture(m_child);
     QPointer<ChatRowEntry> self(this);
     m_animation = AppAnim::run(
         this, kDurationMs,

@@ -517,6 +517,9 @@ namespace {
 constexpr double kCrmRowPadX = 14;
 constexpr double kCrmRowLine = 18;
 
+// Lines the list lays out per turn of the event loop.
+constexpr int kCrmLayoutBatch = 120;
+
 double crmRowHeight(const RowLook& look) { return 20 + 20 + kCrmRowLine * (1 + look.extraLines.size()); }
 
 QRectF crmChatRect(const QRectF& row, const RowLook& look, double chipWidth) {
@@ -620,6 +623,12 @@ public:
         setModel(model);
         setItemDelegate(new CrmRowDelegate(model, this));
         setUniformItemSizes(false);
+        // Lines of different heights: the view asks each line its height to
+        // lay them out. A large gym's thousands of lines are laid out a
+        // batch per turn of the event loop (the first screen first), not all
+        // in the turn that shows the list.
+        setLayoutMode(QListView::Batched);
+        setBatchSize(kCrmLayoutBatch);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

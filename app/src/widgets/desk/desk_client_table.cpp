@@ -433,8 +433,14 @@ std::array<double, 4> DeskClientTable::columnWidths() const { return layout().w;
 bool DeskClientTable::emailShown() const { return layout().email; }
 
 DeskClientTable::Layout DeskClientTable::layout() const {
+    // Asked for by every cell a paint draws: worked out again only when the
+    // width, the scale, the shares, a font or the rows change.
+    LayoutKey key{width(), deskTableScale(), m_weights.weights(), font(), m_view->font(), m_rowsGeneration};
+    if (m_layoutCache && m_layoutCache->first == key) return m_layoutCache->second;
     const Layout with = layoutWith(true);
-    return with.fits ? with : layoutWith(false);
+    const Layout out = with.fits ? with : layoutWith(false);
+    m_layoutCache = std::pair(std::move(key), out);
+    return out;
 }
 
 DeskClientTable::Layout DeskClientTable::layoutWith(bool email) const {
@@ -579,10 +585,41 @@ double DeskClientTable::usefulEmail() const {
     // Measured once per member list and font (a line painted asks often).
     const QFont font = emailFont();
     if (m_usefulEmail && m_usefulEmail->first == font) return m_usefulEmail->second;
+    // Shaping every address of a large gym (thousands) takes tens of
+    // milliseconds: a quick width (the sum of its characters' advances,
+    // each character measured once) picks the few names that can be the
+    // widest, and only those are shaped. Kerning moves a name's width by
+    // less than the margin kept; a name with letters beyond the Latin ones
+    // (joined or reordered when shaped) is always shaped.
     const QFontMetricsF metrics(font);
+    const double cap = px(160);
+    constexpr char16_t kLatinEnd = 0x250;
+    std::array<double, kLatinEnd> advances;
+    advances.fill(-1.0);
+    QList<double> quick(m_mailNames.size(), -1.0);
+    double top = 0;
+    for (qsizetype i = 0; i < m_mailNames.size(); ++i) {
+        double sum = 0;
+        bool simple = true;
+        for (const QChar c : m_mailNames[i]) {
+            if (c.unicode() >= kLatinEnd) {
+                simple = false;
+                break;
+            }
+            double& advance = advances[c.unicode()];
+            if (advance < 0) advance = metrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        if (!simple) continue;
+        quick[i] = sum;
+        top = std::max(top, sum);
+    }
+    const double from = std::min(top, cap) - std::max(3.0, top * 0.04);
     double widest = 0;
-    for (const QString& name : m_mailNames) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(name)) + 1);
-    widest = std::min(widest, double(px(160)));
+    for (qsizetype i = 0; i < m_mailNames.size() && widest < cap; ++i)
+        if (quick[i] < 0 || quick[i] >= from)
+            widest = std::max(widest, std::ceil(metrics.horizontalAdvance(m_mailNames[i])) + 1);
+    widest = std::min(widest, cap);
     m_usefulEmail = std::pair(font, widest);
     return widest;
 }
@@ -735,12 +772,20 @@ void DeskClientTable::setRows(QList<desk_register::Row> rows) {
     m_certLabels.clear();
     m_mailNames.clear();
     m_usefulEmail.reset();
-    for (const desk_register::Row& row : rows) {
+    ++m_rowsGeneration;
+    QSet<QString> mailNames;
+    mailNames.reserve(rows.size());
+    // Read through a const view: a list still shared with the worker's
+    // result is not copied row by row.
+    for (const desk_register::Row& row : std::as_const(rows)) {
         if (!m_badgeLabels.contains(row.badge.label)) m_badgeLabels.append(row.badge.label);
         if (!m_certLabels.contains(row.cert.label)) m_certLabels.append(row.cert.label);
         const qsizetype at = row.email.indexOf(QLatin1Char('@'));
         const QString name = at > 0 ? row.email.left(at + 1) : row.email;
-        if (!name.isEmpty() && !m_mailNames.contains(name)) m_mailNames.append(name);
+        if (!name.isEmpty() && !mailNames.contains(name)) {
+            mailNames.insert(name);
+            m_mailNames.append(name);
+        }
     }
     m_model->setRows(std::move(rows));
     refreshShown();

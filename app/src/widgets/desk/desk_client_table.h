@@ -14,6 +14,7 @@
 #include "models/desk_register.h"
 
 #include <QAbstractListModel>
+#include <array>
 #include <QFont>
 #include <QPointer>
 #include <QSet>
@@ -200,6 +201,17 @@ private:
     QStringList m_certLabels;   // the rows' certificate texts, each once
     QStringList m_mailNames;    // the rows' addresses up to their "@", each once
     mutable std::optional<std::pair<QFont, double>> m_usefulEmail;  // for that font
+    // What the layout was worked out for, and that layout.
+    struct LayoutKey {
+        int width = 0;
+        double scale = 0;
+        std::array<double, 4> weights{};
+        QFont font, viewFont;
+        quint64 rows = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    quint64 m_rowsGeneration = 0;  // counts setRows
+    mutable std::optional<std::pair<LayoutKey, Layout>> m_layoutCache;
     DeskClientModel* m_model = nullptr;
     QListView* m_view = nullptr;
     DeskClientTableHeader* m_header = nullptr;

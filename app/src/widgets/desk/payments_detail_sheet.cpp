@@ -7,7 +7,10 @@
 #include "core/clock.h"
 #include "core/close_hold.h"
 #include "core/wall_clock.h"
+#include "core/heap_trim.h"
 #include "core/http_types.h"
+#include "core/json_array_scan.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/status_words.h"
 #include "providers/owner_data_providers.h"
@@ -54,6 +57,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace payments_detail {
 
@@ -159,6 +163,25 @@ static QSet<QString> paymentsMemberIds(const QJsonArray& transfers, const QStrin
     return ids;
 }
 
+static Entry paymentsEntryOf(const QJsonObject& row, const QTimeZone& zone) {
+    Entry e;
+    e.data = row;
+    e.id = fieldText(row, "id");
+    e.at = serverUtc(row.value(QLatin1String("created_at")));
+    if (e.at) {
+        const QDate local = e.at->toTimeZone(zone).date();
+        e.monthKey = QStringLiteral("%1-%2").arg(local.year(), 4, 10, QLatin1Char('0')).arg(local.month(), 2, 10, QLatin1Char('0'));
+    }
+    return e;
+}
+
+static void paymentsNewestFirst(QList<Entry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.at && b.at) return *a.at > *b.at;
+        return a.at.has_value() && !b.at.has_value();
+    });
+}
+
 QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone, const QString& clientId) {
     QList<Entry> out;
     const QJsonArray transfers = body.toObject().value(QLatin1String("transfers")).toArray();
@@ -168,20 +191,60 @@ QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTim
         const QJsonObject row = v.toObject();
         if (!matches(source, row.value(QLatin1String("source")))) continue;
         if (source == PaymentsSource::member && !member.contains(fieldText(row, "id"))) continue;
-        Entry e;
-        e.data = row;
-        e.id = fieldText(row, "id");
-        e.at = serverUtc(row.value(QLatin1String("created_at")));
-        if (e.at) {
-            const QDate local = e.at->toTimeZone(zone).date();
-            e.monthKey = QStringLiteral("%1-%2").arg(local.year(), 4, 10, QLatin1Char('0')).arg(local.month(), 2, 10, QLatin1Char('0'));
-        }
-        out.append(std::move(e));
+        out.append(paymentsEntryOf(row, zone));
     }
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        if (a.at && b.at) return *a.at > *b.at;
-        return a.at.has_value() && !b.at.has_value();
-    });
+    paymentsNewestFirst(out);
+    return out;
+}
+
+MemberEntries memberEntriesOfText(const QByteArray& text, const QTimeZone& zone, const QString& clientId) {
+    MemberEntries out;
+    const json::ArrayScan scan = json::scanArrayUnder(text, QStringLiteral("transfers"));
+    if (!scan.error().isEmpty()) {
+        out.error = scan.error();
+        return out;
+    }
+    // First every row, each parsed alone and let go: what tells whether it
+    // is the member's (its id, its member, the payment it goes back to).
+    struct Row {
+        QString id;
+        QString refundOf;
+        QString reverts;
+        bool hers = false;
+    };
+    std::vector<Row> rows(size_t(scan.size()));
+    for (qsizetype i = 0; i < scan.size(); ++i) {
+        const std::optional<QJsonValue> value = scan.element(i, &out.error);
+        if (!value) return out;
+        const QJsonObject row = value->toObject();
+        Row& r = rows[size_t(i)];
+        r.id = fieldText(row, "id");
+        if (r.id.isEmpty() || clientId.isEmpty()) continue;
+        r.hers = fieldText(row, "client_id") == clientId;
+        r.refundOf = fieldText(row, "refund_of_payment_id");
+        r.reverts = fieldText(row, "reverts_payment_id");
+    }
+    // The member's ids as the whole book gives them: her payments, then what links to one of them.
+    QSet<QString> ids;
+    for (const Row& r : rows)
+        if (r.hers) ids.insert(r.id);
+    for (bool grew = !ids.isEmpty(); grew;) {
+        grew = false;
+        for (const Row& r : rows) {
+            if (r.id.isEmpty() || ids.contains(r.id)) continue;
+            if (ids.contains(r.refundOf) || ids.contains(r.reverts)) {
+                ids.insert(r.id);
+                grew = true;
+            }
+        }
+    }
+    // Then only her rows are read again and kept.
+    out.entries.reserve(ids.size());
+    for (qsizetype i = 0; i < scan.size(); ++i) {
+        if (!ids.contains(rows[size_t(i)].id)) continue;
+        out.entries.append(paymentsEntryOf(scan.element(i)->toObject(), zone));
+    }
+    paymentsNewestFirst(out.entries);
     return out;
 }
 
@@ -375,6 +438,10 @@ using PaymentsOutcome = payments_detail::ActionOutcome;
 
 // What a dialog pops when its request was sent and its outcome is not known.
 const QString kPaymentsUnknownMark = QStringLiteral("__outcome_unknown");
+
+// The list's error when the book came back but does not read.
+const QString kPaymentsUnreadable =
+    QStringLiteral("Il registro dei pagamenti arrivato dal server non si legge (risposta non valida). Riprova più tardi.");
 
 // One action of the book sent as its intent: one key for every sending, kept while the outcome is not known.
 QCoro::Task<PaymentsOutcome> paymentsSendIntent(std::shared_ptr<ApiClient> api, std::shared_ptr<MoneyIntentStore> store, QString method,
@@ -855,12 +922,19 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
     m_loadError.reset();
     rebuild();
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const bool member = m_source == PaymentsSource::member;
     QJsonValue body;
+    QByteArray text;
     try {
-        // The member's list is the gym's book too, narrowed while it is read.
-        QCoro::Task<http::HttpResponse> loading = api->get(QStringLiteral("/api/owner/payouts"));
+        // The member's list is the gym's book too: its text is read row by
+        // row below, never as a whole document.
+        QCoro::Task<http::HttpResponse> loading =
+            member ? api->getUndecoded(QStringLiteral("/api/owner/payouts")) : api->get(QStringLiteral("/api/owner/payouts"));
         const http::HttpResponse response = co_await std::move(loading);
         body = response.data;
+        text = response.bytes;
+        // Not JSON at all: nothing in it to read (the worker says so).
+        if (member && !response.headers.value("content-type").value_or(QByteArray()).toLower().contains("json")) text.clear();
     } catch (...) {
         const QString text = paymentsFailure(std::current_exception(), QStringLiteral("Errore di rete"));
         if (!self || generation != m_generation) co_return;
@@ -872,13 +946,24 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
     if (!self || generation != m_generation) co_return;
     // A large gym's book is tens of thousands of rows: read on the worker
     // while the spinner shows; only the newest read lands.
-    QCoro::Task<QList<payments_detail::Entry>> reading =
-        core::inOrderOffThread([body, source = m_source, zone = m_zone, clientId = m_clientId] {
-            return payments_detail::entriesOf(body, source, zone, clientId);
+    QCoro::Task<payments_detail::MemberEntries> reading =
+        core::inOrderOffThread([body = std::move(body), text = std::move(text), source = m_source, zone = m_zone, clientId = m_clientId] {
+            if (source == PaymentsSource::member) return payments_detail::memberEntriesOfText(text, zone, clientId);
+            return payments_detail::MemberEntries{payments_detail::entriesOf(body, source, zone, clientId), QString()};
         });
-    QList<payments_detail::Entry> entries = co_await std::move(reading);
+    payments_detail::MemberEntries read = co_await std::move(reading);
+    // The book's rows were parsed one by one on the worker and let go: the
+    // pages they took there go back to the system once the program is quiet.
+    if (member) core::trimHeapSoon();
     if (!self || generation != m_generation) co_return;
-    m_entries = std::move(entries);
+    if (!read.error.isEmpty()) {
+        core::logLine(QStringLiteral("[Payments] the payment book did not read: ") + read.error);
+        m_loadError = kPaymentsUnreadable;
+        m_loading = false;
+        rebuild();
+        co_return;
+    }
+    m_entries = std::move(read.entries);
     m_loading = false;
     // Actions whose outcome was not known are settled by what the book says now.
     const QString verifying = m_verifying;

@@ -30,6 +30,7 @@
 
 #include "services/local_printer_service.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -94,6 +95,15 @@ struct Entry {
 // them. A payment without a "client_id" is nobody's here (never matched by
 // its name: two members may share one).
 QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone, const QString& clientId = {});
+// The member's entries of a payouts answer given as its text, the same as
+// entriesOf(the parsed answer, member, zone, clientId) gives, read row by row
+// (a large gym's book is megabytes: its whole document is never built and
+// only her rows are kept). A text that is not JSON gives its error instead.
+struct MemberEntries {
+    QList<Entry> entries;
+    QString error;  // empty when the text read
+};
+MemberEntries memberEntriesOfText(const QByteArray& text, const QTimeZone& zone, const QString& clientId);
 // The distinct month keys, newest first.
 QStringList availableMonths(const QList<Entry>& entries);
 // The entries of a month (all for none), in order.

@@ -8,6 +8,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/widget_picture.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -136,7 +137,7 @@ void BookingDialogFrame::enter() {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (m_card->layout()) m_card->layout()->activate();
-    m_picture = m_card->grab();
+    m_picture = ui::widgetPicture(m_card);
     auto* hidden = new QGraphicsOpacityEffect(m_card);
     hidden->setOpacity(0.0);
     m_card->setGraphicsEffect(hidden);

@@ -40,6 +40,7 @@
 #include "widgets/layout.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/surface_openers.h"
+#include "widgets/wrap_label.h"
 
 #include <QBuffer>
 #include <QFuture>
@@ -1009,10 +1010,10 @@ QCoro::Task<void> CoachChatScreen::showDisclaimer() {
     const std::optional<User> user = coachSignedInUser(m_container);
     const QString key = QStringLiteral("coach_disclaimer_accepted_v1_") + coachUidOf(user);
     std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider);
-    auto* text = new QLabel(coachDisclaimerText(user ? user->role : QString()));
+    // A long paragraph the dialog measures at a few widths while it places
+    // itself: each measurement is laid out once.
+    auto* text = new WrapLabel(coachDisclaimerText(user ? user->role : QString()));
     text->setObjectName(QStringLiteral("coachDisclaimerText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
     ui::TextStyle::of(13.5, 500, ClientColors::textPrimary()).apply(text);
     AppDialogOptions<bool> options;
     options.barrierDismissible = false;

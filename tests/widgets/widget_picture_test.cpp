@@ -1,0 +1,76 @@
+// A widget's picture for an animation: it shows the widget and leaves the
+// resizes waiting in a hidden page of the same window waiting (the page
+// lays itself out when it is shown, not while another part is drawn).
+
+#include "widgets/widget_picture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the resizes it is sent.
+class CountingPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    int resizes = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        ++resizes;
+        QWidget::resizeEvent(e);
+    }
+};
+
+// Paints itself in one colour.
+class FilledCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x12, 0x80, 0x40)); }
+};
+
+}  // namespace
+
+TEST(WidgetPicture, DrawsTheWidgetAndLeavesAHiddenPagesResizeWaiting) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* page = new CountingPage(&window);
+    page->setGeometry(0, 0, 400, 300);
+    page->hide();
+    auto* card = new FilledCard(&window);
+    card->setGeometry(50, 50, 120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The hidden page is resized while hidden: its resize waits until it shows.
+    page->resize(250, 300);
+    ASSERT_TRUE(page->testAttribute(Qt::WA_PendingResizeEvent));
+    const int before = page->resizes;
+
+    const QPixmap picture = ui::widgetPicture(card);
+
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), card->size());
+    const QImage image = picture.toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0x12, 0x80, 0x40));
+    EXPECT_EQ(page->resizes, before) << "the hidden page was laid out while the card was drawn";
+    EXPECT_TRUE(page->testAttribute(Qt::WA_PendingResizeEvent));
+    EXPECT_TRUE(card->isVisible()) << "the card is shown as before";
+
+    // Shown later, the page gets its waiting resize.
+    page->show();
+    EXPECT_GT(page->resizes, before);
+    EXPECT_EQ(page->width(), 250);
+}
+
+TEST(WidgetPicture, NoWidgetOrNoSizeIsANullPicture) {
+    EXPECT_TRUE(ui::widgetPicture(nullptr).isNull());
+    QWidget empty;
+    empty.resize(0, 0);
+    EXPECT_TRUE(ui::widgetPicture(&empty).isNull());
+}
