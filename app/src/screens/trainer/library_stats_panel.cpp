@@ -432,7 +432,11 @@ void WorkoutsStatsPanel::addClientRows(int count) {
     const int end = std::min<int>(int(m_clients.size()), m_rowsBuilt + count);
     for (; m_rowsBuilt < end; ++m_rowsBuilt) {
         auto* row = new CompactClientRow(m_container, m_clients.at(m_rowsBuilt), service, [this] { refresh(); }, m_splits, m_clientList);
-        // The rows stand before the "no clients" line and the closing stretch.
+        // The rows stand before the "no clients" line and the closing stretch,
+        // and Tab goes from one to the next: a row of a later batch is made
+        // after the page's other controls, which it must not follow.
+        if (m_rowsBuilt > 0)
+            if (QWidget* previous = m_clientRows->itemAt(m_rowsBuilt - 1)->widget()) QWidget::setTabOrder(previous, row);
         m_clientRows->insertWidget(m_rowsBuilt, row);
         if (!q.isEmpty() && !row->client().name.toLower().contains(q)) row->setVisible(false);
     }
