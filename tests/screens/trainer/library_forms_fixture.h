@@ -30,6 +30,7 @@ protected:
         // Pictures at another window size: MOVARA_SCREENSHOT_SIZE=1440x900.
         const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
         if (size.size() == 2) window->resize(size.at(0).toInt(), size.at(1).toInt());
+        beforeSignIn();
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
         service = c().read(trainerServiceProvider);
         profile = run(service->getTrainerData());
@@ -40,6 +41,8 @@ protected:
         AccountSheetsTest::TearDown();
         AppSounds::setBackend(nullptr);
     }
+    // What a test sets up in the backend before the trainer's data is first read.
+    virtual void beforeSignIn() {}
     TrainerClient client(const QString& id) const {
         for (const TrainerClient& c : profile.clients)
             if (c.id == id) return c;

@@ -1,6 +1,7 @@
 // The statistics column of the trainer library against the demo backend:
 // the week's figures and their fallbacks, the short ages of the activity,
-// the sections' open flags kept in the preferences, and the client search.
+// the sections' open flags kept in the preferences, the client search, and
+// a long client list whose rows come in batches after the first ones.
 
 #include "screens/trainer/library_stats_panel.h"
 
@@ -10,6 +11,10 @@
 #include "screens/trainer/library_forms_fixture.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/search_field.h"
+
+#include "support/fake_backend.h"
+#include "support/fake_desk_data.h"
+#include "support/fake_gym.h"
 
 using testsupport::Pending;
 using testsupport::run;
@@ -56,7 +61,7 @@ protected:
         auto* p = new WorkoutsStatsPanel(c(), [this] { ++seeAll; }, window.get());
         p->setGeometry(0, 0, 340, 700);
         p->show();
-        EXPECT_TRUE(waitUntil([&] { return !p->shownClientIds().isEmpty(); }));
+        EXPECT_TRUE(waitUntil([&] { return p->allClientRowsBuilt() && !p->shownClientIds().isEmpty(); }));
         EXPECT_TRUE(waitUntil([&] { return p->figureLabel("assigned") && p->figureLabel("assigned")->text() != QStringLiteral("0"); }));
         return p;
     }
@@ -131,6 +136,53 @@ TEST_F(StatsPanelTest, StoredClosedSectionsStartClosedAndAnAssignmentRefreshesTh
     press(QStringLiteral("assignConfirm"));
     ASSERT_TRUE(waitUntil([&] { return done.done; }));
     ASSERT_TRUE(waitUntil([&] { return p->figureLabel("assigned") && p->figureLabel("assigned")->text().toInt() == before + 1; }));
+}
+
+class LargeGymStatsPanelTest : public StatsPanelTest {
+protected:
+    void beforeSignIn() override { fake::setLargeGymMembers(backend.gym(), fake::kLargeGymMembers); }
+};
+
+TEST_F(LargeGymStatsPanelTest, ALongClientListComesInBatchesAndTheSearchReachesTheLaterRows) {
+    QList<TrainerClient> clients;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto data = c().read(trainerDataProvider);
+        if (data.hasValue()) clients = data.value().clients;
+        return clients.size() > WorkoutsStatsPanel::kFirstClientRows + 2 * WorkoutsStatsPanel::kClientRowBatch;
+    })) << "the large gym's trainer has " << clients.size() << " clients";
+    QStringList ids;
+    for (const TrainerClient& client : clients) ids << client.id;
+
+    // The trainer data is known: the panel comes with its first rows only.
+    auto* p = new WorkoutsStatsPanel(c(), {}, window.get());
+    p->setGeometry(0, 0, 340, 700);
+    p->show();
+    // The page goes on building after the panel (its other controls come later in Tab order).
+    auto* later = new QWidget(window.get());
+    later->setFocusPolicy(Qt::StrongFocus);
+    EXPECT_EQ(window->findChildren<CompactClientRow*>().size(), WorkoutsStatsPanel::kFirstClientRows);
+    EXPECT_FALSE(p->allClientRowsBuilt());
+
+    // A search for the last client finds nothing yet and says nothing yet; its row comes.
+    const TrainerClient last = clients.last();
+    p->setClientQuery(last.name);
+    EXPECT_FALSE(p->shownClientIds().contains(last.id));
+    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("statsNoClients"))->isVisibleTo(p));
+    ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
+    EXPECT_TRUE(p->shownClientIds().contains(last.id));
+    for (CompactClientRow* row : window->findChildren<CompactClientRow*>())
+        EXPECT_EQ(!row->isHidden(), row->client().name.toLower().contains(last.name.toLower())) << row->client().name.toStdString();
+
+    // Every client has one row, in the trainer's order, and Tab goes through them in it.
+    p->setClientQuery(QString());
+    EXPECT_EQ(p->shownClientIds(), ids);
+    const QList<CompactClientRow*> rows = window->findChildren<CompactClientRow*>();
+    for (int i = 0; i + 1 < rows.size(); ++i) {
+        QWidget* next = rows.at(i)->nextInFocusChain();
+        while (next && next != rows.at(i + 1) && (rows.at(i)->isAncestorOf(next) || next->focusPolicy() == Qt::NoFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, rows.at(i + 1)) << i;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace stats_panel_detail {
 
 using L = QLatin1StringView;
@@ -236,15 +238,18 @@ WorkoutsStatsPanel::WorkoutsStatsPanel(core::ProviderContainer& container, std::
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    // The watches hand over the values known now at once: the panel is built
+    // once with both, after them; later changes rebuild it.
     container.watch(trainerWorkoutsOverviewProvider, this, [this](const auto& value) {
         m_overview = value.hasValue() ? std::optional<QJsonObject>(value.value()) : std::nullopt;
-        rebuild();
+        if (m_built) rebuild();
     });
     container.watch(trainerDataProvider, this, [this](const auto& value) {
         m_clients = value.hasValue() ? value.value().clients : QList<TrainerClient>();
         m_splits = value.hasValue() ? value.value().splits : QList<QJsonObject>();
-        rebuild();
+        if (m_built) rebuild();
     });
+    m_built = true;
     rebuild();
 }
 
@@ -403,9 +408,6 @@ void WorkoutsStatsPanel::rebuild() {
         m_clientRows = new QVBoxLayout(m_clientList);
         m_clientRows->setContentsMargins(px(12), 0, px(12), px(12));
         m_clientRows->setSpacing(px(2));
-        const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
-        for (const TrainerClient& client : m_clients)
-            m_clientRows->addWidget(new CompactClientRow(m_container, client, service, [this] { refresh(); }, m_splits, m_clientList));
         m_noClients = ui::text(QString(), ui::TextStyle::of(12.5, 500, ClientColors::textTertiary()), m_clientList);
         m_noClients->setObjectName(QStringLiteral("statsNoClients"));
         m_noClients->setAlignment(Qt::AlignCenter);
@@ -413,10 +415,41 @@ void WorkoutsStatsPanel::rebuild() {
         m_clientRows->addStretch(1);
         scroll->setWidget(m_clientList);
         body->addWidget(scroll, 1);
+        m_rowsBuilt = 0;
+        addClientRows(kFirstClientRows);
         rebuildClients();
     }
     m_column->addWidget(m_body);
 }
+
+// The first rows (more than the column shows at once) come with the panel;
+// the others in batches on the following turns of the event loop, so a long
+// client list does not hold the page's opening. A rebuild in between starts over.
+void WorkoutsStatsPanel::addClientRows(int count) {
+    if (!m_clientRows) return;
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    const QString q = m_query.toLower();
+    const int end = std::min<int>(int(m_clients.size()), m_rowsBuilt + count);
+    for (; m_rowsBuilt < end; ++m_rowsBuilt) {
+        auto* row = new CompactClientRow(m_container, m_clients.at(m_rowsBuilt), service, [this] { refresh(); }, m_splits, m_clientList);
+        // The rows stand before the "no clients" line and the closing stretch,
+        // and Tab goes from one to the next: a row of a later batch is made
+        // after the page's other controls, which it must not follow.
+        if (m_rowsBuilt > 0)
+            if (QWidget* previous = m_clientRows->itemAt(m_rowsBuilt - 1)->widget()) QWidget::setTabOrder(previous, row);
+        m_clientRows->insertWidget(m_rowsBuilt, row);
+        if (!q.isEmpty() && !row->client().name.toLower().contains(q)) row->setVisible(false);
+    }
+    if (m_rowsBuilt >= m_clients.size()) return;
+    QPointer<QWidget> list(m_clientList);
+    QMetaObject::invokeMethod(this, [this, list] {
+        if (!list || list != m_clientList) return;  // rebuilt meanwhile: the new list has its own batches
+        addClientRows(kClientRowBatch);
+        rebuildClients();
+    }, Qt::QueuedConnection);
+}
+
+bool WorkoutsStatsPanel::allClientRowsBuilt() const { return !m_clientList || m_rowsBuilt >= m_clients.size(); }
 
 void WorkoutsStatsPanel::rebuildClients() {
     if (!m_clientList) return;
@@ -428,5 +461,6 @@ void WorkoutsStatsPanel::rebuildClients() {
         shown += match ? 1 : 0;
     }
     m_noClients->setText(m_query.isEmpty() ? AppLang::t(QStringLiteral("Nessun cliente")) : AppLang::t(QStringLiteral("Nessun cliente trovato")));
-    m_noClients->setVisible(shown == 0);
+    // Until the last rows are there, a search without matches yet may still find some.
+    m_noClients->setVisible(shown == 0 && m_rowsBuilt >= m_clients.size());
 }

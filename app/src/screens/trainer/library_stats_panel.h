@@ -52,11 +52,16 @@ public:
     // The rows shown now (client ids in order).
     QStringList shownClientIds() const;
     QLabel* figureLabel(const QString& key) const;  // "active", "assigned", "hours", "completion"
+    // The client rows come in batches after the first ones: true once every client has its row.
+    bool allClientRowsBuilt() const;
+    static constexpr int kFirstClientRows = 8;
+    static constexpr int kClientRowBatch = 8;
 
 private:
     void rebuild();
     void rebuildClients();
     void refresh();
+    void addClientRows(int count);
 
     core::ProviderContainer& m_container;
     std::function<void()> m_onSeeAll;
@@ -71,5 +76,7 @@ private:
     QWidget* m_clientList = nullptr;
     QVBoxLayout* m_clientRows = nullptr;
     QLabel* m_noClients = nullptr;
+    int m_rowsBuilt = 0;
+    bool m_built = false;  // set once the constructor's watches have handed over their values
     QHash<QString, QLabel*> m_figures;
 };
