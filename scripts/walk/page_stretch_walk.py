@@ -19,8 +19,8 @@ tree and writes their places to PLACES (a JSON file). MODE "plain": the
 program runs without the bridge, as most people use it; the walk signs in
 with the keyboard and clicks the places the reader walk wrote. Every wait
 is on the program's log or its stretch file. RESULT_FILE gets one line per
-page: mode, user, size, page, the longest stretch's wall and processor ms,
-the stretches over a frame (16 ms).
+page: mode, user, size, page, the longest stretch's wall ms, the most
+processor ms of one stretch, the stretches over a frame (16 ms).
 """
 
 import json
@@ -73,10 +73,14 @@ class Rows:
         self.rows = []
 
     def record(self, page, seen):
-        top = max(seen, key=lambda s: s[1]) if seen else (0, 0.0, 0.0)
+        # The longest stretch by wall time, and the most processor time any
+        # one stretch took (not always the same stretch: a wait inside one
+        # makes it long with little processor time).
+        wall = max((s[1] for s in seen), default=0.0)
+        cpu = max((s[2] for s in seen), default=0.0)
         over = sum(1 for s in seen if s[1] > FRAME_MS)
-        self.rows.append((page, top[1], top[2], over))
-        step("%-14s longest %6.1f ms (UI cpu %6.1f ms), %d over a frame" % (page, top[1], top[2], over))
+        self.rows.append((page, wall, cpu, over))
+        step("%-14s longest %6.1f ms, most UI cpu %6.1f ms, %d over a frame" % (page, wall, cpu, over))
 
     def write(self, path):
         with open(path, "a") as out:
