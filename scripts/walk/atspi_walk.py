@@ -316,6 +316,15 @@ def step(text):
     print("[walk] " + text, flush=True)
 
 
+def rss_mb(p):
+    """The program's resident memory (VmRSS) in MB."""
+    with open("/proc/%d/status" % p.process.pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    raise WalkError("the program's resident memory is not readable")
+
+
 def sign_in(p, username, landing, what):
     """Signs in with the demo password and waits for the router to reach `landing` (a pattern after "/")."""
     step("sign in as " + username)

@@ -22,7 +22,8 @@ import re
 import subprocess
 import time
 
-from atspi_walk import WalkError, find, find_all, gone, key, nearest, press, run, standing, tab_to, type_into, wait_for
+from atspi_walk import (WalkError, find, find_all, gone, key, nearest, press, rss_mb, run, standing, tab_to, type_into,
+                        wait_for)
 from desk_walk import member_lines, sign_in
 
 NAMES = ("Giulia Ferrari", "Marco Russo", "Sara Esposito", "Luca Conti", "Elena Marino")
@@ -30,14 +31,6 @@ QUICK_SEARCH = "Cerca cliente per check-in…"
 MEMBER_READ = re.compile(r"/api/staff/member/[^ /?]+")
 # The payments list reads the gym's book and narrows it to the member (the backend has no route for one member's payments).
 PAYMENTS_READ = re.compile(r"/api/owner/payouts")
-
-
-def rss_mb(p):
-    with open("/proc/%d/status" % p.process.pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    raise WalkError("the program's resident memory is not readable")
 
 
 def desk_event(script, *args):

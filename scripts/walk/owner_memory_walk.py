@@ -23,19 +23,11 @@ import signal
 import subprocess
 import time
 
-from atspi_walk import (WalkError, find, find_all, gone, key, press, run, scroll_until, sign_in, skip_tour, standing,
-                        wait_for)
+from atspi_walk import (WalkError, find, find_all, gone, key, press, rss_mb, run, scroll_until, sign_in, skip_tour,
+                        standing, wait_for)
 import atspi_walk
 
 SIDEBAR_RIGHT = 240  # the side bar lies left of this on a wide window
-
-
-def rss_mb(p):
-    with open("/proc/%d/status" % p.process.pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    raise WalkError("the program's resident memory is not readable")
 
 
 def tell(p, rows, where):
