@@ -14,6 +14,8 @@
 #include "support/test_util.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QThread>
 #include <QCoreApplication>
@@ -475,7 +477,8 @@ TEST_F(PersistentCacheTest, EntryChecksRunOffTheUiThreadAndTheirVerdictDecides) 
 
 TEST_F(PersistentCacheTest, AReplysStoredEntryIsTheEntryADirectWriteStores) {
     // The reply's text is made on the worker and put around the entry's
-    // other fields: the stored bytes are a direct write's, byte for byte.
+    // other fields: the stored bytes are a direct write's, byte for byte, and
+    // the JSON writer's own for the whole entry (what stored files hold).
     const struct {
         const char* name;
         QString path;
@@ -498,6 +501,11 @@ TEST_F(PersistentCacheTest, AReplysStoredEntryIsTheEntryADirectWriteStores) {
         QCoreApplication::processEvents();  // the disk work of the reply
         const std::optional<QByteArray> fromReply = box.getRaw(key);
         ASSERT_TRUE(fromReply);
+        // The entry as stored files hold it: the JSON writer's object.
+        const QJsonObject entry{{QStringLiteral("__pc"), 1},
+                                {QStringLiteral("ts"), PersistentCache::timestampText(clock.nowMs())},
+                                {QStringLiteral("data"), PersistentCache::storableBody(c.path, c.body)}};
+        EXPECT_EQ(*fromReply, QJsonDocument(entry).toJson(QJsonDocument::Compact));
         box.remove(key);
         cache->writeNow(cache->scope(), c.path, c.body);
         EXPECT_EQ(fromReply, box.getRaw(key));

@@ -147,16 +147,7 @@ QJsonValue PersistentCache::storableBody(const QString& path, const QJsonValue& 
 
 void PersistentCache::writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body) {
     if (!_isCacheable(path)) return;
-    try {
-        const QJsonObject entry{
-            {QStringLiteral("__pc"), 1},
-            {QStringLiteral("ts"), timestampText(nowMs())},
-            {QStringLiteral("data"), storableBody(path, body)},
-        };
-        box().put(entryKey(scope, path), entry);
-    } catch (const std::exception&) {
-        // Logged by the store; a cache write never fails towards its caller.
-    }
+    writeTextNow(scope, path, storedBodyText(path, body));
 }
 
 QByteArray PersistentCache::storedBodyText(const QString& path, const QJsonValue& body) {
@@ -166,8 +157,10 @@ QByteArray PersistentCache::storedBodyText(const QString& path, const QJsonValue
 void PersistentCache::writeTextNow(const CacheScope& scope, const QString& path, const QByteArray& bodyText) {
     if (!_isCacheable(path)) return;
     try {
-        // The entry writeNow stores, its keys in the order the JSON writer
-        // puts them, around the body's text as it is.
+        // The stored entry: {"__pc":1,"data":<the body's text as it is>,"ts":…},
+        // its keys in the order the JSON writer puts them, so an entry
+        // written from text and one written from a parsed body are the same
+        // bytes.
         const QByteArray ts = json::compact(QJsonValue(timestampText(nowMs())));
         QByteArray entry;
         entry.reserve(bodyText.size() + ts.size() + 32);

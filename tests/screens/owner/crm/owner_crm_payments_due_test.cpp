@@ -123,7 +123,9 @@ TEST_F(CrmPaymentsDueTest, OnlyTheNewestReplyAppliesAndAFailedLoadKeepsTheRows) 
     backend.script(kGet, kDue, renewals({due("a", "overdue", -2)}), 1);
     startApp();
     ASSERT_TRUE(opened());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return banner() && banner()->shown().size() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return banner() && banner()->shown().size() == 1; }))
+        << "renewals due read " << backend.count(kGet, kDue) << " times, the bundle " << backend.count(kGet, kBundle)
+        << " times; rows shown: " << (banner() ? int(banner()->shown().size()) : -1);
     // Two reloads whose replies come back in reverse order.
     backend.setAnswersHeld(true, kDue);
     backend.script(kGet, kDue, renewals({due("x", "overdue", -1), due("y", "overdue", -4), due("z", "overdue", -5)}), 1);
