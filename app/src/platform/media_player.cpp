@@ -272,6 +272,10 @@ void MediaPlayer::createNative() {
                 {"input-vo-keyboard", "no"}, {"osc", "no"},          {"idle", "yes"},
                 {"hwdec", "no"},           {"keep-open", "no"},      {"audio-display", "no"},
                 {"load-unsafe-playlists", "no"}, {"network-timeout", "20"},
+                // Frames are handed to the view when they are due, not ahead
+                // of time: otherwise every draw on the UI thread blocks until
+                // its frame's time comes (up to a frame's length per frame).
+                {"video-timing-offset", "0"},
                 {"mute", options.muted ? "yes" : "no"}, {"loop-file", options.looping ? "inf" : "no"},
             };
             for (const auto& [name, value] : settings) api->setOptionString(handle, name, value);
