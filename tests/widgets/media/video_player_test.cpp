@@ -164,6 +164,38 @@ TEST_F(VideoPlayerTest, APlayingClipLeavesTheEventLoopIdleBetweenItsFrames) {
     }));
 }
 
+// One clip after another in a shown view: the engine learns each video's
+// size while the UI thread draws, and never waits in vain for a draw (the UI
+// thread does not wait for the engine while the engine waits for it).
+TEST_F(VideoPlayerTest, OneClipAfterAnotherNeverLeavesTheEngineWaitingForADraw) {
+    VideoView view;
+    QPointer<MediaPlayer> player = playerInView(view);
+    const QString dir = testsupport::freshDir(QStringLiteral("clips"));
+    const QString wide = testsupport::writeTestVideo(dir, QStringLiteral("wide.y4m"), 25, QSize(96, 32), QColor(30, 200, 40));
+    struct Clip {
+        QString path;
+        QSize size;
+    };
+    const Clip clips[] = {{videoPath, QSize(64, 48)}, {wide, QSize(96, 32)}, {videoPath, QSize(64, 48)}};
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(clip.path.toStdString());
+        ASSERT_TRUE(player->open(clip.path));
+        ASSERT_TRUE(waitUntil([&] { return (player->hasFirstFrame() && player->videoSize() == clip.size) || !player->errorText().isEmpty(); }))
+            << "no frame of " << player->videoSize().width() << "x" << player->videoSize().height();
+        ASSERT_TRUE(player->errorText().isEmpty()) << player->errorText().toStdString();
+        EXPECT_TRUE(player->isOutputInitialised());
+        ASSERT_TRUE(waitUntil([&] { return view.currentFrame().size() == clip.size; })) << "the view draws the new size";
+    }
+    EXPECT_EQ(player->drawStalls(), 0);
+    view.setPlayer(nullptr);
+    disposePlayerSafely(player);
+    advance(kPlayerOutputSettleMs);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }));
+}
+
 TEST_F(VideoPlayerTest, PlaysOverHttpFromTheBackend) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/media/clip.y4m"),
                    fake::Reply::text(testsupport::testVideoBytes(), 200, "video/x-yuv4mpeg"));
