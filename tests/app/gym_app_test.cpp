@@ -29,6 +29,7 @@
 #include "services/sync_queue.h"
 #include "providers/session_providers.h"
 #include "support/fake_account_data.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_biometrics.h"
 #include "support/fake_gym.h"
@@ -69,7 +70,13 @@ AuthState stateOf(AuthStatus status, QString role = QStringLiteral("client"), bo
     return s;
 }
 
-TEST(RouterRules, RedirectTable) {
+// The pages the route table builds start their reads: they go to a fake
+// backend of the test's own on 127.0.0.1, never to the program's own
+// address (unreachable from a test machine, where a read waited for its
+// name lookup, on the wire into the next test).
+class RouterRules : public testsupport::BackendTest {};
+
+TEST_F(RouterRules, RedirectTable) {
     const AuthState out = stateOf(AuthStatus::unauthenticated);
     const AuthState loading = stateOf(AuthStatus::loading);
     const AuthState in = stateOf(AuthStatus::authenticated);
@@ -116,7 +123,7 @@ TEST(RouterRules, RedirectTable) {
     EXPECT_FALSE(approuter::trainerSwipeOutAllowed(1025));
 }
 
-TEST(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
+TEST_F(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
     core::ProviderContainer container;
     AuthState auth = stateOf(AuthStatus::authenticated);
     core::RouterOptions options;

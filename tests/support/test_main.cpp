@@ -21,8 +21,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -145,6 +147,37 @@ public:
     }
 };
 
+// With MOVARA_TEST_TIMES_LOG=<file>, one line per finished test appended to
+// that file: the test's full name, the wall milliseconds it took and the
+// processor milliseconds (user and system, every thread of the process) it
+// spent. A test whose wall time is far above its processor time waits on
+// something other than its own work.
+class TestTimesLog : public ::testing::EmptyTestEventListener {
+public:
+    explicit TestTimesLog(std::FILE* file) : m_file(file) {}
+    ~TestTimesLog() override { std::fclose(m_file); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_wallStart = std::chrono::steady_clock::now();
+        m_cpuStart = processCpuMs();
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wallStart).count();
+        const double cpuMs = processCpuMs() - m_cpuStart;
+        std::fprintf(m_file, "%s.%s\t%.0f\t%.0f\n", info.test_suite_name(), info.name(), wallMs, cpuMs);
+        std::fflush(m_file);
+    }
+
+private:
+    static double processCpuMs() {
+        timespec t{};
+        if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    }
+    std::FILE* m_file;
+    std::chrono::steady_clock::time_point m_wallStart;
+    double m_cpuStart = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +218,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("MOVARA_TEST_VERBOSE")) core::setLogToStderr(false);
     testsupport::setTestRoot(home.path());
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateBetweenTests);
+    if (const QByteArray timesLog = qgetenv("MOVARA_TEST_TIMES_LOG"); !timesLog.isEmpty()) {
+        if (std::FILE* file = std::fopen(timesLog.constData(), "a"))
+            ::testing::UnitTest::GetInstance()->listeners().Append(new TestTimesLog(file));
+        else
+            std::fprintf(stderr, "[test] cannot append to %s (MOVARA_TEST_TIMES_LOG)\n", timesLog.constData());
+    }
     StrayWindows strays;
     app.installEventFilter(&strays);
     const int failed = RUN_ALL_TESTS();

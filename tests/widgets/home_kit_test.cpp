@@ -10,6 +10,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "support/animation_time.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 
@@ -100,6 +101,8 @@ TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
         EXPECT_EQ(n.format(c.value), QString::fromLatin1(c.text));
     }
     AppAnim::setEnabled(true);
+    // The runs move on the test's animation time, not the machine's.
+    testsupport::AnimationTime time;
     CountUp::Options tenth;
     tenth.decimals = 1;
     tenth.suffix = QStringLiteral(" kg");
@@ -110,6 +113,10 @@ TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
     CountUp days(12, whole);
     days.show();
     EXPECT_NEAR(days.shownNumber(), 0.0, 0.5) << "whole numbers count from zero";
+    EXPECT_TRUE(time.advance(whole.durationMs / 2));
+    EXPECT_GT(days.shownNumber(), 0.0) << "the run is under way";
+    EXPECT_LT(days.shownNumber(), 12.0);
+    EXPECT_TRUE(time.advance(whole.durationMs / 2 + 50));
     ASSERT_TRUE(testsupport::waitUntil([&] { return days.shownNumber() == 12 && kg.shownNumber() == 80; }));
     EXPECT_EQ(kg.text(), QStringLiteral("80,0 kg"));
 }

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "platform/media_engine.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <mpv/render_gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -44,11 +46,14 @@ struct MpvApi {
     decltype(&mpv_render_context_update) renderUpdate = nullptr;
     decltype(&mpv_render_context_render) renderRender = nullptr;
     decltype(&mpv_render_context_free) renderFree = nullptr;
+    decltype(&mpv_observe_property) observeProperty = nullptr;
+    decltype(&mpv_request_log_messages) requestLogMessages = nullptr;
 
     bool complete() const {
         return create && initialize && terminateDestroy && setOptionString && command && setPropertyString &&
                getProperty && waitEvent && setWakeupCallback && errorString && renderCreate &&
-               renderSetUpdateCallback && renderUpdate && renderRender && renderFree;
+               renderSetUpdateCallback && renderUpdate && renderRender && renderFree && observeProperty &&
+               requestLogMessages;
     }
 };
 
@@ -76,6 +81,8 @@ const MpvApi& mpvApi() {
     get(api.renderUpdate, "mpv_render_context_update");
     get(api.renderRender, "mpv_render_context_render");
     get(api.renderFree, "mpv_render_context_free");
+    get(api.observeProperty, "mpv_observe_property");
+    get(api.requestLogMessages, "mpv_request_log_messages");
     if (!api.complete()) throw MediaEngineError("the media library lacks the render interface");
     return api;
 }
@@ -272,6 +279,10 @@ void MediaPlayer::createNative() {
                 {"input-vo-keyboard", "no"}, {"osc", "no"},          {"idle", "yes"},
                 {"hwdec", "no"},           {"keep-open", "no"},      {"audio-display", "no"},
                 {"load-unsafe-playlists", "no"}, {"network-timeout", "20"},
+                // Frames are handed to the view when they are due, not ahead
+                // of time: otherwise every draw on the UI thread blocks until
+                // its frame's time comes (up to a frame's length per frame).
+                {"video-timing-offset", "0"},
                 {"mute", options.muted ? "yes" : "no"}, {"loop-file", options.looping ? "inf" : "no"},
             };
             for (const auto& [name, value] : settings) api->setOptionString(handle, name, value);
@@ -317,6 +328,13 @@ void MediaPlayer::nativeReady(bool ok, const QString& error) {
     }
     const MpvApi& api = mpvApi();
     api.setWakeupCallback(m_native->handle, &Native::onWakeup, m_native.get());
+    // The UI thread draws the frames, so it may not wait for the engine while
+    // the engine waits for a draw (a video's start): the size comes with the
+    // engine's events instead of being read. The engine's word that it gave
+    // up waiting for a draw comes with its messages.
+    api.observeProperty(m_native->handle, 0, "dwidth", MPV_FORMAT_INT64);
+    api.observeProperty(m_native->handle, 0, "dheight", MPV_FORMAT_INT64);
+    api.requestLogMessages(m_native->handle, "v");
     m_initialised = true;
     if (m_crop) setCropToFill(true);
     if (m_output == Output::Software) attachSoftwareOutput(m_swMax);
@@ -480,12 +498,7 @@ void MediaPlayer::renderGl(int fbo, int width, int height) {
 
 void MediaPlayer::checkOutputInitialised() {
     if (m_outputInitialised || !m_native->render || !m_initialised) return;
-    const MpvApi& api = mpvApi();
-    int64_t w = 0, h = 0;
-    api.getProperty(m_native->handle, "dwidth", MPV_FORMAT_INT64, &w);
-    api.getProperty(m_native->handle, "dheight", MPV_FORMAT_INT64, &h);
-    if (w <= 0 || h <= 0) return;
-    m_videoSize = QSize(int(w), int(h));
+    if (m_videoSize.isEmpty()) return;
     m_outputInitialised = true;
     Q_EMIT outputInitialised();
 }
@@ -501,12 +514,29 @@ void MediaPlayer::drainEvents() {
         case MPV_EVENT_FILE_LOADED:
             Q_EMIT fileLoaded();
             break;
-        case MPV_EVENT_VIDEO_RECONFIG: {
-            int64_t w = 0, h = 0;
-            api.getProperty(m_native->handle, "dwidth", MPV_FORMAT_INT64, &w);
-            api.getProperty(m_native->handle, "dheight", MPV_FORMAT_INT64, &h);
-            if (w > 0 && h > 0) m_videoSize = QSize(int(w), int(h));
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* property = static_cast<mpv_event_property*>(event->data);
+            if (!property || property->format != MPV_FORMAT_INT64 || !property->data) break;
+            const int64_t value = *static_cast<int64_t*>(property->data);
+            if (value <= 0 || value > 1 << 16) break;
+            if (qstrcmp(property->name, "dwidth") == 0) m_shownWidth = int(value);
+            else if (qstrcmp(property->name, "dheight") == 0) m_shownHeight = int(value);
+            if (m_shownWidth <= 0 || m_shownHeight <= 0) break;
+            m_videoSize = QSize(m_shownWidth, m_shownHeight);
             checkOutputInitialised();
+            if (m_drawWaitsForSize && m_output == Output::Software) {
+                m_drawWaitsForSize = false;
+                renderSoftware();
+            }
+            break;
+        }
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto* message = static_cast<mpv_event_log_message*>(event->data);
+            if (message && message->prefix && message->text && qstrcmp(message->prefix, "vo/libmpv") == 0 &&
+                std::strstr(message->text, "stuck")) {
+                ++m_drawStalls;
+                core::logLine(QStringLiteral("[VIDEO] ") + QStringLiteral("the engine gave up waiting for a draw of ") + m_source);
+            }
             break;
         }
         case MPV_EVENT_END_FILE: {
@@ -558,7 +588,19 @@ void MediaPlayer::onRenderUpdate() {
 
 void MediaPlayer::renderSoftware() {
     checkOutputInitialised();
-    if (m_videoSize.isEmpty()) return;
+    if (m_videoSize.isEmpty()) {
+        // A frame before its size: taken without drawing, so that the engine
+        // goes on (and tells the size); drawn, as the kept frame, once it did.
+        int skip = 1;
+        mpv_render_param skipParams[] = {
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpvApi().renderRender(m_native->render, skipParams);
+        m_drawWaitsForSize = true;
+        return;
+    }
+    m_drawWaitsForSize = false;
     const QSize size = m_videoSize.scaled(m_swMax.boundedTo(m_videoSize), Qt::KeepAspectRatio).expandedTo(QSize(2, 2));
     if (m_frame.size() != size) m_frame = QImage(size, QImage::Format_RGBX8888);
     int dims[2] = {size.width(), size.height()};

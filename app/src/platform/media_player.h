@@ -62,6 +62,9 @@ public:
     // Frames the engine stopped waiting for because the window did not draw
     // them in time (it keeps the last one as its current picture).
     qint64 framesGivenUp() const;
+    // Times the engine stopped waiting for the window to draw (it waited for
+    // the UI thread while the UI thread waited for it), since the player was made.
+    int drawStalls() const { return m_drawStalls; }
 
     // Opens an address (replacing the current one). False, with failed(),
     // for an address the engine may not open. Before initialisation the
@@ -141,6 +144,10 @@ private:
     QSize m_videoSize;
     QImage m_frame;
     qint64 m_framesGivenUpSeen = 0;
+    int m_shownWidth = 0;   // the display size, as the engine's events tell it
+    int m_shownHeight = 0;
+    bool m_drawWaitsForSize = false;  // a frame came before its size
+    int m_drawStalls = 0;
 };
 
 }  // namespace platform

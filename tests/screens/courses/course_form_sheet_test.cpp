@@ -350,12 +350,16 @@ TEST_F(CourseFormTest, TheDropZoneTakesAudioOnlyOneDropAtATimeAndChecksTheSize) 
     EXPECT_FALSE(form->dropZone()->isDragging());
 
     // A drop while an upload runs is ignored.
-    backend.script("POST", kSignedUrl, fake::Reply::detail(503, QStringLiteral("lento")).withDelay(600), 1);
+    backend.script("POST", kSignedUrl, fake::Reply::detail(503, QStringLiteral("lento")).heldBack(), 1);
     backend.script("POST", QStringLiteral("/api/uploads/multipart"), fake::Reply::detail(503, QStringLiteral("lento")), 1);
     dropFiles(form->dropZone(), {file(QStringLiteral("uno.mp3"), "1111")});
     ASSERT_TRUE(form->isUploadingAudio());
     EXPECT_TRUE(form->dropZone()->isUploading());
     dropFiles(form->dropZone(), {file(QStringLiteral("due.mp3"), "2222")});
+    // The first upload's answer waits until both drops were made.
+    ASSERT_TRUE(backend.waitForRequests("POST", kSignedUrl, 1));
+    EXPECT_TRUE(form->isUploadingAudio());
+    backend.releaseHeld(kSignedUrl);
     ASSERT_TRUE(waitUntil([&] { return !form->isUploadingAudio(); }));
     EXPECT_EQ(backend.count("POST", kSignedUrl), 1) << "the second drop sent nothing";
     EXPECT_TRUE(waitToast(QStringLiteral("0 caricati, 1 falliti")));

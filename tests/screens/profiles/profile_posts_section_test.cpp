@@ -195,7 +195,7 @@ TEST_F(ProfilePostsSectionTest, ATabAskedForBeforehandOpensAndFetchesOnce) {
 
 TEST_F(ProfilePostsSectionTest, OnlyTheNewestLoadOfAListIsApplied) {
     // The first load answers late with an empty list; the reload started after it answers first.
-    backend.script("GET", kPpsMyPosts, Reply::json(QJsonObject{{"posts", QJsonArray{}}}).withDelay(1500), 1);
+    backend.script("GET", kPpsMyPosts, Reply::json(QJsonObject{{"posts", QJsonArray{}}}).heldBack(), 1);
     section = new ProfilePostsSection(c());
     column->addWidget(section);
     ASSERT_TRUE(backend.waitForRequests("GET", kPpsMyPosts, 1));
@@ -203,7 +203,11 @@ TEST_F(ProfilePostsSectionTest, OnlyTheNewestLoadOfAListIsApplied) {
     ASSERT_TRUE(backend.waitForRequests("GET", kPpsMyPosts, 2));
     ASSERT_TRUE(waitUntil([&] { return !section->posts().isEmpty(); }));
     const qsizetype shown = section->posts().size();
+    // The first answer goes only now, after the reload's.
+    ASSERT_EQ(backend.heldCount(kPpsMyPosts), 1);
+    backend.releaseHeld(kPpsMyPosts);
     settle();  // the late reply has arrived by now
+    EXPECT_EQ(backend.heldCount(kPpsMyPosts), 0);
     EXPECT_EQ(section->posts().size(), shown);
 }
 

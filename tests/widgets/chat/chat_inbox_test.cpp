@@ -180,11 +180,15 @@ TEST_F(ChatInboxTest, ReloadsOnFramesInsertsAndTheTimerAndTheNewestStartedReload
         if (++served != 1) return std::nullopt;
         QJsonArray old{QJsonObject{{"id", "c-13"}, {"other_user_name", "Sara Conti"}, {"last_message_preview", "vecchio"},
                                    {"last_message_at", "2025-01-01T10:00:00Z"}}};
-        return fake::Reply::json(old).withDelay(800);
+        return fake::Reply::json(old).heldBack();
     });
     testsupport::Pending<std::monostate> slow, fast;
     testsupport::start(page->load(), slow);
     testsupport::start(page->load(), fast);
+    // The older reload's answer goes only once the newer one's was applied.
+    ASSERT_TRUE(waitUntil([&] { return fast.done && backend.heldCount(kConversations) == 1; }));
+    EXPECT_FALSE(slow.done);
+    backend.releaseHeld(kConversations);
     ASSERT_TRUE(waitUntil([&] { return slow.done && fast.done; }));
     settle();
     EXPECT_EQ(previewOf(page, QStringLiteral("c-13")), QStringLiteral("Ho prenotato il corso delle 19"));

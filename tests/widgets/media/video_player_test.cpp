@@ -133,6 +133,69 @@ TEST_F(VideoPlayerTest, APausedFrameTheEngineStoppedWaitingForIsStillDrawn) {
     }));
 }
 
+// A clip that plays leaves the UI thread free between its frames:
+// drawing a frame never holds the thread until the frame's time comes, so
+// the event loop runs dry between two frames while the clip keeps playing.
+TEST_F(VideoPlayerTest, APlayingClipLeavesTheEventLoopIdleBetweenItsFrames) {
+    VideoView view;
+    view.resize(320, 240);
+    view.show();
+    QPointer<MediaPlayer> player = createPlayer({true, true});
+    view.setPlayer(player);
+    // Longer than any wait of a test: the quiet turns come while it plays, not at its end.
+    const int frames25 = int(testsupport::kWaitMs / 1000 + 2) * 25;
+    const QString longClip = testsupport::writeTestVideo(testsupport::freshDir(QStringLiteral("long-video")), QStringLiteral("long.y4m"), frames25);
+    ASSERT_FALSE(longClip.isEmpty());
+    ASSERT_TRUE(player->open(longClip));
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !player->errorText().isEmpty(); })) << "no frame";
+    ASSERT_TRUE(player->errorText().isEmpty()) << player->errorText().toStdString();
+    EXPECT_TRUE(testsupport::waitUntilQuiet()) << "the loop never ran dry while the clip played";
+    // Still playing: new frames come after the quiet turns.
+    int frames = 0;
+    QObject::connect(player, &MediaPlayer::frameReady, player, [&frames] { ++frames; });
+    EXPECT_TRUE(waitUntil([&] { return frames >= 3; })) << frames << " frames after the quiet turns";
+    EXPECT_FALSE(player->isPaused());
+    view.setPlayer(nullptr);
+    disposePlayerSafely(player);
+    advance(kPlayerOutputSettleMs);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }));
+}
+
+// One clip after another in a shown view: the engine learns each video's
+// size while the UI thread draws, and never waits in vain for a draw (the UI
+// thread does not wait for the engine while the engine waits for it).
+TEST_F(VideoPlayerTest, OneClipAfterAnotherNeverLeavesTheEngineWaitingForADraw) {
+    VideoView view;
+    QPointer<MediaPlayer> player = playerInView(view);
+    const QString dir = testsupport::freshDir(QStringLiteral("clips"));
+    const QString wide = testsupport::writeTestVideo(dir, QStringLiteral("wide.y4m"), 25, QSize(96, 32), QColor(30, 200, 40));
+    struct Clip {
+        QString path;
+        QSize size;
+    };
+    const Clip clips[] = {{videoPath, QSize(64, 48)}, {wide, QSize(96, 32)}, {videoPath, QSize(64, 48)}};
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(clip.path.toStdString());
+        ASSERT_TRUE(player->open(clip.path));
+        ASSERT_TRUE(waitUntil([&] { return (player->hasFirstFrame() && player->videoSize() == clip.size) || !player->errorText().isEmpty(); }))
+            << "no frame of " << player->videoSize().width() << "x" << player->videoSize().height();
+        ASSERT_TRUE(player->errorText().isEmpty()) << player->errorText().toStdString();
+        EXPECT_TRUE(player->isOutputInitialised());
+        ASSERT_TRUE(waitUntil([&] { return view.currentFrame().size() == clip.size; })) << "the view draws the new size";
+    }
+    EXPECT_EQ(player->drawStalls(), 0);
+    view.setPlayer(nullptr);
+    disposePlayerSafely(player);
+    advance(kPlayerOutputSettleMs);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }));
+}
+
 TEST_F(VideoPlayerTest, PlaysOverHttpFromTheBackend) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/media/clip.y4m"),
                    fake::Reply::text(testsupport::testVideoBytes(), 200, "video/x-yuv4mpeg"));

@@ -257,7 +257,7 @@ TEST_F(CoachChatScreenTest, TheEmptyViewSuggestsByRoleAndASuggestionIsSentAtOnce
                 if (w->isVisible()) boxes << w;
             backend.clearRequests();
         }
-        backend.script("POST", kChat, fake::Reply::json(QJsonObject{{"reply", "Ecco il quadro."}}).withDelay(300), 1);
+        backend.script("POST", kChat, fake::Reply::json(QJsonObject{{"reply", "Ecco il quadro."}}).heldBack(), 1);
         press(boxes.first());
         // The empty view gives way to the question and the typing dots.
         ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("coachTyping")) != nullptr; }));
@@ -267,6 +267,10 @@ TEST_F(CoachChatScreenTest, TheEmptyViewSuggestsByRoleAndASuggestionIsSentAtOnce
         screen->composer()->setPlainText(QStringLiteral("ancora una"));
         QTest::keyClick(screen->composer(), Qt::Key_Return);
         EXPECT_EQ(screen->composer()->toPlainText(), QStringLiteral("ancora una"));
+        // The answer goes once the question and the refused Enter are done.
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kChat, 1));
+        EXPECT_TRUE(coach().state().sending);
+        backend.releaseHeld(kChat);
         ASSERT_TRUE(waitUntil([&] { return !coach().state().sending; }));
         EXPECT_EQ(backend.count(QStringLiteral("POST"), kChat), 1);
         EXPECT_FALSE(visible<QWidget>(QStringLiteral("coachTyping")));
