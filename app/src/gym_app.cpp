@@ -41,6 +41,8 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/caret_rest.h"
+#include "widgets/network_image.h"
+#include "services/image_cache.h"
 #include "widgets/page_focus.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/shell/ui_scale_wrapper.h"
@@ -208,10 +210,21 @@ void GymApp::ensureRouter(const AuthState& state) {
     installSidePanelHostNavigatorObserver(router->rootNavigator());
     // A page shown while the keyboard focus is nowhere gives it to its first control.
     page_focus::followRouter(router);
-    // A page left behind has let its decoded pictures and its sheets go: the
-    // heap gives those pages back once the new page has settled.
-    connect(router, &core::Router::locationChanged, this, [](const QString& location) {
+    // A page left behind has let its decoded pictures and its sheets go: once
+    // the new page has settled, the image cache lets go of the pictures no view
+    // holds (the disk gives them back), and the heap gives those pages back.
+    connect(router, &core::Router::locationChanged, this, [this](const QString& location) {
         core::logLine(QStringLiteral("[Router] at ") + location);
+        if (!m_releasePicturesPending) {
+            m_releasePicturesPending = true;
+            QPointer<GymApp> self(this);
+            core::Clock::instance().singleShot(kReleasePicturesAfterMs, this, [self] {
+                if (!self) return;
+                self->m_releasePicturesPending = false;
+                NetImage::cache().releaseUnshown();
+                core::trimHeapSoon();
+            });
+        }
         core::trimHeapSoon();
     });
     core::logLine(QStringLiteral("[Router] at ") + router->location());
