@@ -213,19 +213,9 @@ void GymApp::ensureRouter(const AuthState& state) {
     // A page left behind has let its decoded pictures and its sheets go: once
     // the new page has settled, the image cache lets go of the pictures no view
     // holds (the disk gives them back), and the heap gives those pages back.
-    connect(router, &core::Router::locationChanged, this, [this](const QString& location) {
+    connect(router, &core::Router::locationChanged, this, [](const QString& location) {
         core::logLine(QStringLiteral("[Router] at ") + location);
-        if (!m_releasePicturesPending) {
-            m_releasePicturesPending = true;
-            QPointer<GymApp> self(this);
-            core::Clock::instance().singleShot(kReleasePicturesAfterMs, this, [self] {
-                if (!self) return;
-                self->m_releasePicturesPending = false;
-                NetImage::cache().releaseUnshown();
-                core::trimHeapSoon();
-            });
-        }
-        core::trimHeapSoon();
+        core::trimHeapSoon([] { NetImage::cache().releaseUnshown(); });
     });
     core::logLine(QStringLiteral("[Router] at ") + router->location());
     auto* scaled = new UiScaleWrapper(router);

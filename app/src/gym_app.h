@@ -109,9 +109,6 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loader = nullptr;
     QPointer<core::Router> m_router;
-    // After a page change: the wait before the image cache lets go of the pictures no view holds.
-    static constexpr qint64 kReleasePicturesAfterMs = 1000;
-    bool m_releasePicturesPending = false;
     QWidget* m_routed = nullptr;
     bool m_updateSheetOpen = false;
     int m_lastTries = 0;
