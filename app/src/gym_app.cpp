@@ -41,6 +41,8 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/caret_rest.h"
+#include "widgets/network_image.h"
+#include "services/image_cache.h"
 #include "widgets/page_focus.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/shell/ui_scale_wrapper.h"
@@ -208,11 +210,12 @@ void GymApp::ensureRouter(const AuthState& state) {
     installSidePanelHostNavigatorObserver(router->rootNavigator());
     // A page shown while the keyboard focus is nowhere gives it to its first control.
     page_focus::followRouter(router);
-    // A page left behind has let its decoded pictures and its sheets go: the
-    // heap gives those pages back once the new page has settled.
+    // A page left behind has let its decoded pictures and its sheets go: once
+    // the new page has settled, the image cache lets go of the pictures no view
+    // holds (the disk gives them back), and the heap gives those pages back.
     connect(router, &core::Router::locationChanged, this, [](const QString& location) {
         core::logLine(QStringLiteral("[Router] at ") + location);
-        core::trimHeapSoon();
+        core::trimHeapSoon([] { NetImage::cache().releaseUnshown(); });
     });
     core::logLine(QStringLiteral("[Router] at ") + router->location());
     auto* scaled = new UiScaleWrapper(router);

@@ -4,6 +4,8 @@
 
 #include "core/heap_trim.h"
 
+#include <QStringList>
+
 #include "core/clock.h"
 
 #include <QFile>
@@ -40,6 +42,21 @@ TEST_F(HeapTrimTest, ARequestWaitsForItsMomentAndABurstMakesOneTrim) {
     core::trimHeapSoon();
     clock.advance(core::kHeapTrimDelayMs);
     EXPECT_EQ(core::heapTrimsDone(), before + 2);
+}
+
+TEST_F(HeapTrimTest, WhatARequestRunsFirstRunsOnceJustBeforeItsTrimInTheOrderAsked) {
+    const int before = core::heapTrimsDone();
+    QStringList ran;
+    core::trimHeapSoon([&] { ran << QStringLiteral("first:%1").arg(core::heapTrimsDone() - before); });
+    clock.advance(core::kHeapTrimDelayMs / 2);
+    core::trimHeapSoon([&] { ran << QStringLiteral("second:%1").arg(core::heapTrimsDone() - before); });
+    EXPECT_TRUE(ran.isEmpty()) << "ran before the trim's moment";
+    clock.advance(core::kHeapTrimDelayMs - core::kHeapTrimDelayMs / 2);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first:0"), QStringLiteral("second:0")})) << "each before the one trim";
+    EXPECT_EQ(core::heapTrimsDone(), before + 1);
+    core::trimHeapSoon();
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_EQ(ran.size(), 2) << "a later trim ran them again";
 }
 
 TEST_F(HeapTrimTest, ARequestOutlivesTheClockItWaitedOn) {

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QJsonArray>
 #include <QThread>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -334,6 +335,30 @@ TEST_F(PersistentCacheTest, BodyThatNoLongerParsesIsLoggedAndAbsent) {
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), std::nullopt);
     EXPECT_EQ(logs.linesContaining(QStringLiteral("[LocalDb] cached body of /api/client/data is not JSON")).size(), 1);
     EXPECT_TRUE(storedKeys().isEmpty());
+}
+
+TEST_F(PersistentCacheTest, TheStoredTextOfAnEntryGivesTheBodyAReadGives) {
+    const QString path = QStringLiteral("/api/owner/crm/bundle");
+    EXPECT_EQ(cache->storedText(path), std::nullopt) << "nothing stored yet";
+    const QJsonObject body{{"pipeline", QJsonObject{{"active", 3}}}, {"at_risk", QJsonArray{QJsonObject{{"id", "m1"}}}}};
+    run(cache->write(path, body));
+    const std::optional<QByteArray> text = cache->storedText(path);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(PersistentCache::bodyOfStoredText(*text), run(cache->read(path)));
+    EXPECT_EQ(PersistentCache::bodyOfStoredText(*text), std::optional<QJsonValue>(body));
+    // Another user's scope has no such entry.
+    cache->setCacheUserId(QStringLiteral("u2"));
+    EXPECT_EQ(cache->storedText(path), std::nullopt);
+
+    struct Case {
+        const char* text;
+        std::optional<QJsonValue> body;
+    } cases[] = {{"{\"__pc\":1,\"ts\":\"2026-01-01T09:30:00.000Z\",\"data\":[1,2]}", QJsonValue(QJsonArray{1, 2})},
+                 {"{\"__pc\":1,\"ts\":\"2026-01-01T09:30:00.000Z\",\"data\":null}", std::nullopt},
+                 {"{\"__pc\":1,\"ts\":\"2026-01-01T09:30:00.000Z\"}", std::nullopt},
+                 {"{\"bare\":true}", QJsonValue(QJsonObject{{"bare", true}})},
+                 {"{\"__pc\":1,\"da", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(PersistentCache::bodyOfStoredText(QByteArray(c.text)), c.body) << c.text;
 }
 
 TEST_F(PersistentCacheTest, ClearAllRemovesEveryScopeAndKeepsOtherData) {

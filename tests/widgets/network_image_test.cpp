@@ -727,6 +727,55 @@ TEST_F(NetImageTest, AViewHiddenWithItsPageLetsItsPictureGoAndTakesItBack) {
     EXPECT_EQ(gets(fullPath(QStringLiteral("page.png"))), 1) << "never asked the network again";
 }
 
+// After a page change the cache lets go of the pictures no view holds: a
+// picture on screen stays, one of a page left behind goes and comes back from
+// the disk when its page shows again, and a private one (memory only) stays.
+TEST_F(NetImageTest, TheCacheLetsGoOfPicturesNoViewHoldsAndTheirPageTakesThemBackFromTheDisk) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* onScreen = new QWidget(&window);
+    onScreen->setGeometry(0, 0, 200, 300);
+    auto* left = new QWidget(&window);
+    left->setGeometry(200, 0, 200, 300);
+    const QString shownName = QStringLiteral("shown.png");
+    const QString leftName = QStringLiteral("left.png");
+    const QString privateName = QStringLiteral("private-left.png");
+    backend.script(QStringLiteral("GET"), fullPath(shownName), fake::Reply::text(pngOfSize(QSize(300, 200), Qt::red), 200, "image/png"));
+    backend.script(QStringLiteral("GET"), fullPath(leftName), fake::Reply::text(pngOfSize(QSize(300, 200), Qt::blue), 200, "image/png"));
+    backend.script(QStringLiteral("GET"), fullPath(privateName), replyFor(Answer::green));
+    auto* shownView = new NetImage(options(storageUrl(shownName), NetImageSize::full), onScreen);
+    auto* leftView = new NetImage(options(storageUrl(leftName), NetImageSize::full), left);
+    NetImageOptions privateOptions = options(storageUrl(privateName), NetImageSize::full);
+    privateOptions.memoryOnly = true;
+    auto* privateView = new NetImage(privateOptions, left);
+    shownView->setGeometry(0, 0, 40, 40);
+    leftView->setGeometry(0, 0, 40, 40);
+    privateView->setGeometry(0, 50, 40, 40);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return shownView->holdsPicture() && leftView->holdsPicture() && privateView->holdsPicture();
+    }));
+    // The private picture's view goes: nobody holds it, and only the network could give it back.
+    delete privateView;
+    left->hide();
+    EXPECT_FALSE(leftView->holdsPicture());
+    const qint64 before = cache->usedBytes();
+
+    EXPECT_EQ(cache->releaseUnshown(), 1);
+    EXPECT_TRUE(cache->contains(storageUrl(shownName))) << "a picture on screen stays";
+    EXPECT_FALSE(cache->contains(storageUrl(leftName))) << "the left page's picture goes";
+    EXPECT_TRUE(cache->contains(storageUrl(privateName))) << "a private picture stays";
+    EXPECT_LT(cache->usedBytes(), before);
+    EXPECT_EQ(centre(*shownView), QColor(Qt::red));
+
+    left->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return leftView->holdsPicture(); }));
+    EXPECT_EQ(centre(*leftView), QColor(Qt::blue));
+    drain();
+    EXPECT_EQ(gets(fullPath(leftName)), 1) << "decoded again from the disk, not asked again";
+    EXPECT_EQ(cache->releaseUnshown(), 0) << "every picture left is held or private";
+}
+
 // A private picture (kept in memory only) is not let go: it could only be had again from the network.
 TEST_F(NetImageTest, APrivatePictureIsKeptWhileItsPageIsHidden) {
     QWidget page;

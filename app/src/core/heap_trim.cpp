@@ -12,6 +12,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -28,6 +30,8 @@ struct HeapTrimTimer {
     QPointer<QObject> context;  // a child of the application, on its thread
     QPointer<Clock> clock;      // the clock the timer was made on
     QPointer<ClockTimer> timer;
+    // What the waiting trim runs first (trimHeapSoon(beforeTrim)), in the order asked.
+    std::vector<std::function<void()>> before;
 };
 
 HeapTrimTimer& heapTrimTimer() {
@@ -68,9 +72,27 @@ void trimHeapSoon() {
         t.clock = &clock;
         t.timer = clock.createTimer(t.context);
         t.timer->setSingleShot(true);
-        QObject::connect(t.timer.data(), &ClockTimer::timeout, t.context.data(), [] { trimHeapNow(); });
+        QObject::connect(t.timer.data(), &ClockTimer::timeout, t.context.data(), [] {
+            std::vector<std::function<void()>> steps;
+            steps.swap(heapTrimTimer().before);
+            for (const std::function<void()>& step : steps)
+                if (step) step();
+            trimHeapNow();
+        });
     }
     if (!t.timer->isActive()) t.timer->start(kHeapTrimDelayMs);
+}
+
+void trimHeapSoon(std::function<void()> beforeTrim) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [step = std::move(beforeTrim)]() mutable { trimHeapSoon(std::move(step)); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    trimHeapSoon();
+    heapTrimTimer().before.push_back(std::move(beforeTrim));
 }
 
 bool heapTrimPending() {

@@ -13,6 +13,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace core {
 
 // The wait between the first request of a burst and its trim.
@@ -21,6 +23,10 @@ inline constexpr qint64 kHeapTrimDelayMs = 1500;
 // Asks for one trim kHeapTrimDelayMs after this call (on the program clock);
 // calls while one waits join it.
 void trimHeapSoon();
+// The same, and beforeTrim runs on the UI thread just before that trim (what
+// lets go of memory once the program is quiet: the image cache after a page
+// change). Calls joined to one trim each run theirs, in the order asked.
+void trimHeapSoon(std::function<void()> beforeTrim);
 
 // Trims now, on the calling thread: every arena's free pages go back to the
 // system. True when the allocator gave some back (false where it cannot).

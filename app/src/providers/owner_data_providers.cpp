@@ -100,7 +100,8 @@ const core::FutureProvider<QJsonObject> ownerCrmBundleProvider(
             ref, QStringLiteral("/api/owner/crm/bundle"), [service] { return service->getCrmBundle(); },
             stored_copy::storedObject, odp::ownerOnly());
     },
-    {.name = "ownerCrmBundleProvider"});
+    // Let go once nothing follows it: the CRM page holds it while it shows.
+    {.autoDispose = true, .name = "ownerCrmBundleProvider"});
 
 const core::FutureProvider<QJsonObject> ownerFacilitiesBundleProvider(
     [](core::Ref& ref) {

@@ -30,6 +30,8 @@ inline constexpr std::chrono::milliseconds kOwnerShiftsStaleAfter{300000};
 
 // Cached for the role "owner" (a stored copy may answer first).
 extern const core::FutureProvider<QJsonObject> ownerDashboardBundleProvider;   // "/api/owner/dashboard-bundle"
+// The CRM's bundle (a row per member) is auto-disposing: the CRM page follows
+// it while shown, and nothing reads it ahead.
 extern const core::FutureProvider<QJsonObject> ownerCrmBundleProvider;         // "/api/owner/crm/bundle"
 extern const core::FutureProvider<QJsonObject> ownerFacilitiesBundleProvider;  // "/api/owner/facilities-bundle"
 extern const core::FutureProvider<QJsonObject> ownerSettingsBundleProvider;    // "/api/owner/settings-bundle"

@@ -281,6 +281,22 @@ void ImageCache::clear() {
     m_used = 0;
 }
 
+int ImageCache::releaseUnshown() {
+    int released = 0;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        // Detached: the cache's copy is the picture's only holder.
+        if (it->image.isDetached() && onDisk(it.key())) {
+            m_used -= it->bytes;
+            m_lru.erase(it->lru);
+            it = m_entries.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
 void ImageCache::clearDisk() {
     if (m_diskFolder.isEmpty()) return;
     QDir dir(m_diskFolder);

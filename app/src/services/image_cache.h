@@ -80,6 +80,11 @@ public:
     void evict(const QString& url);
     // Empties the memory layer (the disk layer stays).
     void clear();
+    // Lets go of the decoded pictures no view holds now that the disk layer
+    // can give back (a page left behind let its pictures go: they are decoded
+    // again from the disk when it shows again); pictures kept in memory only
+    // stay. Answers how many went.
+    int releaseUnshown();
     // Empties the disk layer.
     void clearDisk();
     // Both layers: what the account change runs (sign-in, sign-out, gym switch).

@@ -217,6 +217,26 @@ std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
     }
 }
 
+std::optional<QByteArray> PersistentCache::storedText(const QString& path) {
+    try {
+        return box().getRaw(entryKey(m_scope, path));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QJsonValue> PersistentCache::bodyOfStoredText(const QByteArray& text) {
+    const auto value = json::parse(text);
+    if (!value) return std::nullopt;
+    const QJsonObject entry = value->toObject();
+    const bool wrapped = value->isObject() && entry.value(QLatin1String("__pc")).isDouble() &&
+                         entry.value(QLatin1String("__pc")).toDouble() == 1;
+    if (!wrapped) return value;
+    const QJsonValue data = entry.value(QLatin1String("data"));
+    if (data.isUndefined() || data.isNull()) return std::nullopt;
+    return data;
+}
+
 QCoro::Task<void> PersistentCache::write(QString path, QJsonValue body) {
     writeNow(m_scope, path, body);
     co_return;

@@ -80,6 +80,14 @@ public:
     // entry (or one without a readable "ts") is removed and answers none.
     QCoro::Task<std::optional<QJsonValue>> read(QString path,
                                                 std::optional<std::chrono::milliseconds> maxAge = std::nullopt);
+    // The stored entry of `path` in the current scope as the box keeps it (its
+    // text, read without parsing), or none. A page that let its data go reads
+    // it again this way and parses it on a worker (bodyOfStoredText).
+    std::optional<QByteArray> storedText(const QString& path);
+    // The body inside a stored entry's text (what read answers for it without
+    // a maximum age), or none when it is no JSON or holds no body. Only reads
+    // what it is given, so it may run on a worker thread.
+    static std::optional<QJsonValue> bodyOfStoredText(const QByteArray& text);
     QCoro::Task<void> remove(QString path);
     // Writes the sync stamp of the path with the present time.
     QCoro::Task<void> markSynced(QString path);

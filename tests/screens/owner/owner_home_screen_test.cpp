@@ -113,11 +113,14 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     for (SidebarNavItem* item : frame()->navItems()) labels << item->label();
     EXPECT_EQ(labels, (QStringList{"Dashboard", "CRM", "Strutture", "Corsi", "Community", "Profilo"}));
     ASSERT_TRUE(shown<SidebarNavItem>(QStringLiteral("proCompose")));
-    // The four owner bundles start loading after the first frame.
+    // Three owner bundles start loading after the first frame; the CRM's (a
+    // row per member) waits for its page.
     EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        return gets("/api/owner/dashboard-bundle") > 0 && gets("/api/owner/crm/bundle") > 0 &&
-               gets("/api/owner/facilities-bundle") > 0 && gets("/api/owner/settings-bundle") > 0;
+        return gets("/api/owner/dashboard-bundle") > 0 && gets("/api/owner/facilities-bundle") > 0 &&
+               gets("/api/owner/settings-bundle") > 0;
     }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(gets("/api/owner/crm/bundle"), 0);
 
     auto* notices = shown<SidebarNavItem>(QStringLiteral("proNotifications"));
     struct Case {
@@ -309,6 +312,8 @@ TEST_F(OwnerShellTest, ARefusalShowsItsNoticeAndReloadsTheCrm) {
     startApp();
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.webSocketCount() > 0; }));
+    // The CRM shown, its bundle followed.
+    frame()->navItems().at(1)->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return gets("/api/owner/crm/bundle") > 0; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     const int crm = gets("/api/owner/crm/bundle");
@@ -316,8 +321,7 @@ TEST_F(OwnerShellTest, ARefusalShowsItsNoticeAndReloadsTheCrm) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("denialNotice")); }));
     EXPECT_EQ(labelText(QStringLiteral("gateNoticeName")), QStringLiteral("Marco Russo"));
     EXPECT_EQ(labelText(QStringLiteral("gateNoticeReason")), QStringLiteral("Nessun abbonamento attivo"));
-    // The CRM bundle was invalidated: the next look at it reads it again.
-    session->container().read(ownerCrmBundleProvider);
+    // The CRM bundle was invalidated: the page shown reads it again.
     EXPECT_TRUE(testsupport::waitUntil([&] { return gets("/api/owner/crm/bundle") > crm; }));
     // A check-in is the desk's: the owner sees no card for it.
     backend.sendFrameToUser(ownerId(), QJsonObject{{"type", "client_checkin"}, {"name", "Sara Conti"}});

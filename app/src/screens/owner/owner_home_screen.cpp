@@ -139,9 +139,9 @@ OwnerHomeScreen::OwnerHomeScreen(core::StatefulNavigationShell& shell, core::Pro
 OwnerHomeScreen::~OwnerHomeScreen() = default;
 
 void OwnerHomeScreen::afterFirstFrame() {
-    // The owner pages' data starts loading; failures stay quiet.
+    // The owner pages' data starts loading; failures stay quiet. The CRM's
+    // bundle (every member's row) is read when its page opens, not ahead.
     core::warmRead(m_container, ownerDashboardBundleProvider);
-    core::warmRead(m_container, ownerCrmBundleProvider);
     core::warmRead(m_container, ownerFacilitiesBundleProvider);
     core::warmRead(m_container, ownerSettingsBundleProvider);
     core::warmRead(m_container, pinnedShowcaseProvider(QString()));

@@ -88,6 +88,85 @@ TEST_F(OwnerCrmTest, TheRouteShowsThePipelinesAndTheBreakpointIsAt1025) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("crmDonutCard")) != nullptr; }));
 }
 
+// The ids of the rows a list holds, in its order.
+QStringList crmRowIds(crm::ListPanel* p) {
+    QStringList out;
+    if (!p) return out;
+    for (const QJsonObject& row : p->model()->rows()) out << row.value("id").toString();
+    return out;
+}
+
+TEST_F(OwnerCrmTest, AHiddenConsoleLetsItsListsGoAndShowsTheSameRowsAgainFromTheStoredCopy) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return gets("/api/owner/dashboard-bundle") > 0 && gets("/api/owner/settings-bundle") > 0;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(gets(kBundle), 0) << "the console reads the CRM's bundle when its page opens, not ahead";
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !crmRowIds(panel(QStringLiteral("crmClientPanel"))).isEmpty(); }));
+    ASSERT_TRUE(tap(chip(QStringLiteral("at_risk"))));
+    const QStringList atRisk = crmRowIds(panel(QStringLiteral("crmClientPanel")));
+    ASSERT_FALSE(atRisk.isEmpty());
+    const int atRiskCount = crm()->count(QStringLiteral("at_risk"));
+    QPointer<OwnerCrmScreen> page = crm();
+    const int bundles = gets(kBundle);
+
+    // Another page: the console lets its rows go, and nothing keeps the bundle.
+    router()->go(QStringLiteral("/owner/facilities"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page && page->released(); }));
+    EXPECT_TRUE(page->pipRows().isEmpty());
+    EXPECT_TRUE(page->abbRows().isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !session->container().exists(ownerCrmBundleProvider); }));
+    EXPECT_EQ(gets(kBundle), bundles) << "letting go reads nothing";
+
+    // Back again while the backend holds its answers: the rows come from the
+    // stored copy, the same rows under the same chip.
+    backend.setAnswersHeld(true, kBundle);
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return crm() == page && !page->released() && crmRowIds(panel(QStringLiteral("crmClientPanel"))) == atRisk;
+    }));
+    EXPECT_EQ(crm()->pipStatus(), std::optional<QString>(QStringLiteral("at_risk")));
+    EXPECT_EQ(crm()->count(QStringLiteral("at_risk")), atRiskCount);
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("crmLoadFailed")));
+    // The fresh bundle follows and takes the stored copy's place: still the same rows.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) > 0; }));
+    const int applied = page->appliedBundles();
+    backend.setAnswersHeld(false, kBundle);
+    backend.releaseHeld(kBundle);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->appliedBundles() > applied; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(crmRowIds(panel(QStringLiteral("crmClientPanel"))), atRisk);
+    EXPECT_EQ(gets(kBundle), bundles + 1);
+}
+
+TEST_F(OwnerCrmTest, AChangeWhileTheConsoleIsHiddenIsReadFromTheBackendWhenItShows) {
+    startApp();
+    ASSERT_TRUE(opened());
+    QPointer<OwnerCrmScreen> page = crm();
+    router()->go(QStringLiteral("/owner/facilities"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page && page->released(); }));
+    const int bundles = gets(kBundle);
+    // A reload asked for while hidden (a sheet's close, a change event) reads nothing yet.
+    page->forcedLoad();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(page->released());
+    EXPECT_EQ(gets(kBundle), bundles);
+    // Shown again, the console waits for the backend's bundle, not the stored copy.
+    backend.setAnswersHeld(true, kBundle);
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(page->pipRows().isEmpty()) << "no rows before the backend answered";
+    backend.setAnswersHeld(false, kBundle);
+    backend.releaseHeld(kBundle);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !crmRowIds(panel(QStringLiteral("crmClientPanel"))).isEmpty(); }));
+    EXPECT_EQ(gets(kBundle), bundles + 1);
+}
+
 TEST_F(OwnerCrmTest, ChipsFetchOnlyMissingListsAndTheWindowAndSearchNarrowThem) {
     startApp();
     ASSERT_TRUE(opened());

@@ -159,6 +159,20 @@ TEST(FacilityOccupancyDay, ComputesEachHourFromTheDaysRecords) {
     EXPECT_TRUE(dayOf(QJsonObject()).isEmpty());
 }
 
+TEST(FacilityOccupancyDay, ThePayloadKeepsItsCheckInsOnlyAsTheDaysReadThem) {
+    fo::OccupancyPayload p;
+    p.install(fixture());
+    EXPECT_FALSE(p.raw().contains("entries")) << "the check-ins as they came are not kept";
+    for (const char* kept : {"facilities", "bookings", "lessons", "closures"}) EXPECT_TRUE(p.raw().contains(kept)) << kept;
+    // The days still have them: the weights room's walk-in at 10 and the booking's check-in.
+    QList<int> scope;
+    for (int i = 0; i < p.facilities().size(); ++i) scope.append(i);
+    const fo::DayAgg all = p.computeDay(kOccupancyMonday, scope);
+    ASSERT_EQ(all.value(10).entries.size(), 2);
+    EXPECT_EQ(all.value(10).entries.at(0)->checkedInAt, "10:02");
+    EXPECT_TRUE(all.value(10).entries.at(1)->isWalkIn);
+}
+
 TEST(FacilityOccupancyViews, ColoursSummariesAndWeekCells) {
     for (const auto& [r, entries, want] : QList<std::tuple<double, bool, QRgb>>{
              {0, true, fo::kGreen}, {0, false, fo::kDim}, {0.49, false, fo::kGreen}, {0.5, false, fo::kAmber},

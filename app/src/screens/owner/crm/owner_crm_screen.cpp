@@ -12,6 +12,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "core/windowed_refresh.h"
+#include "services/persistent_cache.h"
 #include "icons/app_glyph.h"
 #include "models/user.h"
 #include "platform/hosted_db.h"
@@ -57,6 +58,12 @@
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 #include "widgets/wheel_pull_refresh.h"
+
+#include <QFuture>
+#include <QHideEvent>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -219,21 +226,7 @@ OwnerCrmScreen::OwnerCrmScreen(core::ProviderContainer& container, bool startTou
         if (self) self->_loadAll(false);
     });
     _subscribeToChanges();
-    if (m_startTour)
-        QTimer::singleShot(0, this, [self] {
-            if (!self || self->m_tourStarted) return;
-            self->m_tourStarted = true;
-            self->m_tourStep = 0;
-            self->updateTour();
-        });
-    // A new value of the bundle that the screen did not fetch itself is applied.
-    m_container.listen(ownerCrmBundleProvider, this, [self](const core::AsyncValue<QJsonObject>& v) {
-        if (!self || v.isLoading() || v.hasError() || !v.hasValue()) return;
-        if (self->m_loadsInFlight > 0 || v.value() == self->m_appliedJson) return;
-        QTimer::singleShot(0, self, [self] {
-            if (self) self->_loadAll(false);
-        });
-    });
+    listenToBundle();
     m_container.listen(activeGymIdProvider, this, [self](const std::optional<QString>& id) {
         if (self) self->onGymMaybeChanged(id);
     });
@@ -248,6 +241,98 @@ OwnerCrmScreen::OwnerCrmScreen(core::ProviderContainer& container, bool startTou
 }
 
 OwnerCrmScreen::~OwnerCrmScreen() { m_channel.reset(); }
+
+void OwnerCrmScreen::listenToBundle() {
+    QPointer<OwnerCrmScreen> self(this);
+    // A new value of the bundle that the screen did not fetch itself is
+    // applied; so is the first value after the rows were read again from the
+    // stored copy (the screen then holds the provider's rows, not a second copy).
+    m_bundleListen = m_container.listen(ownerCrmBundleProvider, this, [self](const core::AsyncValue<QJsonObject>& v) {
+        if (!self || v.isLoading() || v.hasError() || !v.hasValue()) return;
+        if (self->m_loadsInFlight > 0) return;
+        if (!self->m_fromStoredCopy && v.value() == self->m_appliedJson) return;
+        self->m_fromStoredCopy = false;
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->_loadAll(false);
+        });
+    });
+}
+
+void OwnerCrmScreen::releaseData() {
+    // Only a settled page lets go: nothing loading, no tour, something applied.
+    if (m_released || !m_hiddenAfterShow || isVisible() || m_loading || m_loadsInFlight > 0 || m_applied == 0 || m_tourStep >= 0 ||
+        !m_pipInFlight.isEmpty() || !m_abbInFlight.isEmpty())
+        return;
+    m_released = true;
+    m_fromStoredCopy = false;
+    m_appliedJson = QJsonObject();
+    m_atRiskRows.clear();
+    m_subscriptionAttention.clear();
+    m_pipRows.clear();
+    m_abbRows.clear();
+    // The lists' sorted rows go with them.
+    updateLists();
+    // Nobody else keeps the bundle: with the screen's listener closed and its
+    // build ended, the provider lets it go on the next turn.
+    if (m_bundleListen) m_bundleListen->close();
+    m_container.invalidate(ownerCrmBundleProvider);
+    ++m_cacheGeneration;
+    core::logLine(QStringLiteral("[CRM] hidden: the lists let go until the page shows again"));
+}
+
+QCoro::Task<void> OwnerCrmScreen::restoreData() {
+    QPointer<OwnerCrmScreen> self(this);
+    m_released = false;
+    const quint64 ticket = ++m_loadsStarted;
+    ++m_loadsInFlight;
+    // The stored copy of the last reply, read as text and parsed on a worker;
+    // after a change announced while hidden the bundle is fetched instead.
+    std::optional<QByteArray> text;
+    if (!m_changedWhileReleased)
+        if (PersistentCache* cache = m_container.read(persistentCacheProvider))
+            text = cache->storedText(QStringLiteral("/api/owner/crm/bundle"));
+    m_changedWhileReleased = false;
+    std::optional<QJsonValue> body;
+    if (text) {
+        QFuture<std::optional<QJsonValue>> work =
+            QtConcurrent::run([stored = std::move(*text)] { return PersistentCache::bodyOfStoredText(stored); });
+        body = co_await work;
+    }
+    if (!self) co_return;
+    --m_loadsInFlight;
+    if (ticket < m_newestApplied || ticket <= m_gymLoadFloor) co_return;
+    if (!body || !body->isObject()) {
+        listenToBundle();
+        _loadAll(false);
+        co_return;
+    }
+    // Shown from the stored copy at once; the provider's fresh value follows
+    // through the listener and replaces it.
+    if (!applyBundle(body->toObject())) {
+        listenToBundle();
+        _loadAll(false);
+        co_return;
+    }
+    m_newestApplied = ticket;
+    m_fromStoredCopy = true;
+    listenToBundle();
+    loadCrmPaymentsDue(*this);
+}
+
+void OwnerCrmScreen::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (e->spontaneous()) return;  // the window minimised: the page is still the one shown
+    m_hiddenAfterShow = true;
+    releaseWhenHidden();
+}
+
+void OwnerCrmScreen::releaseWhenHidden() {
+    if (!m_hiddenAfterShow || m_released) return;
+    QPointer<OwnerCrmScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->releaseData();
+    });
+}
 
 bool OwnerCrmScreen::isDesktop() const { return WindowMetrics::logicalWidth(window()) >= kDesktopMin; }
 
@@ -318,6 +403,11 @@ void OwnerCrmScreen::onGymMaybeChanged(const std::optional<QString>& gymId) {
 // --- loading -----------------------------------------------------------------------------------------
 
 QCoro::Task<void> OwnerCrmScreen::forcedLoad() {
+    if (m_released) {
+        // Hidden and let go: the page reads the bundle anew when it shows.
+        m_changedWhileReleased = true;
+        co_return;
+    }
     m_container.invalidate(ownerCrmBundleProvider);
     QCoro::Task<void> load = _loadAll(true);
     co_await std::move(load);
@@ -325,6 +415,12 @@ QCoro::Task<void> OwnerCrmScreen::forcedLoad() {
 
 QCoro::Task<void> OwnerCrmScreen::_loadAll(bool forceRefresh) {
     QPointer<OwnerCrmScreen> self(this);
+    if (m_released) {
+        // A load of a hidden page that let go (a gym switch): it follows the bundle again.
+        m_released = false;
+        m_changedWhileReleased = false;
+    }
+    if (!m_bundleListen) listenToBundle();
     const quint64 ticket = ++m_loadsStarted;
     ++m_loadsInFlight;
     loadCrmPaymentsDue(*this);
@@ -354,6 +450,8 @@ QCoro::Task<void> OwnerCrmScreen::_loadAll(bool forceRefresh) {
         co_return;
     }
     m_newestApplied = ticket;
+    // Answered after the page was left: it lets go now.
+    releaseWhenHidden();
 }
 
 bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
@@ -437,6 +535,7 @@ void OwnerCrmScreen::fetchPip(const QString& key, const char* logTag) {
                      self->m_pipInFlight.remove(k);
                      if (rows) self->m_pipRows.insert(k, *rows);
                      self->updateLists();
+                     self->releaseWhenHidden();
                  });
     updateLists();
 }
@@ -451,6 +550,7 @@ void OwnerCrmScreen::fetchAbb(const QString& key, const char* logTag) {
                      // A row keeps its own bucket; one without shows the asked key's (crm_lists::subscriptionBucket).
                      if (rows) self->m_abbRows.insert(k, *rows);
                      self->updateLists();
+                     self->releaseWhenHidden();
                  });
     updateLists();
 }
@@ -785,6 +885,8 @@ void OwnerCrmScreen::resizeEvent(QResizeEvent* e) {
 
 void OwnerCrmScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    m_hiddenAfterShow = false;
+    if (m_released) restoreData();
     const core::Navigator* n = core::Navigator::of(this);
     const bool pushed = n && n->canPop() && n->topPage() && (n->topPage() == this || n->topPage()->isAncestorOf(this));
     m_bar->setVisible(pushed);
@@ -938,6 +1040,16 @@ void OwnerCrmScreen::updateLists() {
 void OwnerCrmScreen::rebuild() {
     followTabData();
     if (m_loading) return;
+    // The tour starts once the page shows what it points at (the bundle is read when the page opens).
+    if (m_startTour && !m_tourStarted) {
+        m_tourStarted = true;
+        QPointer<OwnerCrmScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->m_tourStep = 0;
+            self->updateTour();
+        });
+    }
     // A chip, a tab or a card chosen from the keyboard keeps the focus on its new self.
     focus_keep::Rebuild keepFocus(this);
     m_desktop = isDesktop();

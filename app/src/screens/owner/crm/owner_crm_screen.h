@@ -34,6 +34,7 @@
 
 namespace core {
 class ProviderContainer;
+class Subscription;
 class WindowedRefresh;
 }
 namespace platform {
@@ -89,6 +90,8 @@ public:
     bool isDesktop() const;
     bool offersTesseramento() const;
     QScrollArea* body() const { return m_scroll; }
+    // Whether the page, hidden, has let its lists go (read again when it shows).
+    bool released() const { return m_released; }
 
     // The payments-due banner's state (filled by its loader).
     QList<QJsonObject>& paymentsDue() { return m_paymentsDue; }
@@ -140,10 +143,20 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     struct BundleValues;
     bool applyBundle(const QJsonObject& json);
+    // Follows the bundle's provider (a value the screen did not fetch is applied).
+    void listenToBundle();
+    // A hidden page that has settled lets its rows and the bundle go (the
+    // counts stay); shown again it reads the stored copy of the bundle on a
+    // worker, shows it, and takes the provider's fresh value after it.
+    void releaseData();
+    QCoro::Task<void> restoreData();
+    // Asks for releaseData on the next turn when the page was shown and is hidden now.
+    void releaseWhenHidden();
     void rebuild();
     // Starts reading the data of the tab shown: the memberships' list it lacks,
     // the members' documents or their cards.
@@ -171,6 +184,11 @@ private:
     int m_appliedAtGymSwitch = 0;  // bundles applied before the last gym switch
     int m_loadsInFlight = 0;
     QJsonObject m_appliedJson;
+    QPointer<core::Subscription> m_bundleListen;
+    bool m_released = false;             // hidden, its lists let go
+    bool m_hiddenAfterShow = false;      // shown once, hidden since
+    bool m_changedWhileReleased = false;  // a reload was asked for meanwhile
+    bool m_fromStoredCopy = false;        // the rows shown came from the stored copy
 
     QHash<QString, int> m_counts;
     QString m_engagementText = QStringLiteral("--%");

@@ -193,7 +193,10 @@ int OccupancyPayload::facilityIndex(const QString& id) const {
 }
 
 void OccupancyPayload::install(const QJsonObject& payload) {
+    // The check-ins (most of a large gym's reply) are read into the days below
+    // and not kept as they came.
     m_raw = payload;
+    m_raw.remove(L("entries"));
     m_days.clear();
     m_facilities.clear();
     m_facilityRecords = _parseList(payload.value(L("facilities")));

@@ -158,6 +158,7 @@ public:
 
     const QList<FacilityInfo>& facilities() const { return m_facilities; }
     const QList<QJsonObject>& facilityRecords() const { return m_facilityRecords; }
+    // The payload as installed, without its "entries" (the check-ins, kept only as the days read them).
     const QJsonObject& raw() const { return m_raw; }
     // The day's records, or none.
     const DayRecords* day(const QString& iso) const;
