@@ -4,6 +4,8 @@
 
 #include "widgets/widget_picture.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -66,6 +68,53 @@ TEST(WidgetPicture, DrawsTheWidgetAndLeavesAHiddenPagesResizeWaiting) {
     page->show();
     EXPECT_GT(page->resizes, before);
     EXPECT_EQ(page->width(), 250);
+}
+
+// A shown card whose part is drawn through a graphics effect (a faded part,
+// a shadowed part: Qt draws those on their own, as pictures of their own):
+// the hidden page's resize still waits.
+TEST(WidgetPicture, APartDrawnThroughAnEffectLeavesAHiddenPagesResizeWaiting) {
+    enum class Effect { fade, shadow };
+    for (const Effect effect : {Effect::fade, Effect::shadow}) {
+        SCOPED_TRACE(effect == Effect::fade ? "fade" : "shadow");
+        QWidget window;
+        window.resize(400, 300);
+        auto* page = new CountingPage(&window);
+        page->setGeometry(0, 0, 400, 300);
+        page->hide();
+        auto* card = new QWidget(&window);
+        card->setGeometry(0, 0, 400, 300);
+        auto* part = new FilledCard(card);
+        part->setGeometry(50, 50, 120, 80);
+        if (effect == Effect::fade) {
+            auto* fade = new QGraphicsOpacityEffect(part);
+            fade->setOpacity(0.5);
+            part->setGraphicsEffect(fade);
+        } else {
+            auto* shadow = new QGraphicsDropShadowEffect(part);
+            shadow->setBlurRadius(12);
+            part->setGraphicsEffect(shadow);
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(part->isVisible());
+        page->resize(250, 300);
+        ASSERT_TRUE(page->testAttribute(Qt::WA_PendingResizeEvent));
+        const int before = page->resizes;
+
+        const QPixmap picture = ui::widgetPicture(card);
+
+        ASSERT_FALSE(picture.isNull());
+        const QImage image = picture.toImage();
+        const QColor middle = image.pixelColor(110 * image.width() / 400, 90 * image.height() / 300);
+        EXPECT_GT(middle.alpha(), 0) << "the part is drawn";
+        EXPECT_NE(middle.rgb() & 0xFFFFFF, 0u) << "the part is drawn";
+        EXPECT_EQ(page->resizes, before) << "the hidden page was laid out while the card was drawn";
+        EXPECT_TRUE(page->testAttribute(Qt::WA_PendingResizeEvent));
+        page->show();
+        EXPECT_GT(page->resizes, before);
+        EXPECT_EQ(page->width(), 250);
+    }
 }
 
 TEST(WidgetPicture, NoWidgetOrNoSizeIsANullPicture) {

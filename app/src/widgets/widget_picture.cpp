@@ -4,9 +4,11 @@
 #include "widgets/widget_picture.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,44 @@ void sendWaitingGeometryInShownPart(QWidget* widget) {
     }
 }
 
+// The widgets of a window whose move or resize still waits; their flags are
+// taken off until put back, so that nothing drawn meanwhile delivers them.
+class HeldGeometry {
+public:
+    explicit HeldGeometry(QWidget* window) { collect(window); }
+    ~HeldGeometry() {
+        for (const auto& [w, moved, resized] : m_held) {
+            if (!w) continue;
+            if (moved) w->setAttribute(Qt::WA_PendingMoveEvent, true);
+            if (resized) w->setAttribute(Qt::WA_PendingResizeEvent, true);
+        }
+    }
+    HeldGeometry(const HeldGeometry&) = delete;
+    HeldGeometry& operator=(const HeldGeometry&) = delete;
+
+private:
+    void collect(QWidget* widget) {
+        const bool moved = widget->testAttribute(Qt::WA_PendingMoveEvent);
+        const bool resized = widget->testAttribute(Qt::WA_PendingResizeEvent);
+        if (moved || resized) {
+            m_held.push_back({QPointer<QWidget>(widget), moved, resized});
+            widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        }
+        for (QObject* o : widget->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (child && !child->isWindow()) collect(child);
+        }
+    }
+
+    struct Held {
+        QPointer<QWidget> widget;
+        bool moved;
+        bool resized;
+    };
+    std::vector<Held> m_held;
+};
+
 }  // namespace
 
 namespace ui {
@@ -41,7 +81,15 @@ QPixmap widgetPicture(QWidget* widget) {
     // window's waiting geometry: the widget is "not shown" while it is drawn.
     const bool shown = widget->testAttribute(Qt::WA_WState_Visible);
     if (shown) widget->setAttribute(Qt::WA_WState_Visible, false);
-    QPixmap picture = widget->grab();
+    QPixmap picture;
+    {
+        // A part drawn through a graphics effect (a faded or shadowed part)
+        // is drawn by Qt on its own, and that delivers what waits anywhere in
+        // the window: what still waits (elsewhere, or in a hidden child) is
+        // held back while the picture is drawn.
+        const HeldGeometry held(widget->window());
+        picture = widget->grab();
+    }
     if (shown) widget->setAttribute(Qt::WA_WState_Visible, true);
     return picture;
 }

@@ -5,7 +5,8 @@
 // window, those of hidden pages included: a page in a hidden tab then lays
 // itself out (often builds itself again) in the middle of someone else's
 // opening. widgetPicture() sends only what waits in the widget's own shown
-// part, then draws it.
+// part, then draws it, holding back what waits elsewhere (a part drawn
+// through a graphics effect is drawn by Qt on its own, the same way).
 
 #include <QPixmap>
 

@@ -104,3 +104,30 @@ TEST(HomePagerTest, PagesOffScreenAreHiddenAndOutOfTheTabChain) {
     EXPECT_FALSE(pages[1]->isVisible());
     EXPECT_TRUE(pages[2]->isVisible());
 }
+
+// A page that has been on screen keeps its size off screen (a new size would
+// make the hidden page lay itself out for a width it is not shown at); it
+// takes the pager's size when it comes back. A page never shown follows the pager.
+TEST(HomePagerTest, APageOffScreenKeepsItsSizeUntilItComesBack) {
+    QWidget window;
+    window.resize(800, 300);
+    QList<QWidget*> pages;
+    for (int i = 0; i < 3; ++i) pages << new QWidget();
+    auto* pager = new HomePager(pages, 0, &window);
+    pager->setGeometry(0, 0, 800, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(pages[0]->width(), 800);
+    pager->jumpToPage(1);
+    ASSERT_EQ(pages[1]->width(), 800);
+    pager->setGeometry(0, 0, 400, 300);
+    EXPECT_EQ(pages[1]->width(), 400) << "the page on screen follows the pager";
+    EXPECT_EQ(pages[0]->width(), 800) << "the page off screen keeps its size";
+    EXPECT_EQ(pages[2]->width(), 400) << "a page never shown follows the pager";
+    EXPECT_FALSE(pages[0]->testAttribute(Qt::WA_PendingResizeEvent)) << "nothing waits in the hidden page";
+    pager->jumpToPage(0);
+    EXPECT_TRUE(pages[0]->isVisible());
+    EXPECT_EQ(pages[0]->size(), QSize(400, 300)) << "back on screen, the page has the pager's size";
+    EXPECT_EQ(pages[0]->pos(), QPoint(0, 0));
+    EXPECT_EQ(pages[1]->width(), 400);
+}

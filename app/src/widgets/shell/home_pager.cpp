@@ -20,6 +20,7 @@ HomePager::HomePager(const QList<QWidget*>& pages, int initialPage, QWidget* par
     for (QWidget* p : pages) {
         if (p) p->setParent(this);
         m_pages << p;
+        m_wasOnScreen << false;
     }
     m_position = std::clamp(initialPage, 0, std::max(0, count() - 1));
     m_reported = currentPage();
@@ -93,7 +94,18 @@ void HomePager::place() {
         if (!p) continue;
         const double offset = (i - m_position) * w;
         const bool onScreen = std::abs(i - m_position) < 0.999;
-        p->setGeometry(int(std::lround(offset)), 0, w, height());
+        // A page that has been on screen keeps its size while it is off
+        // screen and takes the pager's when it comes back: a hidden page
+        // given a new size lays itself out again, and not only when it
+        // shows (Qt delivers every waiting resize of the window whenever a
+        // part with a graphics effect is drawn), often for a width it never
+        // shows at (a desktop box narrower for another page).
+        if (onScreen) {
+            p->setGeometry(int(std::lround(offset)), 0, w, height());
+            m_wasOnScreen[i] = true;
+        } else if (!m_wasOnScreen[i]) {
+            p->setGeometry(int(std::lround(offset)), 0, w, height());
+        }
         // Hidden in its own right (not only while the pager is): a page off
         // screen stays out of the Tab chain and the accessibility tree once
         // the pager shows, also when it came in shown under another parent.

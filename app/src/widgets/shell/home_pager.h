@@ -64,6 +64,8 @@ private:
     void setPosition(double position);
     void place();
     QList<QPointer<QWidget>> m_pages;
+    // The pages that have been on screen: off screen they keep their size.
+    QList<bool> m_wasOnScreen;
     double m_position = 0;
     int m_reported = -1;
     bool pointerDrag(QWidget* target, QEvent* e);

@@ -91,6 +91,24 @@ protected:
     std::unique_ptr<DashboardScreen> page;
 };
 
+// A width given while the page is hidden that asks for another layout is
+// laid out once the page shows (a turn later, so that a box that takes the
+// page's width in the same turn builds it once).
+TEST_F(DashboardTest, AWidthGivenWhileHiddenIsLaidOutOnceThePageShows) {
+    open(1440);
+    ASSERT_TRUE(showsData());
+    ASSERT_EQ(page->mode(), DashboardScreen::Mode::threeColumns);
+    page->hide();
+    page->resize(700, 900);
+    page->show();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return page->mode() == DashboardScreen::Mode::single; }));
+    EXPECT_EQ(page->shownState(), QStringLiteral("data"));
+    page->hide();
+    page->resize(1000, 900);
+    page->show();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return page->mode() == DashboardScreen::Mode::twoColumns; }));
+}
+
 TEST_F(DashboardTest, TheDemoClientSeesTheDatedHeroAndItsStreakInEachLayout) {
     for (const auto& [width, grid] : QList<QPair<int, QString>>{{1440, "home-grid-3"}, {1000, "home-grid-2"}, {700, ""}}) {
         SCOPED_TRACE(width);

@@ -18,6 +18,7 @@
 #include "providers/coop_provider.h"
 #include "providers/websocket_providers.h"
 #include "screens/client/home/client_desktop_shell.h"
+#include "screens/client/home/dashboard_screen.h"
 #include "screens/shell/shell_parts.h"
 #include "support/fake_camera.h"
 #include "support/fake_gym.h"
@@ -26,6 +27,7 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/shell/app_bottom_nav.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/glass.h"
 #include "widgets/media/camera_scanner.h"
@@ -113,6 +115,44 @@ TEST_F(HomeScreenTest, TheLayoutSwitchesAbove1024WithTheBoxWidthsOfEachPage) {
         settle();
         EXPECT_NEAR(h->pager()->parentWidget()->width(), width, 1) << route.toStdString();
     }
+}
+
+// Back to the home from a page in the narrow box: the box takes the home's
+// width at once and the home keeps what it built (it is not built again at
+// the narrow width, nor at each step of a growing box); with animations on
+// the box is uncovered from its middle and then shows whole.
+TEST_F(HomeScreenTest, BackToTheHomeTheBoxTakesItsWidthAtOnceAndTheHomeIsNotBuiltAgain) {
+    ASSERT_TRUE(signInClient());
+    HomeScreen* h = home();
+    ASSERT_TRUE(h);
+    auto* dashboard = app->findChild<DashboardScreen*>();
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dashboard->shownState() == QStringLiteral("data"); }));
+    settle();
+    auto* scroll = dashboard->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"));
+    ASSERT_TRUE(scroll);
+    QWidget* inset = h->pager()->parentWidget();
+    const double homeWidth = 1440 - 240;
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        AppAnim::setEnabled(animated);
+        const QPointer<QWidget> built(scroll->widget());
+        ASSERT_TRUE(built);
+        const DashboardScreen::Mode mode = dashboard->mode();
+        router()->go(QStringLiteral("/community"));
+        settle();
+        ASSERT_NEAR(inset->width(), 640, 1);
+        router()->go(QStringLiteral("/home"));
+        EXPECT_NEAR(inset->width(), homeWidth, 1) << "the box has the home's width at once";
+        if (animated) EXPECT_FALSE(inset->mask().isEmpty()) << "a growing box is uncovered step by step";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return inset->mask().isEmpty(); })) << "the box shows whole in the end";
+        settle();
+        EXPECT_EQ(scroll->widget(), built.data()) << "the home was built again";
+        EXPECT_TRUE(built);
+        EXPECT_EQ(dashboard->mode(), mode);
+        EXPECT_NEAR(dashboard->width(), homeWidth, 1);
+    }
+    AppAnim::setEnabled(false);
 }
 
 TEST_F(HomeScreenTest, ABranchFromElsewhereJumpsThePageAndBackLeadsHomeThenAsksToClose) {

@@ -626,6 +626,24 @@ void DashboardScreen::resizeEvent(QResizeEvent* e) {
         return;
     }
     if (m_shown != QLatin1String("data")) return;
+    if (modeFor(availableWidth()) != m_mode && !isVisible()) {
+        // A size given while the page was hidden, delivered as it shows (or
+        // as a picture of the window is drawn): the home's box may take the
+        // page's own width in the same turn, so the page is built again in
+        // the next turn only if its width then still asks for another layout.
+        if (m_fitQueued) return;
+        m_fitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitQueued = false;
+            fitWidth();
+        });
+        return;
+    }
+    fitWidth();
+}
+
+void DashboardScreen::fitWidth() {
+    if (m_shown != QLatin1String("data")) return;
     if (modeFor(availableWidth()) != m_mode) {
         rebuild();
     } else if (availableWidth() != m_builtWidth) {

@@ -125,6 +125,8 @@ private:
     void updateContent(const ClientProfile& profile, double width);
     void placeSlots();
     void applyWidths();
+    // The layout for the page's width now: built again in another mode, else the widths.
+    void fitWidth();
     void openSurface(const QString& key);
     void setScrollContent(QWidget* content);
 
@@ -156,5 +158,6 @@ private:
     bool m_showTiles = false;
     bool m_refreshing = false;
     bool m_rebuildQueued = false;
+    bool m_fitQueued = false;  // a hidden page's new width waits for the next turn
     WheelPullRefresh* m_pullRefresh;
 };

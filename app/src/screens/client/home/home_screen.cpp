@@ -190,28 +190,43 @@ void HomeScreen::applyLayout(bool animate) {
         if (m_bottomNav) m_bottomNav->hide();
         m_inset->setInsetHeight(0);
         const double target = std::min<double>(px(desktopBoxWidth(page, area.width() / WindowMetrics::scale())), area.width());
-        auto place = [this, area](double w) {
-            m_boxWidth = w;
-            const int iw = int(std::lround(w));
-            m_inset->setGeometry(area.x() + (area.width() - iw) / 2, area.y(), iw, area.height());
-        };
-        if (animate && m_desktopShown && AppAnim::enabled() && m_boxWidth > 0 && std::abs(target - m_boxWidth) > 0.5) {
+        // The box takes its page's width at once, so the page lays itself out
+        // once, at its own width (a box that grew step by step laid the home
+        // out again at each step, in up to three layouts). A box that grows
+        // is uncovered from its middle outwards.
+        const double from = m_boxWidth;
+        const int iw = int(std::lround(target));
+        const QRect box(area.x() + (area.width() - iw) / 2, area.y(), iw, area.height());
+        m_boxWidth = target;
+        m_inset->setGeometry(box);
+        const bool growing = from > 0 && target - from > 0.5;
+        if (animate && m_desktopShown && AppAnim::enabled() && growing) {
             if (m_boxAnim) m_boxAnim->stop();
             delete m_boxAnim;
             m_boxAnim = new QVariantAnimation(this);
-            m_boxAnim->setStartValue(m_boxWidth);
+            m_boxAnim->setStartValue(from);
             m_boxAnim->setEndValue(target);
             m_boxAnim->setDuration(180);
             m_boxAnim->setEasingCurve(QEasingCurve::OutCubic);
-            connect(m_boxAnim, &QVariantAnimation::valueChanged, this, [place](const QVariant& v) { place(v.toDouble()); });
+            auto uncover = [this](double width) {
+                const int shown = int(std::lround(width));
+                const int w = m_inset->width();
+                if (shown >= w) m_inset->clearMask();
+                else m_inset->setMask(QRegion((w - shown) / 2, 0, shown, m_inset->height()));
+            };
+            connect(m_boxAnim, &QVariantAnimation::valueChanged, this, [uncover](const QVariant& v) { uncover(v.toDouble()); });
+            connect(m_boxAnim, &QVariantAnimation::finished, this, [this] { m_inset->clearMask(); });
+            uncover(from);
             m_boxAnim->start();
-        } else if (!(m_boxAnim && m_boxAnim->state() == QAbstractAnimation::Running)) {
-            place(target);
+        } else if (!(m_boxAnim && m_boxAnim->state() == QAbstractAnimation::Running) && !m_inset->mask().isEmpty()) {
+            m_inset->clearMask();
         }
         m_desktopShown = true;
         return;
     }
     m_desktopShown = false;
+    if (m_boxAnim) m_boxAnim->stop();
+    if (!m_inset->mask().isEmpty()) m_inset->clearMask();
     if (!m_topBar) m_topBar = new HomeTopBar(this, m_container);
     if (!m_bottomNav) {
         QPointer<HomeScreen> self(this);
