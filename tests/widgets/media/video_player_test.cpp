@@ -54,6 +54,17 @@ protected:
         view.setPlayer(player);
         return player;
     }
+    // Takes the player off its view, lets the output's settle time run and
+    // waits until the engine is gone.
+    void releaseAndWait(VideoView& view, QPointer<MediaPlayer>& player) {
+        view.setPlayer(nullptr);
+        disposePlayerSafely(player);
+        advance(kPlayerOutputSettleMs);
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return player.isNull();
+        })) << "the player was not released";
+    }
     // Runs virtual time in small steps and lets the engine's events in.
     void advance(qint64 ms) {
         clock.advance(ms);
@@ -124,13 +135,7 @@ TEST_F(VideoPlayerTest, APausedFrameTheEngineStoppedWaitingForIsStillDrawn) {
     const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_GT(centre.red(), 180);
     EXPECT_LT(centre.green(), 80);
-    view.setPlayer(nullptr);
-    disposePlayerSafely(player);
-    advance(kPlayerOutputSettleMs);
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return player.isNull();
-    }));
+    releaseAndWait(view, player);
 }
 
 // A clip that plays leaves the UI thread free between its frames:
@@ -155,13 +160,7 @@ TEST_F(VideoPlayerTest, APlayingClipLeavesTheEventLoopIdleBetweenItsFrames) {
     QObject::connect(player, &MediaPlayer::frameReady, player, [&frames] { ++frames; });
     EXPECT_TRUE(waitUntil([&] { return frames >= 3; })) << frames << " frames after the quiet turns";
     EXPECT_FALSE(player->isPaused());
-    view.setPlayer(nullptr);
-    disposePlayerSafely(player);
-    advance(kPlayerOutputSettleMs);
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return player.isNull();
-    }));
+    releaseAndWait(view, player);
 }
 
 // One clip after another in a shown view: the engine learns each video's
@@ -187,13 +186,7 @@ TEST_F(VideoPlayerTest, OneClipAfterAnotherNeverLeavesTheEngineWaitingForADraw) 
         ASSERT_TRUE(waitUntil([&] { return view.currentFrame().size() == clip.size; })) << "the view draws the new size";
     }
     EXPECT_EQ(player->drawStalls(), 0);
-    view.setPlayer(nullptr);
-    disposePlayerSafely(player);
-    advance(kPlayerOutputSettleMs);
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return player.isNull();
-    }));
+    releaseAndWait(view, player);
 }
 
 TEST_F(VideoPlayerTest, PlaysOverHttpFromTheBackend) {
