@@ -176,6 +176,9 @@ TEST_F(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(shell->isBranchBuilt(i), i != 2) << i;
     shell->goBranch(2);
     EXPECT_EQ(router.location(), QStringLiteral("/trainer/courses"));
+    // The pages' reads are answered before the pages, the router and the
+    // container go: none is left waiting on a client that is gone.
+    EXPECT_TRUE(testsupport::waitUntilQuiet());
 }
 
 class GymAppTest : public testsupport::SessionTest {
