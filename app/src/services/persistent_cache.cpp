@@ -87,6 +87,20 @@ QHash<QString, EntryRule>& entryRules() {
 // A failed check, as a reader says it: by a throw.
 struct CheckFailed {};
 
+// An entry the writers below made ({"__pc":1,"data":…,"ts":…}); anything
+// else a box holds under an entry's key is a bare body of an older build.
+bool isWrappedEntry(const QJsonValue& value) {
+    const QJsonValue mark = value.toObject().value(QLatin1String("__pc"));
+    return value.isObject() && mark.isDouble() && mark.toDouble() == 1;
+}
+
+// The body a wrapped entry holds, or none when it holds none.
+std::optional<QJsonValue> bodyOfEntry(const QJsonObject& entry) {
+    const QJsonValue data = entry.value(QLatin1String("data"));
+    if (data.isUndefined() || data.isNull()) return std::nullopt;
+    return data;
+}
+
 }  // namespace persistentcache_detail
 
 namespace pcache = persistentcache_detail;
@@ -193,23 +207,16 @@ std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
             b.remove(key);
             return std::nullopt;
         }
-        const QJsonObject entry = value->toObject();
-        const bool wrapped = value->isObject() && entry.value(QLatin1String("__pc")).isDouble() &&
-                             entry.value(QLatin1String("__pc")).toDouble() == 1;
-        if (!wrapped) {
+        if (!pcache::isWrappedEntry(*value)) {
             // A bare body: as it is without a maximum age, none (and kept) with one.
             if (maxAge) return std::nullopt;
             return value;
         }
-        const QJsonValue data = entry.value(QLatin1String("data"));
-        const auto present = [&]() -> std::optional<QJsonValue> {
-            if (data.isUndefined() || data.isNull()) return std::nullopt;
-            return data;
-        };
-        if (!maxAge) return present();
+        const QJsonObject entry = value->toObject();
+        if (!maxAge) return pcache::bodyOfEntry(entry);
         const QJsonValue ts = entry.value(QLatin1String("ts"));
         const auto written = ts.isString() ? parseServerTime(ts.toString()) : std::nullopt;
-        if (written && nowMs() - written->toMSecsSinceEpoch() <= maxAge->count()) return present();
+        if (written && nowMs() - written->toMSecsSinceEpoch() <= maxAge->count()) return pcache::bodyOfEntry(entry);
         b.remove(key);
         return std::nullopt;
     } catch (const std::exception&) {
@@ -228,13 +235,8 @@ std::optional<QByteArray> PersistentCache::storedText(const QString& path) {
 std::optional<QJsonValue> PersistentCache::bodyOfStoredText(const QByteArray& text) {
     const auto value = json::parse(text);
     if (!value) return std::nullopt;
-    const QJsonObject entry = value->toObject();
-    const bool wrapped = value->isObject() && entry.value(QLatin1String("__pc")).isDouble() &&
-                         entry.value(QLatin1String("__pc")).toDouble() == 1;
-    if (!wrapped) return value;
-    const QJsonValue data = entry.value(QLatin1String("data"));
-    if (data.isUndefined() || data.isNull()) return std::nullopt;
-    return data;
+    if (!pcache::isWrappedEntry(*value)) return value;
+    return pcache::bodyOfEntry(value->toObject());
 }
 
 QCoro::Task<void> PersistentCache::write(QString path, QJsonValue body) {

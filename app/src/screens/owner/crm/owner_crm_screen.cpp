@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/ordered_worker.h"
 #include "core/windowed_refresh.h"
 #include "services/persistent_cache.h"
 #include "icons/app_glyph.h"
@@ -59,11 +60,7 @@
 #include "widgets/view_keys.h"
 #include "widgets/wheel_pull_refresh.h"
 
-#include <QFuture>
 #include <QHideEvent>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -294,9 +291,9 @@ QCoro::Task<void> OwnerCrmScreen::restoreData() {
     m_changedWhileReleased = false;
     std::optional<QJsonValue> body;
     if (text) {
-        QFuture<std::optional<QJsonValue>> work =
-            QtConcurrent::run([stored = std::move(*text)] { return PersistentCache::bodyOfStoredText(stored); });
-        body = co_await work;
+        QCoro::Task<std::optional<QJsonValue>> work =
+            core::inOrderOffThread([stored = std::move(*text)] { return PersistentCache::bodyOfStoredText(stored); });
+        body = co_await std::move(work);
     }
     if (!self) co_return;
     --m_loadsInFlight;
