@@ -4,10 +4,14 @@
 // page changes nothing and the next scroll near the end asks again. A post
 // a notification names opens once its feed tab is there, also when it is
 // not among the loaded posts. The opening builds only the cards near the
-// view; the rest come as the list nears them.
+// view; the rest come as the list nears them. A feed left for another page
+// lets the cards away from its view go (each leaves a stand-in of its
+// height), shows the same cards at the same place when it comes back, and
+// builds the others again as they come near.
 
 #include "screens/community/community_app_fixture.h"
 
+#include "models/community_posts.h"
 #include "providers/community_providers.h"
 #include "providers/push_intents.h"
 #include "screens/community/post_detail_page.h"
@@ -131,6 +135,66 @@ TEST_F(FeedPagingTest, TheGymFeedOpensWithTheCardsNearTheViewAndBuildsTheRestAsT
     bar->setValue(bar->maximum());
     settle();
     EXPECT_GT(f->cards().size(), opened);
+}
+
+TEST_F(FeedPagingTest, ALeftFeedLetsTheCardsAwayFromItsViewGoAndBuildsThemAgainOnTheWayBack) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    ASSERT_TRUE(waitUntil([&] { return localPosts() == 20; }));
+    QPointer<FeedTab> f = feed();
+    ASSERT_TRUE(f);
+    QScrollBar* bar = f->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 60 && f->builtSlots() < 20; ++i) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    ASSERT_GE(f->builtSlots(), 20);
+    bar->setValue(bar->maximum());
+    settle();
+    const int built = f->builtSlots();
+    const int at = bar->value();
+    ASSERT_EQ(int(f->cards().size()), built);
+    ASSERT_EQ(f->standIns(), 0);
+    // The cards the reader sees now.
+    QWidget* host = f->scrollArea()->widget();
+    const QRect view(QPoint(0, at), f->scrollArea()->viewport()->size());
+    QList<QPointer<PostCard>> seen;
+    for (PostCard* c : f->cards())
+        if (QRect(c->mapTo(host, QPoint(0, 0)), c->size()).intersects(view)) seen.append(c);
+    ASSERT_FALSE(seen.isEmpty());
+
+    app->router()->go(QStringLiteral("/home"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return f && !f->isVisible(); }));
+    settle();
+    ASSERT_TRUE(f) << "the feed itself stays";
+    EXPECT_GT(f->standIns(), built / 2) << "the cards far above the view are kept while the feed is hidden";
+    EXPECT_EQ(int(f->cards().size()) + f->standIns(), built) << "every post keeps its place";
+    EXPECT_EQ(int(f->findChildren<PostCard*>().size()), int(f->cards().size())) << "the cards let go are gone";
+    for (const QPointer<PostCard>& c : seen) EXPECT_TRUE(c) << "a card in view was let go";
+
+    app->router()->go(QStringLiteral("/community"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return f && f->isVisible(); }));
+    settle();
+    EXPECT_EQ(bar->value(), at) << "the feed comes back where it was";
+    for (const QPointer<PostCard>& c : seen) {
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(f->cards().contains(c.data())) << "the same cards show";
+        EXPECT_EQ(QRect(c->mapTo(host, QPoint(0, 0)), c->size()).intersects(view), true) << "at the same place";
+    }
+    // Back to the top, a screen at a time: every card is there again, in the feed's order.
+    for (int v = at; v > 0; v -= f->scrollArea()->viewport()->height() / 2) {
+        bar->setValue(v);
+        settle();
+    }
+    bar->setValue(0);
+    settle();
+    EXPECT_EQ(f->standIns(), 0);
+    ASSERT_EQ(int(f->cards().size()), f->builtSlots());
+    const CommunityFeedState state = c().read(communityFeedProvider(QStringLiteral("local")));
+    QStringList order;
+    for (const QJsonObject& p : state.posts)
+        if (posts::postType(p) != QLatin1String("quest")) order << posts::postId(p);
+    for (int i = 0; i < int(f->cards().size()); ++i) EXPECT_EQ(posts::postId(f->cards().at(i)->post()), order.at(i)) << i;
 }
 
 TEST_F(FeedPagingTest, APostNamedByANotificationOpensOnceInItsPage) {

@@ -318,6 +318,22 @@ TEST(CrmKit, ChipsAndTheExpiryButtonMoveFromTheLookTheyShowedBefore) {
     }
 }
 
+TEST(CrmKit, TheRowModelKeepsNoRoomForTheLooksOfALongerListBefore) {
+    crm::RowModel model([](const QJsonObject& row) {
+        crm::RowLook look;
+        look.title = row.value("name").toString();
+        return look;
+    });
+    for (const int count : {5000, 3, 0}) {
+        QList<QJsonObject> rows;
+        for (int i = 0; i < count; ++i) rows.append(QJsonObject{{"id", QString::number(i)}, {"name", QStringLiteral("Socio %1").arg(i)}});
+        model.setRows(rows);
+        ASSERT_EQ(model.rowCount(), count);
+        if (count > 0) EXPECT_EQ(model.lookAt(count - 1).title, QStringLiteral("Socio %1").arg(count - 1));
+        EXPECT_EQ(model.lookSlots(), size_t(count)) << count << " rows";
+    }
+}
+
 TEST(CertStatusBadge, KnownStatusesGetTheirWordAndColourOthersShowAsTheyAre) {
     struct Case {
         const char* status;

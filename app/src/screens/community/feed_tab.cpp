@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
@@ -36,6 +37,7 @@
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_card.h"
+#include "widgets/community/post_media.h"
 #include "widgets/community/event_card.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
@@ -45,6 +47,7 @@
 #include "widgets/shell/surface_openers.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
@@ -449,12 +452,15 @@ void FeedTab::rebuildList(const CommunityFeedState& state) {
     m_noPostsLine->setVisible(state.posts.isEmpty());
     m_footer->setVisible(state.loadingMore);
     // The cards already built follow the posts; the first screen is built now, the rest as it scrolls in.
-    const int want = std::min<int>(m_posts.size(), std::max<int>(kCardsPerStep, m_cards.size()));
+    // A card let go while the feed was hidden keeps its stand-in until it comes near the view.
+    const int want = std::min<int>(m_posts.size(), std::max<int>(kCardsPerStep, m_builtCount));
     QList<PostCard*> next;
     QSet<QString> kept;
     for (int i = 0; i < want; ++i) {
         const QJsonObject& post = m_posts.at(i);
         const QString id = posts::postId(post);
+        kept.insert(id);
+        if (m_standIns.contains(id)) continue;
         PostCard* card = m_cardById.value(id);
         if (card) {
             card->setPost(post);
@@ -462,7 +468,6 @@ void FeedTab::rebuildList(const CommunityFeedState& state) {
             card = makeCard(post);
             m_cardById.insert(id, card);
         }
-        kept.insert(id);
         next.append(card);
     }
     for (auto it = m_cardById.begin(); it != m_cardById.end();) {
@@ -473,16 +478,28 @@ void FeedTab::rebuildList(const CommunityFeedState& state) {
         ui::discard(it.value());
         it = m_cardById.erase(it);
     }
+    for (auto it = m_standIns.begin(); it != m_standIns.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        ui::discard(it.value());
+        it = m_standIns.erase(it);
+    }
     m_cards = next;
+    m_builtCount = want;
     relayoutCards();
     if (!m_recordQueued) {
         m_recordQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_recordQueued = false;
             buildMoreCards();
+            restoreNearCards();
             recordVisibleViews();
         });
     }
+    // New posts while hidden: what lies away from the view goes again.
+    if (m_shownOnce && !isVisible()) queueRelease();
 }
 
 PostCard* FeedTab::makeCard(const QJsonObject& post) {
@@ -597,35 +614,138 @@ QJsonObject FeedTab::postById(const QString& id) const {
     return QJsonObject{{"id", id}};
 }
 
+QWidget* FeedTab::slotAt(int index) const {
+    const QString id = posts::postId(m_posts.at(index));
+    if (QWidget* standIn = m_standIns.value(id)) return standIn;
+    return m_cardById.value(id);
+}
+
 void FeedTab::relayoutCards() {
     // A like or a save changes its card in place: the same cards in the same
     // order (and the same line under the last one) leave the list as it is laid out.
-    const bool moreBelow = m_cards.size() < m_posts.size();
-    bool same = moreBelow == m_laidOutMoreBelow && m_cards.size() == m_laidOut.size();
-    for (int i = 0; same && i < m_cards.size(); ++i) same = m_laidOut.at(i) == m_cards.at(i);  // a card gone is null
+    const bool moreBelow = m_builtCount < m_posts.size();
+    QList<QWidget*> slots;
+    slots.reserve(m_builtCount);
+    for (int i = 0; i < m_builtCount; ++i) slots.append(slotAt(i));
+    bool same = moreBelow == m_laidOutMoreBelow && slots.size() == m_laidOut.size();
+    for (int i = 0; same && i < slots.size(); ++i) same = m_laidOut.at(i) == slots.at(i);  // a card gone is null
     if (same) return;
     m_laidOut.clear();
-    for (PostCard* card : std::as_const(m_cards)) m_laidOut.append(card);
+    for (QWidget* slot : std::as_const(slots)) m_laidOut.append(slot);
     m_laidOutMoreBelow = moreBelow;
     while (QLayoutItem* item = m_postsBox->takeAt(0)) {
         if (QWidget* w = item->widget(); w && w->objectName() == QLatin1StringView("feedSeparator")) w->deleteLater();
         delete item;
     }
-    for (int i = 0; i < m_cards.size(); ++i) {
-        m_postsBox->addWidget(m_cards.at(i));
-        m_cards.at(i)->show();
+    for (int i = 0; i < slots.size(); ++i) {
+        m_postsBox->addWidget(slots.at(i));
+        slots.at(i)->show();
         if (i + 1 < m_posts.size()) m_postsBox->addWidget(feedSeparator());
     }
 }
 
+void FeedTab::swapSlot(QWidget* from, QWidget* to) {
+    if (QLayoutItem* item = m_postsBox->replaceWidget(from, to)) delete item;
+    for (QPointer<QWidget>& laid : m_laidOut)
+        if (laid == from) laid = to;
+    to->show();
+}
+
+std::pair<int, int> FeedTab::keptBand() const {
+    // The view and a screen above and below it.
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int screen = m_scroll->viewport()->height();
+    return {top - screen, top + 2 * screen};
+}
+
+void FeedTab::queueRelease() {
+    if (m_releaseQueued) return;
+    m_releaseQueued = true;
+    QPointer<FeedTab> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->m_releaseQueued = false;
+        self->releaseFarCards();
+    });
+}
+
+void FeedTab::releaseFarCards() {
+    if (isVisible() || m_view != L1("list") || m_cards.isEmpty()) return;
+    const auto [top, bottom] = keptBand();
+    QWidget* host = m_scroll->widget();
+    QList<PostCard*> next;
+    for (PostCard* card : std::as_const(m_cards)) {
+        const int y = card->mapTo(host, QPoint(0, 0)).y();
+        const int h = card->height();
+        // A card the reader changed (its text opened, another picture, the focus) stays as it is.
+        const bool touched = card->textExpanded() || card->isAncestorOf(QApplication::focusWidget()) ||
+                             [card] {
+                                 for (PostImageGallery* g : card->findChildren<PostImageGallery*>())
+                                     if (g->currentIndex() != 0) return true;
+                                 return false;
+                             }();
+        if (touched || h <= 0 || (y + h >= top && y <= bottom)) {
+            next.append(card);
+            continue;
+        }
+        auto* standIn = new QWidget(m_content);
+        standIn->setObjectName(QStringLiteral("feedCardStandIn"));
+        standIn->setFixedHeight(h);
+        swapSlot(card, standIn);
+        const QString id = posts::postId(card->post());
+        m_standIns.insert(id, standIn);
+        m_cardById.remove(id);
+        ui::discard(card);
+    }
+    if (next.size() == m_cards.size()) return;
+    core::logLine(QStringLiteral("[Community] hidden: %1 cards let go, %2 kept").arg(m_cards.size() - next.size()).arg(next.size()));
+    m_cards = next;
+}
+
+void FeedTab::restoreNearCards() {
+    if (m_standIns.isEmpty() || !isVisible() || m_view != L1("list")) return;
+    const auto [top, bottom] = keptBand();
+    QWidget* host = m_scroll->widget();
+    int made = 0;
+    bool more = false;
+    for (int i = 0; i < m_builtCount; ++i) {
+        const QString id = posts::postId(m_posts.at(i));
+        QWidget* standIn = m_standIns.value(id);
+        if (!standIn) continue;
+        const int y = standIn->mapTo(host, QPoint(0, 0)).y();
+        if (y + standIn->height() < top || y > bottom) continue;
+        if (made == kCardsPerStep) {
+            more = true;
+            break;
+        }
+        PostCard* card = makeCard(m_posts.at(i));
+        swapSlot(standIn, card);
+        m_standIns.remove(id);
+        m_cardById.insert(id, card);
+        ui::discard(standIn);
+        ++made;
+    }
+    if (made == 0) return;
+    m_cards.clear();
+    for (int i = 0; i < m_builtCount; ++i)
+        if (PostCard* card = m_cardById.value(posts::postId(m_posts.at(i)))) m_cards.append(card);
+    if (more) {
+        QPointer<FeedTab> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->restoreNearCards();
+        });
+    }
+}
+
 void FeedTab::buildMoreCards() {
-    if (m_cards.size() >= m_posts.size() || m_view != L1("list")) return;
+    if (m_builtCount >= m_posts.size() || m_view != L1("list")) return;
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int viewportBottom = bar->value() + m_scroll->viewport()->height();
-    const int builtBottom = m_cards.isEmpty() ? 0 : m_cards.last()->mapTo(m_content, QPoint(0, m_cards.last()->height())).y();
+    QWidget* last = m_builtCount > 0 ? slotAt(m_builtCount - 1) : nullptr;
+    const int builtBottom = last ? last->mapTo(m_content, QPoint(0, last->height())).y() : 0;
     if (builtBottom > viewportBottom + m_scroll->viewport()->height()) return;
-    const int target = std::min<int>(m_posts.size(), m_cards.size() + kCardsPerStep);
-    for (int i = m_cards.size(); i < target; ++i) {
+    const int target = std::min<int>(m_posts.size(), m_builtCount + kCardsPerStep);
+    for (int i = m_builtCount; i < target; ++i) {
         const QJsonObject& post = m_posts.at(i);
         const QString id = posts::postId(post);
         PostCard* card = m_cardById.value(id);
@@ -635,6 +755,7 @@ void FeedTab::buildMoreCards() {
         }
         m_cards.append(card);
     }
+    m_builtCount = target;
     relayoutCards();
     // Pictures of the next posts are warmed while these show.
     QJsonArray upcoming;
@@ -642,9 +763,10 @@ void FeedTab::buildMoreCards() {
     ImageFieldMap fields;
     fields.append({QStringLiteral("author_profile_picture"), ImageUrlFn(&avatarSm)});
     fields.append({QStringLiteral("image_url"), ImageUrlFn(&feedImageUrl)});
-    precacheUpcoming(int(m_cards.size()) - 1, upcoming, fields);
+    precacheUpcoming(m_builtCount - 1, upcoming, fields);
     QTimer::singleShot(0, this, [this] {
         buildMoreCards();
+        restoreNearCards();
         recordVisibleViews();
     });
 }
@@ -667,8 +789,9 @@ void FeedTab::recordVisibleViews() {
 void FeedTab::onScrolled() {
     QScrollBar* bar = m_scroll->verticalScrollBar();
     buildMoreCards();
+    restoreNearCards();
     recordVisibleViews();
-    if (m_cards.size() >= m_posts.size() && bar->maximum() > 0 && bar->value() >= bar->maximum() - px(kPagingMarginPx))
+    if (m_builtCount >= m_posts.size() && bar->maximum() > 0 && bar->value() >= bar->maximum() - px(kPagingMarginPx))
         feed().loadMore();
 }
 
@@ -680,10 +803,18 @@ void FeedTab::placePill() {
 
 void FeedTab::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    m_shownOnce = true;
     QTimer::singleShot(0, this, [this] {
         buildMoreCards();
+        restoreNearCards();
         recordVisibleViews();
     });
+}
+
+void FeedTab::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // The window minimised: the feed is still the page shown.
+    if (!e->spontaneous() && m_shownOnce) queueRelease();
 }
 
 void FeedTab::resizeEvent(QResizeEvent* e) {

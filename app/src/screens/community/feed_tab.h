@@ -50,8 +50,14 @@ public:
     const QString& scope() const { return m_scope; }
     // Which view shows: "join", "loading", "empty", "error" or "list".
     QString shownView() const { return m_view; }
-    // The cards built so far, in feed order.
+    // The cards built so far, in feed order (a card let go while the feed
+    // was hidden is not among them until it comes near the view again).
     QList<PostCard*> cards() const { return m_cards; }
+    // The posts from the top that have their place in the list: a card or,
+    // for a card let go, a stand-in of its height.
+    int builtSlots() const { return m_builtCount; }
+    // The stand-ins of the cards let go.
+    int standIns() const { return int(m_standIns.size()); }
     PostCard* cardOf(const QString& postId) const;
     PinnedShowcase* showcase() const { return m_showcase; }
     QWidget* newPostsPill() const;
@@ -81,6 +87,7 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
@@ -91,6 +98,18 @@ private:
     void buildMoreCards();
     PostCard* makeCard(const QJsonObject& post);
     void relayoutCards();
+    // The place of the feed's post at that index: its card or its stand-in.
+    QWidget* slotAt(int index) const;
+    // Hidden: the cards away from the view go, each leaving a stand-in of its
+    // height (the list keeps its length and its scroll position).
+    void releaseFarCards();
+    void queueRelease();
+    // Puts `to` in the list where `from` was.
+    void swapSlot(QWidget* from, QWidget* to);
+    // The stand-ins near the view become cards again (a few per turn).
+    void restoreNearCards();
+    // The band of the list (in the content's coordinates) whose cards are kept.
+    std::pair<int, int> keptBand() const;
     void recordVisibleViews();
     void onScrolled();
     void placePill();
@@ -127,8 +146,12 @@ private:
     QString m_view;
     QList<QJsonObject> m_posts;  // the feed's posts that get a card (challenges left out)
     QList<PostCard*> m_cards;
-    // The cards as the list was last laid out, and whether a line followed the last one.
-    QList<QPointer<PostCard>> m_laidOut;
+    int m_builtCount = 0;  // posts from the top with a card or a stand-in
+    QHash<QString, QWidget*> m_standIns;
+    bool m_releaseQueued = false;
+    bool m_shownOnce = false;
+    // The cards and stand-ins as the list was last laid out, and whether a line followed the last one.
+    QList<QPointer<QWidget>> m_laidOut;
     bool m_laidOutMoreBelow = false;
     QHash<QString, PostCard*> m_cardById;
     int m_refreshGeneration = 0;

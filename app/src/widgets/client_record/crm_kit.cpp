@@ -486,7 +486,8 @@ RowModel::RowModel(LookFn look, QObject* parent) : QAbstractListModel(parent), m
 void RowModel::setRows(QList<QJsonObject> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_looks.assign(size_t(m_rows.size()), std::nullopt);
+    // A fresh vector: assign would keep the capacity of a longer list (5,000 looks of a large gym).
+    std::vector<std::optional<RowLook>>(size_t(m_rows.size())).swap(m_looks);
     endResetModel();
 }
 

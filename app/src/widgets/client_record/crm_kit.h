@@ -192,6 +192,8 @@ public:
     void setRows(QList<QJsonObject> rows);
     const QList<QJsonObject>& rows() const { return m_rows; }
     const RowLook& lookAt(int row) const;
+    // The room the looks take (one slot per row, kept for no longer list).
+    size_t lookSlots() const { return m_looks.capacity(); }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

@@ -336,6 +336,8 @@ void PostCard::setPost(const QJsonObject& post) {
     if (m_event) m_event->setPost(post);
 }
 
+bool PostCard::textExpanded() const { return m_text ? m_text->expanded() : m_textExpanded; }
+
 void PostCard::setCanManage(bool canManage) {
     if (canManage == m_canManage) return;
     m_canManage = canManage;

@@ -62,6 +62,8 @@ public:
     EventQuestCard* eventCard() const { return m_event; }
     QWidget* moreButton() const { return m_more; }
     int rebuilds() const { return m_rebuilds; }
+    // Whether the reader opened the post's long text.
+    bool textExpanded() const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent*) override;

@@ -143,6 +143,36 @@ TEST_F(OwnerCrmTest, AHiddenConsoleLetsItsListsGoAndShowsTheSameRowsAgainFromThe
     EXPECT_EQ(gets(kBundle), bundles + 1);
 }
 
+TEST_F(OwnerCrmTest, ShownAgainTheConsoleReadsItsStoredCopyOnceAndLetsItGoForTheFreshBundle) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !crmRowIds(panel(QStringLiteral("crmClientPanel"))).isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QPointer<OwnerCrmScreen> page = crm();
+    const QStringList rows = crmRowIds(panel(QStringLiteral("crmClientPanel")));
+    const QString renewals = QStringLiteral("/api/owner/renewals-due");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        router()->go(QStringLiteral("/owner/facilities"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page && page->released(); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        const int reads = page->storedCopyReads();
+        const int bundles = gets(kBundle);
+        const int dues = gets(renewals);
+        const int applied = page->appliedBundles();
+        router()->go(QStringLiteral("/owner/crm"));
+        // The stored copy, then the fresh bundle in its place.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->appliedBundles() >= applied + 2; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(page->appliedBundles(), applied + 2);
+        EXPECT_EQ(page->storedCopyReads(), reads + 1) << "the stored copy is parsed once per showing";
+        EXPECT_EQ(gets(kBundle), bundles + 1) << "one fresh read";
+        EXPECT_EQ(gets(renewals), dues + 1) << "the payments due are read once";
+        EXPECT_EQ(page->mostBundlesHeld(), 1) << "the stored copy's rows were still held when the fresh ones were made";
+        EXPECT_EQ(crmRowIds(panel(QStringLiteral("crmClientPanel"))), rows) << "the same rows";
+    }
+}
+
 TEST_F(OwnerCrmTest, AChangeWhileTheConsoleIsHiddenIsReadFromTheBackendWhenItShows) {
     startApp();
     ASSERT_TRUE(opened());

@@ -347,6 +347,12 @@ void ListSection::setInput(ListInput input) {
     refresh();
 }
 
+void ListSection::letGo() {
+    m_in = ListInput{};
+    dropOrder();
+    m_panel->model()->setRows({});
+}
+
 namespace {
 
 crm::ListPanelOptions crmListPanelOptions(const char* name, QColor accent, crm::RowModel::LookFn look,
@@ -391,6 +397,11 @@ void ClientListSection::prepare() {
     m_extras = clientExtras(m_in);
 }
 
+void ClientListSection::dropOrder() {
+    SortedRows().swap(m_order);
+    SortedRows().swap(m_extras);
+}
+
 void ClientListSection::refresh() {
     m_panel->setAccent(clientPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
@@ -406,6 +417,8 @@ SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonO
                   parent) {}
 
 void SubscriptionListSection::prepare() { m_order = subscriptionOrder(m_in); }
+
+void SubscriptionListSection::dropOrder() { SortedRows().swap(m_order); }
 
 void SubscriptionListSection::refresh() {
     const bool hidden = !m_in.key && m_search.trimmed().isEmpty() && !m_in.expiryDays && m_in.rows.isEmpty();

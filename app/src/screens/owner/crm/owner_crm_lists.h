@@ -77,6 +77,10 @@ class ListSection : public QWidget {
 public:
     // New rows: put in order once, then shown through the search and the window.
     void setInput(ListInput input);
+    // Lets every row go at once (their sorted copies and the panel's too),
+    // ahead of a new input in the same turn: the rows of two bundles are
+    // never held together.
+    void letGo();
     crm::ListPanel* panel() const { return m_panel; }
     QString search() const { return m_search; }
 
@@ -86,6 +90,8 @@ protected:
     virtual void prepare() = 0;
     // Shows the sorted rows that pass the search and the window.
     virtual void refresh() = 0;
+    // Lets the sorted rows go.
+    virtual void dropOrder() = 0;
     ListInput m_in;
     QString m_search;
     crm::ListPanel* m_panel = nullptr;
@@ -100,6 +106,7 @@ public:
 private:
     void prepare() override;
     void refresh() override;
+    void dropOrder() override;
     SortedRows m_order;
     SortedRows m_extras;  // under "Tutti": the guests and day visitors a search reaches
 };
@@ -115,6 +122,7 @@ public:
 private:
     void prepare() override;
     void refresh() override;
+    void dropOrder() override;
     SortedRows m_order;
 };
 

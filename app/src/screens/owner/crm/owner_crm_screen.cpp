@@ -247,8 +247,15 @@ void OwnerCrmScreen::listenToBundle() {
     m_bundleListen = m_container.listen(ownerCrmBundleProvider, this, [self](const core::AsyncValue<QJsonObject>& v) {
         if (!self || v.isLoading() || v.hasError() || !v.hasValue()) return;
         if (self->m_loadsInFlight > 0) return;
-        if (!self->m_fromStoredCopy && v.value() == self->m_appliedJson) return;
-        self->m_fromStoredCopy = false;
+        if (self->m_fromStoredCopy) {
+            // The fresh read landed: it takes the stored copy's place at once.
+            self->m_fromStoredCopy = false;
+            QTimer::singleShot(0, self, [self] {
+                if (self) self->takeFreshBundle();
+            });
+            return;
+        }
+        if (v.value() == self->m_appliedJson) return;
         QTimer::singleShot(0, self, [self] {
             if (self) self->_loadAll(false);
         });
@@ -262,13 +269,7 @@ void OwnerCrmScreen::releaseData() {
         return;
     m_released = true;
     m_fromStoredCopy = false;
-    m_appliedJson = QJsonObject();
-    m_atRiskRows.clear();
-    m_subscriptionAttention.clear();
-    m_pipRows.clear();
-    m_abbRows.clear();
-    // The lists' sorted rows go with them.
-    updateLists();
+    letGoOfRows();
     // Nobody else keeps the bundle: with the screen's listener closed and its
     // build ended, the provider lets it go on the next turn.
     if (m_bundleListen) m_bundleListen->close();
@@ -291,6 +292,7 @@ QCoro::Task<void> OwnerCrmScreen::restoreData() {
     m_changedWhileReleased = false;
     std::optional<QJsonValue> body;
     if (text) {
+        ++m_storedCopyReads;
         QCoro::Task<std::optional<QJsonValue>> work =
             core::inOrderOffThread([stored = std::move(*text)] { return PersistentCache::bodyOfStoredText(stored); });
         body = co_await std::move(work);
@@ -314,6 +316,31 @@ QCoro::Task<void> OwnerCrmScreen::restoreData() {
     m_fromStoredCopy = true;
     listenToBundle();
     loadCrmPaymentsDue(*this);
+}
+
+void OwnerCrmScreen::takeFreshBundle() {
+    const core::AsyncValue<QJsonObject> fresh = m_container.read(ownerCrmBundleProvider);
+    // A load started meanwhile (a gym switch, a pull) brings its own bundle.
+    if (m_released || m_loadsInFlight > 0) return;
+    if (!fresh.hasValue() || !bundleReadable(fresh.value())) {
+        _loadAll(false);
+        return;
+    }
+    // Equal or not, the provider's value takes the place of the stored copy's
+    // parse: the page then holds one copy, the one the provider holds too.
+    m_newestApplied = ++m_loadsStarted;
+    applyBundle(fresh.value());
+}
+
+void OwnerCrmScreen::letGoOfRows() {
+    m_appliedJson = QJsonObject();
+    m_atRiskRows.clear();
+    m_subscriptionAttention.clear();
+    m_pipRows.clear();
+    m_abbRows.clear();
+    if (m_clientList) m_clientList->letGo();
+    if (m_subscriptionList) m_subscriptionList->letGo();
+    m_rowsHeld = false;
 }
 
 void OwnerCrmScreen::hideEvent(QHideEvent* e) {
@@ -376,11 +403,7 @@ void OwnerCrmScreen::onGymMaybeChanged(const std::optional<QString>& gymId) {
     m_appliedAtGymSwitch = m_applied;
     m_counts.clear();
     m_subscriptionCounts.clear();
-    m_atRiskRows.clear();
-    m_subscriptionAttention.clear();
-    m_pipRows.clear();
-    m_abbRows.clear();
-    m_appliedJson = QJsonObject();
+    letGoOfRows();
     m_loading = true;
     m_failedFirst = false;
     rebuild();
@@ -451,14 +474,23 @@ QCoro::Task<void> OwnerCrmScreen::_loadAll(bool forceRefresh) {
     releaseWhenHidden();
 }
 
-bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
-    if (!crmFieldIs(json, "pipeline", QJsonValue::Object) || !crmFieldIs(json, "analytics", QJsonValue::Object) ||
-        !crmFieldIs(json, "at_risk", QJsonValue::Array) || !crmFieldIs(json, "pipeline_clients", QJsonValue::Object) ||
-        !crmFieldIs(json, "subscription_pipeline", QJsonValue::Object) || !crmFieldIs(json, "subscription_attention", QJsonValue::Array) ||
-        !crmFieldIs(json, "subscription_buckets", QJsonValue::Object)) {
+bool OwnerCrmScreen::bundleReadable(const QJsonObject& json) {
+    return crmFieldIs(json, "pipeline", QJsonValue::Object) && crmFieldIs(json, "analytics", QJsonValue::Object) &&
+           crmFieldIs(json, "at_risk", QJsonValue::Array) && crmFieldIs(json, "pipeline_clients", QJsonValue::Object) &&
+           crmFieldIs(json, "subscription_pipeline", QJsonValue::Object) &&
+           crmFieldIs(json, "subscription_attention", QJsonValue::Array) && crmFieldIs(json, "subscription_buckets", QJsonValue::Object);
+}
+
+bool OwnerCrmScreen::applyBundle(QJsonObject json) {
+    if (!bundleReadable(json)) {
         core::logLine(QStringLiteral("[CRM] bundle not applied: a field of another type"));
         return false;
     }
+    // The rows of the bundle shown go before the new one's are made: the
+    // parse they came from (the stored copy's, or the last reply's) goes with them.
+    letGoOfRows();
+    m_mostBundlesHeld = std::max(m_mostBundlesHeld, m_rowsHeld ? 2 : 1);
+    m_rowsHeld = true;
     const QJsonObject pipeline = json.value("pipeline").toObject();
     m_counts.clear();
     for (const QString& s : kCrmStatuses) m_counts.insert(s, json::clampToInt(pipeline.value(s).toDouble()));

@@ -92,6 +92,12 @@ public:
     QScrollArea* body() const { return m_scroll; }
     // Whether the page, hidden, has let its lists go (read again when it shows).
     bool released() const { return m_released; }
+    // How often the stored copy of the bundle was read back (once per
+    // showing after the lists were let go).
+    int storedCopyReads() const { return m_storedCopyReads; }
+    // The most bundles whose rows the page and its lists held at one time
+    // (a new bundle's rows are made once the old ones are gone).
+    int mostBundlesHeld() const { return m_mostBundlesHeld; }
 
     // The payments-due banner's state (filled by its loader).
     QList<QJsonObject>& paymentsDue() { return m_paymentsDue; }
@@ -147,7 +153,13 @@ protected:
 
 private:
     struct BundleValues;
-    bool applyBundle(const QJsonObject& json);
+    // Whether the bundle has the fields the page reads, each of its type.
+    static bool bundleReadable(const QJsonObject& json);
+    bool applyBundle(QJsonObject json);
+    // The provider's fresh bundle, after the rows shown came from the stored copy.
+    void takeFreshBundle();
+    // Lets the rows of the bundle applied go (the page's and its lists'); the counts stay.
+    void letGoOfRows();
     // Follows the bundle's provider (a value the screen did not fetch is applied).
     void listenToBundle();
     // A hidden page that has settled lets its rows and the bundle go (the
@@ -189,6 +201,9 @@ private:
     bool m_hiddenAfterShow = false;      // shown once, hidden since
     bool m_changedWhileReleased = false;  // a reload was asked for meanwhile
     bool m_fromStoredCopy = false;        // the rows shown came from the stored copy
+    bool m_rowsHeld = false;              // rows of an applied bundle are held
+    int m_storedCopyReads = 0;
+    int m_mostBundlesHeld = 0;
 
     QHash<QString, int> m_counts;
     QString m_engagementText = QStringLiteral("--%");
