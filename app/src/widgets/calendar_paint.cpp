@@ -241,7 +241,14 @@ void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& 
     fillTall(p, QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
 }
 
+namespace {
+int g_stripedBlocks = 0;
+}  // namespace
+
+int stripedBlocksDrawn() { return g_stripedBlocks; }
+
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe) {
+    ++g_stripedBlocks;
     const double radius = std::min({6.0, box.width() / 2, box.height() / 2});
     p.save();
     p.setPen(Qt::NoPen);
