@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -91,6 +92,47 @@ TEST(AgendaPillBlocks, TheKeptBlockLooksAsTheBlockDrawnAsPaths) {
         EXPECT_LE(std::abs(qBlue(stripe) - color.blue()) + std::abs(qRed(stripe) - color.red()), 6) << (light ? "light" : "dark");
     }
     ClientColors::setLight(false);
+}
+
+// A block narrower than its two corners (a busy week's slivers) has its
+// stripe drawn as arcs: it covers what the left end of a block twice the
+// corner wide, cut at the stripe's width, covers.
+TEST(AgendaPillBlocks, ASliversStripeIsTheCutEndOfItsBlock) {
+    const QColor fill = QColor::fromRgb(0x20, 0x30, 0x40);
+    const QColor stripe = QColor::fromRgb(0xF0, 0xA0, 0x20);
+    for (const double width : {1.5, 2.0, 3.0, 4.0, 4.6, 5.0, 6.0, 9.0})
+        for (const double height : {2.5, 14.0, 56.0}) {
+            const QRectF box(5.25, 4.5, width, height);
+            const auto paint = [&](bool asKit) {
+                QImage image(QSize(24, 70), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (asKit) {
+                    calendar_paint::drawStripedBlock(p, box, fill, stripe);
+                    return image;
+                }
+                const double r = std::min({6.0, box.width() / 2, box.height() / 2});
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawRoundedRect(box, r, r);
+                QPainterPath end;
+                end.addRoundedRect(QRectF(box.left(), box.top(), 2 * r, box.height()), r, r);
+                QPainterPath cut;
+                cut.addRect(QRectF(box.left(), box.top(), std::min(3.0, box.width()), box.height()));
+                p.setBrush(stripe);
+                p.drawPath(end.intersected(cut));
+                return image;
+            };
+            const QImage kit = paint(true), reference = paint(false);
+            int worst = 0;
+            for (int y = 0; y < kit.height(); ++y)
+                for (int x = 0; x < kit.width(); ++x) {
+                    const QRgb a = kit.pixel(x, y), b = reference.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 12) << width << " x " << height;
+        }
 }
 
 }  // namespace agenda_blocks_test
