@@ -79,6 +79,29 @@ TEST_P(ContrastTest, StatusTextsAndPastelBadgesRead) {
     EXPECT_EQ(text_inks::readableInk(ClientColors::textPrimary()), ClientColors::textPrimary());
 }
 
+// A painted agenda asks for its pills' inks once per pill: an ink asked for
+// again on the same backgrounds is the one worked out before, and another
+// look (other backgrounds) works out its own.
+TEST(TextInks, AnInkAskedAgainOnTheSameBackgroundsIsNotWorkedOutAgain) {
+    ClientColors::setLight(false);
+    const QColor colour = QColor::fromRgb(0x3B, 0x2F, 0x7A);  // a dark violet no other test asks for
+    const int before = text_inks::inkSearches();
+    const QColor dark = text_inks::badgeInk(colour, 0.18);
+    EXPECT_EQ(text_inks::inkSearches(), before + 1);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(text_inks::badgeInk(colour, 0.18), dark);
+    EXPECT_EQ(text_inks::inkSearches(), before + 1) << "the same ink was worked out again";
+    EXPECT_GE(worstOver(dark, text_inks::underlays(colors::withAlpha(colour, 0.18))), text_inks::kTextContrast);
+
+    ClientColors::setLight(true);
+    const QColor light = text_inks::badgeInk(colour, 0.18);
+    EXPECT_EQ(text_inks::inkSearches(), before + 2) << "the light look's backgrounds are other backgrounds";
+    EXPECT_GE(worstOver(light, text_inks::underlays(colors::withAlpha(colour, 0.18))), text_inks::kTextContrast);
+    EXPECT_NE(light, dark);
+    ClientColors::setLight(false);
+    EXPECT_EQ(text_inks::badgeInk(colour, 0.18), dark);
+    EXPECT_EQ(text_inks::inkSearches(), before + 2);
+}
+
 TEST_P(ContrastTest, TheVeylaHighlightReadsOnTheSidebarAtEveryPoint) {
     for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
         for (const auto& [at, colour] : VeylaSidebarItem::gradientStops(t))

@@ -5,6 +5,8 @@
 #include "config/text_inks.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QHash>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -106,16 +108,47 @@ QList<QColor> underlays(const QColor& tint) {
 
 namespace {
 
+// The inks found, by the ink and its backgrounds (a look or a colour
+// override gives other backgrounds, so other keys): a painted agenda asks
+// for the same few inks for every pill it draws.
+constexpr qsizetype kKeptInks = 512;
+int g_inkSearches = 0;
+
+QHash<QByteArray, QColor>& keptInks() {
+    static QHash<QByteArray, QColor> kept;
+    return kept;
+}
+
+QByteArray inkKey(const QColor& ink, const QList<QColor>& grounds) {
+    QByteArray key;
+    key.reserve(int(sizeof(quint64)) * (1 + grounds.size()));
+    const auto add = [&key](const QColor& c) {
+        const quint64 v = c.rgba64();
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    add(ink);
+    for (const QColor& g : grounds) add(g);
+    return key;
+}
+
 // The shade of ink that reads on every one of the backgrounds. A touch above
 // the bound, so the 8-bit blend of the painter keeps it.
 QColor inkOnAll(const QColor& ink, const QList<QColor>& grounds) {
+    const QByteArray key = inkKey(ink, grounds);
+    QHash<QByteArray, QColor>& kept = keptInks();
+    if (const auto it = kept.constFind(key); it != kept.cend()) return *it;
+    ++g_inkSearches;
     QColor out = ink;
     for (int pass = 0; pass < 2; ++pass)
         for (const QColor& g : grounds) out = colors::legibleOn(out, g, kTextContrast + 0.1);
+    if (kept.size() >= kKeptInks) kept.clear();
+    kept.insert(key, out);
     return out;
 }
 
 }  // namespace
+
+int inkSearches() { return g_inkSearches; }
 
 QColor readableInk(const QColor& color) { return inkOnAll(color, underlays(Qt::transparent)); }
 

@@ -22,4 +22,8 @@ QColor badgeInk(const QColor& color, double tint = 0.15);
 // sidebar: the backgrounds a text is checked against.
 QList<QColor> underlays(const QColor& tint);
 
+// How many inks readableInk and badgeInk worked out so far; an ink asked for
+// again on the same backgrounds is the one kept (tests count the searches).
+int inkSearches();
+
 }  // namespace text_inks

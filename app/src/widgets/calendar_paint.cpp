@@ -241,7 +241,14 @@ void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& 
     fillTall(p, QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
 }
 
+namespace {
+int g_stripedBlocks = 0;
+}  // namespace
+
+int stripedBlocksDrawn() { return g_stripedBlocks; }
+
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe) {
+    ++g_stripedBlocks;
     const double radius = std::min({6.0, box.width() / 2, box.height() / 2});
     p.save();
     p.setPen(Qt::NoPen);
@@ -249,26 +256,35 @@ void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const 
     p.drawRoundedRect(box, radius, radius);
     const double w = std::min(3.0, box.width());
     QPainterPath edge;
+    const double d = 2 * radius;
+    const QRectF topLeft(box.left(), box.top(), d, d);
+    const QRectF bottomLeft(box.left(), box.bottom() - d, d, d);
     if (radius <= 0) {
         edge.addRect(QRectF(box.left(), box.top(), w, box.height()));
     } else if (w >= radius) {
-        edge.addRoundedRect(QRectF(box.left(), box.top(), 2 * radius, box.height()), radius, radius);
-        edge = edge.intersected([&] {
-            QPainterPath r;
-            r.addRect(QRectF(box.left(), box.top(), w, box.height()));
-            return r;
-        }());
+        // A narrow block (a busy week's slivers): the stripe is the left end
+        // of a block 2 × radius wide, cut at x = left + w, which crosses its
+        // right corner circles at angle φ with cos φ = (w − r) / r (the whole
+        // end when w reaches 2 r). Drawn as arcs, not as a path clipped by a
+        // path: that clipping cost more than the rest of the pill.
+        const double phi = std::acos(std::min(1.0, (w - radius) / radius)) * 180.0 / std::numbers::pi;
+        const QRectF topRight(box.left(), box.top(), d, d);
+        const QRectF bottomRight(box.left(), box.bottom() - d, d, d);
+        edge.arcMoveTo(topRight, phi);
+        edge.arcTo(topRight, phi, 90 - phi);
+        edge.arcTo(topLeft, 90, 90);
+        edge.lineTo(box.left(), box.bottom() - radius);
+        edge.arcTo(bottomLeft, 180, 90);
+        edge.arcTo(bottomRight, 270, 90 - phi);
+        edge.closeSubpath();
     } else {
         // Where the corner circles cross x = left + w: angle θ from the
         // circle's centre with cos θ = (w - r) / r (Qt's angles, y up).
         const double theta = std::acos((w - radius) / radius) * 180.0 / std::numbers::pi;
-        const double d = 2 * radius;
-        const QRectF topCorner(box.left(), box.top(), d, d);
-        const QRectF bottomCorner(box.left(), box.bottom() - d, d, d);
-        edge.arcMoveTo(topCorner, theta);
-        edge.arcTo(topCorner, theta, 180 - theta);
+        edge.arcMoveTo(topLeft, theta);
+        edge.arcTo(topLeft, theta, 180 - theta);
         edge.lineTo(box.left(), box.bottom() - radius);
-        edge.arcTo(bottomCorner, 180, 180 - theta);
+        edge.arcTo(bottomLeft, 180, 180 - theta);
         edge.closeSubpath();
     }
     p.setBrush(stripe);

@@ -43,6 +43,8 @@ void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& 
 // of `stripe` down its left edge that follows the corners. Drawn as paths,
 // not under a rounded clip: a busy week paints hundreds of them.
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe);
+// How many striped blocks were drawn as paths so far (tests count them).
+int stripedBlocksDrawn();
 // Draws what `paint` draws in `box` (given the box at the origin, in
 // logical pixels) from an image kept under `look` and the box's size and
 // sub-pixel place on the device: a repaint of the same look copies pixels

@@ -32,6 +32,17 @@ QString agendaRowText(const QJsonObject& entry, L key) {
 
 double agendaScale() { return std::max(0.1, WindowMetrics::scale()); }
 
+// The look of a kept pill shape: what it is and its two colours.
+QByteArray agendaPillLook(const char* what, const QColor& fill, const QColor& ink) {
+    QByteArray look("agendaPill/");
+    look.append(what);
+    for (const QColor& c : {fill, ink}) {
+        const quint64 v = c.rgba64();
+        look.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    return look;
+}
+
 // The drag handle of an agenda sheet: a 36 x 4 bar in the faint ink.
 class AgendaSheetHandle : public QWidget {
 public:
@@ -68,7 +79,12 @@ void AgendaPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedEvent
     const QColor color = event.color.isValid() ? event.color : QColor(0xFFFBBF24u);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    calendar_paint::drawStripedBlock(p, box, colors::withAlpha(color, 0.18), color);
+    // The block and the padlock from kept images: a week paints many pills
+    // of the same colour, size and place in their day column.
+    const QColor tint = colors::withAlpha(color, 0.18);
+    calendar_paint::drawCachedShape(p, box, agendaPillLook("block", tint, color), [&](QPainter& g, const QRectF& at) {
+        calendar_paint::drawStripedBlock(g, at, tint, color);
+    });
     p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
     const double across = l.compact ? 6 : 8;
     const double down = l.compact ? 2 : 4;
@@ -77,7 +93,8 @@ void AgendaPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedEvent
     const double right = box.right() - across;
     double y = box.top() + down;
     if (l.isPrivate) {
-        calendar_paint::drawLock(p, QRectF(x, y + (titleSize * 1.1 - 10) / 2, 10, 10), color);
+        calendar_paint::drawCachedShape(p, QRectF(x, y + (titleSize * 1.1 - 10) / 2, 10, 10), agendaPillLook("lock", color, color),
+                                        [&](QPainter& g, const QRectF& at) { calendar_paint::drawLock(g, at, color); });
         x += 13;
     }
     // The title in the course's colour where it reads on its tint, else its legible shade.
