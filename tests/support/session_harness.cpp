@@ -23,7 +23,40 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace testsupport {
+
+namespace {
+
+// The stores of an ended run whose REST client is still alive (a test's
+// widget or task still holds it): the client writes its replies through the
+// response cache, the local boxes and the preferences when they come, so
+// they stay until the client is gone.
+struct KeptStores {
+    std::weak_ptr<ApiClient> api;
+    std::vector<std::shared_ptr<void>> stores;  // in the order they are let go
+};
+
+std::vector<KeptStores>& keptStores() {
+    static std::vector<KeptStores> kept;
+    return kept;
+}
+
+void releaseStoresOfEndedClients() {
+    auto& kept = keptStores();
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (!it->api.expired()) {
+            ++it;
+            continue;
+        }
+        for (auto& store : it->stores) store.reset();
+        it = kept.erase(it);
+    }
+}
+
+}  // namespace
 
 SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock, Places places)
     : secure(std::make_shared<MemorySecureStore>()),
@@ -95,6 +128,15 @@ bool SessionHarness::stop() {
     // and the turns in which their tasks resume.
     if (!api.expired() && !waitUntil([&api] { return api.expired(); }, 0)) waitUntilQuiet();
     const bool released = api.expired();
+    releaseStoresOfEndedClients();
+    if (!released) {
+        KeptStores kept{api, {}};
+        kept.stores.push_back(std::shared_ptr<void>(std::move(m_cache)));
+        kept.stores.push_back(std::shared_ptr<void>(std::move(m_localDb)));
+        kept.stores.push_back(std::shared_ptr<void>(std::move(m_boxes)));
+        kept.stores.push_back(std::static_pointer_cast<void>(std::move(prefs)));
+        keptStores().push_back(std::move(kept));
+    }
     m_cache.reset();
     m_localDb.reset();
     m_boxes.reset();
