@@ -179,6 +179,7 @@ void warmUpStep() {
     } else {
         w.fonts.clear();
         w.fonts.squeeze();
+        w.next = 0;
     }
 }
 
