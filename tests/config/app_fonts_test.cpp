@@ -50,3 +50,26 @@ TEST(AppFontsTest, ReadingTheSystemFontsAheadLeavesInstallAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The splash's warm-up opens a few fonts each turn of the event loop, never
+// all of them in one (together they were more than a frame of the UI
+// thread), and on later turns every one it was given: the consoles' 24 and
+// the recorded uses it does not hold yet; a second call adds nothing.
+TEST(AppFontsTest, WarmUpOpensAFewFontsEachTurnUntilAllAreOpen) {
+    AppFonts::install();
+    const int before = AppFonts::warmedUpFonts();
+    ASSERT_EQ(before, 0) << "nothing else in this program warms the fonts up";
+    // 37:500 and 41:900 are new; 41:900 twice and a broken item add nothing.
+    AppFonts::warmUp(QStringLiteral("37:500 41:900 41:900 oops"));
+    EXPECT_EQ(AppFonts::warmedUpFonts(), AppFonts::kWarmUpFontsPerTurn);
+    EXPECT_EQ(AppFonts::warmUpFontsLeft(), 24 + 2 - AppFonts::kWarmUpFontsPerTurn);
+    EXPECT_TRUE(testsupport::waitUntil([] { return AppFonts::warmUpFontsLeft() == 0; }));
+    EXPECT_EQ(AppFonts::warmedUpFonts(), 24 + 2);
+    AppFonts::warmUp(QStringLiteral("55:700"));
+    EXPECT_EQ(AppFonts::warmUpFontsLeft(), 0);
+    EXPECT_EQ(AppFonts::warmedUpFonts(), 24 + 2);
+}
+
+}  // namespace

@@ -17,6 +17,9 @@ TEST(ModulesTest, EveryEntryPointTheProgramAsksForIsInItsModule) {
         {"AppDocs", "movaraRenderPdfPage"},        {"AppDocs", "movaraPrintPdf"},
         {"AppBarcode", "movaraReadBarcodes"},      {"AppVideoGl", "movaraCreateGlVideoSurface"},
         {"AppQr", "movaraEncodeQrAt"},
+        {"AppWebSockets", "movaraCreateWebChannel"},
+        {"AppKeychain", "movaraCreateKeychainStore"},
+        {"AppLottie", "movaraLoadLottie"},
     };
     for (const auto& e : entries) {
         EXPECT_TRUE(QFileInfo::exists(core::modulePath(e.module))) << core::modulePath(e.module).toStdString();

@@ -120,7 +120,8 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
 
 // What a start loads: not libApp.so (the program is linked with App's code);
 // the libraries behind sound and camera, PDF pages and
-// printing, barcodes and OpenGL video come with their modules, on first use;
+// printing, barcodes, OpenGL video and the live channels come with their
+// modules, on first use;
 // of Qt's plug-ins only those of the platform and the network's state (no
 // image formats, icon engines or TLS for a page that needs none).
 TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded) {
@@ -146,7 +147,8 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
     EXPECT_FALSE(mapped.contains("libApp.so")) << "the program holds App's code: the library is not loaded";
     for (const char* library : {"libAppMedia.so", "libAppDocs.so", "libAppBarcode.so", "libAppVideoGl.so",
                                 "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
-                                "libZXing.so", "libQt6OpenGLWidgets.so", "libAppQr.so", "libqrencode.so"})
+                                "libZXing.so", "libQt6OpenGLWidgets.so", "libAppQr.so", "libqrencode.so",
+                                "libAppWebSockets.so", "libQt6WebSockets.so"})
         EXPECT_FALSE(mapped.contains(library)) << library << " was loaded at start";
     QStringList plugins;
     for (const QByteArray& line : mapped.split('\n')) {
@@ -162,6 +164,25 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
                     kind == QLatin1String("networkinformation") || kind == QLatin1String("xcbglintegrations"))
             << plugin.toStdString() << " was loaded at start";
     }
+}
+
+// The libraries the loader brings in before the program's first line: none
+// of those only a later page uses (the live channels' Qt WebSockets, the
+// keychain read once the first window is up, the splash's and the chat's
+// Lottie player). Their modules load them on first use.
+TEST(HostProgram, TheLoaderBringsInNoneOfTheLibrariesOnlyLaterPagesUse) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The loader lists what it loads for the program, and runs none of it.
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    QProcess loader;
+    loader.setProcessEnvironment(env);
+    loader.start(movaraBinary(), {});
+    ASSERT_TRUE(loader.waitForFinished(testsupport::kWaitMs)) << loader.errorString().toStdString();
+    const QByteArray listed = loader.readAllStandardOutput();
+    ASSERT_TRUE(listed.contains("libQt6Widgets.so")) << listed.toStdString();
+    for (const char* library : {"libQt6WebSockets.so", "libQCoro6WebSockets.so", "libqt6keychain.so", "librlottie.so",
+                                "libAppWebSockets.so", "libAppKeychain.so", "libAppLottie.so"})
+        EXPECT_FALSE(listed.contains(library)) << library << " is loaded with the program";
 }
 
 // The command line answers without a display: help, the version, and a

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <thread>
@@ -136,6 +137,54 @@ void AppFonts::setRecording(bool on) {
     if (on) fontUses().keys.clear();
 }
 
+namespace {
+
+// The warm-up's fonts still to open, and how many it has opened.
+struct WarmUp {
+    QList<QPair<int, int>> fonts;  // pixel size, weight
+    qsizetype next = 0;
+    int opened = 0;
+};
+
+WarmUp& warmUpState() {
+    static WarmUp state;
+    return state;
+}
+
+// Lays out and draws the sample in the next few fonts; again on the next turn
+// until none is left.
+void warmUpStep() {
+    WarmUp& w = warmUpState();
+    // Letters, digits and the accented vowels of the Italian texts.
+    static const QString sample = QStringLiteral("Oggi Allenamento 0123456789 kcal, %:/ àèéìòù ÀÈÉÌÒÙ Settimana Più");
+    QImage canvas(px(640), px(40), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setPen(Qt::black);
+    for (int n = 0; n < AppFonts::kWarmUpFontsPerTurn && w.next < w.fonts.size(); ++n, ++w.next) {
+        const auto& [size, weight] = w.fonts.at(w.next);
+        QFont font = QApplication::font();
+        font.setPixelSize(size);
+        font.setWeight(QFont::Weight(weight));
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        layout.draw(&painter, QPointF(0, 0));
+        ++w.opened;
+    }
+    painter.end();
+    if (w.next < w.fonts.size()) {
+        QTimer::singleShot(0, qApp, [] { warmUpStep(); });
+    } else {
+        w.fonts.clear();
+        w.fonts.squeeze();
+        w.next = 0;
+    }
+}
+
+}  // namespace
+
 void AppFonts::warmUp(const QString& uses) {
     static bool done = false;
     if (done) return;
@@ -154,20 +203,13 @@ void AppFonts::warmUp(const QString& uses) {
             fonts.append({size, weight});
         if (fonts.size() >= 24 + kMaxUses) break;
     }
-    // Letters, digits and the accented vowels of the Italian texts.
-    static const QString sample = QStringLiteral("Oggi Allenamento 0123456789 kcal, %:/ àèéìòù ÀÈÉÌÒÙ Settimana Più");
-    QImage canvas(px(640), px(40), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setPen(Qt::black);
-    for (const auto& [size, weight] : std::as_const(fonts)) {
-        QFont font = QApplication::font();
-        font.setPixelSize(size);
-        font.setWeight(QFont::Weight(weight));
-        QTextLayout layout(sample, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        layout.draw(&painter, QPointF(0, 0));
-    }
+    warmUpState().fonts = std::move(fonts);
+    warmUpStep();
+}
+
+int AppFonts::warmedUpFonts() { return warmUpState().opened; }
+
+int AppFonts::warmUpFontsLeft() {
+    const WarmUp& w = warmUpState();
+    return int(w.fonts.size() - w.next);
 }

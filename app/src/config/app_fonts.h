@@ -37,9 +37,15 @@ public:
     // in each, at the sizes the consoles use most and at those in `uses`
     // (a list from `recordedUses`), so that the first page built afterwards
     // finds its fonts open, its shaping set up and its common glyphs drawn.
-    // For an idle moment (the splash's wait): it takes some milliseconds
-    // once, and nothing when called again.
+    // For an idle moment (the splash's wait): a few fonts a turn of the
+    // event loop (kWarmUpFontsPerTurn; each about a millisecond, all of
+    // them together were more than a frame), the first ones in the call;
+    // nothing when called again.
     static void warmUp(const QString& uses = {});
+    static constexpr int kWarmUpFontsPerTurn = 4;
+    // The fonts the warm-up has opened so far, and those it has still to open.
+    static int warmedUpFonts();
+    static int warmUpFontsLeft();
 
     // The fonts a start asks for: from the start until `stopRecording`, the
     // text styles note each font they make (pixel size and weight). The

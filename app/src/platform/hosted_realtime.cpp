@@ -4,11 +4,11 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "platform/web_channel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
-#include <QWebSocket>
 
 namespace platform {
 
@@ -216,19 +216,19 @@ QString RealtimeConnection::nextRef() { return QString::number(++m_ref); }
 
 void RealtimeConnection::openSocket() {
     if (m_socket || m_channels.isEmpty()) return;
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto* socket = WebChannel::make(this);
     m_socket = socket;
     m_open = false;
-    connect(socket, &QWebSocket::connected, this, [this, socket] {
+    connect(socket, &WebChannel::connected, this, [this, socket] {
         if (socket == m_socket) onConnected();
     });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+    connect(socket, &WebChannel::textMessageReceived, this, [this, socket](const QString& text) {
         if (socket == m_socket) onText(text);
     });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+    connect(socket, &WebChannel::disconnected, this, [this, socket] {
         if (socket == m_socket) onLost(QStringLiteral("closed"));
     });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
+    connect(socket, &WebChannel::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
         if (socket == m_socket) onLost(socket->errorString());
     });
     socket->open(m_url);
@@ -248,7 +248,7 @@ void RealtimeConnection::onLost(const QString& why) {
     m_open = false;
     m_heartbeatTimer->stop();
     m_pendingHeartbeat.clear();
-    if (QWebSocket* socket = m_socket) {
+    if (WebChannel* socket = m_socket) {
         m_socket = nullptr;
         disconnect(socket, nullptr, this, nullptr);
         if (socket->state() != QAbstractSocket::UnconnectedState) socket->abort();
@@ -320,7 +320,7 @@ void RealtimeConnection::leave(quint64 id) {
     m_attempts = 0;
     m_heartbeatTimer->stop();
     m_open = false;
-    if (QWebSocket* socket = m_socket) {
+    if (WebChannel* socket = m_socket) {
         m_socket = nullptr;
         disconnect(socket, nullptr, this, nullptr);
         socket->close();
@@ -341,7 +341,7 @@ void RealtimeConnection::heartbeat() {
 
 bool RealtimeConnection::send(const QString& topic, const QString& event, const QJsonObject& payload, const QString& ref,
                               const QString& joinRef) {
-    QWebSocket* socket = m_socket;
+    WebChannel* socket = m_socket;
     if (!socket || !m_open) return false;
     QJsonObject frame{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
                       {QStringLiteral("ref"), ref}};

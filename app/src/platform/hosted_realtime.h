@@ -48,14 +48,14 @@
 #include <functional>
 #include <memory>
 
-class QWebSocket;
-
 namespace core {
 class Clock;
 class ClockTimer;
 }  // namespace core
 
 namespace platform {
+
+class WebChannel;
 
 class RealtimeConnection final : public QObject {
     Q_OBJECT
@@ -122,7 +122,7 @@ private:
     QUrl m_url;
     core::Clock* m_clock;
     QString m_accessToken;
-    QPointer<QWebSocket> m_socket;
+    QPointer<WebChannel> m_socket;
     bool m_open = false;
     core::ClockTimer* m_heartbeatTimer = nullptr;
     core::ClockTimer* m_reconnectTimer = nullptr;

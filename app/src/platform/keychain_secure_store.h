@@ -10,10 +10,16 @@
 // serves every store of the process (the keychain library queues its jobs
 // on the thread it first ran on); it runs one job at a time, in the order
 // they were asked for, and ends with the application.
+//
+// QtKeychain lives in the keychain module (platform/keychain_secure_store_qt,
+// core/modules), loaded at the store's first operation, so the first window
+// neither loads nor relocates it. Without the module every operation
+// throws SecureStoreError.
 
 #include "platform/secure_store.h"
 
 #include <QString>
+#include <memory>
 
 namespace platform {
 
@@ -21,6 +27,7 @@ class KeychainSecureStore : public SecureStore {
 public:
     // service: the name the entries are filed under in the keychain.
     explicit KeychainSecureStore(const QString& service = QStringLiteral("Movara"));
+    ~KeychainSecureStore() override;
 
     QCoro::Task<std::optional<QString>> read(const QString& key) override;
     QCoro::Task<void> write(const QString& key, const QString& value) override;
@@ -28,13 +35,12 @@ public:
 
     QString service() const { return m_service; }
 
-    struct Outcome;
-    enum class Operation { read, write, remove };
-
 private:
-    QCoro::Task<Outcome> runOnKeychainThread(Operation operation, QString key, QString value);
+    // The module's store (made at the first operation); throws SecureStoreError without the module.
+    SecureStore& keychain();
 
     QString m_service;
+    std::unique_ptr<SecureStore> m_keychain;
 };
 
 }  // namespace platform

@@ -4,13 +4,13 @@
 #include "core/clock.h"
 #include "core/http_types.h"
 #include "core/log.h"
+#include "platform/web_channel.h"
 #include "services/storage_service.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QWebSocket>
 
 // --- FrameNotifier ---------------------------------------------------------------
 
@@ -114,6 +114,10 @@ QCoro::Task<void> WebSocketService::connect() {
     m_connecting = true;
     m_stopped = false;
     const QPointer<WebSocketService> self(this);
+    // The first channel's TLS set-up runs on a worker thread, not in the
+    // UI thread's turn that signs in.
+    co_await platform::WebChannel::prepare();
+    if (!self) co_return;
     std::optional<QString> token;
     try {
         do {
@@ -149,21 +153,21 @@ void WebSocketService::openChannel(const QString& token) {
         m_failureLogged = true;
         return;
     }
-    auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto* channel = platform::WebChannel::make(this);
     m_channel = channel;
     m_channelToken = token;
     m_channelWasOpen = false;
     m_openedAt = nowUs();
     m_lastFrameAt = m_openedAt;
-    QObject::connect(channel, &QWebSocket::textMessageReceived, this,
+    QObject::connect(channel, &platform::WebChannel::textMessageReceived, this,
                      [this, channel](const QString& text) { onText(channel, text); });
-    QObject::connect(channel, &QWebSocket::binaryMessageReceived, this,
+    QObject::connect(channel, &platform::WebChannel::binaryMessageReceived, this,
                      [this, channel](const QByteArray&) { onBinary(channel); });
-    QObject::connect(channel, &QWebSocket::disconnected, this,
+    QObject::connect(channel, &platform::WebChannel::disconnected, this,
                      [this, channel] { channelLost(channel, QStringLiteral("closed")); });
-    QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+    QObject::connect(channel, &platform::WebChannel::errorOccurred, this,
                      [this, channel](QAbstractSocket::SocketError) { channelLost(channel, channel->errorString()); });
-    QObject::connect(channel, &QWebSocket::connected, this, [this, channel, address] {
+    QObject::connect(channel, &platform::WebChannel::connected, this, [this, channel, address] {
         if (channel != m_channel) return;
         m_failureLogged = false;
         m_channelWasOpen = true;
@@ -174,7 +178,7 @@ void WebSocketService::openChannel(const QString& token) {
     channel->open(QUrl(address, QUrl::TolerantMode));
 }
 
-void WebSocketService::onText(QWebSocket* channel, const QString& text) {
+void WebSocketService::onText(platform::WebChannel* channel, const QString& text) {
     if (channel != m_channel) return;
     m_lastFrameAt = nowUs();
     QJsonParseError error{};
@@ -189,7 +193,7 @@ void WebSocketService::onText(QWebSocket* channel, const QString& text) {
     if (type == QLatin1String("client_denied")) denialNotifier().publish(frame);
 }
 
-void WebSocketService::onBinary(QWebSocket* channel) {
+void WebSocketService::onBinary(platform::WebChannel* channel) {
     if (channel != m_channel) return;
     m_lastFrameAt = nowUs();  // life on the channel, but not a frame of ours
 }
@@ -201,7 +205,7 @@ void WebSocketService::publish(const QJsonObject& frame) {
     if (typed != typedStreams().constEnd()) Q_EMIT(this->*typed.value())(frame);
 }
 
-void WebSocketService::channelLost(QWebSocket* channel, const QString& why) {
+void WebSocketService::channelLost(platform::WebChannel* channel, const QString& why) {
     if (channel != m_channel) return;
     const bool wasOpen = m_channelWasOpen;
     dropChannel();
@@ -217,7 +221,7 @@ void WebSocketService::channelLost(QWebSocket* channel, const QString& why) {
 
 void WebSocketService::dropChannel() {
     m_pingTimer->stop();
-    QWebSocket* channel = m_channel;
+    platform::WebChannel* channel = m_channel;
     m_channel = nullptr;
     m_channelToken.clear();
     if (!channel) return;
@@ -261,7 +265,7 @@ void WebSocketService::ensureToken(const QString& token) {
 }
 
 void WebSocketService::send(const QJsonObject& frame) {
-    QWebSocket* channel = m_channel;
+    platform::WebChannel* channel = m_channel;
     if (!channel) return;
     switch (channel->state()) {
     case QAbstractSocket::ConnectedState:

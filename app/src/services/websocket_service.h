@@ -29,13 +29,15 @@
 
 #include <qcoro/qcorotask.h>
 
-class QWebSocket;
 class StorageService;
 
 namespace core {
 class Clock;
 class ClockTimer;
 }  // namespace core
+namespace platform {
+class WebChannel;
+}  // namespace platform
 
 // The latest frame of one kind (desk check-ins and refusals). Publishing sets
 // nothing, then the frame, so listeners hear every frame, two equal ones in a
@@ -138,10 +140,10 @@ Q_SIGNALS:
 private:
     void connectInBackground();
     void openChannel(const QString& token);
-    void onText(QWebSocket* channel, const QString& text);
-    void onBinary(QWebSocket* channel);
+    void onText(platform::WebChannel* channel, const QString& text);
+    void onBinary(platform::WebChannel* channel);
     // The channel ended, failed or could not be written.
-    void channelLost(QWebSocket* channel, const QString& why);
+    void channelLost(platform::WebChannel* channel, const QString& why);
     void dropChannel();
     void scheduleReconnect();
     void onPingTick();
@@ -150,7 +152,7 @@ private:
 
     StorageService& m_storage;
     QPointer<core::Clock> m_clock;
-    QPointer<QWebSocket> m_channel;
+    QPointer<platform::WebChannel> m_channel;
     core::ClockTimer* m_pingTimer = nullptr;
     core::ClockTimer* m_reconnectTimer = nullptr;
     bool m_stopped = false;

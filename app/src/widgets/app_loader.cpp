@@ -3,30 +3,22 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
+#include "utils/lottie_animation.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 
 #include <QFile>
 #include <QPainter>
-#include <rlottie.h>
 
 namespace {
 
-std::unique_ptr<rlottie::Animation> loadLottie(const QString& asset) {
+std::unique_ptr<LottieAnimation> loadLottie(const QString& asset) {
     QFile file(asset);
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray data = file.readAll();
-    if (data.trimmed().isEmpty()) return nullptr;
-    // No cache key: a broken file must not be remembered as good elsewhere.
-    auto animation = rlottie::Animation::loadFromData(data.toStdString(), std::string(), std::string(), false);
-    if (!animation || animation->totalFrame() == 0 || animation->frameRate() <= 0.0) return nullptr;
-    size_t w = 0, h = 0;
-    animation->size(w, h);
-    if (w == 0 || h == 0) return nullptr;
-    return animation;
+    return LottieAnimation::fromData(file.readAll());
 }
 
-int loopPeriodMs(const rlottie::Animation* animation) {
+int loopPeriodMs(const LottieAnimation* animation) {
     if (!animation) return 900;
     return std::max(1, int(animation->duration() * 1000.0));
 }
@@ -50,7 +42,7 @@ AppLoader::~AppLoader() = default;
 
 QColor AppLoader::ink() { return QColor::fromRgba(ClientColors::isLight() ? 0xFF141414 : 0xFFF5F5F5); }
 
-int AppLoader::frameCount() const { return m_animation ? int(m_animation->totalFrame()) : 0; }
+int AppLoader::frameCount() const { return m_animation ? m_animation->frameCount() : 0; }
 
 QSize AppLoader::sizeHint() const { return {px(m_size), px(m_size)}; }
 
@@ -71,9 +63,7 @@ QImage AppLoader::renderFrame(int frame) const {
     const int side = std::max(1, px(m_size));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), size_t(side), size_t(side),
-                             size_t(image.bytesPerLine()));
-    m_animation->renderSync(size_t(std::clamp(frame, 0, frameCount() - 1)), surface, true);
+    m_animation->render(frame, image);
     // Ink over every pixel the animation covers, keeping its coverage.
     QPainter p(&image);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -7,10 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace rlottie {
-class Animation;
-}
 class AppLoop;
+class LottieAnimation;
 
 class AppLoader : public QWidget {
     Q_OBJECT
@@ -41,7 +39,7 @@ protected:
 private:
     void onPhase(double phase);
 
-    std::unique_ptr<rlottie::Animation> m_animation;
+    std::unique_ptr<LottieAnimation> m_animation;
     AppLoop* m_loop;
     double m_size;
     int m_frame = 0;

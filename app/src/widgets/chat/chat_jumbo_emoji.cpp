@@ -4,13 +4,13 @@
 #include "services/animated_emoji_files.h"
 #include "utils/emoji_image_cache.h"
 #include "utils/jumbo_emoji.h"
+#include "utils/lottie_animation.h"
 #include "widgets/app_anim.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
-#include <rlottie.h>
 
 AnimatedJumboEmoji::AnimatedJumboEmoji(const QString& emoji, double size, QWidget* parent)
     : QWidget(parent), m_emoji(emoji), m_size(size) {
@@ -37,7 +37,7 @@ AnimatedJumboEmoji::~AnimatedJumboEmoji() = default;
 
 QSize AnimatedJumboEmoji::sizeHint() const { return {px(m_size + 8), px(m_size + 8)}; }
 
-int AnimatedJumboEmoji::frameCount() const { return m_animation ? int(m_animation->totalFrame()) : 0; }
+int AnimatedJumboEmoji::frameCount() const { return m_animation ? m_animation->frameCount() : 0; }
 
 QCoro::Task<void> AnimatedJumboEmoji::load(QPointer<AnimatedJumboEmoji> self, QString full, QString bare) {
     const std::optional<QByteArray> first = co_await AnimatedEmojiFiles::instance().fetch(full);
@@ -52,12 +52,8 @@ QCoro::Task<void> AnimatedJumboEmoji::load(QPointer<AnimatedJumboEmoji> self, QS
 }
 
 bool AnimatedJumboEmoji::tryAnimation(const QString& path, const QByteArray& bytes) {
-    // No cache key: a broken file must not be remembered as good elsewhere.
-    auto animation = rlottie::Animation::loadFromData(bytes.toStdString(), std::string(), std::string(), false);
-    if (!animation || animation->totalFrame() == 0 || animation->frameRate() <= 0.0) return false;
-    size_t w = 0, h = 0;
-    animation->size(w, h);
-    if (w == 0 || h == 0) return false;
+    auto animation = LottieAnimation::fromData(bytes);
+    if (!animation) return false;
     m_animation = std::move(animation);
     m_path = path;
     setShown(Shown::animation);
@@ -97,9 +93,7 @@ void AnimatedJumboEmoji::showFrame(int frame) {
         m_image.setDevicePixelRatio(dpr);
     }
     m_image.fill(Qt::transparent);
-    rlottie::Surface surface(reinterpret_cast<uint32_t*>(m_image.bits()), size_t(side), size_t(side),
-                             size_t(m_image.bytesPerLine()));
-    m_animation->renderSync(size_t(m_frame), surface, true);
+    m_animation->render(m_frame, m_image);
     update();
 }
 

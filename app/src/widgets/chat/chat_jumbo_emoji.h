@@ -12,9 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace rlottie {
-class Animation;
-}
+class LottieAnimation;
 class QVariantAnimation;
 
 class AnimatedJumboEmoji : public QWidget {
@@ -53,7 +51,7 @@ private:
     double m_size;
     Shown m_shown = Shown::loading;
     QString m_path;
-    std::unique_ptr<rlottie::Animation> m_animation;
+    std::unique_ptr<LottieAnimation> m_animation;
     QImage m_image;
     int m_frame = 0;
     QPointer<QVariantAnimation> m_player;
