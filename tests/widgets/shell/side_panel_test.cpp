@@ -327,6 +327,23 @@ TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
     EXPECT_EQ(panel->current(), SidePanel::amici);
 }
 
+// A strip made while counts are known (a client with unread messages)
+// builds its tabs once, not once more for each count it reads.
+TEST_F(SidePanelTest, AStripMadeWithCountsKnownBuildsItsTabsOnce) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    SidePanelHostView* panel = open(SidePanel::veyla);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->switcher()->tabs().size() == 4 && panel->switcher()->tabs()[1].count > 0; }));
+
+    SidePanelSwitcher strip(SidePanel::veyla, c());
+    int built = 0;
+    for (QWidget* w : strip.findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("sidePanelTab_"))) ++built;
+    EXPECT_EQ(strip.tabs().size(), 4);
+    EXPECT_GT(strip.tabs()[1].count, 0) << "the messages' count is read at once";
+    EXPECT_EQ(built, strip.tabs().size()) << "tabs built and dropped while the strip was made";
+}
+
 // A tab says what it opens: its name whole under its icon, inside the tab,
 // and the dot of a count on the icon's corner; at the panel's narrowest too.
 void expectTabFaceReads(const SidePanelSwitcher::Tab& tab, const QSizeF& size) {

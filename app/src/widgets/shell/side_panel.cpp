@@ -505,7 +505,9 @@ SidePanelSwitcher::SidePanelSwitcher(SidePanel shown, core::ProviderContainer& c
         m_requests = n;
         rebuild();
     });
-    if (m_tabWidgets.isEmpty()) rebuild();
+    // The role and the counts known now are all read: the tabs are built once.
+    m_constructing = false;
+    rebuild();
 }
 
 void SidePanelSwitcher::setShown(SidePanel shown) {
@@ -517,6 +519,7 @@ void SidePanelSwitcher::setShown(SidePanel shown) {
 QList<QWidget*> SidePanelSwitcher::tabWidgets() const { return m_tabWidgets; }
 
 void SidePanelSwitcher::rebuild() {
+    if (m_constructing) return;
     m_tabs = tabsForRole(m_role, m_notifications, m_messages, m_requests);
     auto* row = static_cast<QHBoxLayout*>(layout());
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());

@@ -118,6 +118,7 @@ private:
     int m_notifications = 0;
     int m_messages = 0;
     int m_requests = 0;
+    bool m_constructing = true;  // the watches made in the constructor build no tabs yet
     QList<QWidget*> m_tabWidgets;
     QWidget* m_row;
 };
