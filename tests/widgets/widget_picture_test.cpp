@@ -123,3 +123,48 @@ TEST(WidgetPicture, NoWidgetOrNoSizeIsANullPicture) {
     empty.resize(0, 0);
     EXPECT_TRUE(ui::widgetPicture(&empty).isNull());
 }
+
+// What a layer lies on: the window's children under it, in their places,
+// within the rectangle asked for; neither the layer nor what lies above it;
+// a hidden page's resize stays waiting.
+TEST(WidgetPicture, WhatLiesBelowALayerIsTheChildrenUnderItInTheirPlaces) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* page = new CountingPage(&window);
+    page->setGeometry(0, 0, 400, 300);
+    page->hide();
+    auto* card = new FilledCard(&window);  // green, at 50,50 120x80
+    card->setGeometry(50, 50, 120, 80);
+    auto* layer = new QWidget(&window);
+    layer->setGeometry(window.rect());
+    layer->setAutoFillBackground(true);
+    QPalette red = layer->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    layer->setPalette(red);
+    auto* above = new QWidget(&window);  // red, over the card
+    above->setGeometry(100, 60, 40, 40);
+    above->setAutoFillBackground(true);
+    above->setPalette(red);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    page->resize(250, 300);
+    const int before = page->resizes;
+
+    const QRect part(40, 40, 200, 100);
+    const QPixmap picture = ui::pictureBelow(layer, part);
+
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), part.size());
+    const QImage image = picture.toImage();
+    const double r = picture.devicePixelRatio();
+    auto at = [&](int x, int y) { return image.pixelColor(int((x - part.x()) * r), int((y - part.y()) * r)); };
+    EXPECT_EQ(at(60, 60), QColor(0x12, 0x80, 0x40)) << "the card under the layer, in its place";
+    EXPECT_EQ(at(120, 80), QColor(0x12, 0x80, 0x40)) << "what lies above the layer is not drawn";
+    EXPECT_NE(at(200, 120), QColor(Qt::red)) << "the layer itself is not drawn";
+    EXPECT_NE(at(200, 120), QColor(0x12, 0x80, 0x40)) << "the card ends where it ends";
+    EXPECT_EQ(page->resizes, before) << "the hidden page was laid out while the picture was drawn";
+    EXPECT_TRUE(page->testAttribute(Qt::WA_PendingResizeEvent));
+
+    EXPECT_TRUE(ui::pictureBelow(nullptr, part).isNull());
+    EXPECT_TRUE(ui::pictureBelow(layer, QRect(500, 500, 10, 10)).isNull()) << "outside the parent";
+}

@@ -4,6 +4,7 @@
 #include "widgets/widget_picture.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -91,6 +92,38 @@ QPixmap widgetPicture(QWidget* widget) {
         picture = widget->grab();
     }
     if (shown) widget->setAttribute(Qt::WA_WState_Visible, true);
+    return picture;
+}
+
+QPixmap pictureBelow(QWidget* layer, const QRect& rect) {
+    QWidget* parent = layer ? layer->parentWidget() : nullptr;
+    const QRect part = parent ? rect.intersected(parent->rect()) : QRect();
+    if (part.isEmpty()) return QPixmap();
+    const double ratio = parent->devicePixelRatioF();
+    QPixmap picture(part.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    const QObjectList siblings = parent->children();
+    QList<QWidget*> below;
+    for (QObject* o : siblings) {
+        if (o == layer) break;
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child && !child->isWindow() && !child->isHidden() && child->geometry().intersects(part)) {
+            sendWaitingGeometryInShownPart(child);
+            below.append(child);
+        }
+    }
+    {
+        const HeldGeometry held(parent->window());
+        QPainter painter(&picture);
+        // The parent's own background, then each child in its place, bottom first.
+        parent->render(&painter, QPoint(), QRegion(part), QWidget::DrawWindowBackground);
+        for (QWidget* child : std::as_const(below)) {
+            const QRect inChild = part.translated(-child->pos()).intersected(child->rect());
+            child->render(&painter, child->pos() + inChild.topLeft() - part.topLeft(), QRegion(inChild),
+                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    }
     return picture;
 }
 

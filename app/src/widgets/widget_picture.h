@@ -9,6 +9,7 @@
 // through a graphics effect is drawn by Qt on its own, the same way).
 
 #include <QPixmap>
+#include <QRect>
 
 class QWidget;
 
@@ -18,5 +19,14 @@ namespace ui {
 // no widget or an empty size). Moves and resizes waiting elsewhere in the
 // window stay waiting.
 QPixmap widgetPicture(QWidget* widget);
+
+// What `layer`'s parent shows in `rect` (the parent's coordinates) under
+// `layer`: the parent's own background and its children stacked below
+// `layer`, drawn once (a layer that dims the page during an entrance shows
+// this picture instead of having the page drawn again on every frame).
+// `layer` itself and whatever lies above it are not drawn; moves and resizes
+// waiting elsewhere in the window stay waiting. A null picture without a
+// parent or for an empty rectangle.
+QPixmap pictureBelow(QWidget* layer, const QRect& rect);
 
 }  // namespace ui

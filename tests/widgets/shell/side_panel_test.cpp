@@ -7,8 +7,10 @@
 #include "config/desktop_layout.h"
 #include "core/prefs.h"
 #include "core/router.h"
+#include "support/animation_time.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
 #include "widgets/overlay_host.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <variant>
@@ -28,6 +31,36 @@ namespace {
 QCoro::Task<bool> ended(QCoro::Task<void> t) {
     co_await std::move(t);
     co_return true;
+}
+
+// A page in two colours (left of x = 620 and from it) that counts its paints.
+class PaintCountingPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    static constexpr int kSplit = 620;
+    static QColor left() { return QColor(200, 120, 40); }
+    static QColor right() { return QColor(40, 160, 220); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        p.fillRect(QRect(0, 0, kSplit, height()), left());
+        p.fillRect(QRect(kSplit, 0, width() - kSplit, height()), right());
+    }
+};
+
+// `seen` is `page` under a black dim: every channel scaled by one factor,
+// between the full dim (54 %) and none.
+void expectDimmed(const QColor& seen, const QColor& page) {
+    const double r = seen.red() / double(page.red());
+    const double g = seen.green() / double(page.green());
+    const double b = seen.blue() / double(page.blue());
+    EXPECT_NEAR(r, g, 0.03) << seen.name().toStdString();
+    EXPECT_NEAR(r, b, 0.03) << seen.name().toStdString();
+    EXPECT_GE(r, 0.44);
+    EXPECT_LT(r, 0.99) << "the page is dimmed";
 }
 
 class SidePanelTest : public testsupport::SessionTest {
@@ -294,6 +327,23 @@ TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
     EXPECT_EQ(panel->current(), SidePanel::amici);
 }
 
+// A strip made while counts are known (a client with unread messages)
+// builds its tabs once, not once more for each count it reads.
+TEST_F(SidePanelTest, AStripMadeWithCountsKnownBuildsItsTabsOnce) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    SidePanelHostView* panel = open(SidePanel::veyla);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->switcher()->tabs().size() == 4 && panel->switcher()->tabs()[1].count > 0; }));
+
+    SidePanelSwitcher strip(SidePanel::veyla, c());
+    int built = 0;
+    for (QWidget* w : strip.findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("sidePanelTab_"))) ++built;
+    EXPECT_EQ(strip.tabs().size(), 4);
+    EXPECT_GT(strip.tabs()[1].count, 0) << "the messages' count is read at once";
+    EXPECT_EQ(built, strip.tabs().size()) << "tabs built and dropped while the strip was made";
+}
+
 // A tab says what it opens: its name whole under its icon, inside the tab,
 // and the dot of a count on the icon's corner; at the panel's narrowest too.
 void expectTabFaceReads(const SidePanelSwitcher::Tab& tab, const QSizeF& size) {
@@ -340,4 +390,56 @@ TEST_F(SidePanelTest, ATrainersStripShowsTheRequestsTabWithADotWhileRequestsWait
     EXPECT_EQ(strip->tabs()[2].kind, SidePanel::richieste);
     ASSERT_TRUE(testsupport::waitUntil([&] { return strip->tabs()[2].count > 0; }))
         << "the demo trainer has requests waiting";
+}
+
+// The slide in and out: the page under the dim is drawn once, as the
+// backdrop's picture, not again on each frame, and it looks as under the
+// live dim; at the end the page is drawn live again and the backdrop goes.
+TEST_F(SidePanelTest, WhileThePanelSlidesThePageUnderTheDimIsNotDrawnAgain) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    auto* page = new PaintCountingPage(window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    ASSERT_TRUE(time.advance(16));
+    ASSERT_GT(page->paints, 0);
+
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(panel->isSliding());
+    const int opened = page->paints;
+    for (int frame = 0; frame < 14; ++frame) ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(panel->isSliding()) << "the slide takes " << SidePanelHostView::kOpenMs << " ms";
+    EXPECT_EQ(page->paints, opened) << "a frame of the slide drew the page under the dim again";
+    QWidget* backdrop = panel->slideBackdrop();
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->parentWidget(), window.get());
+    EXPECT_EQ(backdrop->geometry(), QRect(240, 0, 760, 700)) << "it covers the part of the window the panel's view lies on";
+    {
+        // What shows right of the sliding panel is the page's right part, dimmed.
+        const QImage seen = window->grab().toImage();
+        expectDimmed(seen.pixelColor(980, 650), PaintCountingPage::right());
+    }
+    for (int frame = 0; frame < 6; ++frame) ASSERT_TRUE(time.advance(16));
+    ASSERT_FALSE(panel->isSliding());
+    EXPECT_FALSE(panel->slideBackdrop());
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("sidePanelBackdrop")));
+    EXPECT_GT(page->paints, opened) << "open, the page is drawn live under the dim";
+    expectDimmed(window->grab().toImage().pixelColor(980, 650), PaintCountingPage::right());
+
+    panel->close();
+    ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(panel->isSliding());
+    const int closing = page->paints;
+    for (int frame = 0; frame < 14; ++frame) ASSERT_TRUE(time.advance(16));
+    EXPECT_EQ(page->paints, closing) << "a frame of the slide out drew the page under the dim again";
+    EXPECT_TRUE(panel->slideBackdrop());
+    for (int frame = 0; frame < 6; ++frame) ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return firstDone.done; }));
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("sidePanelBackdrop")));
+    ASSERT_TRUE(time.advance(16));
+    EXPECT_EQ(window->grab().toImage().pixelColor(980, 650), PaintCountingPage::right()) << "closed, nothing dims the page";
+    AppAnim::setEnabled(false);
 }

@@ -30,6 +30,7 @@
 #include "widgets/page_focus.h"
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/shell/surface_views.h"
+#include "widgets/widget_picture.h"
 #include "config/window_metrics.h"
 
 #include <QApplication>
@@ -79,6 +80,44 @@ const bool panelLookupInstalled = [] {
     return true;
 }();
 
+// The dim over the page at `opacity` (0..1 of the full dim) and the panel's
+// elevation: a soft shade along its right edge at x = panelRight.
+void paintPanelDim(QPainter& p, const QRect& box, double opacity, double panelRight) {
+    p.fillRect(box, QColor::fromRgbF(0, 0, 0, float(0.54 * opacity)));
+    const double shade = pxF(16);
+    QLinearGradient g(panelRight, 0, panelRight + shade, 0);
+    g.setColorAt(0, QColor::fromRgbF(0, 0, 0, float(0.35 * opacity)));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(QRectF(panelRight, box.top(), shade, box.height()), g);
+}
+
+// While the panel slides in or out: the page under it drawn once, as one
+// picture, with the dim over it. It lies in the window under the window's
+// overlay and hides what is below it (it is opaque), so a frame of the slide
+// draws this picture and the panel, never the page again.
+class PanelBackdrop : public QWidget {
+public:
+    PanelBackdrop(QWidget* area, QPixmap under, const QRect& box) : QWidget(area), m_under(std::move(under)) {
+        setObjectName(QStringLiteral("sidePanelBackdrop"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(box);
+    }
+    double opacity = 0.0;
+    double panelRight = 0.0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_under);
+        paintPanelDim(p, rect(), opacity, panelRight);
+    }
+
+private:
+    QPixmap m_under;
+};
+
 // The scrim over the page: dims, carries the panel's shadow, and closes on a tap.
 class PanelScrim : public QWidget {
 public:
@@ -89,16 +128,14 @@ public:
     double opacity = 0.0;     // 0..1 of the full dim
     double panelRight = 0.0;  // px
 
+    // While the panel slides, the backdrop under the window's overlay draws the dim.
+    bool dimDrawnBelow = false;
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (dimDrawnBelow) return;
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.54 * opacity)));
-        // The panel's elevation: a soft shade along its right edge.
-        const double shade = pxF(16);
-        QLinearGradient g(panelRight, 0, panelRight + shade, 0);
-        g.setColorAt(0, QColor::fromRgbF(0, 0, 0, float(0.35 * opacity)));
-        g.setColorAt(1, QColor(0, 0, 0, 0));
-        p.fillRect(QRectF(panelRight, 0, shade, height()), g);
+        paintPanelDim(p, rect(), opacity, panelRight);
     }
     void mousePressEvent(QMouseEvent* e) override {
         e->accept();
@@ -468,7 +505,9 @@ SidePanelSwitcher::SidePanelSwitcher(SidePanel shown, core::ProviderContainer& c
         m_requests = n;
         rebuild();
     });
-    if (m_tabWidgets.isEmpty()) rebuild();
+    // The role and the counts known now are all read: the tabs are built once.
+    m_constructing = false;
+    rebuild();
 }
 
 void SidePanelSwitcher::setShown(SidePanel shown) {
@@ -480,6 +519,7 @@ void SidePanelSwitcher::setShown(SidePanel shown) {
 QList<QWidget*> SidePanelSwitcher::tabWidgets() const { return m_tabWidgets; }
 
 void SidePanelSwitcher::rebuild() {
+    if (m_constructing) return;
     m_tabs = tabsForRole(m_role, m_notifications, m_messages, m_requests);
     auto* row = static_cast<QHBoxLayout*>(layout());
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
@@ -579,10 +619,11 @@ SidePanelHostView::SidePanelHostView(core::ProviderContainer& container, SidePan
     });
 
     showContent(false, true);
-    AppAnim::run(this, kOpenMs, [this](double t) { setOpenProgress(t); }, QEasingCurve::Linear);
+    slide(AppAnim::run(this, kOpenMs, [this](double t) { setOpenProgress(t); }, QEasingCurve::Linear));
 }
 
 SidePanelHostView::~SidePanelHostView() {
+    delete m_backdrop.data();
     if (globalSlot() == this) globalSlot() = nullptr;
     m_closeState->slot.complete(std::nullopt);
 }
@@ -672,16 +713,68 @@ void SidePanelHostView::close() {
         return;
     }
     connect(a, &QVariantAnimation::finished, this, finish);
+    slide(a);
+}
+
+void SidePanelHostView::slide(QVariantAnimation* motion) {
+    dropBackdrop();
+    m_slide = motion;
+    if (!motion) return;
+    // At the slide's end the page under the dim is drawn live again.
+    connect(motion, &QVariantAnimation::finished, this, [this, motion] {
+        if (m_slide == motion) dropBackdrop();
+    });
+}
+
+bool SidePanelHostView::isSliding() const { return m_slide && m_slide->state() == QAbstractAnimation::Running; }
+
+void SidePanelHostView::dropBackdrop() {
+    static_cast<PanelScrim*>(m_scrim)->dimDrawnBelow = false;
+    if (!m_backdrop) return;
+    delete m_backdrop.data();
+    m_scrim->update();
+}
+
+void SidePanelHostView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    dropBackdrop();
+}
+
+// The backdrop of a slide: the picture of what the window shows under its
+// overlay where the panel's view lies, taken once at the slide's first step
+// (the panel's first frame, in the turn that built it, draws the page live)
+// and again when the view moves or changes its size.
+void SidePanelHostView::placeBackdrop() {
+    if (!isSliding() || !isVisible()) return;
+    auto* host = qobject_cast<OverlayHost*>(parentWidget());
+    QWidget* area = host ? host->area() : nullptr;
+    if (!area || host->parentWidget() != area || size().isEmpty()) return;
+    const QRect box(host->mapTo(area, geometry().topLeft()), size());
+    if (!m_backdrop || m_backdrop->geometry() != box) {
+        delete m_backdrop.data();
+        auto* backdrop = new PanelBackdrop(area, ui::pictureBelow(host, box), box);
+        backdrop->stackUnder(host);
+        backdrop->show();
+        m_backdrop = backdrop;
+    }
+    auto* backdrop = static_cast<PanelBackdrop*>(m_backdrop.data());
+    auto* scrim = static_cast<PanelScrim*>(m_scrim);
+    scrim->dimDrawnBelow = true;
+    backdrop->opacity = scrim->opacity;
+    backdrop->panelRight = scrim->panelRight;
+    backdrop->update();
 }
 
 void SidePanelHostView::setOpenProgress(double t) {
     m_open = std::clamp(t, 0.0, 1.0);
     layoutParts();
+    if (isSliding()) placeBackdrop();
 }
 
 void SidePanelHostView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutParts();
+    if (m_backdrop) placeBackdrop();
 }
 
 void SidePanelHostView::layoutParts() {

@@ -15,6 +15,7 @@
 // every body gets "docked" = true.
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QFont>
 #include <QRectF>
@@ -29,6 +30,7 @@ class Navigator;
 class ProviderContainer;
 }
 class ElidedLabel;
+class QVariantAnimation;
 class SidePanelHostView;
 
 enum class SidePanel { notifiche, messaggi, richieste, amici, sfide, veyla, chat };
@@ -116,6 +118,7 @@ private:
     int m_notifications = 0;
     int m_messages = 0;
     int m_requests = 0;
+    bool m_constructing = true;  // the watches made in the constructor build no tabs yet
     QList<QWidget*> m_tabWidgets;
     QWidget* m_row;
 };
@@ -177,14 +180,25 @@ public:
 
     std::function<void()> onClosed;  // called once, after the panel is removed
 
+    // True while the panel slides in or out.
+    bool isSliding() const;
+    // While it slides: the layer under the window's overlay that shows the
+    // page under the panel as one picture with the dim over it (the page is
+    // not drawn again on the slide's frames); none otherwise.
+    QWidget* slideBackdrop() const { return m_backdrop.data(); }
+
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void hideEvent(QHideEvent*) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void showContent(bool animate, bool forward);
     void layoutParts();
     void setOpenProgress(double t);
+    void slide(QVariantAnimation* motion);
+    void placeBackdrop();
+    void dropBackdrop();
 
     core::ProviderContainer& m_container;
     SidePanel m_current;
@@ -202,5 +216,7 @@ private:
     QWidget* m_body = nullptr;
     ElidedLabel* m_title;
     SidePanelSwitcher* m_switcher;
+    QPointer<QVariantAnimation> m_slide;
+    QPointer<QWidget> m_backdrop;
     std::shared_ptr<struct SidePanelCloseState> m_closeState;
 };
