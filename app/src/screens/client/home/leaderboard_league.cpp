@@ -23,6 +23,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace league {
 
@@ -104,19 +105,14 @@ Challenge challengeOf(const QJsonObject& c) {
 
 namespace {
 
-// The glow pictures, shared by every badge: a tier's colour, size and icon at
-// one radius (a quarter of a device pixel apart) and pixel ratio.
-struct GlowKey {
-    QRgb color;
-    int size;
-    int icon;
-    int border;
-    int quarterRadius;
-    int dpr100;
-    bool operator==(const GlowKey&) const = default;
-};
-size_t qHash(const GlowKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.color, k.size, k.icon, k.border, k.quarterRadius, k.dpr100);
+// The glow pictures, shared by every badge: a tier's colour, size, icon and
+// border at one radius (a quarter of a device pixel apart) and pixel ratio.
+using GlowKey = std::pair<quint64, quint64>;
+GlowKey glowKeyOf(QRgb color, int size, int icon, int border, int quarterRadius, int dpr100) {
+    const quint64 look = (quint64(color) << 32) | (quint64(quint16(size)) << 16) | quint64(quint16(icon));
+    const quint64 place = (quint64(quint16(border)) << 40) | (quint64(quint32(quarterRadius) & 0xFFFFF) << 20) |
+                          quint64(quint32(dpr100) & 0xFFFFF);
+    return {look, place};
 }
 constexpr int kGlowPicturesKept = 64;
 QHash<GlowKey, QPixmap>& glowPictures() {
@@ -239,7 +235,8 @@ void TierBadge::paintGlow(QPainter& p) const {
     if (!m_current || !m_color.isValid()) return;
     const double dpr = devicePixelRatioF();
     const double radius = glowDeviceRadius();
-    const GlowKey key{m_color.rgba(), width(), m_icon, qRound(pxF(AppBorder::width()) * 100), qRound(radius * 4), qRound(dpr * 100)};
+    const GlowKey key = glowKeyOf(m_color.rgba(), width(), m_icon, qRound(pxF(AppBorder::width()) * 100), qRound(radius * 4),
+                                  qRound(dpr * 100));
     QHash<GlowKey, QPixmap>& pictures = glowPictures();
     auto found = pictures.constFind(key);
     if (found == pictures.constEnd()) {
