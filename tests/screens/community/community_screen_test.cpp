@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 using testsupport::waitUntil;
@@ -491,4 +492,34 @@ TEST_F(CommunityScreenTest, TheFeedsControlsAreReachedAndPressedFromTheKeyboard)
     keep(QStringLiteral("trainer-feed-focus-author"));
     QTest::keyClick(author, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("UserProfileScreen")) != nullptr; })) << "Return opens the author";
+}
+
+// Opening the community builds the gym's feed alone: "Scopri" and
+// "Globale" follow on the next turns, so the first frame waits for neither;
+// a tab chosen before its turn is built at once.
+TEST_F(CommunityScreenTest, TheGymsFeedIsBuiltFirstAndTheOtherTabsOnTheNextTurns) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    CommunityScreen screen(c(), CommunityScreenParams{});
+    screen.resize(1000, 800);
+    screen.show();
+    EXPECT_EQ(screen.findChildren<FeedTab*>().size(), 1) << "the global feed is built with the gym's";
+    EXPECT_TRUE(screen.feedTab(QStringLiteral("local")));
+    EXPECT_FALSE(screen.findChild<QWidget*>(QStringLiteral("discoverTab"))) << "the discover tab is built with the gym's feed";
+    ASSERT_TRUE(waitUntil([&] { return screen.feedTab(QStringLiteral("global")) && screen.findChild<QWidget*>(QStringLiteral("discoverTab")); }));
+    EXPECT_EQ(screen.findChildren<FeedTab*>().size(), 2);
+    screen.setCurrentTab(1);
+    EXPECT_EQ(screen.findChild<QStackedWidget*>(QStringLiteral("communityPager"))->currentWidget(),
+              screen.findChild<QWidget*>(QStringLiteral("discoverTab")));
+
+    CommunityScreen early(c(), CommunityScreenParams{});
+    early.resize(1000, 800);
+    early.show();
+    early.setCurrentTab(2);
+    ASSERT_TRUE(early.feedTab(QStringLiteral("global"))) << "the tab chosen is there at once";
+    EXPECT_EQ(early.findChild<QStackedWidget*>(QStringLiteral("communityPager"))->currentWidget(), early.feedTab(QStringLiteral("global")));
+    EXPECT_EQ(early.activeScope(), QStringLiteral("global"));
+    ASSERT_TRUE(waitUntil([&] { return early.findChild<QWidget*>(QStringLiteral("discoverTab")); }));
+    EXPECT_EQ(early.findChild<QStackedWidget*>(QStringLiteral("communityPager"))->currentWidget(), early.feedTab(QStringLiteral("global")))
+        << "the tab built later took the place of the one shown";
+    EXPECT_EQ(early.findChildren<FeedTab*>().size(), 2);
 }

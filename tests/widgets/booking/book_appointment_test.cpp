@@ -17,7 +17,9 @@
 #include "core/close_hold.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
+#include "support/animation_time.h"
 #include "support/test_util.h"
+#include "widgets/app_anim.h"
 #include "widgets/form_guard.h"
 #include "widgets/shell/booking_surface.h"
 #include "widgets/elided_label.h"
@@ -916,6 +918,40 @@ TEST_F(BookingTest, AnUntouchedBookingClosesOnTheVeilWithoutAQuestion) {
     QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->sidebarLeft() + 24, 24));
     ASSERT_TRUE(waitClosed());
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("appDialogCancel")));
+}
+
+// The wizard opens on the type step built once: the answers read for it
+// (professionals, the next appointment, the payment mode) build it again as
+// each arrives, nothing before them.
+TEST_F(BookingTest, TheTypeStepIsBuiltOnceWhenTheWizardOpens) {
+    BookAppointmentContent wizard(c(), std::nullopt, window.get());
+    EXPECT_EQ(wizard.bodyBuilds(), 1) << "the type step is built again before any answer";
+    EXPECT_TRUE(wizard.findChild<QWidget*>(QStringLiteral("bookingType_training")));
+    const int before = wizard.bodyBuilds();
+    ASSERT_TRUE(waitUntil([&] { return wizard.gymProfessionals().size() > 0; }));
+    EXPECT_GT(wizard.bodyBuilds(), before) << "the professionals' answer shows";
+}
+
+// The dialog's entrance draws its card from one picture, taken on the
+// entrance's first step (at its start the card is transparent), not in the
+// turn that opens the dialog, and only once.
+TEST_F(BookingTest, TheCardsPictureIsTakenOnTheEntrancesFirstStep) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    BookingDialogFrame frame(new QLabel(QStringLiteral("Prenota")), BookingDialogLook{}, 0, window.get());
+    frame.setGeometry(window->rect());
+    frame.show();
+    frame.enter();
+    EXPECT_EQ(frame.picturesTaken(), 0) << "the picture is taken in the turn that opens the dialog";
+    EXPECT_DOUBLE_EQ(frame.progress(), 0.0);
+    ASSERT_TRUE(time.advance(16));
+    EXPECT_GT(frame.progress(), 0.0);
+    EXPECT_EQ(frame.picturesTaken(), 1);
+    ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(time.advance(1000));
+    EXPECT_DOUBLE_EQ(frame.progress(), 1.0);
+    EXPECT_EQ(frame.picturesTaken(), 1) << "one picture for the entrance";
+    AppAnim::setEnabled(false);
 }
 
 }  // namespace

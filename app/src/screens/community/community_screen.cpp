@@ -273,22 +273,51 @@ void CommunityScreen::build() {
     const FeedTab::OpenProfile open = [self](const QString& kind, const QString& id) {
         if (self) self->openProfile(kind, id);
     };
+    m_openProfile = open;
     m_local = new FeedTab(m_container, QStringLiteral("local"), open, m_pager);
-    const community_open::OpenProfileFn openFromDiscover = open;
-    const QVariantMap discoverValues{{QStringLiteral("onOpenProfile"), QVariant::fromValue(openFromDiscover)}};
-    m_discover = SurfaceViews::buildOrNeutral(QStringLiteral("DiscoverTab"), AppLang::t(QStringLiteral("Scopri")), discoverValues,
-                                              m_container);
-    m_discover->setObjectName(QStringLiteral("discoverTab"));
-    m_global = new FeedTab(m_container, QStringLiteral("global"), open, m_pager);
     m_pager->addWidget(m_local);
-    m_pager->addWidget(m_discover);
-    m_pager->addWidget(m_global);
+    // "Scopri" and "Globale" are built on the next turns (or at once when
+    // chosen first): the gym's feed shows without waiting for them.
+    for (int i = 1; i < kTabCount; ++i) {
+        auto* waiting = new QWidget();
+        waiting->setObjectName(QStringLiteral("communityTabWaiting"));
+        m_pager->addWidget(waiting);
+    }
     column->addWidget(m_pager, 1);
 
     m_overlay = new KeepAliveOverlay(base, this);
     layout()->addWidget(m_overlay);
     setCurrentTab(m_tab);
     placeBar();
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->buildTab(1);
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->buildTab(2);
+        });
+    });
+}
+
+void CommunityScreen::buildTab(int index) {
+    if (!m_pager || index < 1 || index >= kTabCount) return;
+    QWidget* waiting = m_pager->widget(index);
+    if (!waiting || waiting->objectName() != QLatin1StringView("communityTabWaiting")) return;  // built
+    QWidget* tab = nullptr;
+    if (index == 1) {
+        const community_open::OpenProfileFn openFromDiscover = m_openProfile;
+        const QVariantMap discoverValues{{QStringLiteral("onOpenProfile"), QVariant::fromValue(openFromDiscover)}};
+        m_discover = SurfaceViews::buildOrNeutral(QStringLiteral("DiscoverTab"), AppLang::t(QStringLiteral("Scopri")), discoverValues,
+                                                  m_container);
+        m_discover->setObjectName(QStringLiteral("discoverTab"));
+        tab = m_discover;
+    } else {
+        m_global = new FeedTab(m_container, QStringLiteral("global"), m_openProfile, m_pager);
+        tab = m_global;
+    }
+    m_pager->insertWidget(index, tab);
+    if (m_tab == index) m_pager->setCurrentIndex(index);
+    m_pager->removeWidget(waiting);
+    waiting->deleteLater();
 }
 
 void CommunityScreen::placeBar() {
@@ -311,6 +340,7 @@ void CommunityScreen::resizeEvent(QResizeEvent* e) {
 void CommunityScreen::setCurrentTab(int index) {
     if (index < 0 || index >= kTabCount) return;
     m_tab = index;
+    buildTab(index);
     if (m_bar) m_bar->setCurrent(index);
     if (m_pager) m_pager->setCurrentIndex(index);
 }

@@ -81,6 +81,8 @@ private:
     // Builds the content once the role may see it (a staff member's rights are read first).
     void buildWhenAllowed();
     void build();
+    // Builds "Scopri" (1) or "Globale" (2) in its place of the pager; nothing when built.
+    void buildTab(int index);
     void consumePendingTab();
     void consumePendingProfile();
     void placeBar();
@@ -101,5 +103,6 @@ private:
     QPointer<FeedTab> m_local;
     QPointer<FeedTab> m_global;
     QWidget* m_discover = nullptr;
+    std::function<void(const QString&, const QString&)> m_openProfile;
     QPointer<QWidget> m_bannerButton;
 };

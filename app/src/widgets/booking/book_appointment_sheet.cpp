@@ -126,8 +126,10 @@ bool BookAppointmentContent::event(QEvent* e) {
 
 QCoro::Task<void> BookAppointmentContent::_loadTypeSelectorData() {
     QPointer<BookAppointmentContent> self(this);
+    // The type step shows whether professionals load or not: only a step past it is built again.
+    const bool wasLoading = m_loadingProfessionals;
     m_loadingProfessionals = false;
-    rebuild();
+    if (wasLoading && m_selectedType) rebuild();
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     try {
         QCoro::Task<QJsonArray> request = service->getGymTrainers();
@@ -379,6 +381,7 @@ void BookAppointmentContent::rebuild() {
     else mode = QStringLiteral("empty");
     const int scrolled = mode == m_shownMode ? m_scroll->verticalScrollBar()->value() : 0;
     m_shownMode = mode;
+    ++m_bodyBuilds;
 
     QWidget* inner = nullptr;
     if (mode == QLatin1String("types")) {

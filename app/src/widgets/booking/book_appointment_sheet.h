@@ -73,6 +73,8 @@ public:
     std::optional<QJsonObject> nextAppointment() const { return m_nextAppointment; }
     // How many confirmations ran to the booking request.
     int bookingRequests() const { return m_bookingRequests; }
+    // How many times the body was built (each step shown, each answer that changes it).
+    int bodyBuilds() const { return m_bodyBuilds; }
     // The money intent of a booking with a pack for that slot.
     static QString packBookingIntent(const QString& professionalId, const QDate& date, const QString& time);
     // The pack booking of the chosen slot was sent and its outcome is not known.
@@ -212,4 +214,5 @@ private:
     bool m_feeUsed = false;
     bool m_listWasOpen = false;
     bool m_rebuildQueued = false;
+    int m_bodyBuilds = 0;
 };

@@ -135,19 +135,20 @@ void BookingDialogFrame::enter() {
         update();
         return;
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (m_card->layout()) m_card->layout()->activate();
-    m_picture = ui::widgetPicture(m_card);
     auto* hidden = new QGraphicsOpacityEffect(m_card);
     hidden->setOpacity(0.0);
     m_card->setGraphicsEffect(hidden);
     m_t = 0.0;
+    m_picture = QPixmap();
     QPointer<BookingDialogFrame> self(this);
     QVariantAnimation* a = AppAnim::run(
         this, m_look.durationMs,
         [self](double t) {
             if (!self) return;
             self->m_t = t;
+            // The card's picture is first seen past the start (at 0 it is
+            // transparent): it is taken then, not in the turn that opens the card.
+            if (t > 0.0 && t < 1.0 && self->m_picture.isNull()) self->takePicture();
             if (t >= 1.0) {
                 self->m_card->setGraphicsEffect(nullptr);
                 self->m_picture = QPixmap();
@@ -160,6 +161,13 @@ void BookingDialogFrame::enter() {
         m_picture = QPixmap();
         m_t = 1.0;
     }
+}
+
+void BookingDialogFrame::takePicture() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (m_card->layout()) m_card->layout()->activate();
+    m_picture = ui::widgetPicture(m_card);
+    ++m_pictures;
 }
 
 void BookingDialogFrame::paintEvent(QPaintEvent*) {

@@ -55,6 +55,9 @@ public:
     double progress() const { return m_t; }
     // Starts the entrance (at once at its end with motion off).
     void enter();
+    // How many pictures of the card its entrances took (one each, on the
+    // entrance's first step past its start, not in the turn that opened it).
+    int picturesTaken() const { return m_pictures; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -67,6 +70,8 @@ private:
     int m_left;  // the sidebar's width when the dialog opened beside it
     QWidget* m_card;
     QPixmap m_picture;  // the card while it scales in
+    int m_pictures = 0;
+    void takePicture();
     double m_t = 1.0;
     bool m_pressedOutside = false;
 };

@@ -7,6 +7,7 @@
 #include "screens/client/home/leaderboard_screen.h"
 
 #include "config/avatar_service.h"
+#include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "core/navigator_key.h"
@@ -19,6 +20,7 @@
 #include "widgets/app_anim.h"
 #include "support/test_util.h"
 #include "widgets/app_sheets.h"
+#include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 
 #include <QAccessible>
@@ -26,6 +28,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QDir>
@@ -153,6 +159,99 @@ TEST(GemReconciliation, TheDeltaClearsOnceTheServerCaughtUp) {
     for (const Case& c : cases) EXPECT_EQ(quests::caughtUp(c.g, c.base, c.delta), c.clears) << c.g << " " << c.delta;
 }
 
+// The strip of tiers as it was drawn through Qt's graphics effects: each tier
+// a league away faded by an opacity effect over the whole tier, the current
+// badge glowing through a drop shadow. The picture the strip must keep.
+QWidget* tiersThroughEffects(const QList<league::TierEntry>& entries) {
+    auto* strip = new QWidget();
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(px(16), px(8), px(16), px(8));
+    row->setSpacing(0);
+    row->addStretch(1);
+    for (const league::TierEntry& e : entries) {
+        auto* entry = new QWidget();
+        auto* col = new QVBoxLayout(entry);
+        col->setContentsMargins(px(6), 0, px(6), 0);
+        col->setSpacing(0);
+        auto* badge = new TierBadge(e.current ? 56 : 40, e.current ? 24 : 16, e.iconIndex, e.color, e.current);
+        if (e.current) {
+            auto* glow = new QGraphicsDropShadowEffect(badge);
+            glow->setOffset(0, 0);
+            QColor c = e.color;
+            c.setAlphaF(0.3 * e.color.alphaF());
+            glow->setColor(c);
+            glow->setBlurRadius(pxF(14));
+            badge->setGraphicsEffect(glow);
+        }
+        col->addWidget(badge, 0, Qt::AlignHCenter);
+        if (e.current) {
+            col->addSpacing(px(6));
+            col->addWidget(ui::dot(6, e.color), 0, Qt::AlignHCenter);
+        }
+        col->addSpacing(px(4));
+        col->addWidget(ui::text(e.name, ui::TextStyle::of(9, 500, e.current ? (ClientColors::isLight() ? QColor(0xFF141414) : QColor(Qt::white))
+                                                                           : ClientColors::textSecondary())),
+                       0, Qt::AlignHCenter);
+        col->addStretch(1);
+        if (e.opacity < 1.0) {
+            auto* fade = new QGraphicsOpacityEffect(entry);
+            fade->setOpacity(e.opacity);
+            entry->setGraphicsEffect(fade);
+        }
+        row->addWidget(entry, 0, Qt::AlignTop);
+    }
+    row->addStretch(1);
+    return strip;
+}
+
+// The strip on the page's background, as a picture.
+QImage pictureOf(QWidget* strip) {
+    QWidget holder;
+    holder.setAutoFillBackground(true);
+    QPalette pal = holder.palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    holder.setPalette(pal);
+    auto* box = new QVBoxLayout(&holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(strip);
+    holder.resize(px(520), px(120));
+    holder.layout()->activate();
+    return holder.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The faded tiers and the glowing one are painted by the tiers themselves:
+// no graphics effect in the strip (Qt draws each as a picture of its own on
+// every paint, and delivers the window's waiting resizes from it), the glow
+// made once and kept, and the strip looks as it did through the effects.
+TEST(LeagueTiers, FadesAndTheGlowArePaintedWithoutGraphicsEffectsAndLookAsBefore) {
+    const QJsonArray tiers{leagueTier(1, "Bronze", "#CD7F32"), leagueTier(2, "Silver", "#A8A9AD"), leagueTier(3, "Gold", "#FFD700"),
+                           leagueTier(4, "Platinum", "#5B8DEF"), leagueTier(5, "Diamond", "#B9F2FF")};
+    const QJsonObject current{{"level", 3}, {"name", "Gold"}};
+    std::unique_ptr<QWidget> strip(buildLeagueTiers(tiers, current));
+    EXPECT_TRUE(strip->findChildren<QGraphicsEffect*>().isEmpty()) << "a tier is drawn through a graphics effect";
+    for (QWidget* w : strip->findChildren<QWidget*>()) EXPECT_FALSE(w->graphicsEffect()) << w->objectName().toStdString();
+
+    const QImage now = pictureOf(strip.release());
+    const int glowsBefore = TierBadge::glowPicturesMade();
+    const QImage again = pictureOf(buildLeagueTiers(tiers, current));
+    EXPECT_EQ(TierBadge::glowPicturesMade(), glowsBefore) << "the glow is made again for the same tier";
+    EXPECT_EQ(now, again);
+
+    const QImage before = pictureOf(tiersThroughEffects(league::tierEntries(tiers, current)));
+    ASSERT_EQ(now.size(), before.size());
+    int differing = 0, largest = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x) {
+            const QRgb a = now.pixel(x, y), b = before.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            largest = std::max(largest, d);
+            if (d > 2) ++differing;
+        }
+    // The names' edges may round a level or two apart; nothing more.
+    EXPECT_LE(largest, 4) << "the strip no longer looks as it did";
+    EXPECT_LE(differing, now.width() * now.height() / 200);
+}
+
 class LeaderboardTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
@@ -218,6 +317,9 @@ TEST_F(LeaderboardTest, TheDemoClientSeesTheLeagueTheRankingWithMedalsAndItsOwnR
     ASSERT_TRUE(current);
     EXPECT_EQ(current->width(), px(56));
     EXPECT_EQ(page->findChildren<TierBadge*>().size(), 5);
+    // The page at rest is drawn without graphics effects (the tiers, the open quests).
+    ASSERT_TRUE(questsListed());
+    EXPECT_TRUE(page->findChildren<QGraphicsEffect*>().isEmpty()) << "a part of the page is drawn through a graphics effect";
 
     const QList<QWidget*> r = rows();
     ASSERT_EQ(r.size(), page->memberCount());

@@ -12,8 +12,10 @@
 #include "widgets/layout.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
-#include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +23,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace league {
 
@@ -100,27 +103,76 @@ Challenge challengeOf(const QJsonObject& c) {
 
 // --- tier badge ------------------------------------------------------------------
 
+namespace {
+
+// The glow pictures, shared by every badge: a tier's colour, size, icon and
+// border at one radius (a quarter of a device pixel apart) and pixel ratio.
+using GlowKey = std::pair<quint64, quint64>;
+GlowKey glowKeyOf(QRgb color, int size, int icon, int border, int quarterRadius, int dpr100) {
+    const quint64 look = (quint64(color) << 32) | (quint64(quint16(size)) << 16) | quint64(quint16(icon));
+    const quint64 place = (quint64(quint16(border)) << 40) | (quint64(quint32(quarterRadius) & 0xFFFFF) << 20) |
+                          quint64(quint32(dpr100) & 0xFFFFF);
+    return {look, place};
+}
+constexpr int kGlowPicturesKept = 64;
+QHash<GlowKey, QPixmap>& glowPictures() {
+    static QHash<GlowKey, QPixmap> pictures;
+    return pictures;
+}
+int& glowPicturesMadeCount() {
+    static int made = 0;
+    return made;
+}
+
+// The shadow alone of a badge's picture (device pixels), as Qt's drop shadow
+// draws it around the picture with no offset: blurred alpha in `color`,
+// `margin` device pixels wider on each side. Qt paints the picture over its
+// shadow; here the shadow is made away from the picture (an even shift, so
+// its halving blur falls on the same pixels) and cut out alone.
+QImage shadowAlone(const QImage& body, double radius, const QColor& color, int margin) {
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(body));
+    int shift = body.width() + 4 * margin + 8;
+    if ((shift - margin) % 2 != 0) ++shift;
+    auto* shadow = new QGraphicsDropShadowEffect();
+    shadow->setOffset(shift, 0);
+    shadow->setBlurRadius(radius);
+    shadow->setColor(color);
+    item->setGraphicsEffect(shadow);
+    // The whole scene (the picture and its shadow: a part alone may pass the
+    // picture by, and its effect with it), then the shadow's part.
+    const QRect whole(-margin, -margin, shift + body.width() + 2 * margin, body.height() + 2 * margin);
+    QImage all(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    all.fill(Qt::transparent);
+    QPainter p(&all);
+    scene.render(&p, QRectF(all.rect()), QRectF(whole));
+    p.end();
+    return all.copy(shift, 0, body.width() + 2 * margin, body.height() + 2 * margin);
+}
+
+}  // namespace
+
 TierBadge::TierBadge(int size, int iconSize, int iconIndex, const QColor& color, bool isCurrent, QWidget* parent)
     : QWidget(parent), m_size(size), m_iconSize(iconSize), m_icon(iconIndex), m_color(color), m_current(isCurrent) {
     setObjectName(isCurrent ? QStringLiteral("leagueTierCurrent") : QStringLiteral("leagueTier"));
     setFixedSize(px(size), px(size));
     if (!isCurrent) return;
-    auto* glow = new QGraphicsDropShadowEffect(this);
-    glow->setOffset(0, 0);
-    QColor c = color;
-    c.setAlphaF(0.3 * color.alphaF());
-    glow->setColor(c);
-    glow->setBlurRadius(pxF(14));
-    setGraphicsEffect(glow);
     // One loop of 5000 ms is the 2500 ms controller running forward, then in reverse.
     m_loop = new AppLoop(this, league::kPulseMs * 2);
-    connect(m_loop, &AppLoop::tick, this, [this, glow](double phase) {
+    connect(m_loop, &AppLoop::tick, this, [this](double phase) {
         m_t = phase < 0.5 ? phase * 2 : 2 - phase * 2;
-        glow->setBlurRadius(pxF(glowRadius()));
+        glowChanged();
     });
     m_rest = core::Clock::instance().createTimer(this);
     m_rest->setSingleShot(true);
     connect(m_rest, &core::ClockTimer::timeout, this, [this] { rest(); });
+}
+
+void TierBadge::setFade(double opacity) {
+    const double fade = std::clamp(opacity, 0.0, 1.0);
+    if (qFuzzyCompare(fade, m_fade)) return;
+    m_fade = fade;
+    update();
 }
 
 void TierBadge::pulseOnce() {
@@ -134,7 +186,13 @@ void TierBadge::rest() {
     m_loop->stop();
     m_rest->stop();
     m_t = 0;
-    if (auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) glow->setBlurRadius(pxF(glowRadius()));
+    glowChanged();
+}
+
+void TierBadge::glowChanged() {
+    // The glow at its widest and at the radius now: the parent's part under both.
+    const QRect widest = glowRectInParent();
+    if (parentWidget() && !widest.isEmpty()) parentWidget()->update(widest);
 }
 
 void TierBadge::hideEvent(QHideEvent* event) {
@@ -151,6 +209,50 @@ double TierBadge::glowRadius() const { return m_current ? 14 + 10 * m_t : 0; }
 
 bool TierBadge::pulsing() const { return m_loop && m_loop->isRunning(); }
 
+int TierBadge::glowPicturesMade() { return glowPicturesMadeCount(); }
+
+double TierBadge::glowDeviceRadius() const { return std::round(pxF(glowRadius()) * devicePixelRatioF() * 4) / 4; }
+
+QRect TierBadge::glowRectInParent() const {
+    if (!m_current) return {};
+    // The widest glow (the pulse's middle): what a radius now may cover.
+    const int margin = int(std::ceil(pxF(24))) + 1;
+    return geometry().adjusted(-margin, -margin, margin, margin);
+}
+
+QPixmap TierBadge::bodyPicture() const {
+    const double dpr = devicePixelRatioF();
+    QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintBody(p);
+    p.end();
+    return QPixmap::fromImage(std::move(image));
+}
+
+void TierBadge::paintGlow(QPainter& p) const {
+    if (!m_current || !m_color.isValid()) return;
+    const double dpr = devicePixelRatioF();
+    const double radius = glowDeviceRadius();
+    const GlowKey key = glowKeyOf(m_color.rgba(), width(), m_icon, qRound(pxF(AppBorder::width()) * 100), qRound(radius * 4),
+                                  qRound(dpr * 100));
+    QHash<GlowKey, QPixmap>& pictures = glowPictures();
+    auto found = pictures.constFind(key);
+    if (found == pictures.constEnd()) {
+        QImage body = bodyPicture().toImage();
+        body.setDevicePixelRatio(1);
+        QColor shade = m_color;
+        shade.setAlphaF(0.3 * m_color.alphaF());
+        QImage shadow = shadowAlone(body, radius, shade, int(std::ceil(radius)));
+        shadow.setDevicePixelRatio(dpr);
+        if (pictures.size() >= kGlowPicturesKept) pictures.clear();
+        found = pictures.insert(key, QPixmap::fromImage(std::move(shadow)));
+        ++glowPicturesMadeCount();
+    }
+    const double margin = std::ceil(radius) / dpr;
+    p.drawPixmap(QPointF(pos()) - QPointF(margin, margin), *found);
+}
 void paintTierIcon(QPainter& p, const QRectF& box, int index, const QColor& color) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -248,8 +350,7 @@ void GemGlyph::paintEvent(QPaintEvent*) {
                             QPointF(c.x(), c.y()), QPointF(c.x() - b.width() * 0.22, c.y())});
 }
 
-void TierBadge::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void TierBadge::paintBody(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const double bw = pxF(AppBorder::width() * (m_current ? 1.25 : 1.0));
     const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
@@ -263,16 +364,38 @@ void TierBadge::paintEvent(QPaintEvent*) {
     paintTierIcon(p, QRectF(width() / 2.0 - icon / 2, height() / 2.0 - icon / 2, icon, icon), m_icon, m_color);
 }
 
+void TierBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_fade >= 1.0) {
+        paintBody(p);
+        return;
+    }
+    // Faded as a whole (its icon over its fill), as a layer at this opacity.
+    p.setOpacity(m_fade);
+    p.drawPixmap(0, 0, bodyPicture());
+}
+
 // --- blocks --------------------------------------------------------------------------
 
 namespace league_view {
 
-QWidget* withOpacity(QWidget* w, double opacity) {
-    if (opacity >= 1.0) return w;
-    auto* effect = new QGraphicsOpacityEffect(w);
-    effect->setOpacity(opacity);
-    w->setGraphicsEffect(effect);
-    return w;
+// One tier of the strip: the badge, for the current tier its dot, the name.
+// It paints the current badge's glow under them.
+class TierEntryBox : public QWidget {
+public:
+    TierBadge* badge = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!badge || !badge->isCurrent()) return;
+        QPainter p(this);
+        badge->paintGlow(p);
+    }
+};
+
+QColor faded(QColor color, double opacity) {
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
 }
 
 // The challenge card: glass, the decorative circle cut by the card's corner, the bar.
@@ -379,25 +502,28 @@ QWidget* buildLeagueTiers(const QJsonArray& allTiers, const QJsonObject& current
     row->setSpacing(0);
     row->addStretch(1);
     for (const league::TierEntry& e : league::tierEntries(allTiers, currentTier)) {
-        auto* entry = new QWidget();
+        auto* entry = new league_view::TierEntryBox();
         entry->setObjectName(QStringLiteral("leagueTierEntry"));
         entry->setProperty("tierLevel", e.level);
         entry->setProperty("tierOpacity", e.opacity);
         auto* col = new QVBoxLayout(entry);
         ui::padding(col, 6, 0, 6, 0);
         col->setSpacing(0);
-        col->addWidget(new TierBadge(e.current ? 56 : 40, e.current ? 24 : 16, e.iconIndex, e.color, e.current), 0,
-                       Qt::AlignHCenter);
+        entry->badge = new TierBadge(e.current ? 56 : 40, e.current ? 24 : 16, e.iconIndex, e.color, e.current);
+        entry->badge->setFade(e.opacity);
+        col->addWidget(entry->badge, 0, Qt::AlignHCenter);
         if (e.current) {
             col->addSpacing(px(6));
             col->addWidget(ui::dot(6, e.color), 0, Qt::AlignHCenter);
         }
         col->addSpacing(px(4));
-        QLabel* name = ui::text(e.name, ui::TextStyle::of(9, 500, e.current ? league_view::inkStrong() : ClientColors::textSecondary()));
+        // A faded tier's name is in its ink at the tier's opacity.
+        const QColor ink = e.current ? league_view::inkStrong() : ClientColors::textSecondary();
+        QLabel* name = ui::text(e.name, ui::TextStyle::of(9, 500, league_view::faded(ink, std::min(1.0, e.opacity))));
         name->setObjectName(QStringLiteral("leagueTierName"));
         col->addWidget(name, 0, Qt::AlignHCenter);
         col->addStretch(1);
-        row->addWidget(league_view::withOpacity(entry, e.opacity), 0, Qt::AlignTop);
+        row->addWidget(entry, 0, Qt::AlignTop);
     }
     row->addStretch(1);
     return strip;

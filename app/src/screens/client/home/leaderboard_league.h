@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class AppLoop;
+class QPainter;
 namespace core {
 class ClockTimer;
 }
@@ -67,6 +68,10 @@ Challenge challengeOf(const QJsonObject& weeklyChallenge);
 
 // One tier of the strip: a rounded square in the tier colour with its icon;
 // the current tier glows, its shadow pulsing over 2500 ms forth and back.
+// Everything is painted here, without graphics effects (which Qt draws as
+// pictures of their own on every paint): a faded tier paints its picture
+// at its opacity, and the glow is a cached picture the badge's parent
+// paints under it (paintGlow), clipped to the parent as an effect's was.
 class TierBadge : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +84,15 @@ public:
     // The current tier's glow rests; it pulses once (forward and back) when
     // the pointer comes over the badge: a page left alone paints nothing.
     bool pulsing() const;
+    // The badge painted at this opacity (1: as it is; a tier a league away is faded).
+    void setFade(double opacity);
+    double fade() const { return m_fade; }
+    // The glow where it lies in the parent (empty for other tiers), and its
+    // painting there; the parent calls paintGlow first in its paintEvent.
+    QRect glowRectInParent() const;
+    void paintGlow(QPainter& p) const;
+    // How many glow pictures were made so far (each size and radius once).
+    static int glowPicturesMade();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -91,8 +105,13 @@ private:
     int m_icon;
     QColor m_color;
     bool m_current;
+    double m_fade = 1.0;
     void pulseOnce();
     void rest();
+    void glowChanged();
+    void paintBody(QPainter& p) const;
+    QPixmap bodyPicture() const;
+    double glowDeviceRadius() const;
     AppLoop* m_loop = nullptr;
     core::ClockTimer* m_rest = nullptr;
     double m_t = 0;
@@ -111,7 +130,7 @@ private:
 };
 
 // Draws tier icon `index` (0..4) centred in box.
-void paintTierIcon(class QPainter& p, const QRectF& box, int index, const QColor& color);
+void paintTierIcon(QPainter& p, const QRectF& box, int index, const QColor& color);
 
 // The blocks as the page places them.
 QWidget* buildLeagueTiers(const QJsonArray& allTiers, const QJsonObject& currentTier);

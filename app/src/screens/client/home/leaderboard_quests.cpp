@@ -339,9 +339,6 @@ DailyQuestsSection::DailyQuestsSection(core::ProviderContainer& container, QWidg
     m_listBox = new QVBoxLayout(m_list);
     m_listBox->setContentsMargins(0, 0, 0, 0);
     m_listBox->setSpacing(px(8));
-    m_fade = new QGraphicsOpacityEffect(m_list);
-    m_fade->setOpacity(1.0);
-    m_list->setGraphicsEffect(m_fade);
     col->addWidget(m_list);
 
     container.watch(rawClientDataProvider, this,
@@ -417,21 +414,38 @@ void DailyQuestsSection::setExpanded(bool expanded) {
     if (m_expanded == expanded) return;
     m_expanded = expanded;
     const double fromTurns = m_turns, toTurns = expanded ? 0.5 : 0.0;
-    const double fromOpacity = m_fade->opacity(), toOpacity = expanded ? 1.0 : 0.0;
-    if (expanded) m_list->show();
+    const double fromOpacity = m_opacity, toOpacity = expanded ? 1.0 : 0.0;
+    if (expanded) {
+        m_list->show();
+        setListOpacity(m_opacity);  // from where it is (hidden: 0) until the first step
+    }
     QPointer<DailyQuestsSection> self(this);
     auto step = [self, fromTurns, toTurns, fromOpacity, toOpacity](double t) {
         if (!self) return;
         self->m_turns = fromTurns + (toTurns - fromTurns) * t;
         static_cast<quests_view::TurnedChevron*>(self->m_chevron)->setTurns(self->m_turns);
-        self->m_fade->setOpacity(fromOpacity + (toOpacity - fromOpacity) * t);
         if (t >= 1.0 && !self->m_expanded) self->m_list->hide();
+        self->setListOpacity(t >= 1.0 ? toOpacity : fromOpacity + (toOpacity - fromOpacity) * t);
     };
     if (!AppAnim::enabled()) {
         step(1.0);
         return;
     }
     AppAnim::run(this, 300, step);
+}
+
+void DailyQuestsSection::setListOpacity(double opacity) {
+    m_opacity = opacity;
+    if (opacity >= 1.0 || m_list->isHidden()) {
+        // At rest: shown as it is, or hidden.
+        if (m_fade) m_list->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!m_fade) {
+        m_fade = new QGraphicsOpacityEffect(m_list);
+        m_list->setGraphicsEffect(m_fade);
+    }
+    m_fade->setOpacity(opacity);
 }
 
 bool DailyQuestsSection::eventFilter(QObject* watched, QEvent* event) {

@@ -117,7 +117,11 @@ private:
     QWidget* m_chevron;
     QWidget* m_list;
     QVBoxLayout* m_listBox;
-    QGraphicsOpacityEffect* m_fade;
+    // The list's fade while it opens or closes; none at rest (Qt draws an
+    // effect as a picture of its own on every paint).
+    QPointer<QGraphicsOpacityEffect> m_fade;
+    double m_opacity = 1.0;
+    void setListOpacity(double opacity);
     QWidget* m_message = nullptr;
     QList<QuestRow*> m_rows;
 };
