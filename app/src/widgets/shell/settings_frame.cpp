@@ -109,9 +109,17 @@ void SettingsFrameView::requestRebuild() {
     if (m_rebuildQueued) return;
     m_rebuildQueued = true;
     QTimer::singleShot(0, this, [this] {
+        // A build since the request (startAndBuild) already answered it.
+        if (!m_rebuildQueued) return;
         m_rebuildQueued = false;
         rebuild();
     });
+}
+
+void SettingsFrameView::startAndBuild() {
+    m_content->start();
+    m_rebuildQueued = false;
+    rebuild();
 }
 
 QWidget* SettingsFrameView::customRowView(const SettingsRow& row) {

@@ -177,8 +177,13 @@ public:
 protected:
     SettingsFrameView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent);
     // Builds the content from the factory; the concrete view's constructor
-    // then picks what it shows and runs the content's start.
+    // then picks what it shows and calls startAndBuild.
     void createContent();
+    // Runs the content's start, then builds the view once. A content's
+    // watchers answer at once when they start (each asks for a rebuild): the
+    // build that follows already shows what they read, so those requests are
+    // dropped instead of building the page a second time on the next turn.
+    void startAndBuild();
     // The view of one row of a page, kept across rebuilds when the row has a customKey.
     QWidget* customRowView(const SettingsRow& row);
     void forgetCustomRows();
