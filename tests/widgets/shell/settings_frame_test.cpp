@@ -18,6 +18,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/shell/settings_window.h"
 
 #include <QAccessible>
@@ -123,6 +124,8 @@ struct FixtureState {
     bool rebuildOnStart = false;
     int identitiesRead = 0;
     int rowListsRead = 0;
+    // What each read of the row lists saw of the window it opens in (opensInPlace(view())).
+    QList<bool> inPlaceAtRead;
     QList<bool> switches;
     std::optional<QString> initialPage;
 };
@@ -150,6 +153,7 @@ public:
     }
     QList<QList<SettingsRow>> settingsRowLists(const QString& key) override {
         ++m_state->rowListsRead;
+        m_state->inPlaceAtRead.append(view() && opensInPlace(view()));
         const auto tap = [s = m_state] { ++s->taps; };
         if (key == "account") {
             SettingsRow navigates{.label = "Apre", .value = QStringLiteral("valore"), .onTap = tap, .navigates = true, .name = "rowNavigates"};
@@ -272,6 +276,7 @@ TEST_F(SettingsFrameTest, EachViewIsBuiltOnceOnOpeningThoughItsContentAskedForAR
     EXPECT_EQ(state.started, 1);
     EXPECT_EQ(state.identitiesRead, 1) << "the window's navigation is built once";
     EXPECT_EQ(state.rowListsRead, 1) << "the window's page is built once";
+    EXPECT_EQ(state.inPlaceAtRead, QList<bool>{true}) << "built in the window it opens in";
     view->content()->requestRebuild();
     view->content()->requestRebuild();
     settle();
