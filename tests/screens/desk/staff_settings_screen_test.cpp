@@ -77,6 +77,25 @@ protected:
     }
 };
 
+// Made outside a window, as the router makes its pages, the page builds
+// nothing until it is placed: the narrow layout its own default width would
+// pick is not built first, to be thrown away for the wide one.
+TEST_F(StaffSettingsTest, APageMadeOutsideAWindowIsBuiltOnlyOnceItIsPlacedInOne) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    QWidget* shownPage = page();
+    ASSERT_TRUE(shownPage);
+    auto* made = new StaffSettingsScreen(session->container());
+    EXPECT_EQ(made->findChild<QWidget*>(QStringLiteral("staffSettingsTitle")), nullptr) << "nothing is built before the placement";
+    made->setParent(shownPage->parentWidget());
+    made->setGeometry(shownPage->geometry());
+    made->show();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(made->wideLayout());
+    EXPECT_EQ(made->findChildren<QLabel*>(QStringLiteral("staffSettingsTitle")).size(), 1);
+    EXPECT_EQ(made->findChild<QWidget*>(QStringLiteral("staffSettingsDeleteAccount")), nullptr) << "the narrow layout was never built";
+    delete made;
+}
+
 TEST_F(StaffSettingsTest, TheWidePageShowsWhoIsSignedInTheirRightsAndTheSession) {
     ASSERT_TRUE(open(QSize(1440, 900)));
     StaffSettingsScreen* s = page();

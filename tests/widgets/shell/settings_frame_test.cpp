@@ -18,6 +18,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/shell/settings_window.h"
 
 #include <QAccessible>
@@ -118,6 +119,13 @@ struct FixtureState {
     int opened = 0;  // the "language" page's open action
     int customBuilt = 0;
     bool extraSection = false;
+    // The content's start asks for a rebuild, as a content whose watchers
+    // answer at once does; identities and row lists read count the builds.
+    bool rebuildOnStart = false;
+    int identitiesRead = 0;
+    int rowListsRead = 0;
+    // What each read of the row lists saw of the window it opens in (opensInPlace(view())).
+    QList<bool> inPlaceAtRead;
     QList<bool> switches;
     std::optional<QString> initialPage;
 };
@@ -125,7 +133,10 @@ struct FixtureState {
 class FixtureContent : public SettingsContent {
 public:
     explicit FixtureContent(FixtureState* state) : m_state(state) { ++m_state->built; }
-    void start() override { ++m_state->started; }
+    void start() override {
+        ++m_state->started;
+        if (m_state->rebuildOnStart) requestRebuild();
+    }
     std::optional<QString> initialSettingsPage() override { return m_state->initialPage; }
     QList<SettingsGroupSpec> settingsGroups() override {
         SettingsPageSpec language = page("language", "Lingua", {"Lingua"});
@@ -136,8 +147,13 @@ public:
                                 page("long", "Lunga", longSections), language}},
                 {QStringLiteral("Assistenza"), {page("feedback", "Invia feedback", {"Feedback"})}}};
     }
-    SettingsIdentity settingsIdentity() override { return {QStringLiteral("giulia"), std::nullopt, [] {}}; }
+    SettingsIdentity settingsIdentity() override {
+        ++m_state->identitiesRead;
+        return {QStringLiteral("giulia"), std::nullopt, [] {}};
+    }
     QList<QList<SettingsRow>> settingsRowLists(const QString& key) override {
+        ++m_state->rowListsRead;
+        m_state->inPlaceAtRead.append(view() && opensInPlace(view()));
         const auto tap = [s = m_state] { ++s->taps; };
         if (key == "account") {
             SettingsRow navigates{.label = "Apre", .value = QStringLiteral("valore"), .onTap = tap, .navigates = true, .name = "rowNavigates"};
@@ -245,6 +261,40 @@ TEST_F(SettingsFrameTest, TheOpenerPicksTheWindowAbove1024AndTheListUpTo1024) {
     EXPECT_EQ(root->depth(), 2);
     EXPECT_EQ(state.built, 2) << "each view makes its own content";
     EXPECT_EQ(state.started, 2);
+}
+
+// A content's watchers answer as they start, each asking for a rebuild: the
+// build that follows the start already shows what they read, so each view
+// (window, narrow list, narrow page) is built once on opening, not again on
+// the next turn; a request made after the build still rebuilds.
+TEST_F(SettingsFrameTest, EachViewIsBuiltOnceOnOpeningThoughItsContentAskedForARebuildAsItStarted) {
+    state.rebuildOnStart = true;
+    open(1440, 900);
+    SettingsDesktopView* view = desktop();
+    ASSERT_NE(view, nullptr);
+    settle();
+    EXPECT_EQ(state.started, 1);
+    EXPECT_EQ(state.identitiesRead, 1) << "the window's navigation is built once";
+    EXPECT_EQ(state.rowListsRead, 1) << "the window's page is built once";
+    EXPECT_EQ(state.inPlaceAtRead, QList<bool>{true}) << "built in the window it opens in";
+    view->content()->requestRebuild();
+    view->content()->requestRebuild();
+    settle();
+    EXPECT_EQ(state.rowListsRead, 2) << "a later request rebuilds, once for two";
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+
+    closed = {};
+    state.identitiesRead = 0;
+    state.rowListsRead = 0;
+    open(1000, 700);
+    ASSERT_NE(shown<QWidget>("settingsMobileList"), nullptr);
+    settle();
+    EXPECT_EQ(state.identitiesRead, 1) << "the narrow list is built once";
+    press("settingsPage_account");
+    ASSERT_NE(qobject_cast<SettingsMobilePageView*>(root->topPage()), nullptr);
+    settle();
+    EXPECT_EQ(state.rowListsRead, 1) << "a narrow page is built once";
 }
 
 TEST_F(SettingsFrameTest, AnOpenWindowNarrowedTo1024GivesWayToTheNarrowPageItShowed) {

@@ -205,7 +205,10 @@ StaffSettingsScreen::StaffSettingsScreen(core::ProviderContainer& container, QWi
     m_container.watch(staffGymInfoProvider, this, [this](const auto&) { rebuild(); });
     m_container.watch(currentUserProvider, this, [this](const auto&) { rebuild(); });
     m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuild(); });
-    placeLayout();
+    // Made outside a window (as the router makes its pages), the page would
+    // pick its layout by its own default width and build the narrow one, to
+    // build the wide one again once placed: the first resize places it.
+    if (parentWidget()) placeLayout();
 }
 
 StaffSettingsScreen::~StaffSettingsScreen() = default;

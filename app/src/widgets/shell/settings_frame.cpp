@@ -109,9 +109,28 @@ void SettingsFrameView::requestRebuild() {
     if (m_rebuildQueued) return;
     m_rebuildQueued = true;
     QTimer::singleShot(0, this, [this] {
+        // A build since the request (startAndBuild) already answered it;
+        // the first build, still to come, will.
+        if (!m_rebuildQueued || m_buildOnPolish) return;
         m_rebuildQueued = false;
         rebuild();
     });
+}
+
+void SettingsFrameView::startAndBuild() {
+    m_content->start();
+    m_rebuildQueued = false;
+    if (parentWidget()) rebuild();
+    else m_buildOnPolish = true;
+}
+
+bool SettingsFrameView::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && m_buildOnPolish) {
+        m_buildOnPolish = false;
+        m_rebuildQueued = false;
+        rebuild();
+    }
+    return QWidget::event(event);
 }
 
 QWidget* SettingsFrameView::customRowView(const SettingsRow& row) {

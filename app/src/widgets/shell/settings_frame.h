@@ -177,8 +177,16 @@ public:
 protected:
     SettingsFrameView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent);
     // Builds the content from the factory; the concrete view's constructor
-    // then picks what it shows and runs the content's start.
+    // then picks what it shows and calls startAndBuild.
     void createContent();
+    // Runs the content's start, then builds the view once: now when the view
+    // already has a parent, else when it is first polished, just before it
+    // first shows, in the window it opens in (a content may ask which one, as
+    // opensInPlace(view()) does). A content's watchers answer at once when
+    // they start (each asks for a rebuild): that build shows what they read,
+    // so those requests are dropped instead of building the page again.
+    void startAndBuild();
+    bool event(QEvent* event) override;
     // The view of one row of a page, kept across rebuilds when the row has a customKey.
     QWidget* customRowView(const SettingsRow& row);
     void forgetCustomRows();
@@ -190,6 +198,7 @@ protected:
 private:
     QList<std::pair<QString, QPointer<QWidget>>> m_customRows;
     bool m_rebuildQueued = false;
+    bool m_buildOnPolish = false;  // made without a parent: the first build waits for the window
 };
 
 // The window view: navigation pane (232 px) and page pane.

@@ -539,8 +539,7 @@ SettingsDesktopView::SettingsDesktopView(core::ProviderContainer& container, Set
         if (!groups.isEmpty() && !groups.first().pages.isEmpty()) _page = groups.first().pages.first().key;
     }
     _rebuildKeys();
-    m_content->start();
-    rebuild();
+    startAndBuild();
 }
 
 SettingsDesktopView::~SettingsDesktopView() = default;
@@ -967,8 +966,7 @@ SettingsMobileListView::SettingsMobileListView(core::ProviderContainer& containe
     m_column->addLayout(m_list);
     m_column->addStretch(1);
     createContent();
-    m_content->start();
-    rebuild();
+    startAndBuild();
 }
 
 void SettingsMobileListView::keyPressEvent(QKeyEvent* event) {
@@ -1099,8 +1097,7 @@ SettingsMobilePageView::SettingsMobilePageView(core::ProviderContainer& containe
     outer->addWidget(holder, 1);
     m_column = mobileScrollColumn(holder, &m_scroll);
     createContent();
-    m_content->start();
-    rebuild();
+    startAndBuild();
 }
 
 void SettingsMobilePageView::keyPressEvent(QKeyEvent* event) {
