@@ -11,8 +11,10 @@
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using http::ErrorKind;
@@ -508,6 +510,35 @@ TEST_F(ApiClientTest, ACallOnTheWireEndsWhenTheClockOfItsTimeOutsGoes) {
     ASSERT_TRUE(get.error);
     EXPECT_EQ(errorOf(get.error).kind(), ErrorKind::cancelled);
     EXPECT_EQ(http::HttpClient::callsOnTheWire(), before);
+}
+
+// The tests' waits move the virtual clock only while no answer is on its way.
+// A request a backend holds back counts as none, but the one it holds may be
+// an attempt its client already gave up (a time-out) and whose end it has
+// not read yet, while the next attempt connects: that call is on its way
+// (moving the clock then would time its connection out).
+TEST_F(ApiClientTest, ACallStillConnectingIsOnItsWayWhateverTheBackendHolds) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/slow"), fake::Reply::silent());
+    // The held request of an attempt given up: a connection the backend
+    // still counts as waiting for its answer.
+    QTcpSocket givenUp;
+    givenUp.connectToHost(QHostAddress::LocalHost, backend.port());
+    ASSERT_TRUE(givenUp.waitForConnected(testsupport::kWaitMs));
+    givenUp.write("GET /api/slow HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.requestsLeftWaiting() == 1; }));
+    ASSERT_FALSE(testsupport::answersOnTheirWay());
+    // The next attempt, still connecting (to a listener that never accepts).
+    fake::BlackholeListener hole;
+    ASSERT_TRUE(hole.isReady());
+    http::BaseOptions base;
+    base.baseUrl = hole.baseUrl();
+    base.connectTimeoutMs = 8000;
+    http::HttpClient client(base, &clock);
+    Pending<HttpResponse> next;
+    testsupport::start(client.fetch(client.makeRequest(QStringLiteral("GET"), QStringLiteral("/api/client/data"))), next);
+    ASSERT_TRUE(testsupport::waitUntil([] { return http::HttpClient::callsOnTheWire() == 1; }));
+    ASSERT_EQ(backend.requestsLeftWaiting(), 1);
+    EXPECT_TRUE(testsupport::answersOnTheirWay()) << "a call still connecting was taken for the held one";
 }
 
 // A redirect is followed only to the same scheme, host and port: anywhere

@@ -47,7 +47,12 @@ QString freshDir(const QString& name) {
 }
 
 bool answersOnTheirWay() {
-    return http::HttpClient::callsOnTheWire() > fake::FakeBackend::requestsLeftWaitingEverywhere();
+    // A call still connecting is on its way whatever the backends hold: a
+    // request they hold back may be one its client already gave up (a
+    // time-out, before its retry) and whose end they have not read yet.
+    const int connecting = http::HttpClient::callsOnTheWireConnecting();
+    return connecting > 0 ||
+           http::HttpClient::callsOnTheWire() - connecting > fake::FakeBackend::requestsLeftWaitingEverywhere();
 }
 
 namespace {

@@ -178,6 +178,7 @@ private:
     }
 
 public:
+    bool isConnecting() const { return m_phase == Phase::connecting; }
     QString described() const {
         static const char* const kPhases[] = {"connecting", "sending", "receiving", "finished"};
         return m_options.method + QLatin1Char(' ') + m_options.path + QStringLiteral(" (") +
@@ -478,6 +479,12 @@ QStringList HttpClient::callsOnTheWireDescribed() {
     QStringList out;
     for (const detail::HttpCall* call : detail::callsOnTheWireList()) out.append(call->described());
     return out;
+}
+
+int HttpClient::callsOnTheWireConnecting() {
+    int n = 0;
+    for (const detail::HttpCall* call : detail::callsOnTheWireList()) n += call->isConnecting();
+    return n;
 }
 
 core::Clock& HttpClient::clock() const { return m_clock ? *m_clock : core::Clock::instance(); }

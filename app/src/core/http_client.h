@@ -85,6 +85,9 @@ public:
     // Those calls, as "METHOD path (phase)" (the UI thread only; tests say
     // what kept them waiting).
     static QStringList callsOnTheWireDescribed();
+    // Those of them still connecting: nothing of their request has gone out
+    // yet (the UI thread only).
+    static int callsOnTheWireConnecting();
 
 Q_SIGNALS:
     // Where each request is on the wire, by its "rid" extra (empty when it has none).
