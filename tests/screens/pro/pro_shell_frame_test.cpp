@@ -10,6 +10,7 @@
 #include "widgets/shell/sidebar_kit.h"
 
 #include <QCoreApplication>
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -45,6 +46,7 @@ struct RolePanel {
     const char* home;
     SidePanel kind;
 };
+void PrintTo(const RolePanel& role, std::ostream* os) { *os << role.user; }
 
 class ShellSidePanelRoleTest : public ShellSidePanelTest, public ::testing::WithParamInterface<RolePanel> {};
 
