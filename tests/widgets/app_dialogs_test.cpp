@@ -535,6 +535,23 @@ TEST_F(AppDialogsTest, ComposerStaysWithinItsHeightsAndRightOfTheSidebar) {
     }
     EXPECT_DOUBLE_EQ(composerMaxHeight(1000), 800);
     EXPECT_DOUBLE_EQ(composerMaxHeight(500), 500);
+
+    // A compact window shows no sidebar: the card stands in the middle of the
+    // whole window and the dim covers it all (a press at the left edge closes).
+    desktopShownSidebarWidth().setValue(0);
+    window->resize(1000, 700);
+    settle();
+    testsupport::Pending<std::optional<int>> pending;
+    testsupport::start(showComposerDialog<int>(window.get(), block(600, 300), QStringLiteral("Nuovo post"), 720), pending);
+    settle();
+    auto* card = find<QWidget>(QStringLiteral("appComposerCard"));
+    ASSERT_NE(card, nullptr);
+    const QRect placed(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+    EXPECT_NEAR(placed.center().x(), 500, 1) << "centred in the whole window";
+    clickAt({5, 5});
+    finish();
+    EXPECT_TRUE(pending.done) << "the dim reaches the window's left edge";
+    desktopShownSidebarWidth().setValue(sidebar);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ ObservableWidth& desktopSidebarWidth() {
     return width;
 }
 
+ObservableWidth& desktopShownSidebarWidth() {
+    static ObservableWidth width(240.0);
+    return width;
+}
+
 void restoreSidePanelWidth(core::Prefs& prefs) {
     const std::optional<double> stored = prefs.getDouble(QStringLiteral("desktop_side_panel_width"));
     if (!stored) return;

@@ -27,6 +27,10 @@ private:
 ObservableWidth& desktopSidePanelWidth();
 // The width of the client's desktop sidebar (initially 240).
 ObservableWidth& desktopSidebarWidth();
+// The width of the sidebar the window shows now: the role's sidebar on a
+// wide window, 0 on a compact one, which shows a bottom bar instead; the
+// consoles set it as they lay out (initially 240).
+ObservableWidth& desktopShownSidebarWidth();
 
 // From this logical window width on, a console shows its wide layout (the
 // sidebar beside the pages); narrower, the compact one with the bottom bar.

@@ -355,7 +355,8 @@ OverlayRoute* sheet_detail::openComposer(QWidget* context, QWidget* content, con
         delete content;
         return nullptr;
     }
-    const double sidebar = desktopSidebarWidth().value();
+    // Right of the sidebar the window shows (none on a compact window).
+    const double sidebar = desktopShownSidebarWidth().value();
     const double maxHeight = composerMaxHeight(WindowMetrics::logicalSize(host->area()).height());
     const QColor fill = ClientColors::isLight() ? QColor(0xFFF6F6F4) : ClientColors::background();
     auto* card = new SheetSurface(options.hugContent ? SurfaceKind::composerHug : SurfaceKind::composer, fill, 20,

@@ -184,6 +184,8 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
     }
 }
 
+ProShellFrame::~ProShellFrame() { desktopShownSidebarWidth().setValue(kProSidebarWidth); }
+
 bool ProShellFrame::isWide() const { return WindowMetrics::logicalWidth(window()) >= kWideMin; }
 
 bool ProShellFrame::showsPushedPage() const {
@@ -302,6 +304,7 @@ void ProShellFrame::applyLayout() {
         applyVisibility();
     }
     if (m_sidebar) m_sidebar->setVisible(wide);
+    desktopShownSidebarWidth().setValue(wide ? kProSidebarWidth : 0);
     if (m_cover && m_shell) {
         m_cover->setGeometry(m_shell->branchContainer()->geometry());
         m_cover->raise();

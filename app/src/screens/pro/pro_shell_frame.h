@@ -88,6 +88,7 @@ public:
     static constexpr int kWideMin = kDesktopShellMinWidth;
     ProShellFrame(core::StatefulNavigationShell& shell, core::ProviderContainer& container, ProShellConfig config,
                   QWidget* parent = nullptr);
+    ~ProShellFrame() override;
 
     // Closes the side panel, then shows the branch (its first page when it is the current one).
     void goTo(int index);

@@ -6,6 +6,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/desktop_layout.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
@@ -255,7 +256,7 @@ TrainerHomeScreen::TrainerHomeScreen(core::StatefulNavigationShell& shell, core:
     QTimer::singleShot(0, this, [&container] { core::warmRead(container, pinnedShowcaseProvider(QString())); });
 }
 
-TrainerHomeScreen::~TrainerHomeScreen() = default;
+TrainerHomeScreen::~TrainerHomeScreen() { desktopShownSidebarWidth().setValue(kProSidebarWidth); }
 
 bool TrainerHomeScreen::isWide() const { return WindowMetrics::logicalWidth(window()) >= kWideMin; }
 
@@ -388,6 +389,7 @@ bool TrainerHomeScreen::eventFilter(QObject* watched, QEvent* event) {
 void TrainerHomeScreen::applyLayout() {
     const QRect area = m_stage->rect();
     const int branch = currentBranch();
+    desktopShownSidebarWidth().setValue(isWide() ? kProSidebarWidth : 0);
     if (isWide()) {
         if (!m_sidebar) m_sidebar = new TrainerDesktopSidebar(this, m_container, m_stage);
         m_sidebar->markCurrent(branch);

@@ -353,7 +353,7 @@ QCoro::Task<void> showSidePanelHost(QWidget* context, core::ProviderContainer& c
     OverlayEntryOptions entry;
     entry.takesInput = true;
     entry.placement = [](const QRect& area, QWidget*) {
-        const int s = std::min(px(desktopSidebarWidth().value()), area.width());
+        const int s = std::min(px(desktopShownSidebarWidth().value()), area.width());
         return QRect(area.left() + s, area.top(), area.width() - s, area.height());
     };
     QCoro::Task<void> done = view->closed();
@@ -614,7 +614,7 @@ SidePanelHostView::SidePanelHostView(core::ProviderContainer& container, SidePan
     m_handle = new PanelResizeHandle(this);
 
     connect(&desktopSidePanelWidth(), &ObservableWidth::changed, this, [this](double) { layoutParts(); });
-    connect(&desktopSidebarWidth(), &ObservableWidth::changed, this, [this](double) {
+    connect(&desktopShownSidebarWidth(), &ObservableWidth::changed, this, [this](double) {
         if (auto* host = qobject_cast<OverlayHost*>(parentWidget())) host->relayout();
     });
 
@@ -636,13 +636,13 @@ QCoro::Task<void> SidePanelHostView::closed() const {
 }
 
 double SidePanelHostView::panelWidth() const {
-    const double s = desktopSidebarWidth().value();
+    const double s = desktopShownSidebarWidth().value();
     const double windowWidth = s + WindowMetrics::logicalWidth(this);
     return sidePanelWidthFor(desktopSidePanelWidth().value(), windowWidth, s);
 }
 
 void SidePanelHostView::dragWidthBy(double dx) {
-    const double s = desktopSidebarWidth().value();
+    const double s = desktopShownSidebarWidth().value();
     const double windowWidth = s + WindowMetrics::logicalWidth(this);
     const double next = sidePanelWidthFor(panelWidth() + dx, windowWidth, s);
     if (next == desktopSidePanelWidth().value()) return;

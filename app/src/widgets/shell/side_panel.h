@@ -1,9 +1,10 @@
 #pragma once
-// The desktop side panel: on wide windows the secondary surfaces (the
-// notification list, the chat inbox, one conversation, a professional's
-// pending requests, the client's friends, the gym challenges, the AI coach)
-// open in one panel that slides out from behind the role's sidebar and lies
-// over the page, with a dimmed scrim over the rest of the page. At most one
+// The desktop side panel: the secondary surfaces (the notification list,
+// the chat inbox, one conversation, a professional's pending requests, the
+// client's friends, the gym challenges, the AI coach) open in one panel that
+// slides out from behind the role's sidebar (from the window's left edge
+// when the window is compact and shows none, desktopShownSidebarWidth) and
+// lies over the page, with a dimmed scrim over the rest of the page. At most one
 // panel exists in the process: asking for a surface while it is open
 // switches it. Its width is dragged at its right edge and remembered
 // ("desktop_side_panel_width").

@@ -182,7 +182,10 @@ ClientDesktopShell::ClientDesktopShell(QWidget* navigator, core::ProviderContain
     });
 }
 
-ClientDesktopShell::~ClientDesktopShell() { desktopSidebarWidth().setValue(kDefaultWidth); }
+ClientDesktopShell::~ClientDesktopShell() {
+    desktopSidebarWidth().setValue(kDefaultWidth);
+    desktopShownSidebarWidth().setValue(kDefaultWidth);
+}
 
 core::Router* ClientDesktopShell::router() const {
     auto* navigator = qobject_cast<core::Navigator*>(m_navigator.data());
@@ -222,6 +225,7 @@ void ClientDesktopShell::applyLayout() {
         m_sidebar->setFixedWidth(px(m_width));
     }
     m_strip->setVisible(wide);
+    desktopShownSidebarWidth().setValue(wide ? m_width : 0);
     if (wide) {
         m_strip->setGeometry(px(m_width) - px(4), 0, px(8), height());
         m_strip->raise();
