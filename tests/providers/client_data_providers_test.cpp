@@ -103,7 +103,9 @@ TEST_F(ClientDataProvidersTest, ClientDataAnswersTheStoredBundleFirstThenTheNetw
         EXPECT_FALSE(c().read(clientDataProvider).hasError());
         EXPECT_EQ(c().read(clientDataProvider).value().streak, tc.expectedStreaks.back());
         settleWatched();
-        QCoreApplication::processEvents();  // the cache writes follow the replies
+        // the cache writes follow the replies, two turns after them
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         const auto stored = testsupport::run(c().read(persistentCacheProvider)->read(kBundle));
         ASSERT_TRUE(stored && stored->isObject());
         EXPECT_EQ(ClientProfile::fromJson(stored->toObject()).streak, tc.expectedStreaks.back());

@@ -316,7 +316,9 @@ protected:
 TEST_F(ClientServiceCacheTest, AnotherGymsMembersAreCachedUnderThatGym) {
     const QJsonArray milano = run(service->getGymMembers());
     const QJsonArray torino = run(service->getGymMembers(QStringLiteral("g2")));
-    QCoreApplication::processEvents();  // the cache writes follow the replies
+    // the cache writes follow the replies, two turns after them
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(usernames(milano).contains(QStringLiteral("sara.milano")));
     ASSERT_TRUE(usernames(torino).contains(QStringLiteral("elena.torino")));
 
@@ -393,7 +395,9 @@ TEST_F(ClientServiceCacheTest, ALateReplyOfAnOlderRequestNeverReplacesTheStoredC
         if (c.newerFirst) {
             ASSERT_TRUE(backend.releaseNewestHeld(path));
             ASSERT_TRUE(testsupport::waitUntil([&] { return newer.done; }));
-            QCoreApplication::processEvents();  // its copy is written
+            // its copy is written, two turns after its reply
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
             backend.releaseHeld(path);
             ASSERT_TRUE(testsupport::waitUntil([&] { return older.done; }));
         } else {

@@ -29,6 +29,13 @@ namespace {
 
 constexpr qint64 kCacheHourMs = 3600 * 1000;
 
+// The turns in which the writes of the replies already back run (the second
+// turn after a reply).
+void runTheDiskWork() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 class PersistentCacheTest : public testsupport::BackendTest {
 protected:
     void SetUp() override {
@@ -162,7 +169,7 @@ TEST_F(PersistentCacheTest, SuccessfulGetsOfCacheablePathsAreStored) {
             EXPECT_GE(c.status, 300) << e.toString().toStdString();
         }
         // The disk work runs after the reply reached the caller.
-        QCoreApplication::processEvents();
+        runTheDiskWork();
         const auto entry = stored(QStringLiteral("rc:u1:g7:") + path);
         EXPECT_EQ(entry.has_value(), c.entry);
         if (entry) {
@@ -183,13 +190,13 @@ TEST_F(PersistentCacheTest, EntriesBelongToOneUserAndGym) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
                    fake::Reply::json(QJsonObject{{"who", "u1 in g7"}}), 1);
     run(api->get(QStringLiteral("/api/client/data")));
-    QCoreApplication::processEvents();
+    runTheDiskWork();
     api->setActiveGymId(std::nullopt);
     EXPECT_EQ(cache->cacheGymId(), std::nullopt);
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
                    fake::Reply::json(QJsonObject{{"who", "u1 without gym"}}), 1);
     run(api->get(QStringLiteral("/api/client/data")));
-    QCoreApplication::processEvents();
+    runTheDiskWork();
 
     struct Case {
         std::optional<QString> user, gym;
@@ -231,7 +238,7 @@ TEST_F(PersistentCacheTest, LateReplyOfAnotherAccountIsStoredNowhere) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return data.done && convs.done; }));
     ASSERT_FALSE(data.error);
 
-    QCoreApplication::processEvents();  // the disk work of the replies
+    runTheDiskWork();  // the disk work of the replies
     // Neither under the new account nor under u1, whose data the account change removed.
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), std::nullopt);
     EXPECT_EQ(storedKeys(), QStringList());
@@ -245,7 +252,7 @@ TEST_F(PersistentCacheTest, SecretsAndRepliesForNobodyNeverReachTheDisk) {
         {"gym_code", "G1"}};
     backend.script(QStringLiteral("GET"), settingsPath, fake::Reply::json(bundle));
     EXPECT_EQ(run(api->get(settingsPath)).data, QJsonValue(bundle));  // the caller gets the key
-    QCoreApplication::processEvents();  // the disk work of the reply
+    runTheDiskWork();  // the disk work of the reply
 
     QJsonObject withoutKey = bundle;
     withoutKey.insert("settings", QJsonObject{{"gym_name", "Movara Milano"}, {"gate_duration", 5}});
@@ -263,7 +270,7 @@ TEST_F(PersistentCacheTest, SecretsAndRepliesForNobodyNeverReachTheDisk) {
     cache->setCacheUserId(std::nullopt);
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{{"a", 1}}));
     run(api->get(QStringLiteral("/api/client/data")));
-    QCoreApplication::processEvents();
+    runTheDiskWork();
     EXPECT_EQ(storedKeys(), QStringList());
 }
 
@@ -288,7 +295,7 @@ TEST_F(PersistentCacheTest, RetryKeepsTheScopeOfTheFirstAttempt) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
         ASSERT_FALSE(p.error);
         EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 2);
-        QCoreApplication::processEvents();
+        runTheDiskWork();
         EXPECT_EQ(storedKeys(), accountChanges ? QStringList() : QStringList{"rc:u1:g7:/api/client/data"});
     }
 }
@@ -408,6 +415,10 @@ QCoro::Task<bool> storedWhenTheReplyArrives(ApiClient* api, core::BoxStore* stor
 TEST_F(PersistentCacheTest, TheDiskWorkRunsAfterTheReplyReachedTheCallerAndAClearDropsIt) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/friends"), fake::Reply::json(QJsonArray{1, 2}));
     EXPECT_FALSE(run(storedWhenTheReplyArrives(api.get(), store.get(), QStringLiteral("/api/friends"))));
+    // The next turn is the caller's (it builds and paints what the reply
+    // brought): the write is not in it but in a turn of its own after it.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stored(QStringLiteral("rc:u1:g7:/api/friends")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(stored(QStringLiteral("rc:u1:g7:/api/friends")));
 
@@ -415,6 +426,7 @@ TEST_F(PersistentCacheTest, TheDiskWorkRunsAfterTheReplyReachedTheCallerAndAClea
     run(cache->clearAll());
     EXPECT_FALSE(run(storedWhenTheReplyArrives(api.get(), store.get(), QStringLiteral("/api/friends"))));
     run(cache->clearAll());
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(storedKeys().isEmpty());
 }
@@ -437,7 +449,7 @@ TEST_F(PersistentCacheTest, AReplyFetchedWithAnotherAccountsSessionIsNotFiled) {
         backend.script(QStringLiteral("GET"), QStringLiteral("/api/notifications"),
                        fake::Reply::json(QJsonArray{QJsonObject{{"id", "n1"}}}), 1);
         run(api->get(QStringLiteral("/api/notifications")));
-        QCoreApplication::processEvents();
+        runTheDiskWork();
         EXPECT_EQ(stored(QStringLiteral("rc:u1:g7:/api/notifications")).has_value(), c.filed);
         EXPECT_EQ(store->open(LocalDb::kNotificationsBox)->keys().isEmpty(), !c.filed);
     }
@@ -452,10 +464,10 @@ TEST_F(PersistentCacheTest, AReplyThatFailsItsEntryCheckKeepsTheStoredCopy) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/crm/bundle"),
                    fake::Reply::json(QJsonObject{{"ok", "broken"}}), 1);
     run(api->get(QStringLiteral("/api/owner/crm/bundle")));
-    QCoreApplication::processEvents();
+    runTheDiskWork();
     const auto reply = run(api->get(QStringLiteral("/api/owner/crm/bundle")));
     EXPECT_EQ(reply.data, QJsonValue(QJsonObject{{"ok", "broken"}}));  // the caller still gets it
-    QCoreApplication::processEvents();
+    runTheDiskWork();
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/owner/crm/bundle"))), std::optional<QJsonValue>(QJsonObject{{"ok", true}}));
     PersistentCache::setEntryCheck(QStringLiteral("/api/owner/crm/bundle"), {});
 }
@@ -491,7 +503,7 @@ TEST_F(PersistentCacheTest, EntryChecksRunOffTheUiThreadAndTheirVerdictDecides) 
         backend.script(QStringLiteral("GET"), path, fake::Reply::json(c.reply), 1);
         const auto reply = run(api->get(path));
         EXPECT_EQ(reply.data, QJsonValue(c.reply));
-        QCoreApplication::processEvents();
+        runTheDiskWork();
         EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(c.stored));
     }
     PersistentCache::setEntryCheck(path, {});
@@ -523,7 +535,7 @@ TEST_F(PersistentCacheTest, AReplysStoredEntryIsTheEntryADirectWriteStores) {
         if (c.body.isArray()) backend.script(QStringLiteral("GET"), c.path, fake::Reply::json(c.body.toArray()), 1);
         else backend.script(QStringLiteral("GET"), c.path, fake::Reply::json(c.body.toObject()), 1);
         EXPECT_EQ(run(api->get(c.path)).data, c.body);
-        QCoreApplication::processEvents();  // the disk work of the reply
+        runTheDiskWork();  // the disk work of the reply
         const std::optional<QByteArray> fromReply = box.getRaw(key);
         ASSERT_TRUE(fromReply);
         // The entry as stored files hold it: the JSON writer's object.

@@ -157,7 +157,14 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
 void ResponseCacheInterceptor::scheduleFlush() {
     if (m_flushScheduled) return;
     m_flushScheduled = true;
-    QTimer::singleShot(0, m_context.get(), [this] { flushPendingWrites(); });
+    // Two turns on: the reply's caller resumes on the next turn and builds
+    // what it brings, whose layout and first paint run in that same turn; a
+    // large body's write (a large gym's CRM bundle: about ten milliseconds)
+    // gets a turn of its own after it instead of adding to it.
+    QObject* context = m_context.get();
+    QTimer::singleShot(0, context, [this, context] {
+        QTimer::singleShot(0, context, [this] { flushPendingWrites(); });
+    });
 }
 
 void ResponseCacheInterceptor::flushPendingWrites() {

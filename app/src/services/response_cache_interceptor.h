@@ -17,7 +17,8 @@
 // bodies never reach the disk (PersistentCache::storableBody).
 //
 // The disk work is off the reply's path: the reply goes on at once, and the
-// writes run on the next turn of the event loop, in arrival order; a reply
+// writes run two turns of the event loop later (after the turn in which the
+// reply's caller builds and paints what it brings), in arrival order; a reply
 // whose request was sent before that of the copy stored (a slow older
 // reply) is not kept. A reply that fails the entry check of its path
 // (PersistentCache::setEntryCheck, setEntryReader) never replaces the stored
