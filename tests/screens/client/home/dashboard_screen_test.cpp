@@ -518,7 +518,7 @@ TEST_F(SignedInHomeTest, AStartFromDiskBuildsTheHomeOnceAndTheNetworkAnswerChang
     ASSERT_TRUE(testsupport::waitUntil([&] { return page && page->pendingSlots() == 0; })) << "the cards under the top";
     QPointer<QWidget> streak = shown(QStringLiteral("home-streak"));
     QPointer<QWidget> workout = shown(QStringLiteral("home-workout"));
-    ASSERT_GT(scrollBar()->maximum(), 40);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scrollBar()->maximum() > 40; })) << scrollBar()->maximum();
     scrollBar()->setValue(40);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         auto* now = page ? shown<CountUp>(QStringLiteral("homeStreakCount")) : nullptr;

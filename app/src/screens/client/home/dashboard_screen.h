@@ -85,10 +85,12 @@ public:
     // A build of the content makes the hero and the cards at the top of the
     // page in its own turn of the event loop (the slots of the first
     // kFirstTurnEntrance entrance steps) and the cards below them in the
-    // next turns, kSlotsPerLaterTurn at a time, each placed as it comes:
-    // no turn of a sign-in holds the whole page.
+    // next turn, all together: the masonry chooses the free panels' columns
+    // once, over every card at its first height, as a build in one go did
+    // (panels placed a few at a time settled in other columns). No turn of
+    // a sign-in holds the whole page.
     static constexpr int kFirstTurnEntrance = 3;
-    static constexpr int kSlotsPerLaterTurn = 2;
+    static constexpr int kSlotsPerLaterTurn = 16;
     // Slots of the plan whose view is still to be built in a later turn.
     int pendingSlots() const;
 

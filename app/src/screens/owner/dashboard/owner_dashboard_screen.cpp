@@ -401,9 +401,8 @@ void OwnerDashboardScreen::rebuild() {
     ++m_layoutTicket;
     m_builtDesktop = m_desktop;
     m_pendingParts.clear();
-    const QList<Part> later = !staged ? QList<Part>{}
-                              : m_desktop ? QList<Part>{productsPart, automationPart}
-                                          : QList<Part>{productsPart, teamPart, automationPart};
+    // (Wide only: the compact column, whose tour veils the bars, is built at once.)
+    const QList<Part> later = staged && m_desktop ? QList<Part>{productsPart, automationPart} : QList<Part>{};
     for (int i = 0; i < partCount; ++i) {
         const Part part = Part(i);
         m_parts[i].source = partSource(part);

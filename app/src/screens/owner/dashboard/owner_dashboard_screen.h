@@ -99,9 +99,9 @@ public:
     int appliedBundles() const { return m_applied; }
     // How many times the page was laid out afresh (every part built again).
     int fullBuilds() const { return m_fullBuilds; }
-    // The first layout of the page (at the sign-in) builds what stands at the
-    // top in its own turn of the event loop: the title, the banner, the
-    // checklist, the operations and (wide) the team beside them; the zones
+    // The first wide layout of the page (at the sign-in) builds what stands at
+    // the top in its own turn of the event loop: the title, the banner, the
+    // checklist, the operations and the team beside them; the zones
     // under them follow one a turn, each in its place (a layout again before
     // they are all in does the same). Later layouts build every part at once.
     // The parts still to be built in a later turn.
