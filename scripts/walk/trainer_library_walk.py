@@ -64,18 +64,23 @@ def row_after(rows, name, what):
         shown = rows()
         children = [shown.getChildAtIndex(i) for i in range(shown.childCount)]
         named = [c for c in children if c is not None and c.getRoleName() == "list item" and c.name]
-        at = next(i for i, c in enumerate(named) if c.name == name)
+        at = next(i for i, c in enumerate(named) if row_name(name).search(c.name))
         return named[at + 1] if at + 1 < len(named) else None
     return wait_for(below, what)
 
 
+def row_name(name):
+    """A row of the library by its title: a folder row reads "Cartella <title>, <count>"."""
+    return re.compile(r"^(?:Cartella )?%s(?:, \d+)?$" % re.escape(name))
+
+
 def row(rows, name, what=None):
-    return wait_for(lambda: next(iter(find_all(rows(), "list item", name)), None), what or "the row " + name)
+    return wait_for(lambda: next(iter(find_all(rows(), "list item", row_name(name))), None), what or "the row " + name)
 
 
 def rows_of(p, folder):
     """The list that shows the folder row `folder`, found anew at each call."""
-    return lambda: find(p.app, "list item", folder, "the folder " + folder).parent
+    return lambda: find(p.app, "list item", row_name(folder), "the folder " + folder).parent
 
 
 def open_folder(rows, name):

@@ -245,6 +245,10 @@ TEST_F(MealsFlowTest, AFoodAddedFromAMealCardGoesToThatMealOrThePickedOneAndShow
         return out;
     };
     ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("cena")) && row(QStringLiteral("colazione")); }, kMealsWait));
+    // The rows stand before the day's meals are read (the home's cards under
+    // its top, which read them too, come a turn later): what they held
+    // before is what they show once the reads are in.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     const DietTimelineMeal dinnerBefore = row(QStringLiteral("cena"))->meal();
     const DietTimelineMeal breakfastBefore = row(QStringLiteral("colazione"))->meal();
     click(row(QStringLiteral("cena")));

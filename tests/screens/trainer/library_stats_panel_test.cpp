@@ -1,7 +1,8 @@
 // The statistics column of the trainer library against the demo backend:
 // the week's figures and their fallbacks, the short ages of the activity,
 // the sections' open flags kept in the preferences, the client search, and
-// a long client list whose rows come in batches after the first ones.
+// a long client list whose rows come in batches after the first ones and
+// measure their texts once.
 
 #include "screens/trainer/library_stats_panel.h"
 
@@ -10,6 +11,7 @@
 #include "screens/trainer/library_client_row.h"
 #include "screens/trainer/library_forms_fixture.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/elided_label.h"
 #include "widgets/search_field.h"
 
 #include "support/fake_backend.h"
@@ -183,6 +185,51 @@ TEST_F(LargeGymStatsPanelTest, ALongClientListComesInBatchesAndTheSearchReachesT
             next = next->nextInFocusChain();
         EXPECT_EQ(next, rows.at(i + 1)) << i;
     }
+}
+
+TEST_F(LargeGymStatsPanelTest, TheRowsMeasureTheirTextsOnceAndARebuiltListMeasuresNothing) {
+    ASSERT_TRUE(waitUntil([&] {
+        const auto data = c().read(trainerDataProvider);
+        return data.hasValue() && data.value().clients.size() > WorkoutsStatsPanel::kFirstClientRows + 2 * WorkoutsStatsPanel::kClientRowBatch;
+    }));
+    WorkoutsStatsPanel* p = panel();
+    settle();
+    // Each row's name and plan line: the whole text's width, and its cut to
+    // the width the list gives it (the list narrows once, when its scroll
+    // bar comes, before most rows are there).
+    const auto rowTexts = [&] {
+        QList<ElidedLabel*> texts;
+        for (CompactClientRow* row : window->findChildren<CompactClientRow*>())
+            for (ElidedLabel* text : row->findChildren<ElidedLabel*>()) texts << text;
+        return texts;
+    };
+    const QList<ElidedLabel*> first = rowTexts();
+    ASSERT_EQ(first.size(), 2 * p->shownClientIds().size());
+    int measured = 0;
+    for (const ElidedLabel* text : first) {
+        EXPECT_LE(text->measurements(), 3) << text->fullText().toStdString();
+        measured += text->measurements();
+        // Measured once or not, the text shown is its cut to its width.
+        EXPECT_EQ(text->text(), QFontMetrics(text->font()).elidedText(text->fullText(), Qt::ElideRight, text->contentsRect().width()))
+            << text->fullText().toStdString();
+    }
+    EXPECT_LE(measured, 2 * first.size() + 2 * WorkoutsStatsPanel::kFirstClientRows);
+
+    // The list made again (a section folded) finds every measure already known.
+    toggle(QStringLiteral("week"));
+    ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
+    settle();
+    const QList<ElidedLabel*> again = rowTexts();
+    ASSERT_EQ(again.size(), first.size());
+    // (The measures are shared by every label of the program and dropped
+    // together once 4,096 are kept: a text measured before such a drop, by
+    // this list or by a page of an earlier test, is measured once more.)
+    int remeasured = 0;
+    for (const ElidedLabel* text : again) {
+        EXPECT_LE(text->measurements(), 1) << text->fullText().toStdString();
+        remeasured += text->measurements();
+    }
+    EXPECT_LE(remeasured, again.size());
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ WorkoutsStatsPanel::WorkoutsStatsPanel(core::ProviderContainer& container, std::
     // once with both, after them; later changes rebuild it.
     container.watch(trainerWorkoutsOverviewProvider, this, [this](const auto& value) {
         m_overview = value.hasValue() ? std::optional<QJsonObject>(value.value()) : std::nullopt;
-        if (m_built) rebuild();
+        // The figures and the activity only: the client rows stay.
+        if (m_built) fillOverview();
     });
     container.watch(trainerDataProvider, this, [this](const auto& value) {
         m_clients = value.hasValue() ? value.value().clients : QList<TrainerClient>();
@@ -277,41 +278,21 @@ QLabel* WorkoutsStatsPanel::figureLabel(const QString& key) const { return m_fig
 QStringList WorkoutsStatsPanel::shownClientIds() const {
     QStringList ids;
     if (!m_clientList) return ids;
-    for (CompactClientRow* row : m_clientList->findChildren<CompactClientRow*>())
+    for (const CompactClientRow* row : m_rows)
         if (!row->isHidden()) ids.append(row->client().id);
     return ids;
 }
 
-void WorkoutsStatsPanel::rebuild() {
+void WorkoutsStatsPanel::fillOverview() {
     using namespace stats_panel_detail;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    if (!m_weekBox || !m_activityBox) return;
     m_figures.clear();
-    m_search = nullptr;
-    m_clientList = nullptr;
-    m_clientRows = nullptr;
-    m_noClients = nullptr;
-    m_body = new QWidget(this);
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    auto* top = new QWidget(m_body);
-    auto* sections = new QVBoxLayout(top);
-    sections->setContentsMargins(0, px(4), 0, 0);
-    sections->setSpacing(0);
-    const auto header = [this, top](const QString& key, const QString& title, QWidget* trailing) {
-        auto* h = new CollapsibleHeader(title, isOpen(key), [this, key] {
-            // The header lives in the tree this rebuilds: toggle after its click returns.
-            QMetaObject::invokeMethod(this, [this, key] { toggle(key); }, Qt::QueuedConnection);
-        }, trailing, top);
-        h->setObjectName(QStringLiteral("statsHeader_") + key);
-        return padded(h, top, 8, 4);
-    };
-
-    // This week.
-    sections->addWidget(header(QStringLiteral("week"), AppLang::t(QStringLiteral("QUESTA SETTIMANA")), nullptr));
+    for (QWidget* box : {m_weekBox, m_activityBox}) {
+        // Called by the watch, never from inside these widgets: they go at once.
+        for (QWidget* old : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete old;
+    }
+    QWidget* top = m_weekBox;
+    auto* sections = static_cast<QVBoxLayout*>(m_weekBox->layout());
     if (isOpen(QStringLiteral("week"))) {
         const StatsFigures f = statsFiguresOf(m_overview, int(m_clients.size()));
         auto* grid = new QWidget(top);
@@ -337,11 +318,8 @@ void WorkoutsStatsPanel::rebuild() {
         g->setColumnStretch(1, 1);
         sections->addWidget(padded(grid, top));
     }
-    sections->addWidget(fullRule(top));
-
-    // Recent activity.
-    auto* clock = new AppGlyphIcon(AppIcons::calendarPending, 14, ClientColors::textTertiary());
-    sections->addWidget(header(QStringLiteral("activity"), AppLang::t(QString::fromUtf8("ATTIVITÀ RECENTE")), clock));
+    top = m_activityBox;
+    sections = static_cast<QVBoxLayout*>(m_activityBox->layout());
     if (isOpen(QStringLiteral("activity"))) {
         auto* list = new QWidget(top);
         list->setObjectName(QStringLiteral("statsActivity"));
@@ -366,7 +344,52 @@ void WorkoutsStatsPanel::rebuild() {
         }
         sections->addWidget(padded(list, top));
     }
+}
+
+void WorkoutsStatsPanel::rebuild() {
+    using namespace stats_panel_detail;
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_figures.clear();
+    m_search = nullptr;
+    m_clientList = nullptr;
+    m_clientRows = nullptr;
+    m_noClients = nullptr;
+    m_weekBox = nullptr;
+    m_activityBox = nullptr;
+    m_rows.clear();
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* top = new QWidget(m_body);
+    auto* sections = new QVBoxLayout(top);
+    sections->setContentsMargins(0, px(4), 0, 0);
+    sections->setSpacing(0);
+    const auto header = [this, top](const QString& key, const QString& title, QWidget* trailing) {
+        auto* h = new CollapsibleHeader(title, isOpen(key), [this, key] {
+            // The header lives in the tree this rebuilds: toggle after its click returns.
+            QMetaObject::invokeMethod(this, [this, key] { toggle(key); }, Qt::QueuedConnection);
+        }, trailing, top);
+        h->setObjectName(QStringLiteral("statsHeader_") + key);
+        return padded(h, top, 8, 4);
+    };
+
+    // This week and the recent activity, filled from the overview (fillOverview).
+    sections->addWidget(header(QStringLiteral("week"), AppLang::t(QStringLiteral("QUESTA SETTIMANA")), nullptr));
+    m_weekBox = new QWidget(top);
+    (new QVBoxLayout(m_weekBox))->setContentsMargins(0, 0, 0, 0);
+    sections->addWidget(m_weekBox);
     sections->addWidget(fullRule(top));
+    auto* clock = new AppGlyphIcon(AppIcons::calendarPending, 14, ClientColors::textTertiary());
+    sections->addWidget(header(QStringLiteral("activity"), AppLang::t(QString::fromUtf8("ATTIVITÀ RECENTE")), clock));
+    m_activityBox = new QWidget(top);
+    (new QVBoxLayout(m_activityBox))->setContentsMargins(0, 0, 0, 0);
+    sections->addWidget(m_activityBox);
+    sections->addWidget(fullRule(top));
+    fillOverview();
 
     // Clients.
     QPointer<WorkoutsStatsPanel> self(this);
@@ -437,15 +460,17 @@ void WorkoutsStatsPanel::addClientRows(int count) {
         // after the page's other controls, which it must not follow.
         if (m_rowsBuilt > 0)
             if (QWidget* previous = m_clientRows->itemAt(m_rowsBuilt - 1)->widget()) QWidget::setTabOrder(previous, row);
-        m_clientRows->insertWidget(m_rowsBuilt, row);
         if (!q.isEmpty() && !row->client().name.toLower().contains(q)) row->setVisible(false);
+        m_clientRows->insertWidget(m_rowsBuilt, row);
+        m_rows.append(row);
     }
     if (m_rowsBuilt >= m_clients.size()) return;
     QPointer<QWidget> list(m_clientList);
     QMetaObject::invokeMethod(this, [this, list] {
         if (!list || list != m_clientList) return;  // rebuilt meanwhile: the new list has its own batches
+        // The rows of a batch come filtered by the search: the ones before stay as they are.
         addClientRows(kClientRowBatch);
-        rebuildClients();
+        updateNoClients();
     }, Qt::QueuedConnection);
 }
 
@@ -454,13 +479,14 @@ bool WorkoutsStatsPanel::allClientRowsBuilt() const { return !m_clientList || m_
 void WorkoutsStatsPanel::rebuildClients() {
     if (!m_clientList) return;
     const QString q = m_query.toLower();
-    int shown = 0;
-    for (CompactClientRow* row : m_clientList->findChildren<CompactClientRow*>()) {
-        const bool match = q.isEmpty() || row->client().name.toLower().contains(q);
-        row->setVisible(match);
-        shown += match ? 1 : 0;
-    }
+    for (CompactClientRow* row : std::as_const(m_rows)) row->setVisible(q.isEmpty() || row->client().name.toLower().contains(q));
+    updateNoClients();
+}
+
+void WorkoutsStatsPanel::updateNoClients() {
+    if (!m_noClients) return;
+    const bool shown = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const CompactClientRow* row) { return !row->isHidden(); });
     m_noClients->setText(m_query.isEmpty() ? AppLang::t(QStringLiteral("Nessun cliente")) : AppLang::t(QStringLiteral("Nessun cliente trovato")));
     // Until the last rows are there, a search without matches yet may still find some.
-    m_noClients->setVisible(shown == 0 && m_rowsBuilt >= m_clients.size());
+    m_noClients->setVisible(!shown && m_rowsBuilt >= m_clients.size());
 }

@@ -16,6 +16,7 @@
 
 class AppSearchField;
 class CollapsibleHeader;
+class CompactClientRow;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -62,6 +63,8 @@ private:
     void rebuildClients();
     void refresh();
     void addClientRows(int count);
+    void updateNoClients();
+    void fillOverview();
 
     core::ProviderContainer& m_container;
     std::function<void()> m_onSeeAll;
@@ -76,6 +79,9 @@ private:
     QWidget* m_clientList = nullptr;
     QVBoxLayout* m_clientRows = nullptr;
     QLabel* m_noClients = nullptr;
+    QWidget* m_weekBox = nullptr;      // the week's figures (while open)
+    QWidget* m_activityBox = nullptr;  // the recent activity (while open)
+    QList<CompactClientRow*> m_rows;  // the rows of m_clientList, in the clients' order
     int m_rowsBuilt = 0;
     bool m_built = false;  // set once the constructor's watches have handed over their values
     QHash<QString, QLabel*> m_figures;

@@ -123,7 +123,8 @@ TEST_F(DashboardTest, TheDemoClientSeesTheDatedHeroAndItsStreakInEachLayout) {
         EXPECT_EQ(page->masonry() ? page->masonry()->objectName() : QString(), grid);
         if (page->masonry()) {
             EXPECT_EQ(page->masonry()->engine().columnWidths(), DashboardScreen::columnWidthsFor(width));
-            // Every panel the demo client has (it has a gym) is on the page.
+            // Every panel the demo client has (it has a gym) is on the page, once the turns after the build are over.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return page->pendingSlots() == 0; }));
             for (const char* key : {"home-panel-week", "home-panel-diet", "home-panel-records", "home-panel-gym",
                                     "home-panel-veyla", "home-panel-community"})
                 EXPECT_TRUE(page->findChild<QWidget*>(QString::fromLatin1(key))) << key;
@@ -376,6 +377,62 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     EXPECT_EQ(scrollBar()->value(), 40) << "the page kept its scroll";
 }
 
+// The cards each build of the home's content holds as it goes on the page
+// (in the turn that builds it): the slots in their entrances, the hero apart.
+class CardsAtBuild : public QObject {
+public:
+    CardsAtBuild() { qApp->installEventFilter(this); }
+    ~CardsAtBuild() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::ChildAdded) return false;
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+        if (child && child->objectName() == QStringLiteral("dashboardContent")) counts << cardsOf(child).size();
+        return false;
+    }
+    static QList<HomeEntrance*> cardsOf(QWidget* content) {
+        QList<HomeEntrance*> cards;
+        for (HomeEntrance* e : content->findChildren<HomeEntrance*>())
+            if (!qobject_cast<HomeHero*>(e->child())) cards << e;
+        return cards;
+    }
+    QList<qsizetype> counts;
+};
+
+// The sign-in's turn builds the hero and the cards at the top of the page;
+// the cards under them come in the next turns, and the settled page has
+// every card of the plan in its order, built once.
+TEST_F(SignedInHomeTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRest) {
+    openApp();
+    app->resize(1440, 900);
+    CardsAtBuild built;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    ASSERT_EQ(page->contentBuilds(), 1);
+    ASSERT_EQ(built.counts.size(), 1);
+    ASSERT_TRUE(page->masonry());
+    // The settled page: the header, then every card in the plan's order (entrance steps as planned).
+    const QList<QWidget*> items = page->masonry()->items();
+    QStringList order;
+    for (QWidget* item : items.mid(1)) order << item->objectName();
+    EXPECT_EQ(order.size(), CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+    const QString expected = page->mode() == DashboardScreen::Mode::threeColumns
+                                 ? QStringLiteral("homeEntrance2 homeEntrance1 homeEntrance3 homeEntrance4 homeEntrance4 "
+                                                  "homeEntrance5 homeEntrance6 homeEntrance6 homeEntrance7 homeEntrance8")
+                                 : QStringLiteral("homeEntrance1 homeEntrance2 homeEntrance2 homeEntrance3 homeEntrance5 "
+                                                  "homeEntrance5 homeEntrance6 homeEntrance7 homeEntrance7 homeEntrance8");
+    EXPECT_EQ(order.join(QLatin1Char(' ')), expected);
+    for (QWidget* item : items) EXPECT_GT(page->masonry()->logicalRect(item).height(), 0) << item->objectName().toStdString();
+    // The sign-in's turn: the cards of the first entrance steps only.
+    int top = 0;
+    for (HomeEntrance* card : CardsAtBuild::cardsOf(page->content())) top += card->index() <= DashboardScreen::kFirstTurnEntrance;
+    EXPECT_EQ(built.counts.first(), top);
+    EXPECT_LT(built.counts.first(), order.size());
+    EXPECT_EQ(page->contentBuilds(), 1);
+}
+
 // Both looks at a desktop and a compact window: the page is drawn on the
 // look's background, with the sidebar or (compact) the bottom bar. (With
 // MOVARA_SCREENSHOT_DIR set the pictures are kept.)
@@ -458,9 +515,10 @@ TEST_F(SignedInHomeTest, AStartFromDiskBuildsTheHomeOnceAndTheNetworkAnswerChang
     auto* count = shown<CountUp>(QStringLiteral("homeStreakCount"));
     ASSERT_TRUE(count);
     EXPECT_DOUBLE_EQ(count->value(), 12) << "the disk copy";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page && page->pendingSlots() == 0; })) << "the cards under the top";
     QPointer<QWidget> streak = shown(QStringLiteral("home-streak"));
     QPointer<QWidget> workout = shown(QStringLiteral("home-workout"));
-    ASSERT_GT(scrollBar()->maximum(), 40);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scrollBar()->maximum() > 40; })) << scrollBar()->maximum();
     scrollBar()->setValue(40);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         auto* now = page ? shown<CountUp>(QStringLiteral("homeStreakCount")) : nullptr;

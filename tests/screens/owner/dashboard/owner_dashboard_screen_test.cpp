@@ -392,6 +392,65 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("owner-grid-desktop")) != nullptr; }));
 }
 
+// The zones the grid holds when the first layout puts it on the page (in the
+// turn that lays the page out), and the grid.
+class ZonesAtFirstLayout : public QObject {
+public:
+    ZonesAtFirstLayout() { qApp->installEventFilter(this); }
+    ~ZonesAtFirstLayout() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::ChildAdded) return false;
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+        if (!child || !child->objectName().startsWith(QStringLiteral("owner-grid-"))) return false;
+        ++layouts;
+        grid = child;  // the newest layout's
+        zones = zonesOf(child);
+        return false;
+    }
+    // The zones in the order they stand (top to bottom, left to right).
+    static QStringList zonesOf(QWidget* grid) {
+        QList<QWidget*> found;
+        for (const QString& name : {QStringLiteral("ownerOperationsZone"), QStringLiteral("ownerTeamZone"),
+                                    QStringLiteral("ownerProductsZone"), QStringLiteral("ownerAutomationZone")})
+            if (auto* zone = grid->findChild<QWidget*>(name)) found << zone;
+        std::stable_sort(found.begin(), found.end(), [grid](QWidget* a, QWidget* b) {
+            const QPoint pa = a->mapTo(grid, QPoint()), pb = b->mapTo(grid, QPoint());
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        QStringList names;
+        for (QWidget* zone : found) names << zone->objectName();
+        return names;
+    }
+    QPointer<QWidget> grid;
+    QStringList zones;
+    int layouts = 0;
+};
+
+// The sign-in's turn lays out the top of the page (the title, the checklist,
+// the operations and, wide, the team beside them); the zones under them are
+// built in the next turns, each in its place, and the settled page has every
+// zone where a layout in one go puts it (a later layout builds it whole).
+TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopRowAndTheZonesUnderItFollow) {
+    serve(controlledBundle());
+    ZonesAtFirstLayout first;
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(first.grid);
+    EXPECT_EQ(first.layouts, dash()->fullBuilds());
+    EXPECT_EQ(first.zones, (QStringList{"ownerOperationsZone", "ownerTeamZone"})) << "built in the layout's turn";
+    const QStringList all{"ownerOperationsZone", "ownerTeamZone", "ownerProductsZone", "ownerAutomationZone"};
+    EXPECT_EQ(ZonesAtFirstLayout::zonesOf(first.grid), all) << "the settled page";
+
+    // A layout after the first (here the checklist folded) builds every zone at once, in the same places.
+    ZonesAtFirstLayout again;
+    dash()->setChecklistCollapsed(!dash()->checklistCollapsed());
+    ASSERT_TRUE(again.grid);
+    EXPECT_EQ(again.zones, all);
+    EXPECT_EQ(dash()->pendingParts(), 0);
+}
+
 TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWhoseDataChanged) {
     // One trainer with the month's figures, so that the team zone shows its list.
     QJsonObject first = controlledBundle();

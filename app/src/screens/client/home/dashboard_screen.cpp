@@ -106,7 +106,9 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
     connect(&ClientHomeTour::signalsObject(), &ClientHomeTourSignals::shownChanged, this, [this](bool) { _syncAmbient(); });
     m_tour = new ClientHomeTourDriver(container, this,
-                                      {[this] { return m_visible; }, [this] { return m_motion->entrance() < 1.0; },
+                                      {[this] { return m_visible; },
+                                       // (the cards of the later turns are among the tour's targets)
+                                       [this] { return m_motion->entrance() < 1.0 || pendingSlots() > 0; },
                                        [this] { return isTopMostPage(this); }});
 
     // The stored hidden flag of the checklist (a read of the preferences in memory).
@@ -467,13 +469,49 @@ DashboardScreen::PlacedSlot DashboardScreen::buildSlot(const PlanItem& item, con
     } else if (name == QLatin1String(home_slot::tiles)) {
         view->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
     }
-    return {name, view, new HomeEntrance(item.entrance, placed), item.item};
+    return {name, view, new HomeEntrance(item.entrance, placed), item.item, item.entrance};
+}
+
+// A slot whose view a later turn builds.
+DashboardScreen::PlacedSlot DashboardScreen::pendingSlot(const PlanItem& item) {
+    return {QString::fromLatin1(item.slot), nullptr, nullptr, item.item, item.entrance};
+}
+
+int DashboardScreen::pendingSlots() const {
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
+}
+
+void DashboardScreen::queuePendingSlots() {
+    if (m_pendingQueued || pendingSlots() == 0) return;
+    m_pendingQueued = true;
+    QTimer::singleShot(0, this, [this] { buildPendingSlots(); });
+}
+
+// The next pending slots in the plan's order, from the data the page shows now.
+void DashboardScreen::buildPendingSlots() {
+    m_pendingQueued = false;
+    if (!m_content || !m_profile || m_shown != QLatin1String("data")) return;
+    Decisions d = decide(*m_profile, m_builtWidth);
+    d.mode = m_mode;
+    const HomeSlotArgs args = slotArgs(*m_profile, d);
+    int built = 0;
+    for (PlacedSlot& s : m_slots) {
+        if (s.placed) continue;
+        if (built == kSlotsPerLaterTurn) break;
+        const QByteArray name = s.name.toLatin1();
+        s = buildSlot(PlanItem{name.constData(), s.entrance, s.item}, args);
+        ++built;
+    }
+    if (built == 0) return;
+    markStartHere(d);
+    placeSlots();
+    queuePendingSlots();
 }
 
 // The checklist carries the tour's weight and photo keys while the tiles are absent.
 void DashboardScreen::markStartHere(const Decisions& d) {
     for (const PlacedSlot& s : m_slots)
-        if (s.name == QLatin1String(home_slot::startHere))
+        if (s.view && s.name == QLatin1String(home_slot::startHere))
             s.view->setProperty("homeTourKeys", d.showTiles ? QVariant()
                                                             : QVariant(QStringList{QStringLiteral("homeTourMetrics"),
                                                                                    QStringLiteral("homeTourPhoto")}));
@@ -486,6 +524,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     m_showTiles = d.showTiles;
     m_mode = d.mode;
     m_builtWidth = width;
+    m_profile = profile;
     const bool wide = d.mode != Mode::single;
     const HomeSlotArgs args = slotArgs(profile, d);
 
@@ -538,11 +577,14 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
         outer->addStretch(1);
     }
     const QList<PlanItem> plan = planOf(d.mode, d.showStartHere, d.showTiles, d.trainerSlot, d.hasGym);
-    for (const PlanItem& item : plan) m_slots.append(buildSlot(item, args));
+    // The cards at the top of the page now, the others in the next turns.
+    for (const PlanItem& item : plan)
+        m_slots.append(item.entrance <= kFirstTurnEntrance ? buildSlot(item, args) : pendingSlot(item));
     markStartHere(d);
     placeSlots();
     setScrollContent(content);
     applyWidths();
+    queuePendingSlots();
     core::logTimedMark("[Dashboard] content built");
 }
 
@@ -558,6 +600,7 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
     ++m_inPlaceUpdates;
     m_showStartHere = d.showStartHere;
     m_showTiles = d.showTiles;
+    m_profile = profile;
     const HomeSlotArgs args = slotArgs(profile, d);
     const QList<PlanItem> plan = planOf(d.mode, d.showStartHere, d.showTiles, d.trainerSlot, d.hasGym);
     QStringList before;
@@ -567,6 +610,12 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
     for (const PlanItem& item : plan) {
         const QString name = QString::fromLatin1(item.slot);
         const auto it = std::find_if(m_slots.begin(), m_slots.end(), [&](const PlacedSlot& s) { return s.name == name; });
+        if (it != m_slots.end() && !it->placed) {
+            // Still to come: its turn builds it from the data of then.
+            next.append(pendingSlot(item));
+            m_slots.erase(it);
+            continue;
+        }
         if (it != m_slots.end() && HomeSlots::update(name, it->view, args)) {
             next.append(*it);
             next.last().item = item.item;
@@ -577,7 +626,7 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
         moved = true;
     }
     for (const PlacedSlot& gone : std::as_const(m_slots)) {
-        ui::discard(gone.placed);
+        if (gone.placed) ui::discard(gone.placed);
         moved = true;
     }
     m_slots = next;
@@ -585,6 +634,7 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
     for (const PlacedSlot& s : std::as_const(m_slots)) after << s.name;
     markStartHere(d);
     if (moved || after != before) placeSlots();
+    queuePendingSlots();
 }
 
 // The slots in their order: the masonry's items after the header, or the
@@ -593,17 +643,21 @@ void DashboardScreen::placeSlots() {
     if (m_masonry) {
         QList<QPair<QWidget*, HomeMasonryItem>> items{{m_header, pinnedAt(0)}};
         items.first().second.span = m_mode == Mode::twoColumns ? 2 : 3;
-        for (const PlacedSlot& s : std::as_const(m_slots)) items.append({s.placed, s.item});
+        for (const PlacedSlot& s : std::as_const(m_slots))
+            if (s.placed) items.append({s.placed, s.item});
         m_masonry->setItems(items);
         return;
     }
     auto* col = static_cast<QVBoxLayout*>(m_box->layout());
     // The hero, its gap and the banners stay; the cards follow.
     while (col->count() > 3) delete col->takeAt(3);
-    for (qsizetype i = 0; i < m_slots.size(); ++i) {
-        if (i > 0) col->addSpacing(px(16));
-        col->addWidget(m_slots.at(i).placed);
-        m_slots.at(i).placed->show();
+    bool first = true;
+    for (const PlacedSlot& s : std::as_const(m_slots)) {
+        if (!s.placed) continue;
+        if (!first) col->addSpacing(px(16));
+        first = false;
+        col->addWidget(s.placed);
+        s.placed->show();
     }
     col->addSpacing(px(24));
 }

@@ -82,6 +82,17 @@ public:
     // went to the cards in place.
     int contentBuilds() const { return m_contentBuilds; }
     int inPlaceUpdates() const { return m_inPlaceUpdates; }
+    // A build of the content makes the hero and the cards at the top of the
+    // page in its own turn of the event loop (the slots of the first
+    // kFirstTurnEntrance entrance steps) and the cards below them in the
+    // next turn, all together: the masonry chooses the free panels' columns
+    // once, over every card at its first height, as a build in one go did
+    // (panels placed a few at a time settled in other columns). No turn of
+    // a sign-in holds the whole page.
+    static constexpr int kFirstTurnEntrance = 3;
+    static constexpr int kSlotsPerLaterTurn = 16;
+    // Slots of the plan whose view is still to be built in a later turn.
+    int pendingSlots() const;
 
     // The pull: reloads every home source; ends when the bundle and the two
     // unread counts have settled.
@@ -105,12 +116,14 @@ private:
     struct PlanItem;
     // A slot on the page: its name, the view its factory built, the widget
     // placed (the view with what the page adds, in its entrance) and its
-    // masonry rule.
+    // masonry rule; a slot whose turn has not come yet has neither view nor
+    // widget placed (its entrance step says when it is built).
     struct PlacedSlot {
         QString name;
         QWidget* view;
         QWidget* placed;
         HomeMasonryItem item;
+        int entrance = 0;
     };
     void rebuild();
     void showLoading();
@@ -120,10 +133,14 @@ private:
     static QList<PlanItem> planOf(Mode mode, bool startHere, bool tiles, const char* trainer, bool gym);
     HomeSlotArgs slotArgs(const ClientProfile& profile, const Decisions& d);
     PlacedSlot buildSlot(const PlanItem& item, const HomeSlotArgs& args);
+    static PlacedSlot pendingSlot(const PlanItem& item);
     void markStartHere(const Decisions& d);
     void buildContent(const ClientProfile& profile, double width);
     void updateContent(const ClientProfile& profile, double width);
     void placeSlots();
+    // Builds the next kSlotsPerLaterTurn pending slots and places them; queues the next turn.
+    void buildPendingSlots();
+    void queuePendingSlots();
     void applyWidths();
     // The layout for the page's width now: built again in another mode, else the widths.
     void fitWidth();
@@ -138,6 +155,8 @@ private:
     HomeMasonry* m_masonry = nullptr;
     QWidget* m_header = nullptr;
     QList<PlacedSlot> m_slots;
+    std::optional<ClientProfile> m_profile;  // what the cards were last built or updated from
+    bool m_pendingQueued = false;
     int m_contentBuilds = 0;
     int m_inPlaceUpdates = 0;
     HomeMotion* m_motion;

@@ -393,13 +393,22 @@ void OwnerDashboardScreen::rebuild() {
     else ui::padding(m_content, 16, 16, 16, AppBottomNav::kPageEndRoom);
     m_content->setSpacing(0);
 
+    // The first layout (and one again before its turns are over, as when the
+    // checklist's tour chip follows the steps just fed to the tour): the zones
+    // under the top row come in the next turns.
+    const bool staged = m_fullBuilds == 0 || !m_pendingParts.isEmpty();
     ++m_fullBuilds;
+    ++m_layoutTicket;
     m_builtDesktop = m_desktop;
+    m_pendingParts.clear();
+    // (Wide only: the compact column, whose tour veils the bars, is built at once.)
+    const QList<Part> later = staged && m_desktop ? QList<Part>{productsPart, automationPart} : QList<Part>{};
     for (int i = 0; i < partCount; ++i) {
         const Part part = Part(i);
         m_parts[i].source = partSource(part);
-        m_parts[i].view = buildPart(part);
+        m_parts[i].view = later.contains(part) ? nullptr : buildPart(part);
     }
+    m_pendingParts = later;
 
     m_content->addWidget(m_parts[topPart].view);
     m_content->addSpacing(px(m_desktop ? 24 : 20));
@@ -433,8 +442,28 @@ void OwnerDashboardScreen::rebuild() {
     }
     m_content->addWidget(grid);
     m_content->addStretch();
+    m_zonesColumn = gridColumn;
     keep.reset();
     updateCoachOverlays();
+    if (!m_pendingParts.isEmpty())
+        QTimer::singleShot(0, this, [self = QPointer<OwnerDashboardScreen>(this), ticket = m_layoutTicket] {
+            if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
+        });
+}
+
+// A zone under the top row, built from the bundle shown now and put after
+// the zones already standing (the pending ones come in the order they stand).
+void OwnerDashboardScreen::buildPendingPart() {
+    if (m_pendingParts.isEmpty() || !m_zonesColumn) return;
+    const Part part = m_pendingParts.takeFirst();
+    m_parts[part].source = partSource(part);
+    m_parts[part].view = buildPart(part);
+    if (QWidget* view = m_parts[part].view) m_zonesColumn->addWidget(view);
+    updateCoachOverlays();
+    if (!m_pendingParts.isEmpty())
+        QTimer::singleShot(0, this, [self = QPointer<OwnerDashboardScreen>(this), ticket = m_layoutTicket] {
+            if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
+        });
 }
 
 namespace {
@@ -556,6 +585,8 @@ bool OwnerDashboardScreen::updateInPlace() {
     for (int i = 0; i < partCount; ++i) {
         const Part part = Part(i);
         BuiltPart& built = m_parts[i];
+        // Still to come: its turn builds it from the bundle of then.
+        if (m_pendingParts.contains(part)) continue;
         if (part == operationsPart) {
             if (updateOperationsZone(built.view, *this, std::exchange(m_previousHistory, {}))) continue;
         } else {

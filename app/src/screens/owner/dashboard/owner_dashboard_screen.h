@@ -99,6 +99,13 @@ public:
     int appliedBundles() const { return m_applied; }
     // How many times the page was laid out afresh (every part built again).
     int fullBuilds() const { return m_fullBuilds; }
+    // The first wide layout of the page (at the sign-in) builds what stands at
+    // the top in its own turn of the event loop: the title, the banner, the
+    // checklist, the operations and the team beside them; the zones
+    // under them follow one a turn, each in its place (a layout again before
+    // they are all in does the same). Later layouts build every part at once.
+    // The parts still to be built in a later turn.
+    int pendingParts() const { return int(m_pendingParts.size()); }
     QScrollArea* body() const { return m_scroll; }
     QWidget* gymSwitcher() const { return m_switcher; }
     bool realtimeConnected() const { return m_channel != nullptr; }
@@ -140,6 +147,8 @@ private:
     static std::optional<OwnerZone> zoneOfPart(Part part);
     void apply(const OwnerDashboardBundle& bundle);
     void rebuild();
+    // Builds the next pending part into the zones' column; queues the next turn.
+    void buildPendingPart();
     // The bundle just applied shown by the parts on the page; false when the
     // page must be laid out afresh instead.
     bool updateInPlace();
@@ -160,6 +169,9 @@ private:
     int m_applied = 0;
     int m_fullBuilds = 0;
     std::array<BuiltPart, partCount> m_parts;
+    QList<Part> m_pendingParts;  // in the order they stand
+    QVBoxLayout* m_zonesColumn = nullptr;
+    quint64 m_layoutTicket = 0;  // a later turn of an older layout does nothing
     bool m_builtDesktop = false;
     quint64 m_loadsStarted = 0;
     quint64 m_newestApplied = 0;
