@@ -16,6 +16,11 @@ if(MOLD_PROGRAM AND ((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILE
                      OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
   add_link_options(-fuse-ld=mold)
 endif()
+# A binary records as needed only the libraries it calls (Debian's GCC links
+# so by default, Clang does not): whichever compiler built it, the program
+# maps no library at start that only its modules use (Qt WebSockets,
+# QtKeychain, rlottie), and the package depends on what the code calls.
+add_link_options(LINKER:--as-needed)
 
 # -Winvalid-pch: a precompiled header the compiler cannot use (made with
 # other definitions or flags) is said, not silently parsed again in full.
