@@ -24,6 +24,7 @@
 #include "providers/overlay_intents.h"
 #include "providers/refresh_providers.h"
 #include "screens/community/community_screen.h"
+#include "screens/community/discover_tab.h"
 #include "screens/community/feed_tab.h"
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
@@ -522,4 +523,39 @@ TEST_F(CommunityScreenTest, TheGymsFeedIsBuiltFirstAndTheOtherTabsOnTheNextTurns
     EXPECT_EQ(early.findChild<QStackedWidget*>(QStringLiteral("communityPager"))->currentWidget(), early.feedTab(QStringLiteral("global")))
         << "the tab built later took the place of the one shown";
     EXPECT_EQ(early.findChildren<FeedTab*>().size(), 2);
+}
+
+// The tabs behind the gym's feed read their data as they are built but lay
+// it out only once shown: their replies, landing beside the feed's own, add
+// no layout to the community's opening.
+TEST_F(CommunityScreenTest, TheTabsBehindTheGymsFeedLayOutWhatTheyReadOnlyOnceShown) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    CommunityScreen screen(c(), CommunityScreenParams{});
+    screen.resize(1000, 800);
+    screen.show();
+    DiscoverTab* discover = nullptr;
+    FeedTab* global = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        discover = screen.findChild<DiscoverTab*>();
+        global = screen.feedTab(QStringLiteral("global"));
+        return discover && global;
+    }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !discover->suggestionsLoading() && !c().read(communityFeedProvider(QStringLiteral("global"))).posts.isEmpty();
+    })) << "both hidden tabs read their data";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(discover->discoverBuilds(), 0) << "the suggestions were laid out behind the feed";
+    EXPECT_EQ(global->stateBuilds(), 0) << "the global feed was laid out behind the gym's";
+    EXPECT_TRUE(global->cards().isEmpty());
+
+    screen.setCurrentTab(1);
+    EXPECT_EQ(discover->discoverBuilds(), 1);
+    EXPECT_FALSE(discover->personCards().isEmpty()) << "what was read shows as the tab shows";
+    screen.setCurrentTab(2);
+    EXPECT_GE(global->stateBuilds(), 1);
+    EXPECT_EQ(global->shownView(), QStringLiteral("list"));
+    EXPECT_FALSE(global->cards().isEmpty());
+    screen.setCurrentTab(0);
+    screen.setCurrentTab(1);
+    EXPECT_EQ(discover->discoverBuilds(), 1) << "shown again with nothing new: not laid out again";
 }

@@ -433,7 +433,19 @@ QWidget* DiscoverTab::eventCard(const QJsonObject& event) {
     return card;
 }
 
+void DiscoverTab::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_discoverStale) rebuildDiscover();
+}
+
 void DiscoverTab::rebuildDiscover() {
+    // Hidden behind the gym's feed, the tab lays out what came in once it is shown.
+    if (!isVisible()) {
+        m_discoverStale = true;
+        return;
+    }
+    m_discoverStale = false;
+    ++m_discoverBuilds;
     ui::clear(m_discoverBox);
     m_eventCards.clear();
     m_personCards.clear();

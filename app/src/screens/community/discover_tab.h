@@ -52,10 +52,15 @@ public:
     QList<QJsonObject> suggestions(const QString& kind) const;
     QList<SuggestedPersonCard*> personCards() const;
     QList<QWidget*> eventCards() const { return m_eventCards; }
+    // How many times the suggestions and events were laid out.
+    int discoverBuilds() const { return m_discoverBuilds; }
     QList<QWidget*> resultCards() const { return m_resultCards; }
     // The text of the empty results, or "" when results show.
     QString emptyResultsText() const;
     void clearSearch();
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     void onSearchChanged(const QString& text);
@@ -81,6 +86,8 @@ private:
     quint64 m_searchGeneration = 0;
     bool m_searching = false;
     bool m_suggestionsLoading = true;
+    bool m_discoverStale = false;  // what it shows changed while it was hidden
+    int m_discoverBuilds = 0;
     QString m_searchFilter = QStringLiteral("all");
     QString m_peopleFilter = QStringLiteral("trainer");
     QList<QJsonObject> m_users;

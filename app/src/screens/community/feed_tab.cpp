@@ -291,6 +291,13 @@ void FeedTab::showView(const QString& view) {
 }
 
 void FeedTab::onState() {
+    // A feed not shown yet (the global tab behind the gym's) lays out what came in once it shows.
+    if (!m_shownOnce && !isVisible()) {
+        m_statePending = true;
+        return;
+    }
+    m_statePending = false;
+    ++m_stateBuilds;
     const CommunityFeedState state = m_container.read(communityFeedProvider(m_scope));
     if (joinPromptApplies()) {
         showView(QStringLiteral("join"));
@@ -804,6 +811,7 @@ void FeedTab::placePill() {
 void FeedTab::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     m_shownOnce = true;
+    if (m_statePending) onState();
     QTimer::singleShot(0, this, [this] {
         buildMoreCards();
         restoreNearCards();

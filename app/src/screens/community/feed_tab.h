@@ -50,6 +50,8 @@ public:
     const QString& scope() const { return m_scope; }
     // Which view shows: "join", "loading", "empty", "error" or "list".
     QString shownView() const { return m_view; }
+    // How many times the feed laid out its state (a feed not shown yet waits).
+    int stateBuilds() const { return m_stateBuilds; }
     // The cards built so far, in feed order (a card let go while the feed
     // was hidden is not among them until it comes near the view again).
     QList<PostCard*> cards() const { return m_cards; }
@@ -150,6 +152,8 @@ private:
     QHash<QString, QWidget*> m_standIns;
     bool m_releaseQueued = false;
     bool m_shownOnce = false;
+    bool m_statePending = false;
+    int m_stateBuilds = 0;
     // The cards and stand-ins as the list was last laid out, and whether a line followed the last one.
     QList<QPointer<QWidget>> m_laidOut;
     bool m_laidOutMoreBelow = false;
