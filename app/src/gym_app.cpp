@@ -40,6 +40,7 @@
 #include "widgets/shell/offline_banner.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/caret_rest.h"
 #include "widgets/network_image.h"
 #include "services/image_cache.h"
@@ -212,10 +213,16 @@ void GymApp::ensureRouter(const AuthState& state) {
     page_focus::followRouter(router);
     // A page left behind has let its decoded pictures and its sheets go: once
     // the new page has settled, the image cache lets go of the pictures no view
-    // holds (the disk gives them back), and the heap gives those pages back.
+    // holds (the disk gives them back), the kept images of painted shapes
+    // (calendar pills, field outlines) not drawn since the change go, and the
+    // heap gives those pages back.
     connect(router, &core::Router::locationChanged, this, [](const QString& location) {
         core::logLine(QStringLiteral("[Router] at ") + location);
-        core::trimHeapSoon([] { NetImage::cache().releaseUnshown(); });
+        const quint64 shapes = calendar_paint::markShapesDrawnFromNow();
+        core::trimHeapSoon([shapes] {
+            NetImage::cache().releaseUnshown();
+            calendar_paint::releaseShapesNotDrawnSince(shapes);
+        });
     });
     core::logLine(QStringLiteral("[Router] at ") + router->location());
     auto* scaled = new UiScaleWrapper(router);

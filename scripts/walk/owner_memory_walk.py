@@ -201,6 +201,9 @@ def walk(p, rounds, idle):
                                                            "Private_Dirty"):
                 parts[bits[0].rstrip(":")] = int(bits[1]) / 1024
     print("[memory] at the end: %s" % ", ".join("%s %.1f MB" % kv for kv in parts.items()), flush=True)
+    if os.environ.get("MOVARA_WALK_SMAPS"):
+        with open("/proc/%d/smaps" % p.process.pid) as f, open(os.environ["MOVARA_WALK_SMAPS"], "w") as out:
+            out.write(f.read())
 
 class _Traced:
     """The program started by a wrapper that runs it as its child (heaptrack):

@@ -12,6 +12,9 @@
 #include "app_router.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/heap_trim.h"
+#include "widgets/calendar_paint.h"
+#include <QPainter>
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
@@ -246,6 +249,44 @@ TEST_F(GymAppTest, SignInAndOutMoveTheRouterAndAPreferenceChangeRecreatesThePage
             if (OverlayRoute::of(entry) || entry->findChild<OverlayRoute*>()) return false;
         return true;
     }));
+}
+
+TEST_F(GymAppTest, APageLeftBehindLetsGoOfItsKeptShapesOnceTheProgramIsQuiet) {
+    // A shape painted from a kept image (a calendar pill, a field's outline)
+    // is kept while it is drawn: once the page it was drawn on is left and
+    // the program is quiet, its image goes; what the page shown now drew
+    // since stays.
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner"); }))
+        << router()->location().toStdString();
+    int painted = 0;
+    const auto draw = [&painted](const QByteArray& look) {
+        QImage target(80, 40, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&target);
+        calendar_paint::drawCachedShape(p, QRectF(2, 2, 50, 20), look, [&painted](QPainter& g, const QRectF& box) {
+            ++painted;
+            g.fillRect(box, Qt::blue);
+        });
+    };
+    const QByteArray left = "gym-app-test:a pill of the page left";
+    const QByteArray shown = "gym-app-test:a pill of the page shown";
+    draw(left);
+    draw(left);
+    EXPECT_EQ(painted, 1) << "drawn again from its kept image";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    clock.advance(core::kHeapTrimDelayMs);  // a trim that was waiting runs
+
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_EQ(router()->location(), QStringLiteral("/owner/crm"));
+    draw(shown);
+    EXPECT_EQ(painted, 2);
+    EXPECT_TRUE(core::heapTrimPending());
+    clock.advance(core::kHeapTrimDelayMs);
+    EXPECT_FALSE(core::heapTrimPending());
+    draw(shown);
+    EXPECT_EQ(painted, 2) << "drawn since the page change: kept";
+    draw(left);
+    EXPECT_EQ(painted, 3) << "the page left behind: its shape was let go and is painted anew";
 }
 
 TEST_F(GymAppTest, NavigationAndDocumentsGiveUpWhenTheRootNavigatorNeverAppears) {

@@ -84,6 +84,61 @@ TEST_F(BoxStoreTest, ValuesOfEveryJsonKindSurviveARestart) {
     EXPECT_EQ(box->getRaw(QStringLiteral("map")), QByteArray(R"({"a":1,"nested":{"t":"è"}})"));
 }
 
+namespace {
+
+// The kilobytes of `file` mapped in this process that are resident now (its
+// mappings' Rss in /proc/self/smaps); -1 where the system does not say.
+qint64 residentKbOfMapped(const QString& file) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    const QByteArray path = QFileInfo(file).canonicalFilePath().toUtf8();
+    qint64 kb = 0;
+    bool inFile = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts.at(0).contains('-') && !parts.at(0).endsWith(':')) {
+            inFile = parts.size() >= 6 && parts.at(5) == path;
+        } else if (inFile && parts.size() >= 2 && parts.at(0) == "Rss:") {
+            kb += parts.at(1).toLongLong();
+        }
+    }
+    return kb;
+}
+
+}  // namespace
+
+TEST_F(BoxStoreTest, ALargeValueReadLeavesNoneOfItsFileResident) {
+    // The file is mapped to be read: a large value copied out (a stored
+    // bundle of megabytes) gives its pages of the map back, in every read.
+    if (residentKbOfMapped(QStringLiteral("/proc/self/exe")) < 0) GTEST_SKIP() << "no /proc/self/smaps here";
+    QByteArray big;
+    for (int i = 0; big.size() < 6 * 1024 * 1024; ++i) big += "{\"id\":\"m" + QByteArray::number(i) + "\",\"name\":\"Giulia Bianchi\"},";
+    big = "[" + big.chopped(1) + "]";
+    {
+        auto box = open(QStringLiteral("response_cache"));
+        box->putRaw(QStringLiteral("rc:bundle"), big);
+        box->put(QStringLiteral("small"), QJsonObject{{"a", 1}});
+    }
+    restart();
+    auto box = open(QStringLiteral("response_cache"));
+    const QString file = dataFile(QStringLiteral("response_cache"));
+    const qint64 atOpen = residentKbOfMapped(file);
+    const struct {
+        const char* name;
+        std::function<qsizetype()> read;
+    } reads[] = {
+        {"its raw bytes", [&] { return box->getRaw(QStringLiteral("rc:bundle")).value_or(QByteArray()).size(); }},
+        {"its value", [&] { return box->get(QStringLiteral("rc:bundle")).value_or(QJsonValue()).toArray().size(); }},
+        {"every entry", [&] { return box->entries().size(); }},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        EXPECT_GT(r.read(), 0);
+        EXPECT_LT(residentKbOfMapped(file) - atOpen, 512) << "of a value of " << big.size() / 1024 << " KB";
+    }
+    EXPECT_EQ(box->getRaw(QStringLiteral("rc:bundle")), big) << "read again from the file";
+}
+
 TEST_F(BoxStoreTest, KeysAndEntriesComeInKeyOrderAndForEachMayWrite) {
     auto box = open(QStringLiteral("order"));
     for (const char* k : {"b", "a2", "c", "a10", "a1"}) box->put(QString::fromLatin1(k), QString::fromLatin1(k));

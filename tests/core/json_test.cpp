@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 QJsonObject obj(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
@@ -59,4 +60,22 @@ TEST(Json, ParseAcceptsScalarsAndRejectsGarbage) {
     EXPECT_FALSE(json::parse("").has_value());
     EXPECT_FALSE(json::parse("1],[2").has_value());
     EXPECT_EQ(json::compact(QJsonValue(QStringLiteral("x"))), QByteArray("\"x\""));
+}
+
+TEST(Json, ParseReadsObjectsAndArraysAroundTheirSpaceAndNothingElse) {
+    const struct {
+        QByteArray text;
+        std::optional<QJsonValue> value;
+    } cases[] = {
+        {" \n\t{\"a\": [1, 2]}\r\n ", QJsonValue(QJsonObject{{"a", QJsonArray{1, 2}}})},
+        {"[{}, []] ", QJsonValue(QJsonArray{QJsonObject{}, QJsonArray{}})},
+        {"[]", QJsonValue(QJsonArray{})},
+        {"  42 ", QJsonValue(42)},
+        {"{} {}", std::nullopt},
+        {"[1],[2]", std::nullopt},
+        {"{\"a\":1", std::nullopt},
+        {"[1] x", std::nullopt},
+        {"\xEF\xBB\xBF{}", std::nullopt},  // a byte-order mark: not JSON text here
+    };
+    for (const auto& c : cases) EXPECT_EQ(json::parse(c.text), c.value) << c.text.toStdString();
 }

@@ -451,6 +451,49 @@ TEST_F(ApiClientTest, LargeBodiesAreDecodedOffTheUiThreadWithTheSameResult) {
     }
 }
 
+TEST_F(ApiClientTest, AJsonReplyReachesItsCallerWithoutItsTextUnlessTheCallerKeepsIt) {
+    // The decoded value is what a caller reads: the text it came from is not
+    // held beside it (a large bundle would be held twice). Text that is not
+    // JSON, a failed reply and a caller that asks keep the bytes.
+    QJsonArray events;
+    for (int i = 0; i < 9000; ++i) events.append(QJsonObject{{"id", QString::number(i)}, {"title", "Pilates del mattino"}});
+    const QByteArray big = QJsonDocument(QJsonObject{{"calendar_events", events}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(big.size(), 256 * 1024);  // decoded on a worker
+    const QByteArray small = R"({"b":1, "a":[2]})";
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/big"), fake::Reply::text(big, 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/small"), fake::Reply::text(small, 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/broken"), fake::Reply::text("{\"a\":", 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/words"), fake::Reply::text("ciao", 200, "text/plain"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/failed"), fake::Reply::text(small, 500, "application/json"));
+    const struct {
+        const char* name;
+        QString path;
+        bool keep;
+        QByteArray bytes;  // what the caller is handed
+    } cases[] = {
+        {"a large JSON reply", QStringLiteral("/api/big"), false, QByteArray()},
+        {"a small JSON reply", QStringLiteral("/api/small"), false, QByteArray()},
+        {"a large JSON reply kept", QStringLiteral("/api/big"), true, big},
+        {"a small JSON reply kept", QStringLiteral("/api/small"), true, small},
+        {"JSON that does not parse", QStringLiteral("/api/broken"), false, QByteArray("{\"a\":")},
+        {"plain text", QStringLiteral("/api/words"), false, QByteArray("ciao")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResponse r = run(c.keep ? api->getKeepingText(c.path) : api->get(c.path));
+        EXPECT_EQ(r.bytes, c.bytes);
+        EXPECT_FALSE(r.data.isNull());
+    }
+    EXPECT_EQ(run(api->get(QStringLiteral("/api/big"))).map().value("calendar_events").toArray().size(), 9000);
+    try {
+        run(api->get(QStringLiteral("/api/failed")));
+        ADD_FAILURE() << "a 500 must fail";
+    } catch (const HttpError& e) {
+        ASSERT_TRUE(e.response());
+        EXPECT_EQ(e.response()->bytes, small) << "a failed reply keeps its text for its reason";
+    }
+}
+
 TEST_F(ApiClientTest, ALargeBodyReadAsksForTheHeapsTrimOnceTheCallerHasIt) {
     // What a large body's bytes and decode freed goes back to the system once
     // the program is quiet; a small body's leaves the allocator as it is.

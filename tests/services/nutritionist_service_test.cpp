@@ -111,6 +111,20 @@ TEST_F(NutritionistServiceTest, ProfileSavesTheBioThenTheSpecialtiesAsOneText) {
     EXPECT_EQ(backend.count("POST", specialties), 0);
 }
 
+TEST_F(NutritionistServiceTest, EachChangeRequestTellsItsPayloadsKeysInTheOrderTheReplyWroteThem) {
+    // The decoded objects keep their keys sorted: the order comes from the
+    // reply's own text, which this read keeps.
+    backend.script("GET", "/api/nutritionist/data-change-requests",
+                   fake::Reply::text(R"([{"id": "cr-1", "payload": {"weight": 71, "allergies": "noci", "height": 170}},
+                                         {"id": "cr-2", "payload": {"goal": "massa", "activity": "alta"}}])",
+                                     200, "application/json"));
+    const QList<QJsonObject> requests = run(role->listDataChangeRequests());
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(0).value("payload_keys"), QJsonValue(QJsonArray{"weight", "allergies", "height"}));
+    EXPECT_EQ(requests.at(1).value("payload_keys"), QJsonValue(QJsonArray{"goal", "activity"}));
+    EXPECT_EQ(requests.at(0).value("payload").toObject().value("allergies"), QJsonValue("noci"));
+}
+
 TEST_F(NutritionistServiceTest, AccountRefusalsCarryTheServersText) {
     struct Case {
         const char* name;

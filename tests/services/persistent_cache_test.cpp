@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "core/box_store.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/prefs.h"
 #include "services/api_client.h"
 #include "services/local_db.h"
@@ -510,6 +511,41 @@ TEST_F(PersistentCacheTest, EntryChecksRunOffTheUiThreadAndTheirVerdictDecides) 
     QMutexLocker hold(&seen->lock);
     ASSERT_EQ(seen->threads.size(), 3);
     for (QThread* t : seen->threads) EXPECT_NE(t, QThread::currentThread());
+}
+
+TEST_F(PersistentCacheTest, AReplyIsStoredAsItsOwnTextAndReadsBackAfterARestart) {
+    // The reply's text goes to the store as it came (not written anew from
+    // its decoded value: a large gym's bundle would be held a third time),
+    // inside the same entry; it reads back as the body, in this run and the
+    // next. A body with a field never kept is still written without it.
+    const QString path = QStringLiteral("/api/staff/members");
+    const QByteArray text = QByteArray(R"([ {"name": "Giulia Bianchi", "id": "m1"},)") + "\n" +
+                            QByteArray(R"(  {"id": "m2", "name": "Niccolò", "cert_state": null} ])");
+    const QJsonValue body = *json::parse(text);
+    ASSERT_NE(json::compact(body), text) << "the JSON writer would write it otherwise";
+    backend.script(QStringLiteral("GET"), path, fake::Reply::text(text, 200, "application/json; charset=utf-8"));
+    EXPECT_EQ(run(api->get(path)).data, body);
+    runTheDiskWork();
+    const QString key = PersistentCache::entryKey(cache->scope(), path);
+    const std::optional<QByteArray> entry = store->open(PersistentCache::kBoxName)->getRaw(key);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(*entry, QByteArray("{\"__pc\":1,\"data\":") + text + ",\"ts\":\"" +
+                          PersistentCache::timestampText(clock.nowMs()).toUtf8() + "\"}");
+    EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(body));
+    EXPECT_EQ(PersistentCache::bodyOfStoredText(*entry), std::optional<QJsonValue>(body));
+    restart();
+    EXPECT_EQ(run(cache->read(path, std::chrono::milliseconds(kCacheHourMs))), std::optional<QJsonValue>(body));
+
+    const QString settingsPath = QStringLiteral("/api/owner/settings-bundle");
+    backend.script(QStringLiteral("GET"), settingsPath,
+                   fake::Reply::text(R"({"settings": {"device_api_key": "dk_9", "gym_name": "Movara"}})", 200, "application/json"));
+    run(api->get(settingsPath));
+    runTheDiskWork();
+    const std::optional<QByteArray> settings =
+        store->open(PersistentCache::kBoxName)->getRaw(PersistentCache::entryKey(cache->scope(), settingsPath));
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(settings->contains("dk_9"));
+    EXPECT_EQ(run(cache->read(settingsPath)), std::optional<QJsonValue>(QJsonObject{{"settings", QJsonObject{{"gym_name", "Movara"}}}}));
 }
 
 TEST_F(PersistentCacheTest, AReplysStoredEntryIsTheEntryADirectWriteStores) {

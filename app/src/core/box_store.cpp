@@ -12,6 +12,10 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <lmdb.h>
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -200,6 +204,33 @@ private:
 MDB_val mdbVal(const QByteArray& b) { return MDB_val{size_t(b.size()), const_cast<char*>(b.constData())}; }
 QByteArray fromVal(const MDB_val& v) { return QByteArray(static_cast<const char*>(v.mv_data), qsizetype(v.mv_size)); }
 
+// A value from this size on gives the pages of the map it was read from
+// back once it is copied out: the file is mapped read-only, so its pages
+// would otherwise stay resident in the process for the rest of the day (a
+// large gym's stored CRM bundle: 8 MB), although the page cache keeps them
+// and a later read maps them again.
+constexpr size_t kGiveMapBackFrom = 256 * 1024;
+
+void giveMapPagesBack(const MDB_val& v) {
+#if defined(Q_OS_UNIX)
+    if (v.mv_size < kGiveMapBackFrom) return;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(v.mv_data) + page - 1) / page * page;
+    const uintptr_t to = (uintptr_t(v.mv_data) + v.mv_size) / page * page;
+    // Only the pages wholly inside the value: its neighbours' stay as they are.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    Q_UNUSED(v);
+#endif
+}
+
+// The value copied out of the map (see giveMapPagesBack).
+QByteArray valueOutOfMap(const MDB_val& v) {
+    QByteArray out = fromVal(v);
+    giveMapPagesBack(v);
+    return out;
+}
+
 const QByteArray kSeqMetaKey = QByteArrayLiteral("seq");
 
 class LmdbBackend final : public Backend {
@@ -285,7 +316,7 @@ public:
         readTxn(QStringLiteral("read"), [&](MDB_txn* txn) {
             MDB_val k = mdbVal(key), v;
             const int r = mdb_get(txn, m_records, &k, &v);
-            if (r == 0) out = fromVal(v);
+            if (r == 0) out = valueOutOfMap(v);
             return r == MDB_NOTFOUND ? 0 : r;
         });
         return out;
@@ -321,7 +352,7 @@ public:
             if (r != 0) return r;
             MDB_val k, v;
             for (r = mdb_cursor_get(cur, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(cur, &k, &v, MDB_NEXT))
-                out.push_back({fromVal(k), withValues ? fromVal(v) : QByteArray()});
+                out.push_back({fromVal(k), withValues ? valueOutOfMap(v) : QByteArray()});
             mdb_cursor_close(cur);
             return r == MDB_NOTFOUND ? 0 : r;
         });

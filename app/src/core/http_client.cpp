@@ -48,14 +48,25 @@ ErrorKind kindOf(QNetworkReply::NetworkError e) {
     }
 }
 
-QJsonValue decodeBody(const QByteArray& bytes, const Headers& headers, ResponseType type) {
-    if (type == ResponseType::bytes || bytes.isEmpty()) return QJsonValue(QJsonValue::Null);
-    if (type == ResponseType::plain) return QString::fromUtf8(bytes);
+// A reply's body as its caller reads it, and whether it was read as JSON.
+struct DecodedBody {
+    QJsonValue value;
+    bool fromJson = false;
+};
+
+DecodedBody decodeBody(const QByteArray& bytes, const Headers& headers, ResponseType type) {
+    if (type == ResponseType::bytes || bytes.isEmpty()) return {QJsonValue(QJsonValue::Null)};
+    if (type == ResponseType::plain) return {QString::fromUtf8(bytes)};
     const QByteArray ct = headers.value("content-type").value_or(QByteArray()).toLower();
     if (ct.contains("json")) {
-        if (auto v = json::parse(bytes)) return *v;
+        if (auto v = json::parse(bytes)) return {std::move(*v), true};
     }
-    return QString::fromUtf8(bytes);
+    return {QString::fromUtf8(bytes)};
+}
+
+void takeDecoded(HttpResponse& r, DecodedBody decoded) {
+    r.data = std::move(decoded.value);
+    r.decodedFromJson = decoded.fromJson;
 }
 
 // Bodies from this size on are decoded on a worker thread, so that a large
@@ -404,10 +415,10 @@ void HttpCall::onFinished() {
             for (auto* t : {m_connectTimer, m_sendTimer, m_receiveTimer})
                 if (t) t->stop();
             leaveTheWire();
-            auto* watcher = new QFutureWatcher<QJsonValue>(this);
-            connect(watcher, &QFutureWatcher<QJsonValue>::finished, this, [this, watcher, r]() mutable {
+            auto* watcher = new QFutureWatcher<DecodedBody>(this);
+            connect(watcher, &QFutureWatcher<DecodedBody>::finished, this, [this, watcher, r]() mutable {
                 watcher->deleteLater();
-                r.data = watcher->result();
+                takeDecoded(r, watcher->result());
                 settle(std::move(r));
                 // The body's bytes and the decode's own pieces are free once
                 // the caller has read the reply: their pages go back then.
@@ -418,7 +429,7 @@ void HttpCall::onFinished() {
             watcher->setFuture(QtConcurrent::run([bytes, headers, type] { return decodeBody(bytes, headers, type); }));
             return;
         }
-        r.data = decodeBody(r.bytes, r.headers, type);
+        takeDecoded(r, decodeBody(r.bytes, r.headers, type));
         settle(std::move(r));
         return;
     }
@@ -525,6 +536,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
     }
     if (response) {
         for (const auto& i : chain) co_await i->onResponse(*response);
+        // The decoded value is what the caller reads: the text it came from
+        // goes now, unless the caller asked for it.
+        if (response->decodedFromJson && !response->request.keepJsonBytes) response->bytes = QByteArray();
         co_return std::move(*response);
     }
     for (const auto& i : chain) {

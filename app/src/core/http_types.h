@@ -111,6 +111,11 @@ struct RequestOptions {
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;
     ResponseType responseType = ResponseType::json;
+    // A reply decoded from JSON keeps its bytes too (HttpResponse::bytes),
+    // for a caller that reads the reply's own text (the order of its keys).
+    // Otherwise they go once the interceptors have seen the reply: a large
+    // reply is not held twice, as its text and as its decoded value.
+    bool keepJsonBytes = false;
     QVariantMap extra;  // kept with the request, never sent ("rid", "retried")
     std::shared_ptr<CancelToken> cancelToken;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
@@ -127,8 +132,12 @@ struct HttpResponse {
     Headers headers;
     // The decoded body: object/array for JSON replies, a string for text, null when empty.
     QJsonValue data;
-    // The raw bytes as received (always set).
+    // The raw bytes as received. Interceptors always see them; a reply
+    // decoded from JSON reaches its caller without them unless its request
+    // kept them (RequestOptions::keepJsonBytes). A failed reply keeps them.
     QByteArray bytes;
+    // data was decoded from the JSON text of bytes.
+    bool decodedFromJson = false;
     RequestOptions request;
     // What an interceptor read the body into on its way (the response
     // cache's entry check reads the home bundle into its model), for the

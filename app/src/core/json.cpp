@@ -173,6 +173,19 @@ bool nestedWithin(const QJsonValue& value, int levels) {
 
 std::optional<QJsonValue> parse(const QByteArray& bytes) {
     QJsonParseError err{};
+    // An object or an array is parsed as it is: a large reply is not copied
+    // whole to be wrapped.
+    qsizetype first = 0;
+    while (first < bytes.size() && (bytes.at(first) == ' ' || bytes.at(first) == '\t' || bytes.at(first) == '\n' ||
+                                    bytes.at(first) == '\r'))
+        ++first;
+    if (first < bytes.size() && (bytes.at(first) == '{' || bytes.at(first) == '[')) {
+        const auto doc = QJsonDocument::fromJson(bytes, &err);
+        if (err.error != QJsonParseError::NoError) return std::nullopt;
+        if (doc.isObject()) return QJsonValue(doc.object());
+        if (doc.isArray()) return QJsonValue(doc.array());
+        return std::nullopt;
+    }
     // Wrap so that scalars (a bare "text" or 42) parse too.
     const QByteArray wrapped = "[" + bytes + "]";
     const auto doc = QJsonDocument::fromJson(wrapped, &err);

@@ -191,6 +191,13 @@ QCoro::Task<HttpResponse> ApiClient::get(const QString& path, http::QueryParamet
     return send(std::move(o));
 }
 
+QCoro::Task<HttpResponse> ApiClient::getKeepingText(const QString& path, http::QueryParameters queryParameters) {
+    auto o = m_http->makeRequest(QStringLiteral("GET"), path);
+    o.queryParameters = std::move(queryParameters);
+    o.keepJsonBytes = true;
+    return send(std::move(o));
+}
+
 QCoro::Task<HttpResponse> ApiClient::post(const QString& path, http::Body data, http::QueryParameters queryParameters) {
     auto o = m_http->makeRequest(QStringLiteral("POST"), path);
     o.body = std::move(data);

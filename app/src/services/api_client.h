@@ -50,6 +50,10 @@ public:
     std::optional<QString> kickReason;
 
     QCoro::Task<http::HttpResponse> get(const QString& path, http::QueryParameters queryParameters = {});
+    // A GET whose decoded JSON reply keeps its text as well (response.bytes;
+    // a plain get lets it go once decoded): for a caller that reads what the
+    // decoded value loses, the order of the reply's keys.
+    QCoro::Task<http::HttpResponse> getKeepingText(const QString& path, http::QueryParameters queryParameters = {});
     QCoro::Task<http::HttpResponse> post(const QString& path, http::Body data = {},
                                          http::QueryParameters queryParameters = {});
     QCoro::Task<http::HttpResponse> put(const QString& path, http::Body data = {});

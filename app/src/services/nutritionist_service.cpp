@@ -110,7 +110,8 @@ QCoro::Task<QList<QJsonObject>> nutritionistRequestsInOrder(QCoro::Task<http::Ht
 
 QCoro::Task<QList<QJsonObject>> NutritionistService::listDataChangeRequests() {
     http::QueryParameters query{{QStringLiteral("status"), QStringLiteral("pending")}};
-    return nutritionistRequestsInOrder(m_api.get(QStringLiteral("/api/nutritionist/data-change-requests"), std::move(query)));
+    return nutritionistRequestsInOrder(
+        m_api.getKeepingText(QStringLiteral("/api/nutritionist/data-change-requests"), std::move(query)));
 }
 
 QCoro::Task<QJsonObject> NutritionistService::respondToDataChangeRequest(const QString& requestId,

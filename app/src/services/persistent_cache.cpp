@@ -159,6 +159,8 @@ QJsonValue PersistentCache::storableBody(const QString& path, const QJsonValue& 
     return out;
 }
 
+bool PersistentCache::keepsBodyAsSent(const QString& path) { return !pcache::withheldFields().contains(path); }
+
 void PersistentCache::writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body) {
     if (!_isCacheable(path)) return;
     writeTextNow(scope, path, storedBodyText(path, body));
@@ -173,8 +175,9 @@ void PersistentCache::writeTextNow(const CacheScope& scope, const QString& path,
     try {
         // The stored entry: {"__pc":1,"data":<the body's text as it is>,"ts":…},
         // its keys in the order the JSON writer puts them, so an entry
-        // written from text and one written from a parsed body are the same
-        // bytes.
+        // written from a body's text and one written from the parsed body
+        // are the same bytes (the text of a reply as it came reads back as
+        // the same body too).
         const QByteArray ts = json::compact(QJsonValue(timestampText(nowMs())));
         QByteArray entry;
         entry.reserve(bodyText.size() + ts.size() + 32);

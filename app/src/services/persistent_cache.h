@@ -69,6 +69,9 @@ public:
     // out (the owner settings bundle's "settings"."device_api_key"). Every
     // write stores this form; the caller keeps the full reply in memory.
     static QJsonValue storableBody(const QString& path, const QJsonValue& body);
+    // Whether a body of `path` is stored whole (nothing of it withheld), so
+    // that the reply's own JSON text may be stored as it came.
+    static bool keepsBodyAsSent(const QString& path);
     // A time as the cache writes it: "2026-01-01T09:30:00.000Z".
     static QString timestampText(qint64 msSinceEpoch);
 
@@ -103,7 +106,8 @@ public:
     // The stored form of a body of `path` (what is never kept taken out) as
     // compact JSON text: the costly part of a write of a large body, made on
     // a worker (it only reads what it is given); writeTextNow stores it as
-    // writeNow stores the body.
+    // writeNow stores the body. writeTextNow also takes a reply's own JSON
+    // text of a path that keepsBodyAsSent.
     static QByteArray storedBodyText(const QString& path, const QJsonValue& body);
     void writeTextNow(const CacheScope& scope, const QString& path, const QByteArray& bodyText);
     void markSyncedNow(const CacheScope& scope, const QString& path);

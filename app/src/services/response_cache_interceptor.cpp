@@ -128,18 +128,25 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
     // (a reader's) instead of reading the body again. Every check goes
     // through the one in-order worker, so the replies still reach their
     // callers in the order they came in.
-    // The same job turns the body into the text the cache stores (a large
-    // gym's member list: tens of milliseconds), so the write on the UI
-    // thread only hands the bytes to the store.
+    // The cache stores the reply's own text when all of it may be kept (the
+    // decoded body is the caller's, and its text goes once the caller has
+    // the reply: a large bundle is not held as a third copy written anew).
+    // Otherwise the same job turns the body into the text the cache stores
+    // (a large gym's member list: tens of milliseconds), so the write on the
+    // UI thread only hands the bytes to the store.
     PersistentCache::EntryReader read = PersistentCache::entryReaderOf(path);
     const bool reads = bool(read);
     const bool stores = PersistentCache::_isCacheable(path);
+    const bool storesAsSent = stores && response.decodedFromJson && !response.bytes.isEmpty() &&
+                              PersistentCache::keepsBodyAsSent(path);
+    if (storesAsSent) write->text = response.bytes;
+    const bool writesText = stores && !storesAsSent;
     if (reads || stores) {
         const QPointer<QObject> alive(m_context.get());
-        auto job = [read = std::move(read), body = write->body, path, reads, stores] {
+        auto job = [read = std::move(read), body = write->body, path, reads, writesText] {
             rcd::PreparedReply out;
             if (reads) out.model = PersistentCache::readEntry(read, body);
-            if (stores) out.text = PersistentCache::storedBodyText(path, body);
+            if (writesText) out.text = PersistentCache::storedBodyText(path, body);
             return out;
         };
         rcd::PreparedReply prepared = co_await core::inOrderOffThread(std::move(job));
@@ -148,7 +155,7 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
             write->passed = prepared.model.has_value();
             if (prepared.model && prepared.model->has_value()) response.model = std::move(*prepared.model);
         }
-        write->text = std::move(prepared.text);
+        if (writesText) write->text = std::move(prepared.text);
     }
     m_pending.push_back(std::move(write));
     scheduleFlush();

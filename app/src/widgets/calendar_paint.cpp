@@ -294,12 +294,24 @@ void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const 
 
 namespace {
 
+// A kept image and the mark that was current when it was last drawn.
+struct ShapeImage {
+    QImage image;
+    quint64 drawnAt = 0;
+};
+
 // The images of drawn shapes, up to a budget of bytes (then all are let go).
 struct ShapeImages {
-    QHash<QByteArray, QImage> images;
+    QHash<QByteArray, ShapeImage> images;
     qint64 bytes = 0;
+    quint64 mark = 0;
 };
 constexpr qint64 kShapeImageBudget = qint64(24) << 20;
+
+ShapeImages& shapeImages() {
+    static ShapeImages cache;
+    return cache;
+}
 
 // Device positions and sizes in eighths of a pixel.
 int eighths(double v) { return int(std::lround(v * 8)); }
@@ -326,9 +338,12 @@ void drawDeviceImage(QPainter& p, const QPoint& at, const QImage& image) {
 // first time it is asked for.
 const QImage& keptShapeImage(const QByteArray& key, const QSize& size, bool antialiased,
                              const std::function<void(QPainter&)>& paint) {
-    static ShapeImages cache;
-    auto it = cache.images.constFind(key);
-    if (it != cache.images.cend()) return *it;
+    ShapeImages& cache = shapeImages();
+    auto it = cache.images.find(key);
+    if (it != cache.images.end()) {
+        it->drawnAt = cache.mark;
+        return it->image;
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -341,7 +356,7 @@ const QImage& keptShapeImage(const QByteArray& key, const QSize& size, bool anti
         cache.bytes = 0;
     }
     cache.bytes += image.sizeInBytes();
-    return *cache.images.insert(key, image);
+    return cache.images.insert(key, ShapeImage{image, cache.mark})->image;
 }
 
 template <typename T>
@@ -386,6 +401,26 @@ void drawCachedShape(QPainter& p, const QRectF& box, const QByteArray& look,
     });
     drawDeviceImage(p, QPoint(left, top), image);
 }
+
+quint64 markShapesDrawnFromNow() { return ++shapeImages().mark; }
+
+int releaseShapesNotDrawnSince(quint64 mark) {
+    ShapeImages& cache = shapeImages();
+    int released = 0;
+    for (auto it = cache.images.begin(); it != cache.images.end();) {
+        if (it->drawnAt >= mark) {
+            ++it;
+            continue;
+        }
+        cache.bytes -= it->image.sizeInBytes();
+        it = cache.images.erase(it);
+        ++released;
+    }
+    if (cache.images.isEmpty()) cache.images = {};  // its table too
+    return released;
+}
+
+qint64 keptShapeBytes() { return shapeImages().bytes; }
 
 void drawLock(QPainter& p, const QRectF& square, const QColor& color) {
     const double s = square.width();

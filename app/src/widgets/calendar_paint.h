@@ -53,6 +53,15 @@ int stripedBlocksDrawn();
 // transform it simply draws.
 void drawCachedShape(QPainter& p, const QRectF& box, const QByteArray& look,
                      const std::function<void(QPainter&, const QRectF& box)>& paint);
+// The kept images of drawCachedShape last only while they are drawn: a new
+// mark starts a term (a page change), and a release lets go of the images
+// not drawn since a mark (those of the pages left behind; the page shown
+// draws its own again in its first paint). UI thread.
+quint64 markShapesDrawnFromNow();
+// Answers how many images went.
+int releaseShapesNotDrawnSince(quint64 mark);
+// The bytes of the images kept now.
+qint64 keptShapeBytes();
 // A small padlock glyph (private entries) in a square of `size`.
 void drawLock(QPainter& p, const QRectF& square, const QColor& color);
 

@@ -172,7 +172,8 @@ QCoro::Task<bool> ClientFullDetailsSheet::_load(bool quietFailure) {
     try {
         std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
         const QString path = ApiConfig::clientFullDetails(m_clientId);
-        QCoro::Task<http::HttpResponse> request = api->get(path);
+        // The reply's text tells the order of its consents' keys.
+        QCoro::Task<http::HttpResponse> request = api->getKeepingText(path);
         const http::HttpResponse response = co_await std::move(request);
         if (!self) co_return false;
         if (mine != m_loadSeq) co_return false;  // a newer load is on its way: its answer counts
