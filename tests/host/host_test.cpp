@@ -120,7 +120,8 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
 
 // What a start loads: not libApp.so (the program is linked with App's code);
 // the libraries behind sound and camera, PDF pages and
-// printing, barcodes, OpenGL video and the live channels come with their
+// printing, barcodes, OpenGL video, the live channels and the loader's
+// Lottie player (read once the loader has been drawn) come with their
 // modules, on first use;
 // of Qt's plug-ins only those of the platform and the network's state (no
 // image formats, icon engines or TLS for a page that needs none).
@@ -148,7 +149,7 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
     for (const char* library : {"libAppMedia.so", "libAppDocs.so", "libAppBarcode.so", "libAppVideoGl.so",
                                 "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
                                 "libZXing.so", "libQt6OpenGLWidgets.so", "libAppQr.so", "libqrencode.so",
-                                "libAppWebSockets.so", "libQt6WebSockets.so"})
+                                "libAppWebSockets.so", "libQt6WebSockets.so", "libAppLottie.so", "librlottie.so"})
         EXPECT_FALSE(mapped.contains(library)) << library << " was loaded at start";
     QStringList plugins;
     for (const QByteArray& line : mapped.split('\n')) {

@@ -424,3 +424,23 @@ TEST_F(LocalDbTest, RecoveryThatFailsIsReportedNotThrown) {
     EXPECT_TRUE(db->getConversations().isEmpty());
     run(db->addMessage(localDbMessage("m1", "c1")));  // still a no-op, no crash
 }
+
+// A first start has no messages to order: it writes nothing into the order
+// box (no transaction waits on the disk before the first window); the first
+// messages put mark the order as built, and the next start pages them.
+TEST_F(LocalDbTest, AFirstStartWritesNoOrderAndTheFirstMessagesMarkItBuilt) {
+    EXPECT_EQ(countOf(LocalDb::kMessageOrderBox), 0) << "nothing written at a first start";
+    restart();
+    run(db->init());
+    EXPECT_EQ(countOf(LocalDb::kMessageOrderBox), 0) << "nor at a second one without messages";
+
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("m1", {}, "2026-01-01T10:00:00Z"),
+                                                          localDbMessage("m2", {}, "2026-01-01T11:00:00Z")}));
+    EXPECT_EQ(countOf(LocalDb::kMessageOrderBox), 4) << "two entries and the two marks";
+    restart();
+    run(db->init());
+    EXPECT_EQ(countOf(LocalDb::kMessageOrderBox), 4);
+    EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), (QStringList{"m1", "m2"}));
+    run(db->addMessage(localDbMessage("m3", "c1", "2026-01-01T12:00:00Z")));
+    EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 2).messages), (QStringList{"m2", "m3"}));
+}

@@ -77,9 +77,29 @@ TEST_F(LoadingVisualsTest, LoaderDrawsTheAnimationInInk) {
     }
 }
 
+// A window showing the loader is not held back by the animation: the file
+// is read (and the Lottie module loaded) once the loader's first frame,
+// blank, is drawn; the next one shows the animation.
+TEST_F(LoadingVisualsTest, LoaderReadsItsAnimationOnlyOnceItsFirstFrameIsDrawn) {
+    const QString dir = testsupport::freshDir(QStringLiteral("loader-late"));
+    const QString path = dir + QStringLiteral("/timer.json");
+    AppLoader loader(nullptr, 64, path);
+    // Made before its file exists: a loader that read it when made would have settled for the spinner.
+    ASSERT_TRUE(QFile::copy(AppLoader::defaultAsset(), path));
+    EXPECT_FALSE(loader.animationRead());
+    const InkCount first = countInk(painted(&loader), AppLoader::ink());
+    EXPECT_EQ(first.covered, 0) << "the first frame is blank";
+    EXPECT_FALSE(loader.animationRead()) << "read only after the first frame";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loader.animationRead(); }));
+    EXPECT_FALSE(loader.usesFallback());
+    EXPECT_GT(countInk(painted(&loader), AppLoader::ink()).solid, 100);
+}
+
 TEST_F(LoadingVisualsTest, LoaderPlaysOnTheClockAndHoldsStillWithoutMotion) {
     AppLoader playing;
     playing.show();
+    // Its first frame drawn, it reads the animation and plays.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return playing.animationRead(); }));
     clock.advance(500);
     EXPECT_GT(playing.currentFrame(), 0);
     playing.hide();
@@ -90,6 +110,7 @@ TEST_F(LoadingVisualsTest, LoaderPlaysOnTheClockAndHoldsStillWithoutMotion) {
     AppAnim::setEnabled(false);
     AppLoader still;
     still.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return still.animationRead(); }));
     clock.advance(500);
     EXPECT_EQ(still.currentFrame(), 0);
 }

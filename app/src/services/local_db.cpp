@@ -157,7 +157,12 @@ void LocalDb::putMessages(const QList<QPair<QString, QJsonObject>>& messages) {
         if (queued) order.append({queueKey, QJsonValue()});
         entries.append({id, m});
     }
+    if (!m_orderMarked) {
+        order.append({localdb_detail::kOrderBuilt, true});
+        order.append({localdb_detail::kQueueBuilt, true});
+    }
     m_order->putAll(order);
+    m_orderMarked = true;
     m_messages->putAll(entries);
     // Only now: until the messages are written, their old entries still match them.
     m_order->removeAll(stale);
@@ -180,7 +185,12 @@ void LocalDb::openMessageOrder() {
     const QString& tag = localdb_detail::kTag;
     try {
         m_order = m_store.open(kMessageOrderBox, tag);
-        if (m_order->contains(localdb_detail::kOrderBuilt) && m_order->contains(localdb_detail::kQueueBuilt)) return;
+        m_orderMarked = m_order->contains(localdb_detail::kOrderBuilt) && m_order->contains(localdb_detail::kQueueBuilt);
+        if (m_orderMarked) return;
+        // Nothing to order (a first start): nothing is written, and no write
+        // waits on the disk before the first window; the first messages put
+        // mark the order as built.
+        if (m_messages->count() == 0 && m_order->count() == 0) return;
     } catch (const core::BoxStoreError&) {
         // Only derived entries: a damaged box is made again from the messages.
         m_order.reset();
@@ -198,6 +208,7 @@ void LocalDb::openMessageOrder() {
     order.append({localdb_detail::kQueueBuilt, true});
     m_order->clear();
     m_order->putAll(order);
+    m_orderMarked = true;
 }
 
 LocalDb::MessagePage LocalDb::getMessagePage(const QString& conversationId, int limit, const QString& cursor) const {
@@ -423,6 +434,7 @@ QCoro::Task<void> LocalDb::clearAll() {
     m_order->clear();
     m_messages->clear();
     m_order->putAll({{localdb_detail::kOrderBuilt, true}, {localdb_detail::kQueueBuilt, true}});
+    m_orderMarked = true;
     m_posts->clear();
     m_notifications->clear();
     m_conversations->clear();

@@ -120,7 +120,8 @@ private:
     // Reads a stored record, changes it and stores it back; nothing when it is not stored.
     // The record as stored afterwards, when there was one.
     std::optional<QJsonObject> updateStored(core::Box& box, const QString& key, const QJsonObject& changes);
-    // Opens the order box (a damaged one is deleted and made again) and fills it when it is new.
+    // Opens the order box (a damaged one is deleted and made again) and fills it when it is new
+    // and there are messages to order (with none, nothing is written).
     void openMessageOrder();
     // The keys of "db_hidden_messages": the storage keys of the hidden ids.
     QSet<QString> hiddenKeys() const;
@@ -137,6 +138,8 @@ private:
     std::shared_ptr<core::Box> m_profiles;
     std::shared_ptr<core::Box> m_hidden;
     std::shared_ptr<core::Box> m_order;
+    // The order box says it was built from the messages (written with the first messages put).
+    bool m_orderMarked = false;
     bool m_initialized = false;
     // The stored conversations by storage key, decoded on the first read and
     // written through by every write to them (none: not read yet).

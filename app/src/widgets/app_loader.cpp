@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -26,23 +27,39 @@ int loopPeriodMs(const LottieAnimation* animation) {
 }  // namespace
 
 AppLoader::AppLoader(QWidget* parent, double size, const QString& asset)
-    : QWidget(parent), m_animation(loadLottie(asset)), m_size(size) {
+    : QWidget(parent), m_asset(asset), m_size(size) {
     setObjectName(QStringLiteral("appLoader"));
     setAttribute(Qt::WA_TranslucentBackground);
-    if (!m_animation) {
-        core::logLine(QStringLiteral("[LOADER] animation unavailable, using the spinner: ") + asset);
-    }
-    const int frameMs = m_animation ? std::max(1, int(1000.0 / m_animation->frameRate())) : 33;
-    m_loop = new AppLoop(this, loopPeriodMs(m_animation.get()), frameMs);
-    connect(m_loop, &AppLoop::tick, this, [this](double phase) { onPhase(phase); });
     setFixedSize(px(m_size), px(m_size));
 }
 
 AppLoader::~AppLoader() = default;
 
+void AppLoader::readAnimation() const {
+    if (m_read) return;
+    m_read = true;
+    m_animation = loadLottie(m_asset);
+    if (!m_animation) {
+        core::logLine(QStringLiteral("[LOADER] animation unavailable, using the spinner: ") + m_asset);
+    }
+    const int frameMs = m_animation ? std::max(1, int(1000.0 / m_animation->frameRate())) : 33;
+    auto* self = const_cast<AppLoader*>(this);
+    m_loop = new AppLoop(self, loopPeriodMs(m_animation.get()), frameMs);
+    connect(m_loop, &AppLoop::tick, self, [self](double phase) { self->onPhase(phase); });
+    if (isVisible()) m_loop->start();
+}
+
+bool AppLoader::usesFallback() const {
+    readAnimation();
+    return !m_animation;
+}
+
 QColor AppLoader::ink() { return QColor::fromRgba(ClientColors::isLight() ? 0xFF141414 : 0xFFF5F5F5); }
 
-int AppLoader::frameCount() const { return m_animation ? m_animation->frameCount() : 0; }
+int AppLoader::frameCount() const {
+    readAnimation();
+    return m_animation ? m_animation->frameCount() : 0;
+}
 
 QSize AppLoader::sizeHint() const { return {px(m_size), px(m_size)}; }
 
@@ -59,6 +76,7 @@ void AppLoader::onPhase(double phase) {
 }
 
 QImage AppLoader::renderFrame(int frame) const {
+    readAnimation();
     if (!m_animation) return QImage();
     const int side = std::max(1, px(m_size));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -73,6 +91,17 @@ QImage AppLoader::renderFrame(int frame) const {
 }
 
 void AppLoader::paintEvent(QPaintEvent*) {
+    if (!m_read) {
+        // The first frame stays blank; the animation is read once it is drawn.
+        if (!m_readScheduled) {
+            m_readScheduled = true;
+            QTimer::singleShot(0, this, [this] {
+                readAnimation();
+                update();
+            });
+        }
+        return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
@@ -91,11 +120,11 @@ void AppLoader::paintEvent(QPaintEvent*) {
 
 void AppLoader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_loop->start();
+    if (m_loop) m_loop->start();
 }
 
 void AppLoader::hideEvent(QHideEvent* event) {
-    m_loop->stop();
+    if (m_loop) m_loop->stop();
     QWidget::hideEvent(event);
 }
 
