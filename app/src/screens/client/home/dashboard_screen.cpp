@@ -478,7 +478,7 @@ DashboardScreen::PlacedSlot DashboardScreen::pendingSlot(const PlanItem& item) {
 }
 
 int DashboardScreen::pendingSlots() const {
-    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
+    return m_awaitingPlace + int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
 }
 
 void DashboardScreen::queuePendingSlots() {
@@ -504,8 +504,28 @@ void DashboardScreen::buildPendingSlots() {
     }
     if (built == 0) return;
     markStartHere(d);
-    placeSlots();
-    queuePendingSlots();
+    m_laterTurns.append({built, 0});
+    m_awaitingPlace = built;
+    // On the page in the next turn, all together: making the views and
+    // laying the masonry out (every card measured, then painted) would not
+    // fit one frame.
+    QPointer<DashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, epoch = m_contentBuilds] {
+        if (!self || !self->m_content || self->m_contentBuilds != epoch || self->m_awaitingPlace == 0) return;
+        const int before = self->placedCards();
+        self->placeSlots();
+        const int now = self->placedCards();
+        if (now > before) self->m_laterTurns.append({0, now - before});
+        self->queuePendingSlots();
+    });
+}
+
+int DashboardScreen::placedCards() const {
+    if (m_masonry) return int(m_masonry->items().size()) - 1;
+    int n = 0;
+    for (const PlacedSlot& s : m_slots)
+        if (s.placed && s.placed->parentWidget() == m_box) ++n;
+    return n;
 }
 
 // The checklist carries the tour's weight and photo keys while the tiles are absent.
@@ -640,6 +660,7 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
 // The slots in their order: the masonry's items after the header, or the
 // narrow column's cards under the banners with their gaps.
 void DashboardScreen::placeSlots() {
+    m_awaitingPlace = 0;
     if (m_masonry) {
         QList<QPair<QWidget*, HomeMasonryItem>> items{{m_header, pinnedAt(0)}};
         items.first().second.span = m_mode == Mode::twoColumns ? 2 : 3;
