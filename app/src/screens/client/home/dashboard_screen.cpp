@@ -220,6 +220,7 @@ void DashboardScreen::showLoading() {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_awaitingPlace = 0;
     auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardShimmer"));
     static_cast<QVBoxLayout*>(holder->layout())->setContentsMargins(px(16), px(16 + TopBarInset::of(this)), px(16), px(16));
@@ -234,6 +235,7 @@ void DashboardScreen::showError(const QString& text) {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_awaitingPlace = 0;
     auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
@@ -500,6 +502,8 @@ void DashboardScreen::buildPendingSlots() {
         if (built == kSlotsPerLaterTurn) break;
         const QByteArray name = s.name.toLatin1();
         s = buildSlot(PlanItem{name.constData(), s.entrance, s.item}, args);
+        // Held by the content (hidden) until its turn puts it on the page.
+        s.placed->setParent(m_content);
         ++built;
     }
     if (built == 0) return;
@@ -511,7 +515,9 @@ void DashboardScreen::buildPendingSlots() {
     // fit one frame.
     QPointer<DashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, epoch = m_contentBuilds] {
-        if (!self || !self->m_content || self->m_contentBuilds != epoch || self->m_awaitingPlace == 0) return;
+        if (!self || !self->m_content || self->m_shown != QLatin1String("data") || self->m_contentBuilds != epoch ||
+            self->m_awaitingPlace == 0)
+            return;
         const int before = self->placedCards();
         self->placeSlots();
         const int now = self->placedCards();
@@ -570,6 +576,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     m_masonry = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_awaitingPlace = 0;
 
     if (!wide) {
         outer->setContentsMargins(px(16), px(inset + 16), px(16), px(AppBottomNav::kPageEndRoom));
