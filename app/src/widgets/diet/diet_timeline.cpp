@@ -9,6 +9,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/home_motion.h"
 #include "widgets/home_panel.h"
+#include "widgets/home_placeholders.h"
 #include "widgets/layout.h"
 
 #include <QFontMetricsF>
@@ -313,7 +314,7 @@ void DietTimeline::setMeals(const QList<DietTimelineMeal>& meals, const QString&
     m_meals = meals;
     m_selected = selectedKey;
     m_target = target;
-    if (!sameKeys) {
+    if (!sameKeys || m_skeleton) {
         rebuildRows();
         return;
     }
@@ -322,10 +323,27 @@ void DietTimeline::setMeals(const QList<DietTimelineMeal>& meals, const QString&
     static_cast<ElidedLabel*>(m_eyebrow)->setFullText(eyebrow());
 }
 
+void DietTimeline::showLoading() {
+    if (m_skeleton) return;
+    ui::clear(m_rowsBox);
+    m_rows.clear();
+    m_presses.clear();
+    m_meals.clear();
+    // The skeleton's squares stand where the rows' badges will.
+    m_skeleton = new QWidget();
+    m_skeleton->setObjectName(QStringLiteral("diet-timeline-skeleton"));
+    auto* box = new QVBoxLayout(m_skeleton);
+    box->setContentsMargins(px(kRowMargin), px(kRowMargin), px(kRowMargin), px(kRowMargin));
+    box->addWidget(new HomeSkeletonList(5, kRowBadge));
+    m_rowsBox->addWidget(m_skeleton);
+    static_cast<ElidedLabel*>(m_eyebrow)->setFullText(eyebrow());
+}
+
 void DietTimeline::rebuildRows() {
     ui::clear(m_rowsBox);
     m_rows.clear();
     m_presses.clear();
+    m_skeleton = nullptr;
     const QList<DietTimelineRow::Place> places = placesFor(m_meals, m_selected, m_target);
     for (int i = 0; i < m_meals.size(); ++i) {
         auto* row = new DietTimelineRow(m_meals[i], places[i]);

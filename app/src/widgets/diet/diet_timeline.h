@@ -5,6 +5,8 @@
 // day). The rail is green from the first meal down to the last eaten one.
 // A tap on a meal calls the select action with its key; the add button
 // calls the add action with itself, so the caller can open a menu there.
+// Until the day's meals are read the card shows skeleton rows in their place
+// (showLoading), never a day of empty meals.
 
 #include "icons/app_glyph.h"
 
@@ -81,6 +83,9 @@ public:
     DietTimeline(QList<DietTimelineMeal> meals, QString selectedKey, std::function<void(const QString&)> onSelect,
                  int target, std::function<void(QWidget*)> onAdd, QWidget* parent = nullptr);
     void setMeals(const QList<DietTimelineMeal>& meals, const QString& selectedKey, int target);
+    // Skeleton rows instead of the meals, until the next setMeals.
+    void showLoading();
+    bool showsSkeleton() const { return m_skeleton != nullptr; }
     QString eyebrow() const;
     QList<DietTimelineRow*> rows() const { return m_rows; }
     DietTimelineRow* row(const QString& key) const;
@@ -106,4 +111,5 @@ private:
     QVBoxLayout* m_rowsBox;
     QList<DietTimelineRow*> m_rows;
     QList<Pressable*> m_presses;
+    QWidget* m_skeleton = nullptr;
 };

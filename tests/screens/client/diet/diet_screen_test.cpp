@@ -529,6 +529,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, DietMissingDataTest,
                                            MissingData{"LogFailing", "/api/client/diet-log/2026-01-01", 500, -1, false, 0}),
                          [](const ::testing::TestParamInfo<MissingData>& info) { return std::string(info.param.name); });
 
+// --- before the day is read ------------------------------------------------------------
+
+// Until the plan and the shown day's log have answered, the timeline shows
+// skeleton rows, not a day of meals without foods; the meals come once the
+// held answer is let go.
+class DietDayUnreadTest : public DietScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DietDayUnreadTest, TheTimelineShowsSkeletonRowsUntilTheDaysMealsAreRead) {
+    startOn(kThursday);
+    const QString held = QString::fromLatin1(GetParam());
+    backend.setAnswersHeld(true, held);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(held) >= 1; }, kWait));
+    // The other read is in and drawn: only the held one is missing.
+    core::ProviderContainer& c = session->container();
+    const auto otherIn = [&] {
+        return held == kPlan ? c.read(dietLogForDateProvider(view()->shownIso())).hasValue() : c.read(weeklyMealPlanProvider).hasValue();
+    };
+    ASSERT_TRUE(waitUntil([&] { return otherIn() && !view()->redrawQueued(); }, kWait));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view()->timeline()->rows().isEmpty()) << "no meal stands before it is read";
+    EXPECT_NE(shown(QStringLiteral("diet-timeline-skeleton")), nullptr);
+    EXPECT_EQ(view()->timeline()->eyebrow(), QStringLiteral("TIMELINE"));
+
+    backend.setAnswersHeld(false, held);
+    backend.releaseHeld(held);
+    ASSERT_TRUE(waitUntil([&] { return c.read(weeklyMealPlanProvider).hasValue() && loaded(); }, kWait));
+    EXPECT_EQ(shown(QStringLiteral("diet-timeline-skeleton")), nullptr);
+    ASSERT_TRUE(view()->timeline()->row(QStringLiteral("pranzo")));
+    EXPECT_GT(view()->timeline()->row(QStringLiteral("pranzo"))->meal().foods, 0);
+    EXPECT_TRUE(view()->timeline()->row(QStringLiteral("pranzo"))->meal().eaten) << "today's log read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, DietDayUnreadTest, ::testing::Values("/api/client/weekly-meal-plan", "/api/client/diet-log/2026-01-01"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(QString::fromLatin1(info.param).contains(QStringLiteral("plan")) ? "Plan" : "TodaysLog");
+                         });
+
 // --- saved plans ------------------------------------------------------------------------
 
 TEST_F(DietScreenTest, ASavedPlanIsFollowedOnlyAfterTheConfirmationThenThePlanReloads) {

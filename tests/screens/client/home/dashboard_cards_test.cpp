@@ -182,7 +182,8 @@ protected:
         DashboardScreen* page = nullptr;
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             page = app->findChild<DashboardScreen*>();
-            return page && page->shownState() == "data" && page->findChild<HomeWorkoutCard*>() &&
+            // Every card on the page (those under the top come a turn or two later).
+            return page && page->shownState() == "data" && page->pendingSlots() == 0 && page->findChild<HomeWorkoutCard*>() &&
                    page->findChild<HomeWorkoutCard*>()->state() == state;
         }));
         return page;

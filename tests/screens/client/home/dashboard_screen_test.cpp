@@ -433,6 +433,31 @@ TEST_F(SignedInHomeTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRe
     EXPECT_EQ(page->contentBuilds(), 1);
 }
 
+// The cards under the top are built in one turn and put on the page in the
+// next: no later turn both makes card views and lays the masonry out with
+// them, and the placing turn takes every card the building turn made.
+TEST_F(SignedInHomeTest, TheCardsUnderTheTopAreBuiltInOneTurnAndPlacedInTheNext) {
+    openApp();
+    app->resize(1440, 900);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    ASSERT_EQ(page->contentBuilds(), 1);
+    const QList<DashboardScreen::LaterTurn> turns = page->laterTurns();
+    int built = 0, placed = 0;
+    for (const DashboardScreen::LaterTurn& t : turns) {
+        EXPECT_TRUE(t.built == 0 || t.placed == 0) << "a turn built " << t.built << " views and placed " << t.placed;
+        built += t.built;
+        placed += t.placed;
+    }
+    EXPECT_GT(built, 0);
+    EXPECT_EQ(placed, built);
+    EXPECT_EQ(turns, (QList<DashboardScreen::LaterTurn>{{built, 0}, {0, built}}));
+    EXPECT_EQ(page->masonry()->items().size() - 1, CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+}
+
 // Both looks at a desktop and a compact window: the page is drawn on the
 // look's background, with the sidebar or (compact) the bottom bar. (With
 // MOVARA_SCREENSHOT_DIR set the pictures are kept.)

@@ -228,6 +228,10 @@ void DietDesktopView::compute() {
     m_settings = diet_day::planSettings(reply, m_localChoices);
     m_plan = reply ? reply->value(QLatin1String("plan")).toObject() : QJsonObject();
     const core::AsyncValue<QJsonObject> log = m_container.read(dietLogForDateProvider(shownIso()));
+    // The plan or the shown day's log still on its way for the first time:
+    // the meals are not known yet (a failed read shows the day without it).
+    const core::AsyncValue<QJsonObject> planValue = m_container.read(weeklyMealPlanProvider);
+    m_dayLoading = (planValue.isLoading() && !planValue.hasValue()) || (log.isLoading() && !log.hasValue());
     m_dayLog = log.hasValue() ? meal_plan::objectsOf(log.value().value(QLatin1String("meals"))) : QList<QJsonObject>();
     const bool today = m_inputs.selectedDay == todayIndex() && !m_inputs.simplified;
     // What was logged beyond the plan shows in the meal it went to. A day
@@ -295,7 +299,8 @@ void DietDesktopView::updateCards() {
         m.next = m_currentKey && *m_currentKey == s.key;
         meals.append(m);
     }
-    m_timeline->setMeals(meals, m_selectedKey, target);
+    if (m_dayLoading) m_timeline->showLoading();
+    else m_timeline->setMeals(meals, m_selectedKey, target);
 
     const Slot* shown = slot(m_selectedKey);
     DietMealCard::Model model;

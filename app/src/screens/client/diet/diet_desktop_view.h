@@ -12,7 +12,8 @@
 // requests on their way. Only today's meals can be ticked: the log of any
 // other day is shown as it is. A tick or untick goes through DietNotifier
 // and is shown at once; a refused or lost request takes it back and says so.
-// A new reply updates the cards in place.
+// A new reply updates the cards in place. Until the plan and the shown day's
+// log have been read once, the timeline shows skeleton rows.
 //
 // The page owns the shown weekday: the strip and the day menu ask it to
 // change (onDayChanged) and it gives the view the new day (setInputs).
@@ -81,6 +82,8 @@ public:
     QString selectedSlotKey() const { return m_selectedKey; }
     std::optional<QString> currentSlotKey() const { return m_currentKey; }
     bool dayEmpty() const { return m_dayEmpty; }
+    // The plan or the shown day's log has not been read yet.
+    bool dayLoading() const { return m_dayLoading; }
     diet_day::DayTotals totals() const { return m_totals; }
     const QList<QJsonObject>& dayLog() const { return m_dayLog; }
     diet_day::CheckState checkState(const QJsonObject& planMeal) const;
@@ -159,6 +162,7 @@ private:
     std::optional<QString> m_currentKey;
     QString m_selectedKey;
     bool m_dayEmpty = true;
+    bool m_dayLoading = true;
 
     QHash<QString, core::Subscription*> m_logSubscriptions;
     bool m_redrawQueued = false;

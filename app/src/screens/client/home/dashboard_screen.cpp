@@ -220,6 +220,7 @@ void DashboardScreen::showLoading() {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_awaitingPlace = 0;
     auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardShimmer"));
     static_cast<QVBoxLayout*>(holder->layout())->setContentsMargins(px(16), px(16 + TopBarInset::of(this)), px(16), px(16));
@@ -234,6 +235,7 @@ void DashboardScreen::showError(const QString& text) {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_awaitingPlace = 0;
     auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
@@ -478,7 +480,7 @@ DashboardScreen::PlacedSlot DashboardScreen::pendingSlot(const PlanItem& item) {
 }
 
 int DashboardScreen::pendingSlots() const {
-    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
+    return m_awaitingPlace + int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
 }
 
 void DashboardScreen::queuePendingSlots() {
@@ -500,12 +502,36 @@ void DashboardScreen::buildPendingSlots() {
         if (built == kSlotsPerLaterTurn) break;
         const QByteArray name = s.name.toLatin1();
         s = buildSlot(PlanItem{name.constData(), s.entrance, s.item}, args);
+        // Held by the content (hidden) until its turn puts it on the page.
+        s.placed->setParent(m_content);
         ++built;
     }
     if (built == 0) return;
     markStartHere(d);
-    placeSlots();
-    queuePendingSlots();
+    m_laterTurns.append({built, 0});
+    m_awaitingPlace = built;
+    // On the page in the next turn, all together: making the views and
+    // laying the masonry out (every card measured, then painted) would not
+    // fit one frame.
+    QPointer<DashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, epoch = m_contentBuilds] {
+        if (!self || !self->m_content || self->m_shown != QLatin1String("data") || self->m_contentBuilds != epoch ||
+            self->m_awaitingPlace == 0)
+            return;
+        const int before = self->placedCards();
+        self->placeSlots();
+        const int now = self->placedCards();
+        if (now > before) self->m_laterTurns.append({0, now - before});
+        self->queuePendingSlots();
+    });
+}
+
+int DashboardScreen::placedCards() const {
+    if (m_masonry) return int(m_masonry->items().size()) - 1;
+    int n = 0;
+    for (const PlacedSlot& s : m_slots)
+        if (s.placed && s.placed->parentWidget() == m_box) ++n;
+    return n;
 }
 
 // The checklist carries the tour's weight and photo keys while the tiles are absent.
@@ -550,6 +576,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     m_masonry = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_awaitingPlace = 0;
 
     if (!wide) {
         outer->setContentsMargins(px(16), px(inset + 16), px(16), px(AppBottomNav::kPageEndRoom));
@@ -640,6 +667,7 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
 // The slots in their order: the masonry's items after the header, or the
 // narrow column's cards under the banners with their gaps.
 void DashboardScreen::placeSlots() {
+    m_awaitingPlace = 0;
     if (m_masonry) {
         QList<QPair<QWidget*, HomeMasonryItem>> items{{m_header, pinnedAt(0)}};
         items.first().second.span = m_mode == Mode::twoColumns ? 2 : 3;

@@ -87,12 +87,22 @@ public:
     // kFirstTurnEntrance entrance steps) and the cards below them in the
     // next turn, all together: the masonry chooses the free panels' columns
     // once, over every card at its first height, as a build in one go did
-    // (panels placed a few at a time settled in other columns). No turn of
-    // a sign-in holds the whole page.
+    // (panels placed a few at a time settled in other columns). The cards
+    // under the top are made in one turn and put on the page in the next:
+    // no turn of a sign-in holds the whole page.
     static constexpr int kFirstTurnEntrance = 3;
     static constexpr int kSlotsPerLaterTurn = 16;
-    // Slots of the plan whose view is still to be built in a later turn.
+    // Slots of the plan whose card is not on the page yet (its view still to
+    // be built, or built and waiting for the next turn).
     int pendingSlots() const;
+    // What each later turn of the builds so far did: the slot views it
+    // built and the cards it put on the page.
+    struct LaterTurn {
+        int built = 0;
+        int placed = 0;
+        bool operator==(const LaterTurn&) const = default;
+    };
+    const QList<LaterTurn>& laterTurns() const { return m_laterTurns; }
 
     // The pull: reloads every home source; ends when the bundle and the two
     // unread counts have settled.
@@ -138,8 +148,10 @@ private:
     void buildContent(const ClientProfile& profile, double width);
     void updateContent(const ClientProfile& profile, double width);
     void placeSlots();
-    // Builds the next kSlotsPerLaterTurn pending slots and places them; queues the next turn.
+    // Builds the next kSlotsPerLaterTurn pending slots; the turn after it
+    // places them and queues the next.
     void buildPendingSlots();
+    int placedCards() const;
     void queuePendingSlots();
     void applyWidths();
     // The layout for the page's width now: built again in another mode, else the widths.
@@ -157,6 +169,8 @@ private:
     QList<PlacedSlot> m_slots;
     std::optional<ClientProfile> m_profile;  // what the cards were last built or updated from
     bool m_pendingQueued = false;
+    QList<LaterTurn> m_laterTurns;
+    int m_awaitingPlace = 0;  // views built, put on the page in the next turn
     int m_contentBuilds = 0;
     int m_inPlaceUpdates = 0;
     HomeMotion* m_motion;
