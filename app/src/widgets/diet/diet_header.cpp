@@ -64,6 +64,7 @@ private:
 DietHeader::DietHeader(const QString& subtitle, QList<QWidget*> actions, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("diet-header"));
     auto* row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(20));
     auto* column = new QVBoxLayout();
@@ -88,12 +89,33 @@ DietHeader::DietHeader(const QString& subtitle, QList<QWidget*> actions, QWidget
 
     if (!actions.isEmpty()) {
         auto* buttons = new QHBoxLayout();
+        m_buttons = buttons;
         buttons->setSpacing(px(10));
         for (QWidget* a : actions) buttons->addWidget(a, 0, Qt::AlignBottom);
         row->addLayout(buttons);
         row->setAlignment(buttons, Qt::AlignBottom);
     }
 }
+
+void DietHeader::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeActions();
+}
+
+void DietHeader::placeActions() {
+    if (!m_buttons) return;
+    // The width does not depend on where the buttons stand, so the choice settles at once.
+    const int beside = m_title->sizeHint().width() + px(20) + m_buttons->sizeHint().width();
+    const bool below = width() < beside;
+    if (below == actionsBelow()) return;
+    m_row->setDirection(below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_row->setSpacing(px(below ? 14 : 20));
+    m_row->setAlignment(m_buttons, below ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignBottom);
+}
+
+bool DietHeader::actionsBelow() const { return m_row->direction() == QBoxLayout::TopToBottom; }
+
+bool DietHeader::titleWhole() const { return m_title->width() >= m_title->sizeHint().width(); }
 
 void DietHeader::setSubtitle(const QString& subtitle) { m_subtitle->setFullText(subtitle); }
 
