@@ -224,11 +224,17 @@ TEST_F(LargeGymStatsPanelTest, TheRowsMeasureTheirTextsOnceAndARebuiltListMeasur
     EXPECT_LE(measured, 2 * first.size() + 2 * WorkoutsStatsPanel::kFirstClientRows);
     ASSERT_LT(measured, ElidedLabel::kMeasuresKept) << "the list's measures fit in what the labels keep";
 
-    // The list made again (a section folded) finds every measure already
+    // The list made again (a section folded: its rows may come at widths
+    // not seen yet, while the scroll bar comes later), then again as it was
+    // first made (the section open again) finds every measure already
     // known: none of its own made room for another.
     toggle(QStringLiteral("week"));
     ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
     settle();
+    toggle(QStringLiteral("week"));
+    ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
+    settle();
+    ASSERT_TRUE(p->isOpen(QStringLiteral("week")));
     const QList<ElidedLabel*> again = rowTexts();
     ASSERT_EQ(again.size(), first.size());
     int remeasured = 0;
