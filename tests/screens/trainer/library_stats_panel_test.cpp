@@ -6,6 +6,7 @@
 
 #include "screens/trainer/library_stats_panel.h"
 
+#include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "providers/session_providers.h"
 #include "screens/trainer/library_client_row.h"
