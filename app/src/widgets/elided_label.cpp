@@ -2,8 +2,8 @@
 
 #include "widgets/elided_text.h"
 
+#include <QCache>
 #include <QEvent>
-#include <QHash>
 #include <algorithm>
 #include <QFontMetrics>
 
@@ -12,23 +12,25 @@ namespace {
 // What the one-line labels measured, by font, width and text (a width of -1:
 // the whole text's width), kept for every label of that font: a list of rows
 // cuts each of its texts once, and again only at a width not seen before.
-constexpr qsizetype kMeasuresKept = 4096;
+// Once the cache is full the measure used longest ago makes room, so a long
+// list made again finds its own measures whatever came before it.
+struct Measure {
+    int advance = 0;  // the whole text's width (width -1)
+    QString cut;      // the text cut to the width
+};
 
 QString measureKey(const QFont& font, int width, const QString& text) {
     return font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') + text;
 }
 
-QHash<QString, QString>& keptCuts() {
-    static QHash<QString, QString> cuts;
-    return cuts;
-}
-
-QHash<QString, int>& keptAdvances() {
-    static QHash<QString, int> advances;
-    return advances;
+QCache<QString, Measure>& keptMeasures() {
+    static QCache<QString, Measure> kept(ElidedLabel::kMeasuresKept);
+    return kept;
 }
 
 }  // namespace
+
+qsizetype ElidedLabel::measuresKept() { return keptMeasures().size(); }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
     setTextFormat(Qt::PlainText);
@@ -72,12 +74,11 @@ QSize ElidedLabel::sizeHint() const {
 int ElidedLabel::fullAdvance() const {
     const QFont f = font();
     const QString key = measureKey(f, -1, m_full);
-    QHash<QString, int>& kept = keptAdvances();
-    if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+    QCache<QString, Measure>& kept = keptMeasures();
+    if (const Measure* known = kept.object(key)) return known->advance;
     ++m_measurements;
     const int advance = QFontMetrics(f).horizontalAdvance(m_full);
-    if (kept.size() >= kMeasuresKept) kept.clear();
-    kept.insert(key, advance);
+    kept.insert(key, new Measure{advance, {}});
     return advance;
 }
 
@@ -86,12 +87,11 @@ QString ElidedLabel::cutTo(int width) const {
     if (fullAdvance() < width) return m_full;
     const QFont f = font();
     const QString key = measureKey(f, width, m_full);
-    QHash<QString, QString>& kept = keptCuts();
-    if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+    QCache<QString, Measure>& kept = keptMeasures();
+    if (const Measure* known = kept.object(key)) return known->cut;
     ++m_measurements;
     QString shown = QFontMetrics(f).elidedText(m_full, Qt::ElideRight, width);
-    if (kept.size() >= kMeasuresKept) kept.clear();
-    kept.insert(key, shown);
+    kept.insert(key, new Measure{0, shown});
     return shown;
 }
 

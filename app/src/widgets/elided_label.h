@@ -6,9 +6,10 @@
 // widgets/kit_accessible).
 //
 // A one-line label measures and cuts its text once per width: the cuts (and
-// the whole text's width) are shared by every label of the same font, and a
-// label no one has sized yet (made, not yet laid out nor shown) cuts nothing
-// until its layout gives it its width.
+// the whole text's width) are shared by every label of the same font, up to
+// kMeasuresKept of them (the one used longest ago makes room for a new one),
+// and a label no one has sized yet (made, not yet laid out nor shown) cuts
+// nothing until its layout gives it its width.
 
 #include <QLabel>
 
@@ -27,6 +28,10 @@ public:
     // How many times this label measured its text (cut it to a width or took
     // its whole width) instead of finding the result already known.
     int measurements() const { return m_measurements; }
+    // The measures kept for every label (whole widths and cuts together),
+    // and how many at most.
+    static constexpr qsizetype kMeasuresKept = 8192;
+    static qsizetype measuresKept();
 
     bool hasHeightForWidth() const override { return m_maxLines > 1; }
     int heightForWidth(int width) const override;

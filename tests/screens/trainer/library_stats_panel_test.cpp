@@ -6,6 +6,7 @@
 
 #include "screens/trainer/library_stats_panel.h"
 
+#include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "providers/session_providers.h"
 #include "screens/trainer/library_client_row.h"
@@ -192,6 +193,14 @@ TEST_F(LargeGymStatsPanelTest, TheRowsMeasureTheirTextsOnceAndARebuiltListMeasur
         const auto data = c().read(trainerDataProvider);
         return data.hasValue() && data.value().clients.size() > WorkoutsStatsPanel::kFirstClientRows + 2 * WorkoutsStatsPanel::kClientRowBatch;
     }));
+    // Earlier work (other pages, other lists) kept nearly as many measures
+    // as the labels keep: the list's own push the oldest of them out.
+    {
+        ElidedLabel earlier;
+        earlier.resize(px(40), px(20));
+        for (int i = 0; ElidedLabel::measuresKept() < ElidedLabel::kMeasuresKept - 16; ++i)
+            earlier.setFullText(QStringLiteral("Un testo misurato prima, numero %1").arg(i));
+    }
     WorkoutsStatsPanel* p = panel();
     settle();
     // Each row's name and plan line: the whole text's width, and its cut to
@@ -214,22 +223,27 @@ TEST_F(LargeGymStatsPanelTest, TheRowsMeasureTheirTextsOnceAndARebuiltListMeasur
             << text->fullText().toStdString();
     }
     EXPECT_LE(measured, 2 * first.size() + 2 * WorkoutsStatsPanel::kFirstClientRows);
+    ASSERT_LT(measured, ElidedLabel::kMeasuresKept) << "the list's measures fit in what the labels keep";
 
-    // The list made again (a section folded) finds every measure already known.
+    // The list made again (a section folded: its rows may come at widths
+    // not seen yet, while the scroll bar comes later), then again as it was
+    // first made (the section open again) finds every measure already
+    // known: none of its own made room for another.
     toggle(QStringLiteral("week"));
     ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
     settle();
+    toggle(QStringLiteral("week"));
+    ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
+    settle();
+    ASSERT_TRUE(p->isOpen(QStringLiteral("week")));
     const QList<ElidedLabel*> again = rowTexts();
     ASSERT_EQ(again.size(), first.size());
-    // (The measures are shared by every label of the program and dropped
-    // together once 4,096 are kept: a text measured before such a drop, by
-    // this list or by a page of an earlier test, is measured once more.)
     int remeasured = 0;
     for (const ElidedLabel* text : again) {
-        EXPECT_LE(text->measurements(), 1) << text->fullText().toStdString();
+        EXPECT_EQ(text->measurements(), 0) << text->fullText().toStdString();
         remeasured += text->measurements();
     }
-    EXPECT_LE(remeasured, again.size());
+    EXPECT_EQ(remeasured, 0);
 }
 
 }  // namespace

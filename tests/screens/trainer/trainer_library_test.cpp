@@ -717,10 +717,35 @@ TEST_F(TrainerLibraryTest, CreatingAFolderOpensItsRenameFieldAndADeletedWorkoutH
     EXPECT_FALSE(list->hiddenItems().contains(victim));
 }
 
+TEST_F(TrainerLibraryTest, TheOverviewIsMadeAfterThePagesFirstTurn) {
+    // The trainer bundle is known: the desktop layout is made with the page.
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    screen->show();
+    ASSERT_TRUE(screen->isDesktop());
+    ASSERT_TRUE(screen->workoutList() && screen->overviewColumn());
+    // Its column is there, empty: no statistics, no client rows yet.
+    EXPECT_FALSE(screen->overviewFilled());
+    EXPECT_EQ(screen->overviewColumn()->findChild<WorkoutsStatsPanel*>(), nullptr);
+    EXPECT_TRUE(screen->overviewColumn()->findChildren<CompactClientRow*>().isEmpty());
+    EXPECT_TRUE(screen->overviewColumn()->findChildren<QLabel*>(QStringLiteral("statsNoClients")).isEmpty());
+    // It comes on the following turns, once.
+    ASSERT_TRUE(waitUntil([&] { return screen->overviewFilled(); }));
+    auto* panel = screen->overviewColumn()->findChild<WorkoutsStatsPanel*>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return panel->allClientRowsBuilt() && !panel->shownClientIds().isEmpty(); }));
+    settle();
+    EXPECT_EQ(screen->overviewColumn()->findChildren<WorkoutsStatsPanel*>().size(), 1);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
+}
+
 TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
     open();
-    auto* panel = screen->overviewColumn()->findChild<WorkoutsStatsPanel*>();
-    ASSERT_TRUE(panel) << "the statistics column holds the client rows";
+    WorkoutsStatsPanel* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panel = screen->overviewColumn()->findChild<WorkoutsStatsPanel*>()) != nullptr; }))
+        << "the statistics column holds the client rows";
     ASSERT_TRUE(waitUntil([&] { return !panel->shownClientIds().isEmpty(); }));
     settle();
     CompactClientRow* row = screen->overviewColumn()->findChildren<CompactClientRow*>().value(0);

@@ -525,6 +525,24 @@ QWidget* TrainerWorkoutsScreen::libraryActions(bool splitTab) {
 }
 
 QWidget* TrainerWorkoutsScreen::buildOverviewColumn() {
+    auto* trailing = new AppGlyphIcon(AppIcons::activity, px(14), ClientColors::fg(0.3));
+    LibraryDesktopColumn::Options options{AppLang::t(QStringLiteral("Panoramica")), AppIcons::activity, ClientColors::success(), std::nullopt,
+                                          trailing, {}};
+    // Its content comes two turns later (an empty place holds its room until
+    // then): the page's first frame (painted at the end of the next turn)
+    // goes without it, and making it (the week's figures, the activity, the
+    // first client rows) is a turn of its own.
+    auto* column = new LibraryDesktopColumn(options, new QWidget);
+    column->setObjectName(QStringLiteral("libraryOverviewColumn"));
+    QMetaObject::invokeMethod(column, [this, column] {
+        QMetaObject::invokeMethod(column, [this, column] { fillOverviewColumn(column); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    return column;
+}
+
+void TrainerWorkoutsScreen::fillOverviewColumn(LibraryDesktopColumn* column) {
+    if (m_overviewFilled) return;
+    m_overviewFilled = true;
     QWidget* content = nullptr;
     if (trainerLibraryHooks().overviewPanel) content = trainerLibraryHooks().overviewPanel(this, m_container);
     if (!content) {
@@ -541,14 +559,10 @@ QWidget* TrainerWorkoutsScreen::buildOverviewColumn() {
             showAssignWorkoutDialog(this, {QJsonObject{{"id", client.id}, {"name", client.name}}},
                                     [this] { m_container.invalidate(trainerDataProvider); }, m_container.read(trainerServiceProvider), item);
         };
+        if (m_profile) clients->setClients(m_profile->clients);
         content = clients;
     }
-    auto* trailing = new AppGlyphIcon(AppIcons::activity, px(14), ClientColors::fg(0.3));
-    LibraryDesktopColumn::Options options{AppLang::t(QStringLiteral("Panoramica")), AppIcons::activity, ClientColors::success(), std::nullopt,
-                                          trailing, {}};
-    auto* column = new LibraryDesktopColumn(options, content);
-    column->setObjectName(QStringLiteral("libraryOverviewColumn"));
-    return column;
+    column->setContent(content);
 }
 
 void TrainerWorkoutsScreen::buildDesktop() {

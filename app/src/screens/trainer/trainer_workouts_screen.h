@@ -100,6 +100,9 @@ public:
     LibraryWorkoutTab* mobileWorkoutTab() const { return m_mobileWorkouts; }
     DraggableExerciseList* catalogue() const { return m_catalogue; }
     QWidget* overviewColumn() const { return m_overview; }
+    // The overview column's content is made two turns after the desktop
+    // layout (the page's first frame goes without it): true once it is there.
+    bool overviewFilled() const { return m_overviewFilled; }
     QWidget* desktopPage() const { return m_desktopPage; }
     QWidget* mobilePage() const { return m_mobilePage; }
     QList<AppActionButton*> importButtons() const;
@@ -130,6 +133,7 @@ private:
     void _loadPersistedWidths();
     QWidget* libraryActions(bool splitTab);
     QWidget* buildOverviewColumn();
+    void fillOverviewColumn(LibraryDesktopColumn* column);
     QList<QJsonObject> clientMaps() const;
 
     core::ProviderContainer& m_container;
@@ -160,6 +164,7 @@ private:
     LibraryDesktopColumn* m_exerciseColumn = nullptr;
     DraggableExerciseList* m_catalogue = nullptr;
     QWidget* m_overview = nullptr;
+    bool m_overviewFilled = false;
     QLabel* m_centerCount = nullptr;
     LibraryTabBar* m_centerTabs = nullptr;
     QStackedWidget* m_centerStack = nullptr;
