@@ -691,11 +691,14 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     // Pills, in input order (later ones over earlier ones), by day. Once this
     // paint laid out its share of new text lines, the pills left wait.
     const std::optional<QString> dragging = draggingId();
+    // The pills left are kept as one rectangle around them: a region of
+    // hundreds of boxes costs more to build and to clip to than the pills.
     const int linesAtStart = calendar_paint::linesLaidOut();
+    QRect waiting;
     for (const Placed& pl : m_placed) {
         if (!pl.box.intersects(visible)) continue;
         if (calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint) {
-            m_waiting += shownRect(pl.box);
+            waiting |= shownRect(pl.box);
             continue;
         }
         const CalendarPlacedEvent& e = m_config.events.at(pl.index);
@@ -712,6 +715,8 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
             p.restore();
         }
     }
+
+    if (!waiting.isEmpty()) m_waiting += waiting;
 
     // The selection layer's cells and band.
     const QColor accent = AppColors::primary();
