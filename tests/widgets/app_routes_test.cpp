@@ -1,6 +1,7 @@
 // The kit's routes on screen: a dialog route over a barrier that a tap
-// dismisses, values coming back from pages and dialogs, and the page
-// transition that covers the navigator only while it runs.
+// dismisses, values coming back from pages and dialogs, the page
+// transition that covers the navigator only while it runs, and its picture
+// of the page going away copied from the window rather than drawn again.
 
 #include "widgets/app_routes.h"
 
@@ -10,7 +11,9 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +30,25 @@ protected:
         QCoreApplication::processEvents();
     }
     core::Navigator* navigator = nullptr;
+    QWidget* transitionLayer() const {
+        for (QWidget* w : navigator->findChildren<QWidget*>(QStringLiteral("pageTransition")))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+};
+
+// A page of two colours that counts its paints.
+class CountedPage : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x2E, 0x86, 0xC1));
+        p.fillRect(QRect(10, 12, 40, 20), Qt::white);
+    }
 };
 
 TEST_F(AppRoutesTest, ADialogRouteSitsOnADimmingBarrierAndGivesItsValue) {
@@ -82,6 +104,40 @@ TEST_F(AppRoutesTest, ThePageTransitionCoversTheNavigatorOnlyWhileItRuns) {
     // A push without a transition shows the page at once.
     navigator->pushPage(new QLabel(QStringLiteral("subito")));
     EXPECT_FALSE(covering());
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+}
+
+TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadOfDrawingItAgain) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* first = new CountedPage();
+    navigator->pushPage(first, QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the frame that draws the page whole";
+    const QImage drawn = first->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int paints = first->paints;
+    navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page"));
+    QWidget* layer = transitionLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(first->paints, paints) << "the page going away was drawn again for the transition's picture";
+    // The transition starts from the page as it was on screen (the new one still below the edge).
+    const QImage start = layer->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(start.size(), drawn.size());
+    EXPECT_TRUE(start == drawn) << "the picture the transition starts from is not the page as drawn";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+
+    // A page shown again without a frame drawn since is drawn for its picture.
+    auto* second = new CountedPage();
+    navigator->pushPage(second, QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    second->resize(second->width(), second->height() - 1);
+    second->resize(second->width(), second->height() + 1);
+    const int before = second->paints;
+    navigator->pushPage(new QLabel(QStringLiteral("ancora")), QStringLiteral("page"));
+    EXPECT_GT(second->paints, before) << "a page resized since the last frame was copied from the window";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
     AppAnim::setEnabled(false);
     core::Navigator::setTransitionRunner({});
 }

@@ -231,7 +231,10 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
     if (!AppAnim::enabled() || !area || !from || !to || kind.isEmpty() || kind == kDialog) return;
     const QSize size = area->size();
     if (size.isEmpty()) return;
-    QPixmap fromPic = snapshot(from, size);
+    // The page going away is on screen as the window last drew it: copied
+    // from there when it can be, else drawn again.
+    QPixmap fromPic = ui::lastDrawnPicture(from, to, size);
+    if (fromPic.isNull()) fromPic = snapshot(from, size);
     QPixmap toPic = snapshot(to, size);
     auto* layer = new TransitionLayer(area, std::move(fromPic), std::move(toPic), kind, reverse);
     layer->setPalette(area->palette());
@@ -241,9 +244,12 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
         delete layer;
         return;
     }
-    QObject::connect(a, &QVariantAnimation::finished, layer, [layer] {
+    const QPointer<QWidget> shown(to);
+    QObject::connect(a, &QVariantAnimation::finished, layer, [layer, shown] {
         layer->hide();
         layer->deleteLater();
+        // The next frame draws the page whole: a transition away from it can copy it.
+        if (shown) ui::markShownWhole(shown);
     });
 }
 

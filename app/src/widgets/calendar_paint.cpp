@@ -98,12 +98,15 @@ QHash<CalendarLineKey, CalendarLine>& calendarFontLines(const QFont& font) {
     return last->lines;
 }
 
+int g_linesLaidOut = 0;
+
 // The line of `text`, whole (cut < 0) or cut with "…" at cut / 64 px.
 const CalendarLine& calendarLine(const QString& text, const QFont& font, int cut) {
     QHash<CalendarLineKey, CalendarLine>& cache = calendarFontLines(font);
     CalendarLineKey key{text, cut};
     if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
     if (cache.size() >= kCalendarLineCacheSize) cache.clear();
+    ++g_linesLaidOut;
     CalendarLine line;
     // One line: whitespace of any kind is a space, as a single-line text draws it.
     QString flat = cut < 0 ? text : QFontMetricsF(font).elidedText(text, Qt::ElideRight, cut / 64.0);
@@ -131,6 +134,8 @@ const CalendarLine& calendarLine(const QString& text, const QFont& font, int cut
 }
 
 }  // namespace
+
+int linesLaidOut() { return g_linesLaidOut; }
 
 double textWidth(const QString& text, const QFont& font) {
     if (text.isEmpty()) return 0;

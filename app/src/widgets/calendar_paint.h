@@ -28,6 +28,10 @@ double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 // The width a line of text takes in a font.
 double textWidth(const QString& text, const QFont& font);
+// How many lines drawLine and textWidth have laid out so far (a line met
+// again comes from their kept lines and is not counted): the work of a
+// first paint of new texts, which the grids spread over turns.
+int linesLaidOut();
 // fillRect in bands of at most 24 device rows, meeting on whole rows: the
 // raster engine hands a fill of more spans (an antialiased edge makes three
 // a row) to its thread pool, which costs a hundred times the fill itself on

@@ -3,8 +3,13 @@
 
 #include "widgets/widget_picture.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
+#include <QVariant>
+#include <QWindow>
 #include <QPointer>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -71,9 +76,108 @@ private:
     std::vector<Held> m_held;
 };
 
+// The frames a window drew: each UpdateRequest it takes draws what waits
+// in it (all of it) into its drawn image.
+class WindowFrames : public QObject {
+public:
+    explicit WindowFrames(QWidget* window) : QObject(window) {
+        setObjectName(QString::fromLatin1(kName));
+        window->installEventFilter(this);
+    }
+    static constexpr const char* kName = "movaraWindowFrames";
+    static WindowFrames* of(QWidget* window, bool make) {
+        if (!window) return nullptr;
+        auto* found = static_cast<WindowFrames*>(window->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+        return found || !make ? found : new WindowFrames(window);
+    }
+    quint64 frames = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && watched == parent()) ++frames;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr const char* kShownFrame = "movaraShownWholeAtFrame";
+
+// Moves a page's mark to the frame count of the moment it is shown again or resized.
+class PageShownAgain : public QObject {
+public:
+    explicit PageShownAgain(QWidget* page) : QObject(page), m_page(page) {
+        setObjectName(QString::fromLatin1(kName));
+        page->installEventFilter(this);
+    }
+    static constexpr const char* kName = "movaraPageShownAgain";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_page && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            if (WindowFrames* frames = WindowFrames::of(m_page->window(), false))
+                m_page->setProperty(kShownFrame, QVariant::fromValue(frames->frames));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_page;
+};
+
+// Window systems whose drawn image keeps its pixels between frames (where
+// Qt draws only what changed into the same image).
+bool drawnImageKept() {
+    static const bool kept = [] {
+        const QString name = QGuiApplication::platformName();
+        return name == QLatin1String("xcb") || name == QLatin1String("offscreen") || name == QLatin1String("windows");
+    }();
+    return kept;
+}
+
 }  // namespace
 
 namespace ui {
+
+void markShownWhole(QWidget* page) {
+    if (!page) return;
+    WindowFrames* frames = WindowFrames::of(page->window(), true);
+    page->setProperty(kShownFrame, QVariant::fromValue(frames->frames));
+    // Shown again or resized later: whole only from the frame after that.
+    if (!page->findChild<QObject*>(QString::fromLatin1(PageShownAgain::kName), Qt::FindDirectChildrenOnly))
+        new PageShownAgain(page);
+}
+
+QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size) {
+    if (!page || size.isEmpty() || page->size() != size || !drawnImageKept()) return QPixmap();
+    QWidget* window = page->window();
+    QWindow* handle = window->windowHandle();
+    const QVariant mark = page->property(kShownFrame);
+    WindowFrames* frames = WindowFrames::of(window, false);
+    if (!handle || !handle->isExposed() || !mark.isValid() || !frames || frames->frames <= mark.toULongLong()) return QPixmap();
+    // Nothing else lay over it: no shown widget stacked above it or above one of its parents.
+    const QRect inWindow(page->mapTo(window, QPoint()), size);
+    for (QWidget* w = page; w != window && w->parentWidget(); w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings.at(i));
+            if (!s || s == next || s->isWindow() || !s->isVisible()) continue;
+            if (QRect(s->mapTo(window, QPoint()), s->size()).intersects(inWindow)) return QPixmap();
+        }
+    }
+    // A part with a window of its own or drawn by OpenGL is not in the drawn image.
+    const QList<QWidget*> parts = page->findChildren<QWidget*>();
+    for (QWidget* part : parts)
+        if (part->internalWinId() || part->inherits("QOpenGLWidget")) return QPixmap();
+    QBackingStore* store = window->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return QPixmap();
+    const QImage& image = *static_cast<const QImage*>(device);
+    const double ratio = window->devicePixelRatioF();
+    if (image.size() != (QSizeF(window->size()) * ratio).toSize()) return QPixmap();
+    const QRect part = QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(size) * ratio).toRect();
+    if (!image.rect().contains(part)) return QPixmap();
+    QImage copy = image.copy(part);
+    copy.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(copy));
+}
 
 QPixmap widgetPicture(QWidget* widget) {
     if (!widget || widget->size().isEmpty()) return QPixmap();

@@ -10,6 +10,7 @@
 
 #include <QPixmap>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -28,5 +29,17 @@ QPixmap widgetPicture(QWidget* widget);
 // waiting elsewhere in the window stay waiting. A null picture without a
 // parent or for an empty rectangle.
 QPixmap pictureBelow(QWidget* layer, const QRect& rect);
+
+// Notes that `page` is now shown whole in its window (a transition that
+// brought it in has ended): the next frame the window draws shows it.
+void markShownWhole(QWidget* page);
+
+// A page just put away for `next` (shown in its place), as its window last
+// drew it: copied from the window's drawn image, without drawing the page
+// again, when the window drew a frame since markShownWhole(page), the page
+// is `size` large and nothing but `next` lies over it. Otherwise (or on a
+// window system whose drawn image is not kept between frames) a null
+// picture: the caller draws the page.
+QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size);
 
 }  // namespace ui

@@ -576,7 +576,19 @@ void WeekCalendarGrid::paintEvent(QPaintEvent* e) {
     const Geometry& g = m_geometry;
     m_exposed = QRectF(e->rect()).adjusted(-1, -1, 1, 1);
     m_exposed = QRectF(m_exposed.topLeft() / s, m_exposed.size() / s);
+    // What this paint draws waits no more; what it leaves is asked for in the next turn.
+    m_waiting -= e->region();
     paintBody(p, g);
+    if (!m_waiting.isEmpty() && !m_waitingQueued) {
+        m_waitingQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_waitingQueued = false;
+                if (!m_waiting.isEmpty()) update(m_waiting);
+            },
+            Qt::QueuedConnection);
+    }
     paintHeader(p, g);
     paintAxis(p, g);
     // The keyboard's pill, with the ring while the keyboard brought the focus.
@@ -676,10 +688,19 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     }
     for (int r = 1; r <= rowCount; ++r) p.fillRect(QRectF(0, r * hh - 0.5, g.gridWidth, 1), line);
 
-    // Pills, in input order (later ones over earlier ones).
+    // Pills, in input order (later ones over earlier ones), by day. Once this
+    // paint laid out its share of new text lines, the pills left wait.
     const std::optional<QString> dragging = draggingId();
+    // The pills left are kept as one rectangle around them: a region of
+    // hundreds of boxes costs more to build and to clip to than the pills.
+    const int linesAtStart = calendar_paint::linesLaidOut();
+    QRect waiting;
     for (const Placed& pl : m_placed) {
         if (!pl.box.intersects(visible)) continue;
+        if (calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint) {
+            waiting |= shownRect(pl.box);
+            continue;
+        }
         const CalendarPlacedEvent& e = m_config.events.at(pl.index);
         p.save();
         p.setClipRect(pl.box, Qt::IntersectClip);
@@ -694,6 +715,8 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
             p.restore();
         }
     }
+
+    if (!waiting.isEmpty()) m_waiting += waiting;
 
     // The selection layer's cells and band.
     const QColor accent = AppColors::primary();

@@ -21,6 +21,11 @@
 // hours and its caller scrolls it; with one (or with infinity: the height it
 // is given) the body scrolls by itself under a pinned header and axis.
 //
+// A paint that meets many texts it has never drawn (a crowded week's first
+// paint) lays out at most kNewLinesPerPaint of them: the pills past that
+// point wait for the next turn of the event loop, in reading order, so the
+// week comes together over a few frames instead of holding one.
+//
 // A screen reader finds every pill as a button named by its title, day and
 // times ("Elena Marino, mercoledì 30 dicembre, 09:00 – 10:00"; its press is
 // the pill's tap) and, where a tap on free space does something, every hour
@@ -35,6 +40,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -166,6 +172,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The most new text lines (calendar_paint::linesLaidOut) one paint lays
+    // out for its pills; the pills after that wait for the next turn.
+    static constexpr int kNewLinesPerPaint = 32;
+    // The part of the grid whose pills wait to be drawn (widget pixels; empty: none).
+    QRegion waitingPills() const { return m_waiting; }
+
     // What a screen reader says of a pill and of an hour cell.
     static QString eventName(const CalendarPlacedEvent& event);
     static QString cellName(const QDate& day, int hour);
@@ -296,4 +308,6 @@ private:
     std::optional<QString> m_dropKey;
     bool m_hovering = false;
     QRectF m_exposed;  // of the paint running now, logical widget coordinates
+    QRegion m_waiting;  // pills not drawn yet for the paint's budget
+    bool m_waitingQueued = false;
 };
