@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace owner_automation_test {
@@ -293,6 +294,34 @@ TEST_F(OwnerAutomationTest, TheLogCardFlingsBetweenItsPages) {
     EXPECT_EQ(automation_zone::activityPage(*dash()), 1);
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoLogChip_0"))));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("autoLogAutomations")));
+}
+
+// The log holds more messages than its page shows: the rows that fill the
+// page (and a little more) are built with the zone, the others as the list
+// is scrolled to them, each in its place.
+TEST_F(OwnerAutomationTest, TheLogBuildsItsRowsAsTheyAreScrolledIntoView) {
+    ASSERT_TRUE(opened());
+    QWidget* page = shown<QWidget>(QStringLiteral("autoLogAutomations"));
+    ASSERT_TRUE(page);
+    const QList<QJsonObject> log = dash()->bundle().messageLog;
+    ASSERT_GE(log.size(), 12) << "a log longer than the card's page";
+    auto rows = [&] { return page->findChildren<QWidget*>(QStringLiteral("autoLogRow")); };
+    const qsizetype first = rows().size();
+    EXPECT_GT(first, 3);
+    EXPECT_LT(first, log.size() * 2 / 3) << "the rows out of view wait";
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("autoLogScroll"));
+    ASSERT_TRUE(scroll);
+    for (int i = 0; i < log.size() && rows().size() < log.size(); ++i) {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    const QList<QWidget*> built = rows();
+    ASSERT_EQ(built.size(), log.size()) << "scrolled to its end, the list has every message";
+    for (qsizetype i = 0; i < log.size(); ++i)
+        EXPECT_EQ(built.at(i)->property("title").toString(),
+                  log.at(i).value("template_name").toString() + QStringLiteral(" → ") + log.at(i).value("client_name").toString())
+            << i;
 }
 
 TEST_F(OwnerAutomationTest, TheCompactLayoutStacksTheCards) {
