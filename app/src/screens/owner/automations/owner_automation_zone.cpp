@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,9 +135,11 @@ QWidget* buildLogRow(AppGlyph glyph, const QColor& color, const std::optional<QS
     return row;
 }
 
-// The rows of a log page, built as they come into view: at first the ones
-// that fill the card's page and a little more, then more each time the list
-// is scrolled near its end (a long log costs nothing until it is read).
+// The rows of a log page: the ones that fill the card's page (and a little
+// more) with the zone, the others a page a turn on the turns after it, or
+// at once as the list is scrolled near its end. Every row is there soon
+// after, for a screen reader as for the eye, without the zone's own turn
+// building them all.
 class LogRowList : public QWidget {
 public:
     LogRowList(int count, std::function<QWidget*(int)> rowAt) : m_count(count), m_rowAt(std::move(rowAt)) {
@@ -155,8 +158,17 @@ public:
             m_height += row->sizeHint().height() + 1;
         }
         setProperty("builtRows", m_built);
+        if (!property("builtWithTheZone").isValid()) setProperty("builtWithTheZone", m_built);
     }
     void buildMore(int height) { buildTo(m_height + height); }
+    // The rows not built yet, a page of `height` a turn.
+    void buildRestLater(int height) {
+        if (m_built >= m_count) return;
+        QTimer::singleShot(0, this, [this, height] {
+            buildMore(height);
+            buildRestLater(height);
+        });
+    }
 
 private:
     void insert(QWidget* w) { m_column->insertWidget(m_column->count() - 1, w); }
@@ -189,6 +201,7 @@ QWidget* buildRowsPage(int count, std::function<QWidget*(int)> rowAt, const QStr
     // The card's page is kLogAreaHeight tall: a page and a half at first.
     const int reach = px(kLogAreaHeight);
     list->buildTo(reach + reach / 2);
+    list->buildRestLater(reach);
     scroll->setWidget(list);
     ui::clearScrollArea(scroll);
     QScrollBar* bar = scroll->verticalScrollBar();
