@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace owner_automation_test {
@@ -293,6 +294,32 @@ TEST_F(OwnerAutomationTest, TheLogCardFlingsBetweenItsPages) {
     EXPECT_EQ(automation_zone::activityPage(*dash()), 1);
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoLogChip_0"))));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("autoLogAutomations")));
+}
+
+// The log holds more messages than its page shows: the rows that fill the
+// page (and a little more) are built with the zone, the others on the turns
+// after it, each in its place; all of them are there without a scroll (a
+// screen reader finds every message).
+TEST_F(OwnerAutomationTest, TheLogBuildsTheRowsOutOfViewOnTheTurnsAfterTheZone) {
+    ASSERT_TRUE(opened());
+    QWidget* page = shown<QWidget>(QStringLiteral("autoLogAutomations"));
+    ASSERT_TRUE(page);
+    const QList<QJsonObject> log = dash()->bundle().messageLog;
+    ASSERT_GE(log.size(), 12) << "a log longer than the card's page";
+    QWidget* list = page->findChild<QWidget*>(QStringLiteral("autoLogRows"));
+    ASSERT_TRUE(list);
+    const int first = list->property("builtWithTheZone").toInt();
+    EXPECT_GT(first, 3);
+    EXPECT_LT(first, log.size() * 2 / 3) << "the zone's turn built the rows out of view too";
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("autoLogScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const QList<QWidget*> built = page->findChildren<QWidget*>(QStringLiteral("autoLogRow"));
+    ASSERT_EQ(built.size(), log.size()) << "unscrolled, the list has every message once the program is quiet";
+    for (qsizetype i = 0; i < log.size(); ++i)
+        EXPECT_EQ(built.at(i)->property("title").toString(),
+                  log.at(i).value("template_name").toString() + QStringLiteral(" → ") + log.at(i).value("client_name").toString())
+            << i;
 }
 
 TEST_F(OwnerAutomationTest, TheCompactLayoutStacksTheCards) {

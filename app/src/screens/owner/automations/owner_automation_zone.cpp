@@ -31,6 +31,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +46,7 @@ const QString kList = QStringLiteral("automation.templates");
 const QString kBusy = QStringLiteral("automation.busy");
 const QString kPage = QStringLiteral("automation.page");
 const QColor kBlue = QColor::fromRgba(0xFF60A5FA);
+const int kLogAreaHeight = 260;  // the log card's page
 
 QVariantList zoneVariantList(const QList<QJsonObject>& list) {
     QVariantList out;
@@ -132,12 +135,57 @@ QWidget* buildLogRow(AppGlyph glyph, const QColor& color, const std::optional<QS
     return row;
 }
 
-QWidget* buildRowsPage(const QList<QWidget*>& rows, const QString& emptyText, const QString& objectName) {
+// The rows of a log page: the ones that fill the card's page (and a little
+// more) with the zone, the others a page a turn on the turns after it, or
+// at once as the list is scrolled near its end. Every row is there soon
+// after, for a screen reader as for the eye, without the zone's own turn
+// building them all.
+class LogRowList : public QWidget {
+public:
+    LogRowList(int count, std::function<QWidget*(int)> rowAt) : m_count(count), m_rowAt(std::move(rowAt)) {
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, px(6), 0);
+        m_column->setSpacing(0);
+        m_column->addStretch(1);
+    }
+    int builtRows() const { return m_built; }
+    // Builds rows until those built are at least `height` tall (or all are in).
+    void buildTo(int height) {
+        while (m_built < m_count && m_height < height) {
+            if (m_built > 0) insert(ui::hairline());
+            QWidget* row = m_rowAt(m_built++);
+            insert(row);
+            m_height += row->sizeHint().height() + 1;
+        }
+        setProperty("builtRows", m_built);
+        if (!property("builtWithTheZone").isValid()) setProperty("builtWithTheZone", m_built);
+    }
+    void buildMore(int height) { buildTo(m_height + height); }
+    // The rows not built yet, a page of `height` a turn.
+    void buildRestLater(int height) {
+        if (m_built >= m_count) return;
+        QTimer::singleShot(0, this, [this, height] {
+            buildMore(height);
+            buildRestLater(height);
+        });
+    }
+
+private:
+    void insert(QWidget* w) { m_column->insertWidget(m_column->count() - 1, w); }
+
+    int m_count;
+    std::function<QWidget*(int)> m_rowAt;
+    QVBoxLayout* m_column = nullptr;
+    int m_built = 0;
+    int m_height = 0;
+};
+
+QWidget* buildRowsPage(int count, std::function<QWidget*(int)> rowAt, const QString& emptyText, const QString& objectName) {
     auto* page = new QWidget();
     page->setObjectName(objectName);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
-    if (rows.isEmpty()) {
+    if (count == 0) {
         QLabel* empty = zoneLabel(emptyText, 13, 400, ClientColors::textSecondary());
         empty->setObjectName(QStringLiteral("autoLogEmpty"));
         empty->setAlignment(Qt::AlignCenter);
@@ -145,52 +193,54 @@ QWidget* buildRowsPage(const QList<QWidget*>& rows, const QString& emptyText, co
         return page;
     }
     auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("autoLogScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget();
-    auto* lv = new QVBoxLayout(list);
-    lv->setContentsMargins(0, 0, px(6), 0);
-    lv->setSpacing(0);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) lv->addWidget(ui::hairline());
-        lv->addWidget(rows[i]);
-    }
-    lv->addStretch(1);
+    auto* list = new LogRowList(count, std::move(rowAt));
+    list->setObjectName(QStringLiteral("autoLogRows"));
+    // The card's page is kLogAreaHeight tall: a page and a half at first.
+    const int reach = px(kLogAreaHeight);
+    list->buildTo(reach + reach / 2);
+    list->buildRestLater(reach);
     scroll->setWidget(list);
     ui::clearScrollArea(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, list, [list, bar, reach](int value) {
+        if (value >= bar->maximum() - reach / 2) list->buildMore(reach);
+    });
     v->addWidget(scroll, 1);
     return page;
 }
 
 QWidget* buildAutomationPage(OwnerDashboardContext& ctx) {
     const QDateTime now = ctx.container().clock().now();
-    QList<QWidget*> rows;
-    for (const QJsonObject& e : ctx.bundle().messageLog) {
+    const QList<QJsonObject> log = ctx.bundle().messageLog;
+    auto rowAt = [log, now](int i) -> QWidget* {
+        const QJsonObject& e = log.at(i);
         const bool failed = e.value("status").toString() == QLatin1String("failed");
         const QString name = e.value("template_name").isString() ? e.value("template_name").toString() : QStringLiteral("Automazione");
         const QString client = e.value("client_name").isString() ? e.value("client_name").toString() : QStringLiteral("Cliente");
-        rows << buildLogRow(failed ? AppIcons::warning : AppIcons::tickCircle,
-                            failed ? QColor::fromRgba(0xFFEF4444) : kBlue,
-                            automations::triggerLogLabel(e.value("trigger_type").toString()),
-                            name + QStringLiteral(" → ") + client,
-                            automations::formatLogTime(e.value("triggered_at"), now));
-    }
-    return buildRowsPage(rows, QStringLiteral("Nessun messaggio inviato"), QStringLiteral("autoLogAutomations"));
+        return buildLogRow(failed ? AppIcons::warning : AppIcons::tickCircle, failed ? QColor::fromRgba(0xFFEF4444) : kBlue,
+                           automations::triggerLogLabel(e.value("trigger_type").toString()), name + QStringLiteral(" → ") + client,
+                           automations::formatLogTime(e.value("triggered_at"), now));
+    };
+    return buildRowsPage(int(log.size()), rowAt, QStringLiteral("Nessun messaggio inviato"), QStringLiteral("autoLogAutomations"));
 }
 
 QWidget* buildEventsPage(OwnerDashboardContext& ctx) {
     const QDateTime now = ctx.container().clock().now();
-    QList<QWidget*> rows;
-    for (const QJsonObject& e : ctx.bundle().activityFeed) {
+    const QList<QJsonObject> feed = ctx.bundle().activityFeed;
+    auto rowAt = [feed, now](int i) -> QWidget* {
+        const QJsonObject& e = feed.at(i);
         const QString type = e.value("type").toString();
         const std::optional<QString> description =
             e.value("description").isString() ? std::optional<QString>(e.value("description").toString()) : std::nullopt;
         const QString title = e.value("title").isString() ? e.value("title").toString() : description.value_or(QString());
         const QString time = e.value("time").isString() ? e.value("time").toString()
                                                         : automations::formatLogTime(e.value("timestamp"), now);
-        rows << buildLogRow(automations::feedGlyph(type), automations::feedColor(type), description, title, time);
-    }
-    return buildRowsPage(rows, QStringLiteral("Nessun evento recente"), QStringLiteral("autoLogEvents"));
+        return buildLogRow(automations::feedGlyph(type), automations::feedColor(type), description, title, time);
+    };
+    return buildRowsPage(int(feed.size()), rowAt, QStringLiteral("Nessun evento recente"), QStringLiteral("autoLogEvents"));
 }
 
 QWidget* buildMessageLogCard(OwnerDashboardContext& ctx) {
@@ -249,7 +299,7 @@ QWidget* buildMessageLogCard(OwnerDashboardContext& ctx) {
         if (host) swipeActivityPage(*c, step);
     });
     area->setObjectName(QStringLiteral("autoLogArea"));
-    area->setFixedHeight(px(260));
+    area->setFixedHeight(px(kLogAreaHeight));
     auto* av = new QVBoxLayout(area);
     av->setContentsMargins(0, 0, 0, 0);
     QWidget* shown = page == 0 ? buildAutomationPage(ctx) : buildEventsPage(ctx);

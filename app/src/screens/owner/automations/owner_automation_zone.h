@@ -3,6 +3,9 @@
 // client messages with an on/off switch, delete and edit ("Modelli
 // Messaggi", "+ Crea" opens the builder), and the log card with two pages,
 // the messages sent ("Automazioni") and the gym's recent events ("Eventi").
+// A log page builds its rows as they are scrolled into view: the ones that
+// fill the page and half a page more come with the zone, a page more each
+// time the list is scrolled to less than half a page from its end.
 //
 // The lists come from the dashboard bundle ("templates", "message_log",
 // "activity_feed"); the zone keeps its own copy of the templates so that a
