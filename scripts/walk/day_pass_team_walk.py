@@ -8,7 +8,7 @@ waiver signed from the phone (staff-6), "Avanti", "POS" (staff-7),
 "Registra ingresso" with its result (staff-8), the entrance turnstile
 opened (staff-9), the result at 1000x700 (staff-10).
 owner: the setup tour skipped, "Agenda team" of the side bar (owner-1), the
-professional "Davide Moretti" alone (owner-2), Friday's 11:00 tapped: the
+professional "Davide Marino" alone (owner-2), Friday's 11:00 tapped: the
 booking sheet (owner-3), the client searched (owner-4) and chosen (owner-5),
 "Prenota" and the new meeting in the week (owner-6), then the agenda at
 1000x700 (owner-7). Each step waits on the accessibility tree or the
@@ -90,10 +90,10 @@ def owner(p, shot):
     press(find(p.app, "push button", "Agenda team", "Agenda team in the side bar"))
     find(p.app, "table cell", re.compile(r"^venerdì .*, 11:00$"), "Friday's 11:00")
     shot("the team agenda")
-    press(find(p.app, "push button", "Davide Moretti", "the professional's chip"))
+    press(find(p.app, "push button", "Davide Marino", "the professional's chip"))
     # The week shows Davide's meetings alone: no other name before them.
     wait_for(lambda: not find_all(p.app, "push button", re.compile(r"^Giulia · ")), "only Davide's meetings")
-    shot("Davide Moretti alone")
+    shot("Davide Marino alone")
     press(find(p.app, "table cell", re.compile(r"^venerdì .*, 11:00$"), "Friday's 11:00"))
     title = find(p.app, "label", "Prenota incontro", "the booking sheet")
     find(p.app, "push button", "11:00", "the free hour offered")
