@@ -8,8 +8,8 @@ waiver signed from the phone (staff-6), "Avanti", "POS" (staff-7),
 "Registra ingresso" with its result (staff-8), the entrance turnstile
 opened (staff-9), the result at 1000x700 (staff-10).
 owner: the setup tour skipped, "Agenda team" of the side bar (owner-1), the
-professional "Davide Marino" alone (owner-2), Friday's 11:00 tapped: the
-booking sheet (owner-3), the client searched (owner-4) and chosen (owner-5),
+professional "Sara Colombo" alone (owner-2), a free hour of next week's
+Friday tapped: the booking sheet (owner-3), the client searched (owner-4) and chosen (owner-5),
 "Prenota" and the new meeting in the week (owner-6), then the agenda at
 1000x700 (owner-7). Each step waits on the accessibility tree or the
 backend's request log.
@@ -88,35 +88,70 @@ def staff(p, shot):
 def owner(p, shot):
     skip_tour(p)
     press(find(p.app, "push button", "Agenda team", "Agenda team in the side bar"))
-    find(p.app, "table cell", re.compile(r"^venerdì .*, 11:00$"), "Friday's 11:00")
+    find(p.app, "table cell", FRIDAY_CELL, "Friday's cells")
     shot("the team agenda")
-    press(find(p.app, "push button", "Davide Marino", "the professional's chip"))
-    # The week shows Davide's meetings alone: no other name before them.
-    wait_for(lambda: not find_all(p.app, "push button", re.compile(r"^Giulia · ")), "only Davide's meetings")
-    shot("Davide Marino alone")
-    press(find(p.app, "table cell", re.compile(r"^venerdì .*, 11:00$"), "Friday's 11:00"))
+    everyone = meeting_names(p)
+    press(find(p.app, "push button", "Sara Colombo", "the professional's chip"))
+    # The week shows Sara's meetings alone: fewer than everyone's.
+    wait_for(lambda: meeting_names(p) != everyone, "only Sara's meetings")
+    shot("Sara Colombo alone")
+    # Next week's Friday is always ahead of today, whatever day the walk runs.
+    this_friday = friday_of(p)
+    press(find(p.app, "push button", "Successivo", "the next week"))
+    wait_for(lambda: friday_of(p) not in (None, this_friday), "next week's Friday")
+    friday = friday_of(p)
+    hour = free_hour(p, friday)
+    press(find(p.app, "table cell", re.compile(r"^venerdì %s, %02d:00$" % (re.escape(friday), hour)), "Friday's free hour"))
     title = find(p.app, "label", "Prenota incontro", "the booking sheet")
-    find(p.app, "push button", "11:00", "the free hour offered")
+    find(p.app, "push button", "%02d:00" % hour, "the free hour offered")
     shot("the booking sheet", title)
     clients = p.request_count("GET", "/api/team/calendar/clients", 200)
     type_into(find(card_of(title), "text", "Cliente", "the client's search"), "Colombo")
     p.wait_request("GET", "/api/team/calendar/clients", 200, "the clients found", clients + 1)
-    anna = find(p.app, "push button", re.compile(r"^Anna Colombo, "), "the client found")
+    found = find(p.app, "push button", re.compile(r"^[^,]+ Colombo, "), "a client found")
+    client = found.name.split(",")[0]
     shot("the client searched", title)
-    press(anna)
+    press(found)
     find(p.app, "push button", "Cambia cliente", "the client chosen")
     shot("the client chosen", title)
     books = p.request_count("POST", "/api/team/calendar/book", 200)
     press(find(card_of(title), "push button", "Prenota", "the sheet's Prenota"))
     p.wait_request("POST", "/api/team/calendar/book", 200, "the meeting booked", books + 1)
     gone(p.app, "label", "Prenota incontro", "the booking sheet to close")
-    booked = re.compile(r", venerdì .*, 11:00 – 12:00, Anna Colombo$")
+    booked = re.compile(r", venerdì %s, %02d:00 – %02d:00, %s$" % (re.escape(friday), hour, hour + 1, re.escape(client)))
     find(p.app, "push button", booked, "the new meeting")
     shot("the meeting in the week")
     p.resize(1000, 700)
     # The narrower week lays its meetings out again: asked afresh.
     bring_into_view(find(p.app, "push button", booked, "the new meeting at 1000x700"), "the new meeting in view")
     shot("the agenda at 1000x700")
+
+
+FRIDAY_CELL = re.compile(r"^venerdì (\d+ \w+), \d\d:\d\d$")
+MEETING = re.compile(r", (\w+ \d+ \w+), (\d\d):(\d\d) – (\d\d):(\d\d)(,|$)")
+
+
+def meeting_names(p):
+    return sorted(n.name for n in find_all(p.app, "push button", MEETING))
+
+
+def friday_of(p):
+    """The day and month of the Friday the week shows ("8 gennaio")."""
+    cells = find_all(p.app, "table cell", FRIDAY_CELL)
+    return FRIDAY_CELL.match(cells[0].name).group(1) if cells else None
+
+
+def free_hour(p, friday):
+    """An hour of the working day the week shows free on that Friday."""
+    busy = []
+    for name in meeting_names(p):
+        m = MEETING.search(name)
+        if m and m.group(1) == "venerdì " + friday:
+            busy.append((int(m.group(2)) * 60 + int(m.group(3)), int(m.group(4)) * 60 + int(m.group(5))))
+    for hour in (11, 10, 9, 16, 17, 18):
+        if all(not (hour * 60 < end and start < hour * 60 + 60) for start, end in busy):
+            return hour
+    raise AssertionError("no free hour on Friday %s among %s" % (friday, busy))
 
 
 def walk(p, role):
