@@ -350,7 +350,6 @@ void DeskClientModel::setShown(QList<int> shown) {
 void DeskClientModel::markCheckedIn(int index) {
     if (index < 0 || index >= m_rows.size()) return;
     desk_register::Row& row = m_rows[index];
-    ++m_markedRows;
     row.checkedIn = true;
     row.record.insert(QStringLiteral("checked_in_today"), true);
     const qsizetype line = m_shown.indexOf(index);

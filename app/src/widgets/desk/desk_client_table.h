@@ -51,14 +51,10 @@ public:
     const QList<desk_register::Row>& rows() const { return m_rows; }
     // Counts the lists set, so that what is kept per row knows when it is stale.
     int generation() const { return m_generation; }
-    // How many rows were marked checked in here, after their list was set
-    // (a list read with today's check-ins comes marked).
-    int markedRows() const { return m_markedRows; }
 
 private:
     QList<desk_register::Row> m_rows;
     int m_generation = 0;
-    int m_markedRows = 0;
     QList<int> m_shown;
 };
 
