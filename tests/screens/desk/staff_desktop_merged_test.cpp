@@ -551,6 +551,24 @@ TEST_F(DeskWorkspaceTest, WhatTheFirstFrameDoesNotShowIsMadeWhenItShows) {
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")).size(), trainers);
     EXPECT_TRUE(fresh->findChild<QLabel*>(QStringLiteral("deskTrainersCount"))->text().endsWith(QStringLiteral(" attivi")));
+    // Made after the window, the blocks still come under the quick check-in in the Tab order, before the register.
+    QList<QWidget*> chain;
+    for (QWidget* w = fresh->nextInFocusChain(); w && w != fresh && chain.size() < 100000; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) chain.append(w);
+    auto* lower = fresh->findChild<QWidget*>(QStringLiteral("deskLowerBlocks"));
+    const auto firstIn = [&](const QWidget* holder) {
+        for (int i = 0; i < chain.size(); ++i)
+            if (holder == chain.at(i) || holder->isAncestorOf(chain.at(i))) return i;
+        return -1;
+    };
+    const int search = firstIn(fresh->findChild<QWidget*>(QStringLiteral("deskCheckinSearch")));
+    const int blocks = firstIn(lower);
+    const int table = firstIn(fresh->table());
+    ASSERT_GE(search, 0);
+    ASSERT_GE(blocks, 0) << "no control under the quick check-in takes Tab";
+    ASSERT_GE(table, 0);
+    EXPECT_LT(search, blocks);
+    EXPECT_LT(blocks, table) << "Tab reaches the blocks under the check-in after the register";
     delete fresh;
 
     // Below the breakpoint the narrow page is built once, with every member.

@@ -33,6 +33,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_route.h"
+#include "widgets/page_focus.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
@@ -58,6 +59,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -811,6 +813,8 @@ void StaffDesktopMerged::rebuildResults() {
 
 void StaffDesktopMerged::rebuildAppointments() {
     if (!m_appointments) return;
+    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     ui::clear(m_appointments);
     const auto appointments = m_container.read(staffAppointmentsProvider);
     if (!appointments.hasValue()) {
@@ -826,6 +830,8 @@ void StaffDesktopMerged::rebuildAppointments() {
 
 void StaffDesktopMerged::rebuildRecent() {
     if (!m_recent) return;
+    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     const auto checkins = m_container.read(staffCheckinsProvider);
     // The same answer (a timed refresh, its loading step) keeps the rows as they are.
     const QByteArray shown = checkins.hasValue()   ? QByteArray("v") + json::compact(checkins.value())
@@ -896,6 +902,8 @@ QCoro::Task<void> StaffDesktopMerged::_showAllToday() {
 
 void StaffDesktopMerged::rebuildTrainers() {
     if (!m_trainers) return;
+    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     ui::clear(m_trainers);
     const auto trainers = m_container.read(staffTrainersProvider);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());
