@@ -75,6 +75,15 @@ bool checkinNamesListed(const QList<Row>& rows, const QJsonObject& frame) {
     return false;
 }
 
+void markCheckedIn(QList<Row>& rows, const QSet<QString>& ids) {
+    if (ids.isEmpty()) return;
+    for (Row& row : rows) {
+        if (row.checkedIn || !ids.contains(row.id)) continue;
+        row.checkedIn = true;
+        row.record.insert(QStringLiteral("checked_in_today"), true);
+    }
+}
+
 QSet<QString> checkedInIds(const QJsonObject& checkinsToday) {
     QSet<QString> ids;
     for (const QJsonValue& v : checkinsToday.value(QLatin1StringView("recent")).toArray()) {

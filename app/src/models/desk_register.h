@@ -47,6 +47,9 @@ std::optional<int> rowOfCheckin(const QList<Row>& rows, const QJsonObject& frame
 bool checkinNamesListed(const QList<Row>& rows, const QJsonObject& frame);
 // The ids of the members in today's check-ins ({"recent": [{"member_id"}]}).
 QSet<QString> checkedInIds(const QJsonObject& checkinsToday);
+// Marks the rows of the members in `ids` as checked in today (the flag and
+// the record's "checked_in_today"); the rows already marked stay as they are.
+void markCheckedIn(QList<Row>& rows, const QSet<QString>& ids);
 
 inline constexpr char kWeightsKey[] = "staff_clients_column_weights";
 inline constexpr double kMinColumnPx = 70;

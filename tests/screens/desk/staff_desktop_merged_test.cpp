@@ -24,6 +24,7 @@
 #include "models/desk_register.h"
 #include "widgets/app_button.h"
 #include "widgets/app_card.h"
+#include "widgets/desk/desk_member_list.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
@@ -519,6 +520,90 @@ TEST_F(DeskWorkspaceTest, ASteadyDeskReadsNeitherTheListNorTodaysCheckInsMoreTha
     EXPECT_TRUE(lineOf(quick)->checkedIn) << "the workspace made again forgot her check-in";
 
     EXPECT_EQ(backend.count(get, members), membersRead) << "the member list was read again";
+}
+
+// The sign-in's turns make what the first frame shows: under the workspace
+// the narrow page is not made, nor are its figures and cards (thousands of
+// search texts at a large gym), until it is the page shown, and a workspace
+// makes the blocks under the quick check-in on the turn after its
+// operations column first paints.
+TEST_F(DeskWorkspaceTest, WhatTheFirstFrameDoesNotShowIsMadeWhenItShows) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(page()->narrowBuilds(), 0);
+    EXPECT_TRUE(!page()->memberList() || page()->memberList()->members().isEmpty()) << "the hidden narrow page was given the members";
+    EXPECT_FALSE(page()->findChild<QWidget*>(QStringLiteral("staffMemberSearch"))) << "the narrow page was made under the workspace";
+    EXPECT_TRUE(desk()->lowerBlocksBuilt());
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+    const auto members = session->container().read(staffMembersProvider);
+    ASSERT_TRUE(members.hasValue());
+
+    // A workspace made now, every list it shows already read: until its column paints, none of the blocks under the check-in.
+    auto* fresh = new StaffDesktopMerged(session->container());
+    EXPECT_FALSE(fresh->lowerBlocksBuilt());
+    EXPECT_TRUE(fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")).isEmpty());
+    EXPECT_FALSE(fresh->findChild<QWidget*>(QStringLiteral("deskRequests")));
+    EXPECT_TRUE(fresh->findChild<QWidget*>(QStringLiteral("deskCheckinSearch"))) << "the top of the column is made at once";
+    fresh->resize(1440, 860);
+    fresh->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fresh->lowerBlocksBuilt(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")).size(), trainers);
+    EXPECT_TRUE(fresh->findChild<QLabel*>(QStringLiteral("deskTrainersCount"))->text().endsWith(QStringLiteral(" attivi")));
+    // Made after the window, the blocks still come under the quick check-in in the Tab order, before the register.
+    QList<QWidget*> chain;
+    for (QWidget* w = fresh->nextInFocusChain(); w && w != fresh && chain.size() < 100000; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) chain.append(w);
+    auto* lower = fresh->findChild<QWidget*>(QStringLiteral("deskLowerBlocks"));
+    const auto firstIn = [&](const QWidget* holder) {
+        for (int i = 0; i < chain.size(); ++i)
+            if (holder == chain.at(i) || holder->isAncestorOf(chain.at(i))) return i;
+        return -1;
+    };
+    const int search = firstIn(fresh->findChild<QWidget*>(QStringLiteral("deskCheckinSearch")));
+    const int blocks = firstIn(lower);
+    const int table = firstIn(fresh->table());
+    ASSERT_GE(search, 0);
+    ASSERT_GE(blocks, 0) << "no control under the quick check-in takes Tab";
+    ASSERT_GE(table, 0);
+    EXPECT_LT(search, blocks);
+    EXPECT_LT(blocks, table) << "Tab reaches the blocks under the check-in after the register";
+    delete fresh;
+
+    // Below the breakpoint the narrow page is built once, with every member.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page() && !page()->desktop(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(page()->narrowBuilds(), 1);
+    EXPECT_EQ(page()->memberList()->members().size(), members.value().size());
+    EXPECT_EQ(labelText(QStringLiteral("staffStatMembers")), QString::number(members.value().size()) + QStringLiteral(" clienti"));
+}
+
+// A member list read while today's check-ins are known shows every line of
+// them checked in (marked on the worker with the rows), its record too.
+TEST_F(DeskWorkspaceTest, TheMembersComeWithTodaysCheckInsMarked) {
+    const QString members = QStringLiteral("/api/staff/members");
+    backend.setAnswersHeld(true, members);
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->container().read(staffCheckinsProvider).hasValue(); }));
+    const QSet<QString> today = desk_register::checkedInIds(session->container().read(staffCheckinsProvider).value());
+    ASSERT_FALSE(today.isEmpty()) << "the demo has check-ins today";
+    backend.setAnswersHeld(false, members);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() && desk()->table()->shownCount() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DeskClientModel* model = desk()->table()->model();
+    QSet<QString> marked;
+    for (const desk_register::Row& row : model->rows())
+        if (row.checkedIn) {
+            marked << row.id;
+            EXPECT_TRUE(row.record.value(QStringLiteral("checked_in_today")).toBool()) << row.id.toStdString();
+        }
+    QSet<QString> listed;
+    for (const desk_register::Row& row : model->rows()) listed << row.id;
+    EXPECT_EQ(marked, today & listed);
 }
 
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {

@@ -49,6 +49,39 @@ TEST(DeskClientTableTooltips, AHiddenAddressIsTheLinesTooltipShownAsTyped) {
     QToolTip::hideText();
 }
 
+// Today's check-ins given to a list that already shows them (it came
+// marked from the worker) change nothing and copy nothing: the rows stay
+// the ones shared with whoever set them (thousands at a large gym); a new
+// check-in marks its line (and then the rows are the table's own).
+TEST(DeskClientTableCheckins, CheckInsAlreadyShownCopyNoRows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto prefs = std::make_shared<core::Prefs>(dir.filePath(QStringLiteral("prefs.json")));
+    QList<desk_register::Row> rows;
+    for (int i = 0; i < 50; ++i) {
+        desk_register::Row row;
+        row.id = QStringLiteral("m%1").arg(i);
+        row.name = QStringLiteral("Socio %1").arg(i);
+        row.checkedIn = i % 10 == 0;
+        rows.append(row);
+    }
+    desk_register::markCheckedIn(rows, {QStringLiteral("m3")});
+    ASSERT_TRUE(rows[3].checkedIn);
+    EXPECT_TRUE(rows[3].record.value(QStringLiteral("checked_in_today")).toBool());
+    DeskClientTable table(prefs);
+    const QList<desk_register::Row> kept = rows;  // as the worker's result keeps them
+    table.setRows(rows);
+    ASSERT_EQ(table.model()->rows().constData(), kept.constData());
+    table.showCheckins({QStringLiteral("m0"), QStringLiteral("m3"), QStringLiteral("m20"), QStringLiteral("nobody")});
+    EXPECT_EQ(table.model()->rows().constData(), kept.constData()) << "the rows were copied to mark no line";
+    table.showCheckins({QStringLiteral("m7")});
+    EXPECT_TRUE(table.model()->rows().at(7).checkedIn);
+    EXPECT_FALSE(kept.at(7).checkedIn) << "the rows set by the caller stay as they were";
+    int in = 0;
+    for (const desk_register::Row& row : table.model()->rows()) in += row.checkedIn ? 1 : 0;
+    EXPECT_EQ(in, 5 + 1 + 1);
+}
+
 TEST(DeskClientTableKeys, ALineIsAListItemOpenedByItsPressAndByReturnEnterAndSpace) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

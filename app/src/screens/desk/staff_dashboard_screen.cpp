@@ -112,6 +112,26 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("staffDashboardScreen"));
     m_layouts = desk_frame::pageStack(this);
+    m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildActions(); });
+    m_container.watch(staffMembersProvider, this, [this](const auto&) {
+        rebuildStats();
+        rebuildList();
+    });
+    m_container.watch(staffCheckinsProvider, this, [this](const auto&) { rebuildStats(); });
+    connect(&checkinNotifier(), &FrameNotifier::changed, this,
+            [this](const std::optional<QJsonObject>& frame) { onCheckinEvent(frame); });
+    m_refresh = core::Clock::instance().createTimer(this);
+    // Only while the narrow page is the one shown: the wide workspace reads
+    // today's check-ins on its own timer, and a hidden page needs none.
+    connect(m_refresh, &core::ClockTimer::timeout, this, [this] {
+        if (isVisible() && m_narrow && m_layouts->currentWidget() == m_narrow) m_container.invalidate(staffCheckinsProvider);
+    });
+    m_refresh->start(kDeskCheckinsRefreshMs);
+}
+
+StaffDashboardScreen::~StaffDashboardScreen() = default;
+
+void StaffDashboardScreen::buildNarrow() {
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("staffDashboardScroll"));
     scroll->setWidgetResizable(true);
@@ -193,24 +213,9 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     column->addStretch();
 
     rebuildChips();
-    m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildActions(); });
-    m_container.watch(staffMembersProvider, this, [this](const auto&) {
-        rebuildStats();
-        rebuildList();
-    });
-    m_container.watch(staffCheckinsProvider, this, [this](const auto&) { rebuildStats(); });
-    connect(&checkinNotifier(), &FrameNotifier::changed, this,
-            [this](const std::optional<QJsonObject>& frame) { onCheckinEvent(frame); });
-    m_refresh = core::Clock::instance().createTimer(this);
-    // Only while the narrow page is the one shown: the wide workspace reads
-    // today's check-ins on its own timer, and a hidden page needs none.
-    connect(m_refresh, &core::ClockTimer::timeout, this, [this] {
-        if (isVisible() && m_layouts->currentWidget() == m_narrow) m_container.invalidate(staffCheckinsProvider);
-    });
-    m_refresh->start(kDeskCheckinsRefreshMs);
+    rebuildActions();
 }
 
-StaffDashboardScreen::~StaffDashboardScreen() = default;
 
 QCoro::Task<void> StaffDashboardScreen::refresh() {
     if (m_refreshing) co_return;
@@ -246,11 +251,20 @@ void StaffDashboardScreen::placeLayout() {
         // Building its register's rows left their pieces behind: their pages go back to the system.
         core::trimHeapSoon();
     }
+    // The narrow page is made when it is first the page shown (a wide
+    // window never makes it).
+    if (!wide && !m_narrow) buildNarrow();
+    m_narrowIsPlaced = !wide;
     if (wide) {
         m_layouts->setCurrentWidget(m_desktop);
         return;
     }
     m_layouts->setCurrentWidget(m_narrow);
+    // What the members gave while the workspace was shown (or before the first placing).
+    if (std::exchange(m_narrowStale, false)) {
+        rebuildStats();
+        rebuildList();
+    }
     if (m_desktop) {
         // Crossing the breakpoint ends the workspace; its searches and filter go with it.
         m_layouts->removeWidget(m_desktop);
@@ -274,6 +288,10 @@ void StaffDashboardScreen::setCertificateFilter(std::optional<QString> key) {
 }
 
 void StaffDashboardScreen::setSearchText(const QString& text) {
+    if (!m_searchField) {
+        m_search = text;
+        return;
+    }
     m_searchField->setText(text);
     if (QWidget* clear = m_searchField->trailing()) clear->setVisible(!text.isEmpty());
     if (m_search == text) return;
@@ -282,6 +300,7 @@ void StaffDashboardScreen::setSearchText(const QString& text) {
 }
 
 void StaffDashboardScreen::rebuildActions() {
+    if (!m_actions) return;
     ui::clear(m_actions);
     const StaffPermissions rights = staffPermissionsOf(m_container.read(myStaffPermissionsProvider));
     const bool clients = rights.canEdit(QStringLiteral("clients"));
@@ -316,7 +335,15 @@ void StaffDashboardScreen::rebuildActions() {
         }, QStringLiteral("staffQuickAgenda")));
 }
 
+bool StaffDashboardScreen::narrowPlaced() {
+    // Thousands of members at a large gym: their cards' search texts and the
+    // figures are not made for a page that is not shown.
+    if (!m_narrowIsPlaced) m_narrowStale = true;
+    return m_narrowIsPlaced;
+}
+
 void StaffDashboardScreen::rebuildStats() {
+    if (!narrowPlaced()) return;
     const auto members = m_container.read(staffMembersProvider);
     const auto checkins = m_container.read(staffCheckinsProvider);
     const QString memberCount = members.hasValue() ? QString::number(members.value().size()) : QString::fromUtf8("…");
@@ -337,6 +364,7 @@ void StaffDashboardScreen::rebuildStats() {
 }
 
 void StaffDashboardScreen::rebuildChips() {
+    if (!m_chips) return;
     ui::clear(m_chips);
     const DeskChipSpec subscriptions[] = {{"active", "Attivi", ClientColors::success()},
                                           {"cash", "Cash", AppColors::primary()},
@@ -373,6 +401,8 @@ void StaffDashboardScreen::rebuildChips() {
 }
 
 void StaffDashboardScreen::rebuildList() {
+    if (!narrowPlaced()) return;
+    ++m_narrowBuilds;
     ui::clear(m_list);
     m_shown.clear();
     const auto members = m_container.read(staffMembersProvider);

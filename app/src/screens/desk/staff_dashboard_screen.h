@@ -52,8 +52,13 @@ public:
     void setSearchText(const QString& text);
     // The members the list shows now, in order.
     QList<QJsonObject> shownMembers() const { return m_shown; }
-    // The painted list of the narrow page.
+    // The painted list of the narrow page (none until the narrow page is
+    // first the one shown: a wide window makes only the workspace).
     DeskMemberList* memberList() const { return m_memberList; }
+    // How many times the narrow page's figures and list were built from the
+    // members (none while the wide workspace is the page shown: they are
+    // built when the narrow page shows).
+    int narrowBuilds() const { return m_narrowBuilds; }
 
     QCoro::Task<void> _confirmKick(QJsonObject member, QString actionId);
     QCoro::Task<void> _openChatWithUser(QString id, QString name, QString photo);
@@ -62,7 +67,7 @@ public:
     // A pull past the top of the narrow page: the members and today's
     // check-ins are read again; ends when both reads have finished.
     QCoro::Task<void> refresh();
-    WheelPullRefresh* pull() const { return m_pull; }
+    WheelPullRefresh* pull() const { return m_pull; }  // none until the narrow page is made
     // The workspace while the window is wider than 1024 px (else none).
     StaffDesktopMerged* desktop() const { return m_desktop; }
 
@@ -72,6 +77,10 @@ protected:
 
 private:
     void placeLayout();
+    void buildNarrow();
+    // Whether the narrow page is the one placed; else what it shows from
+    // the members is left for when it is (and marked stale).
+    bool narrowPlaced();
     void rebuildActions();
     void rebuildStats();
     void rebuildList();
@@ -96,4 +105,7 @@ private:
     QPointer<StaffDesktopMerged> m_desktop;
     WheelPullRefresh* m_pull = nullptr;
     bool m_refreshing = false;
+    bool m_narrowIsPlaced = false;
+    bool m_narrowStale = true;
+    int m_narrowBuilds = 0;
 };

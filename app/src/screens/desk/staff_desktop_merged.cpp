@@ -33,6 +33,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_route.h"
+#include "widgets/page_focus.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
@@ -58,6 +59,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -343,42 +345,17 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(0);
     lc->addLayout(m_results);
-    // The requests waiting for the desk, under the quick check-in; the box
-    // takes no room while none of them has anything to show.
-    m_requests = new QWidget();
-    m_requests->setObjectName(QStringLiteral("deskRequests"));
-    auto* requests = new QVBoxLayout(m_requests);
-    requests->setContentsMargins(0, px(22), 0, 0);
-    requests->setSpacing(px(8));
-    for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container), new PendingPackRequestsBanner(m_container),
-                                                          new OutgoingInvitesChip(m_container)}) {
-        requests->addWidget(banner);
-        banner->installEventFilter(this);
-    }
-    lc->addWidget(m_requests);
-    refreshRequestsBox();
-    const struct {
-        AppGlyph icon;
-        const char* title;
-        QColor color;
-        QVBoxLayout** list;
-    } blocks[] = {{AppIcons::calendar, "Appuntamenti di Oggi", kMergedViolet, &m_appointments},
-                  {AppIcons::rowVertical, "Check-in Recenti", kMergedBlue, &m_recent},
-                  {AppIcons::users, "Trainer", AppColors::primary(), &m_trainers}};
-    for (const auto& b : blocks) {
-        lc->addSpacing(px(22));
-        QLabel* trailing = nullptr;
-        lc->addLayout(mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, b.list == &m_trainers ? &trailing : nullptr));
-        if (trailing) {
-            m_trainersCount = trailing;
-            m_trainersCount->setObjectName(QStringLiteral("deskTrainersCount"));
-        }
-        lc->addSpacing(px(8));
-        *b.list = new QVBoxLayout();
-        (*b.list)->setContentsMargins(0, 0, 0, 0);
-        (*b.list)->setSpacing(px(6));
-        lc->addLayout(*b.list);
-    }
+    // Under the quick check-in: the requests waiting for the desk and the
+    // day's lists, made on the turn after the column's first paint (the
+    // sign-in's frame is the top of the desk's, not the whole column's).
+    m_lower = new QWidget();
+    m_lower->setObjectName(QStringLiteral("deskLowerBlocks"));
+    auto* lower = new QVBoxLayout(m_lower);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(0);
+    lc->addWidget(m_lower);
+    left->installEventFilter(this);
+    m_left = left;
     lc->addStretch();
     leftScroll->setWidget(left);
     left->setAutoFillBackground(false);  // setWidget turns it on
@@ -500,7 +477,52 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
 
 StaffDesktopMerged::~StaffDesktopMerged() = default;
 
+void StaffDesktopMerged::buildLowerBlocks() {
+    if (m_requests) return;
+    auto* lower = static_cast<QVBoxLayout*>(m_lower->layout());
+    // The requests waiting for the desk, under the quick check-in; the box
+    // takes no room while none of them has anything to show.
+    m_requests = new QWidget();
+    m_requests->setObjectName(QStringLiteral("deskRequests"));
+    auto* requests = new QVBoxLayout(m_requests);
+    requests->setContentsMargins(0, px(22), 0, 0);
+    requests->setSpacing(px(8));
+    for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container), new PendingPackRequestsBanner(m_container),
+                                                          new OutgoingInvitesChip(m_container)}) {
+        requests->addWidget(banner);
+        banner->installEventFilter(this);
+    }
+    lower->addWidget(m_requests);
+    refreshRequestsBox();
+    const struct {
+        AppGlyph icon;
+        const char* title;
+        QColor color;
+        QVBoxLayout** list;
+    } blocks[] = {{AppIcons::calendar, "Appuntamenti di Oggi", kMergedViolet, &m_appointments},
+                  {AppIcons::rowVertical, "Check-in Recenti", kMergedBlue, &m_recent},
+                  {AppIcons::users, "Trainer", AppColors::primary(), &m_trainers}};
+    for (const auto& b : blocks) {
+        lower->addSpacing(px(22));
+        QLabel* trailing = nullptr;
+        lower->addLayout(mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, b.list == &m_trainers ? &trailing : nullptr));
+        if (trailing) {
+            m_trainersCount = trailing;
+            m_trainersCount->setObjectName(QStringLiteral("deskTrainersCount"));
+        }
+        lower->addSpacing(px(8));
+        *b.list = new QVBoxLayout();
+        (*b.list)->setContentsMargins(0, 0, 0, 0);
+        (*b.list)->setSpacing(px(6));
+        lower->addLayout(*b.list);
+    }
+    rebuildAppointments();
+    rebuildRecent();
+    rebuildTrainers();
+}
+
 void StaffDesktopMerged::refreshRequestsBox() {
+    if (!m_requests) return;
     bool any = false;
     for (QWidget* banner : m_requests->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) any = any || !banner->isHidden();
     m_requests->setVisible(any);
@@ -514,6 +536,12 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
 }
 
 bool StaffDesktopMerged::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_left && event->type() == QEvent::Paint && !m_requests && !std::exchange(m_lowerQueued, true)) {
+        QPointer<StaffDesktopMerged> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self) self->buildLowerBlocks();
+        }, Qt::QueuedConnection);
+    }
     if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->parent() == m_requests)
         QTimer::singleShot(0, this, [this] { refreshRequestsBox(); });
     return QWidget::eventFilter(watched, event);
@@ -559,6 +587,7 @@ void StaffDesktopMerged::rebuildMembers() {
 namespace {
 struct DeskMembersRead {
     QList<desk_register::Row> rows;
+    DeskClientTable::RowTexts texts;
     desk_member::Counts counts;
 };
 }  // namespace
@@ -566,13 +595,20 @@ struct DeskMembersRead {
 QCoro::Task<void> StaffDesktopMerged::placeMembers(quint64 turn, QList<QJsonObject> members) {
     const QPointer<StaffDesktopMerged> self(this);
     const int total = int(members.size());
-    auto job = [members = std::move(members)] {
-        return DeskMembersRead{desk_register::rowsOf(members), desk_member::countsOf(members)};
+    // The lines of today's check-ins come marked from the worker: the rows
+    // set are not copied on this thread to mark them.
+    const auto checkins = m_container.read(staffCheckinsProvider);
+    const QJsonObject today = checkins.hasValue() ? checkins.value() : QJsonObject();
+    auto job = [members = std::move(members), today] {
+        QList<desk_register::Row> rows = desk_register::rowsOf(members);
+        desk_register::markCheckedIn(rows, desk_register::checkedInIds(today));
+        DeskClientTable::RowTexts texts = DeskClientTable::rowTextsOf(rows);
+        return DeskMembersRead{std::move(rows), std::move(texts), desk_member::countsOf(members)};
     };
     DeskMembersRead read = co_await core::inOrderOffThread(std::move(job));
     if (!self || turn != m_membersTurn) co_return;
     m_total->setText(QString::number(total) + (total == 1 ? QStringLiteral(" cliente totale") : QStringLiteral(" clienti totali")));
-    m_table->setRows(std::move(read.rows));
+    m_table->setRows(std::move(read.rows), std::move(read.texts));
     showTodaysCheckins();
     m_table->setFilter(m_filter, m_clientQuery);
     m_table->show();
@@ -776,6 +812,9 @@ void StaffDesktopMerged::rebuildResults() {
 }
 
 void StaffDesktopMerged::rebuildAppointments() {
+    if (!m_appointments) return;
+    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     ui::clear(m_appointments);
     const auto appointments = m_container.read(staffAppointmentsProvider);
     if (!appointments.hasValue()) {
@@ -790,6 +829,9 @@ void StaffDesktopMerged::rebuildAppointments() {
 }
 
 void StaffDesktopMerged::rebuildRecent() {
+    if (!m_recent) return;
+    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     const auto checkins = m_container.read(staffCheckinsProvider);
     // The same answer (a timed refresh, its loading step) keeps the rows as they are.
     const QByteArray shown = checkins.hasValue()   ? QByteArray("v") + json::compact(checkins.value())
@@ -859,6 +901,9 @@ QCoro::Task<void> StaffDesktopMerged::_showAllToday() {
 }
 
 void StaffDesktopMerged::rebuildTrainers() {
+    if (!m_trainers) return;
+    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     ui::clear(m_trainers);
     const auto trainers = m_container.read(staffTrainersProvider);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());

@@ -1,7 +1,9 @@
 #pragma once
 // The desk's workspace on windows wider than 1024 px: on the left the day's
 // operations (date, own shifts, figures, check-in by search, today's
-// appointments, the latest check-ins, the trainers), on the right the
+// appointments, the latest check-ins, the trainers; the blocks under the
+// check-in by search are made on the turn after the column's first paint),
+// on the right the
 // register of clients (actions by right, search, filter chips with counts,
 // the resizable table). Quick check-ins run one per member at a time; today's
 // check-ins are read again every 10 s and after every live check-in.
@@ -90,6 +92,10 @@ public:
     // The dialog with all of today's check-ins ("Vedi tutti").
     QCoro::Task<void> _showAllToday();
     bool opening() const { return m_opening; }
+    // Whether the blocks under the quick check-in (the desk's requests,
+    // today's appointments, the recent check-ins, the trainers) are made:
+    // on the turn after the operations column first paints.
+    bool lowerBlocksBuilt() const { return m_requests != nullptr; }
 
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);
@@ -99,6 +105,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildLowerBlocks();
     void refreshRequestsBox();
     void rebuildMembers();
     // The register's rows and the chips' counts of a members list, read on
@@ -133,6 +140,9 @@ private:
     // A check-in came while the register was hidden: its lists are read when it shows.
     bool m_checkinsMissed = false;
     QByteArray m_recentShown;
+    QWidget* m_left = nullptr;
+    QWidget* m_lower = nullptr;
+    bool m_lowerQueued = false;
     QWidget* m_requests = nullptr;
     QVBoxLayout* m_results = nullptr;
     QVBoxLayout* m_appointments = nullptr;

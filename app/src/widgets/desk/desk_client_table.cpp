@@ -358,8 +358,13 @@ void DeskClientModel::markCheckedIn(int index) {
 
 void DeskClientModel::markCheckedIn(const QSet<QString>& ids) {
     if (ids.isEmpty()) return;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (!m_rows[i].checkedIn && ids.contains(m_rows[i].id)) markCheckedIn(i);
+    // Read through a const view first: a list still shared with the worker's
+    // result is copied only when a row does change.
+    QList<int> marks;
+    const QList<desk_register::Row>& rows = m_rows;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows[i].checkedIn && ids.contains(rows[i].id)) marks.append(i);
+    for (const int i : std::as_const(marks)) markCheckedIn(i);
 }
 
 const desk_register::Row* DeskClientModel::rowAt(int line) const {
@@ -767,26 +772,36 @@ bool DeskClientTable::listsAnyoneOf(const QJsonObject& frame) const {
 
 void DeskClientTable::showCheckins(const QSet<QString>& memberIds) { m_model->markCheckedIn(memberIds); }
 
-void DeskClientTable::setRows(QList<desk_register::Row> rows) {
-    m_badgeLabels.clear();
-    m_certLabels.clear();
-    m_mailNames.clear();
-    m_usefulEmail.reset();
-    ++m_rowsGeneration;
+DeskClientTable::RowTexts DeskClientTable::rowTextsOf(const QList<desk_register::Row>& rows) {
+    RowTexts out;
     QSet<QString> mailNames;
     mailNames.reserve(rows.size());
-    // Read through a const view: a list still shared with the worker's
-    // result is not copied row by row.
-    for (const desk_register::Row& row : std::as_const(rows)) {
-        if (!m_badgeLabels.contains(row.badge.label)) m_badgeLabels.append(row.badge.label);
-        if (!m_certLabels.contains(row.cert.label)) m_certLabels.append(row.cert.label);
+    for (const desk_register::Row& row : rows) {
+        if (!out.badgeLabels.contains(row.badge.label)) out.badgeLabels.append(row.badge.label);
+        if (!out.certLabels.contains(row.cert.label)) out.certLabels.append(row.cert.label);
         const qsizetype at = row.email.indexOf(QLatin1Char('@'));
         const QString name = at > 0 ? row.email.left(at + 1) : row.email;
         if (!name.isEmpty() && !mailNames.contains(name)) {
             mailNames.insert(name);
-            m_mailNames.append(name);
+            out.mailNames.append(name);
         }
     }
+    return out;
+}
+
+void DeskClientTable::setRows(QList<desk_register::Row> rows) {
+    // Read through a const view: a list still shared with the worker's
+    // result is not copied row by row.
+    RowTexts texts = rowTextsOf(std::as_const(rows));
+    setRows(std::move(rows), std::move(texts));
+}
+
+void DeskClientTable::setRows(QList<desk_register::Row> rows, RowTexts texts) {
+    m_badgeLabels = std::move(texts.badgeLabels);
+    m_certLabels = std::move(texts.certLabels);
+    m_mailNames = std::move(texts.mailNames);
+    m_usefulEmail.reset();
+    ++m_rowsGeneration;
     m_model->setRows(std::move(rows));
     refreshShown();
 }

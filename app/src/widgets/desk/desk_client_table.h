@@ -64,7 +64,15 @@ public:
     explicit DeskClientTable(std::shared_ptr<core::Prefs> prefs, QWidget* parent = nullptr);
     ~DeskClientTable() override;
 
+    // What the columns' widths are measured over: the rows' badge labels and
+    // certificate texts, each once, and their addresses up to the "@", each
+    // once. Made from the rows alone (a worker thread may make them).
+    struct RowTexts {
+        QStringList badgeLabels, certLabels, mailNames;
+    };
+    static RowTexts rowTextsOf(const QList<desk_register::Row>& rows);
     void setRows(QList<desk_register::Row> rows);
+    void setRows(QList<desk_register::Row> rows, RowTexts texts);
     // A turnstile check-in frame: the row of the member it names shows the
     // check-in (nothing else is read or built again). False when no one row
     // is that member's (the caller reads the list again).
