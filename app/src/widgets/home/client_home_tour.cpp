@@ -72,6 +72,13 @@ public:
         update();
     }
 
+    // Shows the bottom half of its pictures only, in their place.
+    void keepBottomHalf() {
+        const int top = height() / 2;
+        m_shift += top;
+        setGeometry(x(), y() + top, width(), height() - top);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == m_holder && e->type() == QEvent::ZOrderChange) raise();
@@ -81,10 +88,10 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawPixmap(0, 0, m_under);
+        p.drawPixmap(0, -m_shift, m_under);
         if (m_opacity <= 0.0 || m_top.isNull()) return;
         p.setOpacity(m_opacity);
-        p.drawPixmap(0, 0, m_top);
+        p.drawPixmap(0, -m_shift, m_top);
     }
 
 private:
@@ -92,6 +99,7 @@ private:
     QPixmap m_top;
     QPointer<QWidget> m_holder;
     double m_opacity = 0.0;
+    int m_shift = 0;
 };
 
 // The overlay of one tour: an absorber over the window (the page below
@@ -224,6 +232,10 @@ private:
     void fadeTo(double opacity) {
         m_opacity = opacity;
         if (!m_layer) return;
+        if (opacity >= 1.0 && m_shown) {
+            revealLive();
+            return;
+        }
         // Drawn again only when what the tour shows changed (its holes are
         // found a moment after it shows); nothing of it shows at 0.
         if (opacity > 0.0) {
@@ -233,8 +245,20 @@ private:
             }
         }
         m_layer->setOpacity(opacity);
-        // Fully shown, the live tour is drawn again (and straight to the window from then on).
-        if (opacity >= 1.0 && m_shown) dropLayer();
+    }
+    // Fully shown, the live tour is drawn again (and straight to the window
+    // from then on) in the layer's place, which looks the same: the top half
+    // of the window on one frame, the rest a frame later, so that no frame
+    // draws the whole window.
+    void revealLive() {
+        const QPointer<TourFade> layer = m_layer;
+        m_layer = nullptr;
+        layer->keepBottomHalf();
+        core::Clock::instance().singleShot(InScreenSpotlight::kFrameMs, layer, [layer] {
+            if (!layer) return;
+            layer->hide();
+            layer->deleteLater();
+        });
     }
     void setShown(bool shown) {
         m_shown = shown;

@@ -106,10 +106,11 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    // The tour's fade runs: its picture is drawn over the window.
-    bool fading() {
+    // The tour's fade runs: its picture is drawn over the window (`whole`:
+    // over all of it, the live window not yet coming back).
+    bool fading(bool whole = false) {
         QWidget* layer = app->findChild<QWidget*>(QStringLiteral("clientHomeTourFade"));
-        return layer && layer->isVisible();
+        return layer && layer->isVisible() && (!whole || layer->geometry() == app->rect());
     }
     QString progress() {
         return spotlight() ? spotlight()->card()->findChild<QLabel*>(QStringLiteral("spotlightProgress"))->text() : QString();
@@ -421,9 +422,13 @@ public:
     ~PaintCount() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint && m_part)
-            if (auto* w = qobject_cast<QWidget*>(o); w && (w == m_part || m_part->isAncestorOf(w))) ++m_paints[w];
+            if (auto* w = qobject_cast<QWidget*>(o); w && (w == m_part || m_part->isAncestorOf(w))) {
+                ++m_paints[w];
+                tallest = std::max(tallest, static_cast<QPaintEvent*>(e)->rect().height());
+            }
         return false;
     }
+    int tallest = 0;  // the tallest part one paint drew
     // The most paints one widget took.
     int most() const {
         int n = 0;
@@ -444,10 +449,10 @@ QColor drawnAt(QWidget* window, QPoint at) {
 }
 
 // The tour fades in over the still page without drawing the page (or
-// itself) again on each frame of its fade: the page is drawn once more at
-// the end, when the live tour takes the layer's place, and the look of each
-// frame is the page under the tour at the fade's opacity. The live tour has
-// the keyboard all along.
+// itself) again on each frame of its fade, and the look of each frame is
+// the page under the tour at the fade's opacity; the live window then comes
+// back in two halves, a frame apart (no frame draws all of it). The live
+// tour has the keyboard all along.
 TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsItsLook) {
     AppAnim::setEnabled(true);
     testsupport::AnimationTime time;
@@ -469,13 +474,13 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
     InScreenSpotlight* live = spotlight();
     ASSERT_TRUE(live);
     PaintCount tourPaints(ClientHomeTour::current());
-    EXPECT_TRUE(fading());
+    EXPECT_TRUE(fading(/*whole=*/true));
     std::vector<int> shades;
     int fadeFrames = 0, pageDuringFade = 0, tourDuringFade = 0;
-    for (int ms = 0; ms < ClientHomeTour::kFadeInMs; ms += 16) {
+    for (int ms = 0; ms + 16 < ClientHomeTour::kFadeInMs; ms += 16) {
         ASSERT_TRUE(time.advance(16));
         const QColor now = drawnAt(app.get(), spot);
-        if (!fading()) continue;
+        if (!fading(/*whole=*/true)) continue;
         shades.push_back(qGray(now.rgb()));
         ++fadeFrames;
         pageDuringFade = pagePaints.most();
@@ -484,8 +489,10 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
             EXPECT_EQ(QApplication::focusWidget(), live->nextButton()) << "the live tour has the keyboard during its fade";
         }
     }
+    PaintCount revealPaints(ClientHomeTour::current());
     ASSERT_TRUE(time.advance(40));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !fading(); }));
+    // The live window comes back in two halves, a frame apart.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
     const QColor after = drawnAt(app.get(), spot);
     ASSERT_GE(fadeFrames, 10);
     EXPECT_EQ(pageDuringFade, 0) << "the page under the fading tour is drawn on its frames";
@@ -493,6 +500,8 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
     // The live tour in the layer's place: the page and the tour drawn again.
     EXPECT_GE(pagePaints.most(), 1);
     EXPECT_GT(tourPaints.most(), tourDuringFade);
+    EXPECT_GE(revealPaints.most(), 2) << "the live tour's two halves";
+    EXPECT_LE(revealPaints.tallest, app->height() / 2 + 1) << "one frame drew the whole window";
     // Each frame darker than the last, from the page to the page under the dimming.
     EXPECT_LT(qGray(after.rgb()), qGray(before.rgb()) - 8) << "the page is dimmed under the tour";
     EXPECT_LT(shades[shades.size() / 2], qGray(before.rgb()));
