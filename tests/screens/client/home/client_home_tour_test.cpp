@@ -19,6 +19,7 @@
 #include "widgets/app_button.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
+#include "widgets/shell/offline_banner.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/view_keys.h"
@@ -321,6 +322,11 @@ public:
     IdleWatch(QWidget* window, core::VirtualClock& clock, QWidget* moving) : m_window(window), m_moving(moving) {
         qApp->installEventFilter(this);
         QObject::connect(&clock, &core::VirtualClock::fired, this, [this](core::ClockTimer* t) {
+            // The offline strip asks the connectivity every five seconds, a
+            // check of a flag that paints nothing unless it changed: whether
+            // it falls in the watched seconds depends on when the window was
+            // made, so it is not counted (what it would paint still is).
+            if (qobject_cast<OfflineBanner*>(t->parent())) return;
             for (QObject* o = t; o; o = o->parent())
                 if (auto* w = qobject_cast<QWidget*>(o); w && m_window->isAncestorOf(w)) {
                     if (w != m_moving) timers << QString::fromLatin1(w->metaObject()->className());
