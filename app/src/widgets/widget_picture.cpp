@@ -231,4 +231,39 @@ QPixmap pictureBelow(QWidget* layer, const QRect& rect) {
     return picture;
 }
 
+QPixmap pictureWithout(QWidget* layer, bool layerDrawn) {
+    if (!layer || layer->size().isEmpty() || layer->isWindow()) return QPixmap();
+    QWidget* window = layer->window();
+    const QRect inWindow(layer->mapTo(window, QPoint()), layer->size());
+    const double ratio = window->devicePixelRatioF();
+    QWindow* handle = window->windowHandle();
+    if (!layerDrawn && drawnImageKept() && handle && handle->isExposed()) {
+        QBackingStore* store = window->backingStore();
+        QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (device && device->devType() == QInternal::Image) {
+            const QImage& image = *static_cast<const QImage*>(device);
+            const QRect part = QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(inWindow.size()) * ratio).toRect();
+            if (image.size() == (QSizeF(window->size()) * ratio).toSize() && image.rect().contains(part)) {
+                QImage copy = image.copy(part);
+                copy.setDevicePixelRatio(ratio);
+                return QPixmap::fromImage(std::move(copy));
+            }
+        }
+    }
+    // Drawn again: the window's part under the layer, the layer left out.
+    QPixmap picture(inWindow.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    sendWaitingGeometryInShownPart(window);
+    const bool shown = layer->testAttribute(Qt::WA_WState_Visible);
+    if (shown) layer->setAttribute(Qt::WA_WState_Visible, false);
+    {
+        const HeldGeometry held(window);
+        QPainter painter(&picture);
+        window->render(&painter, QPoint(), QRegion(inWindow), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    if (shown) layer->setAttribute(Qt::WA_WState_Visible, true);
+    return picture;
+}
+
 }  // namespace ui

@@ -42,4 +42,12 @@ void markShownWhole(QWidget* page);
 // picture: the caller draws the page.
 QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size);
 
+// What the window of `layer` shows in `layer`'s place without `layer` (and
+// what lies in it): the part of the window's drawn image there while `layer`
+// has not been drawn yet (`layerDrawn` false) and the window system keeps that
+// image, else the window drawn again once without it. Moves and resizes
+// waiting elsewhere in the window stay waiting. A null picture for no layer,
+// an empty one or one outside a window.
+QPixmap pictureWithout(QWidget* layer, bool layerDrawn);
+
 }  // namespace ui

@@ -16,11 +16,13 @@
 #include "widgets/page_focus.h"
 #include "widgets/top_surface.h"
 #include "widgets/view_keys.h"
+#include "widgets/widget_picture.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 const core::StateProvider<int> clientHomeTourRequestProvider(0, {.name = "clientHomeTourRequestProvider"});
@@ -33,6 +35,73 @@ QPointer<QWidget>& slot() {
     return s;
 }
 
+// The tour's fade in and out, in the tour's place: what the window shows
+// under the tour, drawn once, and the tour's own picture over it at the
+// fade's opacity. A child of the window itself, stacked over all the rest,
+// and opaque: while it shows, neither the page below nor the live tour
+// (which has the keyboard and the screen reader's reach all along) is drawn
+// again, on the tour's first frame or on any frame of the fade.
+class TourFade : public QWidget {
+public:
+    TourFade(QWidget* tour, QPixmap under) : QWidget(tour->window()), m_under(std::move(under)) {
+        setObjectName(QStringLiteral("clientHomeTourFade"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(QRect(tour->mapTo(parentWidget(), QPoint()), tour->size()));
+        // Kept on top: the part of the window that holds the tour raises
+        // itself, and a child added to the window comes on top.
+        m_holder = tour;
+        while (m_holder->parentWidget() != parentWidget()) m_holder = m_holder->parentWidget();
+        m_holder->installEventFilter(this);
+        parentWidget()->installEventFilter(this);
+        show();
+        raise();
+    }
+    void setOpacity(double opacity) {
+        if (opacity == m_opacity) return;
+        m_opacity = opacity;
+        update();
+    }
+    void setTop(QPixmap top) {
+        m_top = std::move(top);
+        update();
+    }
+    void setUnder(QPixmap under) {
+        m_under = std::move(under);
+        update();
+    }
+
+    // Shows the bottom half of its pictures only, in their place.
+    void keepBottomHalf() {
+        const int top = height() / 2;
+        m_shift += top;
+        setGeometry(x(), y() + top, width(), height() - top);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_holder && e->type() == QEvent::ZOrderChange) raise();
+        if (watched == parentWidget() && e->type() == QEvent::ChildAdded)
+            QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawPixmap(0, -m_shift, m_under);
+        if (m_opacity <= 0.0 || m_top.isNull()) return;
+        p.setOpacity(m_opacity);
+        p.drawPixmap(0, -m_shift, m_top);
+    }
+
+private:
+    QPixmap m_under;
+    QPixmap m_top;
+    QPointer<QWidget> m_holder;
+    double m_opacity = 0.0;
+    int m_shift = 0;
+};
+
 // The overlay of one tour: an absorber over the window (the page below
 // takes no input while the tour is up) with the spotlight on top.
 class TourOverlay : public QWidget {
@@ -41,9 +110,6 @@ public:
         : m_steps(std::move(steps)), m_onDone(std::move(onDone)) {
         setObjectName(QStringLiteral("clientHomeTour"));
         setAttribute(Qt::WA_NoSystemBackground);
-        m_fade = new QGraphicsOpacityEffect(this);
-        m_fade->setOpacity(0.0);
-        setGraphicsEffect(m_fade);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
         m_spotlight = new InScreenSpotlight(argsFor(0), this);
@@ -54,6 +120,7 @@ public:
             if (self) self->setShown(true);
         });
     }
+    ~TourOverlay() override { delete m_layer.data(); }
     void setOnDone(std::function<void()> onDone) { m_onDone = std::move(onDone); }
     int index() const { return m_index; }
     int stepCount() const { return int(m_steps.size()); }
@@ -93,6 +160,25 @@ protected:
         }
         QWidget::keyPressEvent(e);
     }
+    // On screen, before its first frame: the fade's layer covers it at once
+    // (the window's drawn image still shows the page alone).
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        if (!m_everShown && AppAnim::enabled()) {
+            m_everShown = true;
+            cover(/*tourDrawn=*/false);
+        }
+        m_everShown = true;
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        // A window resized during a fade: the live tour shows at once.
+        if (m_layer && m_layer->size() != size()) dropLayer();
+    }
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        dropLayer();
+    }
 
 private:
     InScreenSpotlightArgs argsFor(int i) {
@@ -109,27 +195,99 @@ private:
         a.onSkip = [this] { close(); };
         return a;
     }
+    // Puts the fade's layer over the tour with what lies under the tour.
+    void cover(bool tourDrawn) {
+        if (size().isEmpty()) return;
+        QPixmap under = ui::pictureWithout(this, tourDrawn);
+        if (under.isNull()) return;
+        if (m_layer) {
+            m_layer->setUnder(std::move(under));
+        } else {
+            m_layer = new TourFade(this, std::move(under));
+            m_layer->setOpacity(m_opacity);
+        }
+        m_topLook.reset();
+    }
+    void dropLayer() {
+        if (!m_layer) return;
+        QWidget* layer = m_layer;
+        m_layer = nullptr;
+        layer->hide();
+        layer->deleteLater();
+    }
+    // What the tour shows now: its holes, its arrow and its card.
+    struct Look {
+        std::optional<QRectF> target;
+        QList<QRectF> extras;
+        QPolygonF arrow;
+        QRect card;
+        int step = -1;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const {
+        return {m_spotlight->targetRect(), m_spotlight->extraRects(), m_spotlight->arrow(),
+                m_spotlight->card() && m_spotlight->card()->isVisible() ? m_spotlight->cardBox() : QRect(),
+                m_spotlight->args().stepIndex};
+    }
+    void fadeTo(double opacity) {
+        m_opacity = opacity;
+        if (!m_layer) return;
+        if (opacity >= 1.0 && m_shown) {
+            revealLive();
+            return;
+        }
+        // Drawn again only when what the tour shows changed (its holes are
+        // found a moment after it shows); nothing of it shows at 0.
+        if (opacity > 0.0) {
+            if (const Look now = look(); !m_topLook || !(*m_topLook == now)) {
+                m_topLook = now;
+                m_layer->setTop(ui::widgetPicture(this));
+            }
+        }
+        m_layer->setOpacity(opacity);
+    }
+    // Fully shown, the live tour is drawn again (and straight to the window
+    // from then on) in the layer's place, which looks the same: the top half
+    // of the window on one frame, the rest a frame later, so that no frame
+    // draws the whole window.
+    void revealLive() {
+        const QPointer<TourFade> layer = m_layer;
+        m_layer = nullptr;
+        layer->keepBottomHalf();
+        core::Clock::instance().singleShot(InScreenSpotlight::kFrameMs, layer, [layer] {
+            if (!layer) return;
+            layer->hide();
+            layer->deleteLater();
+        });
+    }
     void setShown(bool shown) {
         m_shown = shown;
-        const double from = m_fade->opacity(), to = shown ? 1.0 : 0.0;
-        QPointer<QGraphicsOpacityEffect> fade(m_fade);
-        if (m_fade) m_fade->setEnabled(true);
-        AppAnim::run(this, ClientHomeTour::kFadeInMs, [fade, from, to](double t) {
-            if (!fade) return;
-            fade->setOpacity(from + (to - from) * t);
-            // Fully shown, the overlay paints straight to the window (an
-            // effect would render the whole overlay again for every repaint below).
-            fade->setEnabled(fade->opacity() < 1.0);
+        if (m_anim) m_anim->stop();
+        const double from = m_opacity, to = shown ? 1.0 : 0.0;
+        if (!AppAnim::enabled()) {
+            m_opacity = to;
+            dropLayer();
+            return;
+        }
+        // Going: what lies under the tour is drawn once, without it.
+        if (!shown) cover(/*tourDrawn=*/true);
+        QPointer<TourOverlay> self(this);
+        m_anim = AppAnim::run(this, ClientHomeTour::kFadeInMs, [self, from, to](double t) {
+            if (self) self->fadeTo(from + (to - from) * t);
         });
     }
 
     QList<ClientHomeTourStep> m_steps;
     std::function<void()> m_onDone;
     InScreenSpotlight* m_spotlight;
-    QGraphicsOpacityEffect* m_fade;
+    QPointer<TourFade> m_layer;
+    QPointer<QVariantAnimation> m_anim;
+    std::optional<Look> m_topLook;
+    double m_opacity = 0.0;
     int m_index = 0;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_everShown = false;
 };
 
 std::shared_ptr<core::Prefs> prefsOf(core::ProviderContainer& c) {

@@ -19,11 +19,15 @@
 #include "widgets/app_button.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
+#include "widgets/shell/offline_banner.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/view_keys.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QHash>
+#include <QImage>
 #include <QDir>
 #include <QAbstractAnimation>
 #include <QGraphicsEffect>
@@ -102,6 +106,12 @@ protected:
             clock.advance(ClientHomeTourDriver::kRetryMs);
             QCoreApplication::processEvents();
         }
+    }
+    // The tour's fade runs: its picture is drawn over the window (`whole`:
+    // over all of it, the live window not yet coming back).
+    bool fading(bool whole = false) {
+        QWidget* layer = app->findChild<QWidget*>(QStringLiteral("clientHomeTourFade"));
+        return layer && layer->isVisible() && (!whole || layer->geometry() == app->rect());
     }
     QString progress() {
         return spotlight() ? spotlight()->card()->findChild<QLabel*>(QStringLiteral("spotlightProgress"))->text() : QString();
@@ -312,6 +322,11 @@ public:
     IdleWatch(QWidget* window, core::VirtualClock& clock, QWidget* moving) : m_window(window), m_moving(moving) {
         qApp->installEventFilter(this);
         QObject::connect(&clock, &core::VirtualClock::fired, this, [this](core::ClockTimer* t) {
+            // The offline strip asks the connectivity every five seconds, a
+            // check of a flag that paints nothing unless it changed: whether
+            // it falls in the watched seconds depends on when the window was
+            // made, so it is not counted (what it would paint still is).
+            if (qobject_cast<OfflineBanner*>(t->parent())) return;
             for (QObject* o = t; o; o = o->parent())
                 if (auto* w = qobject_cast<QWidget*>(o); w && m_window->isAncestorOf(w)) {
                     if (w != m_moving) timers << QString::fromLatin1(w->metaObject()->className());
@@ -363,8 +378,7 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
         // The fade-in, the scroll to the first target and the frames that follow it end.
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-            QGraphicsEffect* fade = ClientHomeTour::current()->graphicsEffect();
-            return fade && !fade->isEnabled() && !spotlight()->isFollowing();
+            return !fading() && !spotlight()->isFollowing();
         }, 16));
         EXPECT_FALSE(dashboard()->ambientRunning()) << "the page under the tour holds its ambient motion";
         // Every answer the page asked for is in (a late one would repaint or
@@ -405,6 +419,101 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         EXPECT_EQ(spotlight()->targetRect()->toRect(),
                   QRect(spotlight()->mapFrom(app.get(), workout->mapTo(app.get(), QPoint(0, 0))), workout->size()));
     }
+}
+
+// The paints of each widget inside one part of a window while the watch lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* part) : m_part(part) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && m_part)
+            if (auto* w = qobject_cast<QWidget*>(o); w && (w == m_part || m_part->isAncestorOf(w))) {
+                ++m_paints[w];
+                tallest = std::max(tallest, static_cast<QPaintEvent*>(e)->rect().height());
+            }
+        return false;
+    }
+    int tallest = 0;  // the tallest part one paint drew
+    // The most paints one widget took.
+    int most() const {
+        int n = 0;
+        for (int v : m_paints) n = std::max(n, v);
+        return n;
+    }
+
+private:
+    QPointer<QWidget> m_part;
+    QHash<const QWidget*, int> m_paints;
+};
+
+// The window's drawn image at a point, as it would be on screen now.
+QColor drawnAt(QWidget* window, QPoint at) {
+    QCoreApplication::processEvents();
+    auto* image = static_cast<const QImage*>(window->backingStore()->paintDevice());
+    return image->pixelColor(at * window->devicePixelRatioF());
+}
+
+// The tour fades in over the still page without drawing the page (or
+// itself) again on each frame of its fade, and the look of each frame is
+// the page under the tour at the fade's opacity; the live window then comes
+// back in two halves, a frame apart (no frame draws all of it). The live
+// tour has the keyboard all along.
+TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsItsLook) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    ASSERT_TRUE(signInClient());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        (void)time.advance(50);
+        return dashboard()->entranceValue() >= 1.0;
+    }));
+    // A point of the page far from the card and the holes: the card sits by
+    // the streak card, at the top.
+    const QPoint spot(app->width() - 40, app->height() - 40);
+    const QColor before = drawnAt(app.get(), spot);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
+    PaintCount pagePaints(dashboard());
+    ASSERT_TRUE(time.advance(0));
+    InScreenSpotlight* live = spotlight();
+    ASSERT_TRUE(live);
+    PaintCount tourPaints(ClientHomeTour::current());
+    EXPECT_TRUE(fading(/*whole=*/true));
+    std::vector<int> shades;
+    int fadeFrames = 0, pageDuringFade = 0, tourDuringFade = 0;
+    for (int ms = 0; ms + 16 < ClientHomeTour::kFadeInMs; ms += 16) {
+        ASSERT_TRUE(time.advance(16));
+        const QColor now = drawnAt(app.get(), spot);
+        if (!fading(/*whole=*/true)) continue;
+        shades.push_back(qGray(now.rgb()));
+        ++fadeFrames;
+        pageDuringFade = pagePaints.most();
+        tourDuringFade = tourPaints.most();
+        if (ms == 96) {
+            EXPECT_EQ(QApplication::focusWidget(), live->nextButton()) << "the live tour has the keyboard during its fade";
+        }
+    }
+    PaintCount revealPaints(ClientHomeTour::current());
+    ASSERT_TRUE(time.advance(40));
+    // The live window comes back in two halves, a frame apart.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
+    const QColor after = drawnAt(app.get(), spot);
+    ASSERT_GE(fadeFrames, 10);
+    EXPECT_EQ(pageDuringFade, 0) << "the page under the fading tour is drawn on its frames";
+    EXPECT_LE(tourDuringFade, 2) << "the tour is drawn on each frame of its fade";
+    // The live tour in the layer's place: the page and the tour drawn again.
+    EXPECT_GE(pagePaints.most(), 1);
+    EXPECT_GT(tourPaints.most(), tourDuringFade);
+    EXPECT_GE(revealPaints.most(), 2) << "the live tour's two halves";
+    EXPECT_LE(revealPaints.tallest, app->height() / 2 + 1) << "one frame drew the whole window";
+    // Each frame darker than the last, from the page to the page under the dimming.
+    EXPECT_LT(qGray(after.rgb()), qGray(before.rgb()) - 8) << "the page is dimmed under the tour";
+    EXPECT_LT(shades[shades.size() / 2], qGray(before.rgb()));
+    EXPECT_GT(shades[shades.size() / 2], qGray(after.rgb()));
+    for (size_t i = 1; i < shades.size(); ++i) EXPECT_LE(shades[i], shades[i - 1]) << "frame " << i;
+    AppAnim::setEnabled(false);
 }
 
 // From the keyboard: the tour has the focus once it shows (its card's
