@@ -434,6 +434,12 @@ void SidePanelHostScope::close() const {
     if (m_close) m_close();
 }
 
+void SidePanelHostScope::setSlidingIn(bool sliding) {
+    if (sliding == m_slidingIn) return;
+    m_slidingIn = sliding;
+    if (!sliding) Q_EMIT inPlace();
+}
+
 // --- tab strip -----------------------------------------------------------------
 
 void watchPendingRequestsCount(core::ProviderContainer& container, QObject* context, std::function<void(int)> onCount) {
@@ -619,7 +625,18 @@ SidePanelHostView::SidePanelHostView(core::ProviderContainer& container, SidePan
     });
 
     showContent(false, true);
-    slide(AppAnim::run(this, kOpenMs, [this](double t) { setOpenProgress(t); }, QEasingCurve::Linear));
+    QVariantAnimation* opening = AppAnim::run(this, kOpenMs, [this](double t) { setOpenProgress(t); }, QEasingCurve::Linear);
+    slide(opening);
+    if (opening) {
+        // The body's deferred work (a dialog of its own) waits for the slide's
+        // end and starts after that last frame, in a turn of its own.
+        m_scope->setSlidingIn(true);
+        connect(opening, &QVariantAnimation::finished, m_scope, [this] {
+            QTimer::singleShot(0, m_scope, [this] {
+                if (!m_closing) m_scope->setSlidingIn(false);
+            });
+        });
+    }
 }
 
 SidePanelHostView::~SidePanelHostView() {
