@@ -79,7 +79,8 @@ public:
     bool isSlidingIn() const { return m_slidingIn; }
 
 Q_SIGNALS:
-    // The panel's slide in ended (emitted once, after the slide's last frame).
+    // The panel's slide in ended (emitted once, in the event turn after the
+    // slide's last frame was drawn).
     void inPlace();
 
 private:
