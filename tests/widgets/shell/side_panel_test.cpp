@@ -443,3 +443,42 @@ TEST_F(SidePanelTest, WhileThePanelSlidesThePageUnderTheDimIsNotDrawnAgain) {
     EXPECT_EQ(window->grab().toImage().pixelColor(980, 650), PaintCountingPage::right()) << "closed, nothing dims the page";
     AppAnim::setEnabled(false);
 }
+
+// A body can keep work for after the slide in: the scope says while the
+// panel slides and tells once, after the slide's last frame, that it is in place.
+TEST_F(SidePanelTest, TheScopeTellsOnceWhenThePanelHasSlidIntoPlace) {
+    {
+        // Without motion the panel is in place at once.
+        SidePanelHostView* still = open(SidePanel::notifiche);
+        ASSERT_TRUE(still);
+        auto* scope = still->findChild<SidePanelHostScope*>();
+        ASSERT_TRUE(scope);
+        EXPECT_FALSE(scope->isSlidingIn());
+        still->close();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return openSidePanelHost() == nullptr; }));
+    }
+    AppAnim::setEnabled(true);
+    struct MotionOff {
+        ~MotionOff() { AppAnim::setEnabled(false); }
+    } motionOff;
+    testsupport::AnimationTime time;
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    auto* scope = panel->findChild<SidePanelHostScope*>();
+    ASSERT_TRUE(scope);
+    int told = 0;
+    QObject::connect(scope, &SidePanelHostScope::inPlace, scope, [&] { ++told; });
+    EXPECT_TRUE(scope->isSlidingIn());
+    int elapsed = 0;
+    for (; elapsed < SidePanelHostView::kOpenMs - 16; elapsed += 16) {
+        ASSERT_TRUE(time.advance(16));
+        EXPECT_TRUE(scope->isSlidingIn()) << elapsed;
+    }
+    EXPECT_EQ(told, 0) << "in place before the slide ended";
+    for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(time.advance(16));
+    ASSERT_FALSE(panel->isSliding());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return told > 0; }));
+    EXPECT_FALSE(scope->isSlidingIn());
+    for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(time.advance(16));
+    EXPECT_EQ(told, 1);
+}

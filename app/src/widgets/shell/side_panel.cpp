@@ -305,6 +305,30 @@ private:
     SidePanelHostView* m_view;
 };
 
+// Runs `then` in the event turn after the next paint of `widget` (once; the
+// filter goes with it). A slide's last frame is drawn in a turn of its own,
+// so what follows it does not add to that frame.
+class AfterNextPaint : public QObject {
+public:
+    AfterNextPaint(QWidget* widget, QObject* context, std::function<void()> then)
+        : QObject(widget), m_context(context), m_then(std::move(then)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !m_then) return false;
+        if (m_context) QTimer::singleShot(0, m_context, std::move(m_then));
+        m_then = nullptr;
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_context;
+    std::function<void()> m_then;
+};
+
 }  // namespace
 
 SidePanelHostView* openSidePanelHost() { return globalSlot().data(); }
@@ -432,6 +456,12 @@ void SidePanelHostScope::switchTo(SidePanel kind) const {
 
 void SidePanelHostScope::close() const {
     if (m_close) m_close();
+}
+
+void SidePanelHostScope::setSlidingIn(bool sliding) {
+    if (sliding == m_slidingIn) return;
+    m_slidingIn = sliding;
+    if (!sliding) Q_EMIT inPlace();
 }
 
 // --- tab strip -----------------------------------------------------------------
@@ -619,7 +649,23 @@ SidePanelHostView::SidePanelHostView(core::ProviderContainer& container, SidePan
     });
 
     showContent(false, true);
-    slide(AppAnim::run(this, kOpenMs, [this](double t) { setOpenProgress(t); }, QEasingCurve::Linear));
+    QVariantAnimation* opening = AppAnim::run(this, kOpenMs, [this](double t) { setOpenProgress(t); }, QEasingCurve::Linear);
+    slide(opening);
+    if (opening) {
+        // The body's deferred work (a dialog of its own) waits for the slide's
+        // end and starts after that last frame, in a turn of its own.
+        m_scope->setSlidingIn(true);
+        connect(opening, &QVariantAnimation::finished, m_scope, [this] {
+            const auto inPlace = [this] {
+                if (!m_closing) m_scope->setSlidingIn(false);
+            };
+            // After the frame that shows the panel in place (the live page
+            // under the dim again); without a frame soon, a moment later.
+            new AfterNextPaint(m_panel, m_scope, inPlace);
+            m_panel->update();
+            QTimer::singleShot(kOpenMs, m_scope, inPlace);
+        });
+    }
 }
 
 SidePanelHostView::~SidePanelHostView() {

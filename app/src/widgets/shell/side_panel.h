@@ -74,10 +74,22 @@ public:
     static SidePanelHostScope* maybeOf(const QWidget* context);
     void switchTo(SidePanel kind) const;
     void close() const;
+    // True while the panel is still sliding in: its body is not in place yet
+    // (a body keeps what can wait, such as a dialog of its own, for inPlace).
+    bool isSlidingIn() const { return m_slidingIn; }
+
+Q_SIGNALS:
+    // The panel's slide in ended (emitted once, in the event turn after the
+    // slide's last frame was drawn).
+    void inPlace();
 
 private:
+    friend class SidePanelHostView;
+    void setSlidingIn(bool sliding);
+
     std::function<void(SidePanel)> m_switch;
     std::function<void()> m_close;
+    bool m_slidingIn = false;
 };
 
 // The tab strip at the foot of the panel: the role's surfaces, with a dot

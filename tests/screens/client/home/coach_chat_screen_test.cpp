@@ -19,6 +19,7 @@
 #include "support/fake_chat.h"
 #include "support/fake_coach.h"
 #include "support/fake_gym.h"
+#include "support/animation_time.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
@@ -26,6 +27,7 @@
 #include "providers/auth_provider.h"
 #include "providers/trainer_service_provider.h"
 #include "services/trainer_service.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
@@ -204,6 +206,43 @@ TEST_F(CoachChatScreenTest, TheDisclaimerGatesTheChatAndAWaitingQuestionPerUser)
     openFromSidebar();
     ASSERT_TRUE(waitUntil([&] { return visible<QLabel>(QStringLiteral("coachDisclaimerText")) != nullptr; }));
     EXPECT_TRUE(visible<QLabel>(QStringLiteral("coachDisclaimerText"))->text().contains(QStringLiteral("iscritti e abbonamenti")));
+}
+
+// Opened from the sidebar, the panel slides in first: the disclaimer is not
+// built during the slide (its frames draw the panel and the page under it),
+// and comes in a turn of its own once the panel is in place.
+TEST_F(CoachChatScreenTest, TheDisclaimerIsBuiltOnceThePanelHasSlidIntoPlace) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    AppAnim::setEnabled(true);
+    struct MotionOff {
+        ~MotionOff() { AppAnim::setEnabled(false); }
+    } motionOff;
+    testsupport::AnimationTime motion;  // the slide moves only when the test moves it
+    const auto disclaimers = [&] { return app->findChildren<QWidget*>(QStringLiteral("coachDisclaimerText")).size(); };
+    CoachChatScreen* screen = openFromSidebar();
+    ASSERT_TRUE(screen);
+    SidePanelHostView* panel = openSidePanelHost();
+    ASSERT_TRUE(panel);
+    auto* scope = SidePanelHostScope::maybeOf(screen);
+    ASSERT_TRUE(scope);
+    int frames = 0;
+    int builtWhileSliding = 0;
+    EXPECT_TRUE(scope->isSlidingIn());
+    EXPECT_TRUE(panel->isSliding());
+    while (scope->isSlidingIn() && frames < 40) {
+        builtWhileSliding += int(disclaimers());
+        ASSERT_TRUE(motion.advance(16));
+        ++frames;
+    }
+    EXPECT_FALSE(scope->isSlidingIn()) << "the slide took " << SidePanelHostView::kOpenMs << " ms";
+    EXPECT_GE(frames, SidePanelHostView::kOpenMs / 16 - 1) << "the panel slid in over several frames";
+    EXPECT_EQ(builtWhileSliding, 0) << "the disclaimer was built while the panel slid in";
+    // In place: the disclaimer follows, and gates the chat as before.
+    ASSERT_TRUE(waitUntil([&] { return motion.advance(16) && dialogButton("coachDisclaimerAccept") != nullptr; }));
+    EXPECT_EQ(disclaimers(), 1);
+    EXPECT_FALSE(screen->disclaimerAccepted());
+    pressWhenShown("coachDisclaimerAccept");
+    ASSERT_TRUE(waitUntil([&] { return motion.advance(16) && screen->disclaimerAccepted(); }));
 }
 
 TEST_F(CoachChatScreenTest, TheEmptyViewSuggestsByRoleAndASuggestionIsSentAtOnce) {

@@ -683,8 +683,19 @@ QWidget* CoachChatScreen::buildEmptyState() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // The frame goes into the scroll area while it is still empty: the
+    // wrapped texts are measured once, at the width the panel gives them,
+    // not first at the width they would like.
+    auto* centred = new QWidget;
+    auto* h = new QHBoxLayout(centred);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch(1);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
+    inner->setMaximumWidth(px(560));
+    h->addWidget(inner, 100);
+    h->addStretch(1);
+    scroll->setWidget(centred);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(px(20), px(24), px(20), px(16));
     column->setSpacing(0);
@@ -711,14 +722,6 @@ QWidget* CoachChatScreen::buildEmptyState() {
         column->addSpacing(px(8));
     }
     column->addStretch(1);
-    auto* centred = new QWidget;
-    auto* h = new QHBoxLayout(centred);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addStretch(1);
-    inner->setMaximumWidth(px(560));
-    h->addWidget(inner, 100);
-    h->addStretch(1);
-    scroll->setWidget(centred);
     return scroll;
 }
 
@@ -998,6 +1001,13 @@ QCoro::Task<void> CoachChatScreen::gateOnDisclaimer() {
     if (prefs && prefs->getBool(key).value_or(false)) {
         m_disclaimerAccepted = true;
         takePendingPrompt();
+        co_return;
+    }
+    // In the side panel, once the panel has slid into place: the dialog is
+    // not built in the turn that draws the panel's first frames.
+    if (SidePanelHostScope* scope = SidePanelHostScope::maybeOf(this); scope && scope->isSlidingIn()) {
+        connect(scope, &SidePanelHostScope::inPlace, this, [this] { platform::runDetached(showDisclaimer()); },
+                Qt::SingleShotConnection);
         co_return;
     }
     // After the current frame: the screen is in its window when the dialog opens.
