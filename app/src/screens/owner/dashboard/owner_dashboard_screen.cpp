@@ -445,10 +445,22 @@ void OwnerDashboardScreen::rebuild() {
     m_zonesColumn = gridColumn;
     keep.reset();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty())
-        QTimer::singleShot(0, this, [self = QPointer<OwnerDashboardScreen>(this), ticket = m_layoutTicket] {
+    if (!m_pendingParts.isEmpty()) queuePendingPart();
+}
+
+// The next pending part is built two turns on: what was just built is laid
+// out and painted in the turn between (a paint asked for in one turn and a
+// call queued in it would otherwise run in the same pass of the event loop,
+// one long stretch of the UI thread).
+void OwnerDashboardScreen::queuePendingPart() {
+    const QPointer<OwnerDashboardScreen> self(this);
+    const quint64 ticket = m_layoutTicket;
+    QTimer::singleShot(0, this, [self, ticket] {
+        if (!self || self->m_layoutTicket != ticket) return;
+        QTimer::singleShot(0, self, [self, ticket] {
             if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
         });
+    });
 }
 
 // A zone under the top row, built from the bundle shown now and put after
@@ -460,10 +472,7 @@ void OwnerDashboardScreen::buildPendingPart() {
     m_parts[part].view = buildPart(part);
     if (QWidget* view = m_parts[part].view) m_zonesColumn->addWidget(view);
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty())
-        QTimer::singleShot(0, this, [self = QPointer<OwnerDashboardScreen>(this), ticket = m_layoutTicket] {
-            if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
-        });
+    if (!m_pendingParts.isEmpty()) queuePendingPart();
 }
 
 namespace {
