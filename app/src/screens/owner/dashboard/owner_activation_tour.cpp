@@ -7,6 +7,7 @@
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "config/window_metrics.h"
+#include "widgets/after_paint.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"
 
@@ -126,8 +127,9 @@ QCoro::Task<void> OwnerActivationTour::_maybeOfferWelcomeSheet() {
     self->m_offering = false;
     if (!self->m_host || !c->read(onboardingTourProvider).shouldAutoStart()) co_return;
     self->m_offered = true;
-    // After the current frame, so the page is on screen below the sheet.
-    QTimer::singleShot(0, this, [self, c] {
+    // After the page's paint, so the page is on screen below the sheet (and
+    // the sheet's build is not in the pass that paints the page).
+    ui::afterNextPaint(m_host, [self, c] {
         if (!self || !self->m_host || !c->read(onboardingTourProvider).shouldAutoStart()) return;
         showOnboardingWelcomeSheet(self->m_host, *c);
     });

@@ -24,6 +24,7 @@
 #include "screens/owner/settings/owner_settings_opener.h"
 #include "screens/shell/page_registry.h"
 #include "services/api_client.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
@@ -448,18 +449,15 @@ void OwnerDashboardScreen::rebuild() {
     if (!m_pendingParts.isEmpty()) queuePendingPart();
 }
 
-// The next pending part is built two turns on: what was just built is laid
-// out and painted in the turn between (a paint asked for in one turn and a
-// call queued in it would otherwise run in the same pass of the event loop,
-// one long stretch of the UI thread).
+// The next pending part is built in the turn after the window painted what
+// was just built (a call queued for the next turn would run in the same pass
+// of the event loop as the paint asked for in this one: one long stretch of
+// the UI thread).
 void OwnerDashboardScreen::queuePendingPart() {
     const QPointer<OwnerDashboardScreen> self(this);
     const quint64 ticket = m_layoutTicket;
-    QTimer::singleShot(0, this, [self, ticket] {
-        if (!self || self->m_layoutTicket != ticket) return;
-        QTimer::singleShot(0, self, [self, ticket] {
-            if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
-        });
+    ui::afterNextPaint(this, [self, ticket] {
+        if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
     });
 }
 
