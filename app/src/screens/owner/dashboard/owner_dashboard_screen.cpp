@@ -188,6 +188,7 @@ OwnerDashboardScreen::OwnerDashboardScreen(core::ProviderContainer& container, Q
             if (z.coachStep) return true;
         return false;
     };
+    tour.building = [this] { return !m_pendingParts.isEmpty(); };
     m_tour = new OwnerActivationTour(*this, m_container, std::move(tour));
 
     QPointer<OwnerDashboardScreen> self(this);
