@@ -16,6 +16,7 @@
 #include "widgets/onboarding/spotlight_focus.h"
 #include "widgets/view_keys.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -584,7 +585,7 @@ bool OnboardingSpotlight::bubbleHasFocus() const { return m_focus->cardHasFocus(
 void OnboardingSpotlight::rebuildBubble() {
     const bool hadFocus = bubbleHasFocus();
     if (m_bubble) {
-        m_bubble->hide();
+        hideBubble();
         m_bubble->deleteLater();
         m_bubble = nullptr;
     }
@@ -784,8 +785,20 @@ void OnboardingSpotlight::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     m_ticker->stop();
     const bool hadFocus = bubbleHasFocus();
-    if (m_bubble) m_bubble->hide();
+    if (m_bubble) hideBubble();
     if (hadFocus) giveFocusBack();
+}
+
+// A bubble that goes away with the focus on it lets go of the focus first:
+// hidden with the focus, it would hand it on along the window's Tab chain
+// (to whatever was made after the bubble, a zone further down the page),
+// and the scroll area would scroll to that control, the step's target out
+// of view. Who had the focus before the tour keeps it in mind; the next
+// bubble takes the focus, or the tour's end gives it back.
+void OnboardingSpotlight::hideBubble() {
+    if (!m_bubble) return;
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_bubble->isAncestorOf(focused)) focused->clearFocus();
+    m_bubble->hide();
 }
 
 void OnboardingSpotlight::paintEvent(QPaintEvent*) {

@@ -196,6 +196,8 @@ protected:
 
 private:
     void rebuildBubble();
+    // Hides the bubble, the focus on it let go first (it would move on down the page).
+    void hideBubble();
     void placeBubble();
     void liftBubble();
     QString keyFor(const TourState& state) const;

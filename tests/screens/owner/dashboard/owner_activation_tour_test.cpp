@@ -38,6 +38,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <functional>
+#include <optional>
 
 namespace owner_activation_tour_test {
 
@@ -519,6 +521,36 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !bubble(); }));
     EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kDismissedKey), true);
     EXPECT_FALSE(tour()->spotlight()->isVisible());
+}
+
+// The welcome sheet opens once the dashboard is built: its entrance (and
+// the frames it animates) does not share the turns in which the zones under
+// the top row are built; the zones are all on the page under it.
+class PendingPartsAtTheSheet : public QObject {
+public:
+    explicit PendingPartsAtTheSheet(std::function<OwnerDashboardScreen*()> dash) : m_dash(std::move(dash)) { qApp->installEventFilter(this); }
+    ~PendingPartsAtTheSheet() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && !atSheet && watched->objectName() == QLatin1String("onboardingWelcomeSheet"))
+            if (OwnerDashboardScreen* d = m_dash()) atSheet = d->pendingParts();
+        return false;
+    }
+    std::optional<int> atSheet;
+
+private:
+    std::function<OwnerDashboardScreen*()> m_dash;
+};
+
+TEST_F(OwnerGuidesTest, TheWelcomeSheetOpensOnceTheZonesUnderTheTopRowAreBuilt) {
+    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+    PendingPartsAtTheSheet seen([this] { return app ? dash() : nullptr; });
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    ASSERT_TRUE(seen.atSheet.has_value());
+    EXPECT_EQ(*seen.atSheet, 0) << "zones still to be built when the sheet came";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerProductsZone")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerAutomationZone")));
 }
 
 TEST_F(OwnerGuidesTest, TheImportStepsSkipInTheBubbleTellsTheBackendAndMovesOn) {

@@ -451,6 +451,49 @@ TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopRowAndTheZonesUnderItFollow
     EXPECT_EQ(dash()->pendingParts(), 0);
 }
 
+// What happens to the dashboard, in order: its grid and the zones under the
+// top row put in ("grid", "ownerProductsZone", "ownerAutomationZone"), and
+// the paints of the page ("paint", once after each of those).
+class GridZonesAndPaints : public QObject {
+public:
+    GridZonesAndPaints() { qApp->installEventFilter(this); }
+    ~GridZonesAndPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            if (!steps.isEmpty() && steps.last() != QLatin1String("paint"))
+                for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
+                    if (qobject_cast<OwnerDashboardScreen*>(w)) {
+                        steps << QStringLiteral("paint");
+                        break;
+                    }
+        } else if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (!child) return false;
+            const QString name = child->objectName();
+            if (name.startsWith(QLatin1String("owner-grid-"))) steps << QStringLiteral("grid");
+            else if (name == QLatin1String("ownerProductsZone") || name == QLatin1String("ownerAutomationZone")) steps << name;
+        }
+        return false;
+    }
+    QStringList steps;
+};
+
+// Each zone that follows the sign-in's layout waits for the page to paint
+// what was built before it (a build and a paint in one pass of the event
+// loop would be one long stretch of the UI thread).
+TEST_F(OwnerDashboardTest, TheZonesThatFollowTheFirstLayoutWaitForAPaintOfThePage) {
+    serve(controlledBundle());
+    GridZonesAndPaints seen;
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // From the newest layout on (one more may come before the zones are in: it starts over).
+    const QStringList steps = seen.steps.mid(seen.steps.lastIndexOf(QStringLiteral("grid")));
+    EXPECT_EQ(steps.mid(0, 5), (QStringList{"grid", "paint", "ownerProductsZone", "paint", "ownerAutomationZone"}))
+        << seen.steps.join(' ').toStdString();
+}
+
 TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWhoseDataChanged) {
     // One trainer with the month's figures, so that the team zone shows its list.
     QJsonObject first = controlledBundle();

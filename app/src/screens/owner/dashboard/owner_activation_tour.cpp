@@ -7,6 +7,7 @@
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "config/window_metrics.h"
+#include "widgets/after_paint.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"
 
@@ -126,10 +127,25 @@ QCoro::Task<void> OwnerActivationTour::_maybeOfferWelcomeSheet() {
     self->m_offering = false;
     if (!self->m_host || !c->read(onboardingTourProvider).shouldAutoStart()) co_return;
     self->m_offered = true;
-    // After the current frame, so the page is on screen below the sheet.
-    QTimer::singleShot(0, this, [self, c] {
-        if (!self || !self->m_host || !c->read(onboardingTourProvider).shouldAutoStart()) return;
-        showOnboardingWelcomeSheet(self->m_host, *c);
+    self->offerWelcomeSheetWhenBuilt();
+}
+
+// After the page's paint, so the page is on screen below the sheet; while
+// the page still builds its parts, after the paint of the next one (the
+// sheet's entrance would share the turns of those builds).
+void OwnerActivationTour::offerWelcomeSheetWhenBuilt() {
+    if (!m_host) return;
+    QPointer<OwnerActivationTour> self(this);
+    // Still building now: the paint of the part built last comes first, even
+    // when that part is built in the turn this call comes in.
+    const bool building = m_options.building && m_options.building();
+    ui::afterNextPaint(m_host, [self, building] {
+        if (!self || !self->m_host || !self->m_container.read(onboardingTourProvider).shouldAutoStart()) return;
+        if (building || (self->m_options.building && self->m_options.building())) {
+            self->offerWelcomeSheetWhenBuilt();
+            return;
+        }
+        showOnboardingWelcomeSheet(self->m_host, self->m_container);
     });
 }
 

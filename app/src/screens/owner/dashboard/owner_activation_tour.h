@@ -2,7 +2,9 @@
 // The gym-activation tour on the owner dashboard. The dashboard hands it the
 // bundle's checklist after every load (the step keys in order and those
 // whose "done" is true); while the dashboard lives, the welcome sheet is
-// offered once when the stored answers allow it and a step is open. Its
+// offered once when the stored answers allow it and a step is open (once
+// the page is built and painted: its entrance does not share the turns in
+// which the page's last parts are built). Its
 // spotlight lies over the dashboard and points at the checklist card for
 // every step; the bubble's button opens the place of the step (the
 // dashboard's step routing, which reloads the bundle afterwards), and the
@@ -50,6 +52,7 @@ public:
         std::function<void(const QString& stepId)> openStep;  // the bubble's button
         std::function<void()> reload;                       // after the import step's skip
         std::function<bool()> held;                         // true: the spotlight stays off
+        std::function<bool()> building;                     // true: the page still builds parts of it
     };
     OwnerActivationTour(QWidget& host, core::ProviderContainer& container, Options options);
     ~OwnerActivationTour() override;
@@ -71,6 +74,8 @@ protected:
 
 private:
     QCoro::Task<void> _maybeOfferWelcomeSheet();
+    // The welcome sheet after the page's next paint, once the page is built.
+    void offerWelcomeSheetWhenBuilt();
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_window;  // the window the spotlight lies over (its Escape comes here)

@@ -24,6 +24,7 @@
 #include "screens/owner/settings/owner_settings_opener.h"
 #include "screens/shell/page_registry.h"
 #include "services/api_client.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
@@ -187,6 +188,7 @@ OwnerDashboardScreen::OwnerDashboardScreen(core::ProviderContainer& container, Q
             if (z.coachStep) return true;
         return false;
     };
+    tour.building = [this] { return !m_pendingParts.isEmpty(); };
     m_tour = new OwnerActivationTour(*this, m_container, std::move(tour));
 
     QPointer<OwnerDashboardScreen> self(this);
@@ -445,10 +447,19 @@ void OwnerDashboardScreen::rebuild() {
     m_zonesColumn = gridColumn;
     keep.reset();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty())
-        QTimer::singleShot(0, this, [self = QPointer<OwnerDashboardScreen>(this), ticket = m_layoutTicket] {
-            if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
-        });
+    if (!m_pendingParts.isEmpty()) queuePendingPart();
+}
+
+// The next pending part is built in the turn after the window painted what
+// was just built (a call queued for the next turn would run in the same pass
+// of the event loop as the paint asked for in this one: one long stretch of
+// the UI thread).
+void OwnerDashboardScreen::queuePendingPart() {
+    const QPointer<OwnerDashboardScreen> self(this);
+    const quint64 ticket = m_layoutTicket;
+    ui::afterNextPaint(this, [self, ticket] {
+        if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
+    });
 }
 
 // A zone under the top row, built from the bundle shown now and put after
@@ -460,10 +471,7 @@ void OwnerDashboardScreen::buildPendingPart() {
     m_parts[part].view = buildPart(part);
     if (QWidget* view = m_parts[part].view) m_zonesColumn->addWidget(view);
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty())
-        QTimer::singleShot(0, this, [self = QPointer<OwnerDashboardScreen>(this), ticket = m_layoutTicket] {
-            if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
-        });
+    if (!m_pendingParts.isEmpty()) queuePendingPart();
 }
 
 namespace {

@@ -102,8 +102,9 @@ public:
     // The first wide layout of the page (at the sign-in) builds what stands at
     // the top in its own turn of the event loop: the title, the banner, the
     // checklist, the operations and the team beside them; the zones
-    // under them follow one a turn, each in its place (a layout again before
-    // they are all in does the same). Later layouts build every part at once.
+    // under them follow one a turn, each in its place and after the page
+    // painted what came before it (a layout again before they are all in
+    // does the same). Later layouts build every part at once.
     // The parts still to be built in a later turn.
     int pendingParts() const { return int(m_pendingParts.size()); }
     QScrollArea* body() const { return m_scroll; }
@@ -149,6 +150,8 @@ private:
     void rebuild();
     // Builds the next pending part into the zones' column; queues the next turn.
     void buildPendingPart();
+    // The next pending part's turn, after the page painted what was built.
+    void queuePendingPart();
     // The bundle just applied shown by the parts on the page; false when the
     // page must be laid out afresh instead.
     bool updateInPlace();
