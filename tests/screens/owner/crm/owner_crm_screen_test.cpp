@@ -88,6 +88,57 @@ TEST_F(OwnerCrmTest, TheRouteShowsThePipelinesAndTheBreakpointIsAt1025) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("crmDonutCard")) != nullptr; }));
 }
 
+// What the page showed when its first pipeline card was first painted.
+class CrmFirstPaintProbe : public QObject {
+public:
+    bool painted = false;
+    int chipsShown = -1;
+    int listsShown = -1;
+    int cardsShown = -1;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (painted || e->type() != QEvent::Paint || o->objectName() != QLatin1String("crmPipelineCard")) return false;
+        OwnerCrmScreen* page = nullptr;
+        for (QWidget* w = qobject_cast<QWidget*>(o); w && !page; w = w->parentWidget()) page = qobject_cast<OwnerCrmScreen*>(w);
+        if (!page) return false;
+        painted = true;
+        const auto visible = [page](const char* name) {
+            int n = 0;
+            for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
+                if (w->isVisible()) ++n;
+            return n;
+        };
+        chipsShown = visible("crmChip");
+        listsShown = visible("crmListRows") + visible("crmSearchBar");
+        cardsShown = visible("crmPipelineCard");
+        return false;
+    }
+};
+
+TEST_F(OwnerCrmTest, TheFirstFramePaintsThePipelineBeforeTheChipsAndTheListAreShown) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    CrmFirstPaintProbe probe;
+    qApp->installEventFilter(&probe);
+    router()->go(QStringLiteral("/owner/crm"));
+    const bool loaded =
+        testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
+    qApp->removeEventFilter(&probe);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(probe.painted) << "the pipeline was painted";
+    EXPECT_EQ(probe.cardsShown, 5) << "the four states and Tutti in the first frame";
+    // The chips' and the list's layout and painting wait for the next turns.
+    EXPECT_EQ(probe.chipsShown, 0);
+    EXPECT_EQ(probe.listsShown, 0);
+    // Then every part is there, reachable from the keyboard.
+    EXPECT_GE(allShown<QWidget>(QStringLiteral("crmChip")).size(), 5);
+    ASSERT_TRUE(panel(QStringLiteral("crmClientPanel")));
+    EXPECT_TRUE(panel(QStringLiteral("crmClientPanel"))->listView()->isVisible());
+    EXPECT_TRUE(panel(QStringLiteral("crmClientPanel"))->searchField()->isVisible());
+    EXPECT_FALSE(titles(panel(QStringLiteral("crmClientPanel"))).isEmpty());
+}
+
 // The ids of the rows a list holds, in its order.
 QStringList crmRowIds(crm::ListPanel* p) {
     QStringList out;

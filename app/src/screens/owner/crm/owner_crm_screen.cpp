@@ -75,6 +75,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 namespace ock = owner_crm_keys;
@@ -1083,6 +1085,16 @@ void OwnerCrmScreen::rebuild() {
     focus_keep::Rebuild keepFocus(this);
     m_desktop = isDesktop();
     const QString bodyName = QStringLiteral("owner-crm-body-") + (m_desktop ? QStringLiteral("desktop") : QStringLiteral("mobile"));
+    // The page's first body shows its top (header, pipeline, tabs) in the
+    // turn that lays it out and paints it, and the chips and the list on the
+    // next turn (see showLaterParts): one frame never holds all of it. A build
+    // before they show (the gym's details came) holds them back too.
+    const bool firstBody = m_scroll == nullptr || m_holdingBack;
+    const bool startsHolding = firstBody && !m_holdingBack;
+    m_holdingBack = firstBody;
+    m_later.clear();
+    if (m_laterCue) m_laterCue->removeEventFilter(this);
+    m_laterCue = nullptr;
     if (m_placeholder) {
         ui::discard(m_placeholder);
         m_placeholder = nullptr;
@@ -1237,7 +1249,12 @@ void OwnerCrmScreen::rebuild() {
             });
         };
         f.dialogContext = this;
-        m_content->addWidget(crm::buildFilterRow(f));
+        QWidget* filters = crm::buildFilterRow(f);
+        if (firstBody) {
+            filters->hide();
+            m_later.append(filters);
+        }
+        m_content->addWidget(filters);
         m_shown.chipsOf = rowOf;
         m_shown.chip = selected;
         m_shown.windowOn = window.has_value();
@@ -1247,13 +1264,52 @@ void OwnerCrmScreen::rebuild() {
         m_tabBodyKey = m_crmTab;
     }
     m_content->addWidget(m_tabBody);
-    m_tabBody->show();
+    if (firstBody) {
+        m_tabBody->hide();
+        m_later.append(m_tabBody);
+    } else {
+        m_tabBody->show();
+    }
     m_content->addStretch(1);
     updateLists();
+    if (!m_later.isEmpty()) {
+        // They show once the pipeline was first painted, and within a quarter
+        // of a second in any case (a window that paints nothing).
+        m_laterCue = parts.section;
+        m_laterCue->installEventFilter(this);
+        QPointer<OwnerCrmScreen> self(this);
+        if (startsHolding)
+            QTimer::singleShot(kLaterPartsMostMs, this, [self] {
+                if (self) self->showLaterParts();
+            });
+    }
     if (m_spotlight) m_spotlight->raise();
     // The scroll area sizes its content again from the content's new minimum
     // (a body built inside a resize would otherwise keep the old height).
     QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
+}
+
+void OwnerCrmScreen::showLaterParts() {
+    const QList<QPointer<QWidget>> later = std::exchange(m_later, {});
+    m_holdingBack = false;
+    if (m_laterCue) m_laterCue->removeEventFilter(this);
+    m_laterCue = nullptr;
+    for (const QPointer<QWidget>& w : later)
+        if (w) w->show();
+}
+
+bool OwnerCrmScreen::eventFilter(QObject* watched, QEvent* event) {
+    // The top's first paint: the parts held back show on the next turn (what
+    // is posted while the frame is painted waits for the turn after it).
+    if (watched == m_laterCue && event->type() == QEvent::Paint) {
+        m_laterCue->removeEventFilter(this);
+        m_laterCue = nullptr;
+        QPointer<OwnerCrmScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->showLaterParts();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 namespace {

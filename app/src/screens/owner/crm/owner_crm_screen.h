@@ -64,6 +64,8 @@ public:
     static constexpr qint64 kRealtimeWindowMs = 3000;
     static constexpr int kDesktopMin = 1025;
     static constexpr int kTourSteps = 5;
+    // The first body's chips and list show at the latest this long after it was built.
+    static constexpr int kLaterPartsMostMs = 250;
 
     OwnerCrmScreen(core::ProviderContainer& container, bool startTour, QWidget* parent = nullptr);
     ~OwnerCrmScreen() override;
@@ -147,6 +149,7 @@ public:
     QCoro::Task<void> openRecord(QString clientId);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
@@ -170,6 +173,8 @@ private:
     // Asks for releaseData on the next turn when the page was shown and is hidden now.
     void releaseWhenHidden();
     void rebuild();
+    // Shows the parts of the first body held back (m_later).
+    void showLaterParts();
     // Starts reading the data of the tab shown: the memberships' list it lacks,
     // the members' documents or their cards.
     void followTabData();
@@ -260,5 +265,10 @@ private:
     QPointer<crm_lists::SubscriptionListSection> m_subscriptionList;
     QPointer<QWidget> m_tabBody;
     QString m_tabBodyKey;
+    // The first body's chips and list, shown on the turn after its pipeline
+    // (m_laterCue) was first painted.
+    QList<QPointer<QWidget>> m_later;
+    QPointer<QWidget> m_laterCue;
+    bool m_holdingBack = false;  // until they show, every build holds them back
     InScreenSpotlight* m_spotlight = nullptr;
 };
