@@ -173,6 +173,9 @@ TEST_F(LargeGymStatsPanelTest, ALongClientListComesInBatchesAndTheSearchReachesT
     EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("statsNoClients"))->isVisibleTo(p));
     ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
     EXPECT_TRUE(p->shownClientIds().contains(last.id));
+    // Found in the last batch: "no client found" is not said under it, then or later.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("statsNoClients"))->isVisibleTo(p));
     for (CompactClientRow* row : window->findChildren<CompactClientRow*>())
         EXPECT_EQ(!row->isHidden(), row->client().name.toLower().contains(last.name.toLower())) << row->client().name.toStdString();
 

@@ -460,8 +460,10 @@ void WorkoutsStatsPanel::addClientRows(int count) {
         // after the page's other controls, which it must not follow.
         if (m_rowsBuilt > 0)
             if (QWidget* previous = m_clientRows->itemAt(m_rowsBuilt - 1)->widget()) QWidget::setTabOrder(previous, row);
-        if (!q.isEmpty() && !row->client().name.toLower().contains(q)) row->setVisible(false);
         m_clientRows->insertWidget(m_rowsBuilt, row);
+        // Shown or hidden now: a row left to its layout would show only on the
+        // next turn, after the batch has told whether the search found anyone.
+        row->setVisible(q.isEmpty() || row->client().name.toLower().contains(q));
         m_rows.append(row);
     }
     if (m_rowsBuilt >= m_clients.size()) return;
