@@ -72,7 +72,6 @@ HomeAmbient::HomeAmbient(QWidget* host, HomeMotion* motion, qint64 periodMs)
 void HomeAmbient::wake() {
     if (m_awake) return;
     m_awake = true;
-    m_nap->start(m_period);
     sync();
 }
 
@@ -87,6 +86,11 @@ void HomeAmbient::sync() {
     const bool run = m_awake && m_allowed;
     if (run && !m_loop->isRunning()) m_loop->resume();
     else if (!run && m_loop->isRunning()) m_loop->stop();
+    // The waking period runs while the motion is allowed: a page held still
+    // (under a tour, out of view) keeps no timer, and its period starts
+    // whole once it may move again.
+    if (run && !m_nap->isActive()) m_nap->start(m_period);
+    else if (!run) m_nap->stop();
 }
 
 void HomeMotion::setReduce(bool reduce) {
