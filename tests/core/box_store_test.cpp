@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <lmdb.h>  // error codes only
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/resource.h>
 
 using core::Box;
@@ -353,6 +355,61 @@ TEST_F(BoxStoreTest, FullMapGrowsOnceThenReportsMapFull) {
 
     restart();
     EXPECT_EQ(open(QStringLiteral("tiny"))->count(), 3);
+}
+
+// The response cache's writer thread writes a box while the UI thread reads
+// and writes it: every transaction of either thread succeeds, also while the
+// map grows under them (many times over), and everything reads back.
+TEST_F(BoxStoreTest, TwoThreadsUseOneBoxWhileItsMapGrowsUnderThem) {
+    restart(BoxStore::Options{64 * 1024, QStringLiteral("[LocalDb]")});
+    constexpr int kRounds = 4;  // each a new box, whose map grows from 64 KiB
+    constexpr int kWrites = 120;
+    const auto boxName = [](int round) -> QString { return QStringLiteral("shared%1").arg(round); };
+    const auto bigValue = [](int i) -> QByteArray { return QByteArray(24 * 1024, char('a' + i % 26)) + QByteArray::number(i); };
+    const auto writerKey = [](int i) -> QString { return QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')); };
+    const auto uiKey = [](int i) -> QString { return QStringLiteral("u%1").arg(i, 4, 10, QLatin1Char('0')); };
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        auto box = open(boxName(round));
+        std::atomic<int> writerFailures{0};
+        std::atomic<bool> writerDone{false};
+        std::thread writer([&] {
+            for (int i = 0; i < kWrites; ++i) {
+                try {
+                    box->putRaw(writerKey(i), bigValue(i));
+                } catch (const BoxStoreError&) {
+                    ++writerFailures;
+                }
+            }
+            writerDone = true;
+        });
+        int uiFailures = 0;
+        int wrongReads = 0;
+        for (int i = 0; i < kWrites || !writerDone; ++i) {
+            try {
+                if (i < kWrites) box->put(uiKey(i), QJsonObject{{"n", i}, {"pad", QString(2048, QChar('p'))}});
+                const int w = i % kWrites;
+                if (const auto v = box->getRaw(writerKey(w)); v && *v != bigValue(w)) ++wrongReads;
+                (void)box->count();
+            } catch (const BoxStoreError&) {
+                ++uiFailures;
+            }
+        }
+        writer.join();
+        EXPECT_EQ(writerFailures, 0);
+        EXPECT_EQ(uiFailures, 0);
+        EXPECT_EQ(wrongReads, 0);
+    }
+    restart();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        auto again = open(boxName(round));
+        EXPECT_EQ(again->count(), 2 * kWrites);
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(again->getRaw(writerKey(i)), bigValue(i)) << i;
+            EXPECT_EQ(again->get(uiKey(i))->toObject().value(QLatin1String("n")), QJsonValue(i)) << i;
+        }
+    }
 }
 
 TEST_F(BoxStoreTest, DiskFullWriteFailsAndKeepsTheStore) {

@@ -293,7 +293,9 @@ protected:
         store.reset();
         ClientServiceTest::TearDown();
     }
+    // What the box holds once the cache's writer has the writes handed over on disk.
     QStringList cachedUsernames(const CacheScope& scope) {
+        EXPECT_TRUE(cache->waitForWrites());
         const auto entry = store->open(PersistentCache::kBoxName)->get(
             PersistentCache::entryKey(scope, QStringLiteral("/api/client/gym-members")));
         QStringList names;

@@ -30,9 +30,9 @@ namespace {
 
 constexpr qint64 kCacheHourMs = 3600 * 1000;
 
-// The turns in which the writes of the replies already back run (the second
-// turn after a reply).
-void runTheDiskWork() {
+// The turns in which the writes of the replies already back are handed to
+// the cache's writer (the second turn after a reply).
+void runTheHandOver() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
@@ -73,8 +73,24 @@ protected:
         cache->setCacheUserId(scope.userId);
         api->setActiveGymId(scope.gymId);
     }
-    std::optional<QJsonValue> stored(const QString& key) { return store->open(PersistentCache::kBoxName)->get(key); }
-    QStringList storedKeys() { return store->open(PersistentCache::kBoxName)->keys(); }
+    // The turns of the hand-over, and the writer's work until it is on disk.
+    void runTheDiskWork() {
+        runTheHandOver();
+        ASSERT_TRUE(cache->waitForWrites());
+    }
+    // What the box holds once the writes handed over are on disk.
+    std::optional<QJsonValue> stored(const QString& key) {
+        EXPECT_TRUE(cache->waitForWrites());
+        return store->open(PersistentCache::kBoxName)->get(key);
+    }
+    std::optional<QByteArray> storedRaw(const QString& key) {
+        EXPECT_TRUE(cache->waitForWrites());
+        return store->open(PersistentCache::kBoxName)->getRaw(key);
+    }
+    QStringList storedKeys() {
+        EXPECT_TRUE(cache->waitForWrites());
+        return store->open(PersistentCache::kBoxName)->keys();
+    }
 
     testsupport::MemorySecureStore secure;
     QString folder;
@@ -584,4 +600,95 @@ TEST_F(PersistentCacheTest, AReplysStoredEntryIsTheEntryADirectWriteStores) {
         EXPECT_EQ(fromReply, box.getRaw(key));
         EXPECT_EQ(run(cache->read(c.path)), std::optional<QJsonValue>(PersistentCache::storableBody(c.path, c.body)));
     }
+}
+
+// The replies' stores run on the cache's writer thread; until one is on disk
+// the cache answers it from memory, and a later write of the entry wins.
+TEST_F(PersistentCacheTest, AWriteHandedToTheWriterIsReadAtOnceAndReachesTheDiskInOrder) {
+    const QString path = QStringLiteral("/api/owner/crm/bundle");
+    const QString other = QStringLiteral("/api/notifications");
+    const QString key = PersistentCache::entryKey(cache->scope(), path);
+    cache->writeNow(cache->scope(), path, QJsonObject{{"n", 0}});
+    const std::optional<QByteArray> before = storedRaw(key);
+    ASSERT_TRUE(before);
+
+    cache->holdWrites(true);  // a slow disk: nothing is written yet
+    cache->writeLater(cache->scope(), path, QByteArray(R"({"n":1})"), false);
+    cache->writeLater(cache->scope(), other, QByteArray(R"([{"id":"a"}])"), true);
+    cache->writeLater(cache->scope(), path, QByteArray(R"({"n":2})"), false);
+    EXPECT_TRUE(cache->hasWritesUnderWay());
+    EXPECT_EQ(store->open(PersistentCache::kBoxName)->getRaw(key), before) << "not written on this thread";
+    // Reads answer the latest write handed over.
+    EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(QJsonObject{{"n", 2}}));
+    EXPECT_EQ(run(cache->read(path, std::chrono::milliseconds(kCacheHourMs))),
+              std::optional<QJsonValue>(QJsonObject{{"n", 2}}));
+    const std::optional<QByteArray> text = cache->storedText(path);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(PersistentCache::bodyOfStoredText(*text), std::optional<QJsonValue>(QJsonObject{{"n", 2}}));
+    EXPECT_EQ(run(cache->read(other)), std::optional<QJsonValue>(QJsonArray{QJsonObject{{"id", "a"}}}));
+
+    cache->holdWrites(false);
+    ASSERT_TRUE(cache->waitForWrites());
+    EXPECT_FALSE(cache->hasWritesUnderWay());
+    EXPECT_EQ(storedRaw(key), text) << "the entry read before is the entry on disk";
+    EXPECT_EQ(stored(PersistentCache::syncKey(cache->scope(), other)), std::optional<QJsonValue>("2026-01-01T00:00:00.000Z"));
+    restart();
+    EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(QJsonObject{{"n", 2}}));
+    EXPECT_EQ(run(cache->read(other)), std::optional<QJsonValue>(QJsonArray{QJsonObject{{"id", "a"}}}));
+}
+
+// A write waiting behind a slow disk never lands over what the UI thread did
+// to the entry after it was handed over.
+TEST_F(PersistentCacheTest, AWaitingWriteNeverReplacesWhatCameAfterIt) {
+    const QString path = QStringLiteral("/api/client/data");
+    const QString other = QStringLiteral("/api/friends");
+    const struct {
+        const char* name;
+        std::function<void()> after;  // what the UI thread does after the hand-over
+        std::optional<QJsonValue> stored;
+        QStringList keys;
+    } cases[] = {
+        {"a direct write of the entry", [&] { cache->writeNow(cache->scope(), path, QJsonObject{{"n", 9}}); },
+         QJsonObject{{"n", 9}}, {"rc:u1:g7:/api/client/data", "rc:u1:g7:/api/friends"}},
+        {"its removal", [&] { run(cache->remove(path)); }, std::nullopt, {"rc:u1:g7:/api/friends"}},
+        {"a clear (a sign-out)", [&] { run(cache->clearAll()); }, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(cache->clearAll());
+        cache->holdWrites(true);
+        cache->writeLater(cache->scope(), path, QByteArray(R"({"n":1})"), true);
+        cache->writeLater(cache->scope(), other, QByteArray(R"([1])"), false);
+        c.after();
+        EXPECT_EQ(run(cache->read(path)), c.stored) << "read at once";
+        cache->holdWrites(false);
+        ASSERT_TRUE(cache->waitForWrites());
+        EXPECT_EQ(run(cache->read(path)), c.stored) << "read once on disk";
+        EXPECT_EQ(stored(PersistentCache::entryKey(cache->scope(), path)), c.stored.has_value()
+                      ? std::optional<QJsonValue>(QJsonObject{{"__pc", 1}, {"data", *c.stored}, {"ts", "2026-01-01T00:00:00.000Z"}})
+                      : std::nullopt);
+        QStringList keys = c.keys;
+        if (!keys.isEmpty()) keys.append(PersistentCache::syncKey(cache->scope(), path));  // the stamp stays
+        keys.sort();
+        EXPECT_EQ(storedKeys(), keys);
+    }
+}
+
+// Writes still waiting when the client goes are on disk once it has gone,
+// and those the cache still holds when it goes are on disk when it has.
+TEST_F(PersistentCacheTest, TheWritesStillWaitingAreDoneWhenTheClientAndTheCacheGo) {
+    const QString path = QStringLiteral("/api/staff/members");
+    backend.script(QStringLiteral("GET"), path, fake::Reply::json(QJsonArray{QJsonObject{{"id", "m1"}}}));
+    run(api->get(path));  // the reply is back; its write waits for the event loop's turns
+    api.reset();
+    EXPECT_FALSE(cache->hasWritesUnderWay());
+    EXPECT_TRUE(store->open(PersistentCache::kBoxName)->getRaw(PersistentCache::entryKey(cache->scope(), path)))
+        << "on disk when the client has gone";
+
+    const QString later = QStringLiteral("/api/staff/trainers");
+    cache->holdWrites(true);
+    cache->writeLater(cache->scope(), later, QByteArray(R"([{"id":"t1"}])"), false);
+    restart();  // the cache goes with its write waiting; the store is opened again
+    EXPECT_EQ(run(cache->read(later)), std::optional<QJsonValue>(QJsonArray{QJsonObject{{"id", "t1"}}}));
+    EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(QJsonArray{QJsonObject{{"id", "m1"}}}));
 }

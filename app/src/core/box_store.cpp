@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace core {
@@ -240,20 +242,21 @@ public:
 
     const QString& path() const { return m_path; }
     bool durable() const override { return true; }
-    bool isOpen() const override { return m_env != nullptr; }
+    bool isOpen() const override { return m_env.load(std::memory_order_acquire) != nullptr; }
 
+    // Waits for the transactions of other threads: the environment is never
+    // closed under one of them.
     void close() override {
-        if (m_env) mdb_env_close(m_env);
-        m_env = nullptr;
+        const std::unique_lock lock(m_guard);
+        if (MDB_env* env = m_env.exchange(nullptr)) mdb_env_close(env);
     }
 
     void open(qint64 mapSize) {
         if (!makePrivateFolder(m_path)) fail(0, QStringLiteral("open failed: cannot create ") + m_path);
-        int rc = mdb_env_create(&m_env);
-        if (rc != 0) {
-            m_env = nullptr;
-            fail(rc, QStringLiteral("open failed: ") + mdbText(rc));
-        }
+        MDB_env* env = nullptr;
+        int rc = mdb_env_create(&env);
+        if (rc != 0) fail(rc, QStringLiteral("open failed: ") + mdbText(rc));
+        m_env = env;
         rc = mdb_env_set_maxdbs(m_env, 2);
         if (rc == 0) rc = mdb_env_set_mapsize(m_env, size_t(mapSize));
         // MDB_NOTLS: read transactions are not tied to the thread (tasks resume anywhere on the UI thread).
@@ -461,18 +464,27 @@ private:
         return found;
     }
 
+    // A box may be used from two threads (the response cache writes on a
+    // thread of its own): LMDB runs their transactions side by side (MDB_NOTLS;
+    // one write transaction at a time), and m_guard keeps what LMDB allows only
+    // while no transaction of the process runs (closing, changing the map's
+    // size) away from them: each transaction holds it shared, those hold it alone.
     template <typename F>
     void readTxn(const QString& what, F&& body) {
-        requireOpen();
         for (int attempt = 0;; ++attempt) {
-            MDB_txn* txn = nullptr;
-            int rc = mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn);
-            if (rc == 0) {
-                rc = body(txn);
-                mdb_txn_abort(txn);
+            int rc = 0;
+            {
+                const std::shared_lock lock(m_guard);
+                requireOpen();
+                MDB_txn* txn = nullptr;
+                rc = mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn);
+                if (rc == 0) {
+                    rc = body(txn);
+                    mdb_txn_abort(txn);
+                }
             }
             if (rc == MDB_MAP_RESIZED && attempt == 0) {
-                mdb_env_set_mapsize(m_env, 0);
+                adoptMapSize(0);
                 continue;
             }
             if (rc != 0) fail(rc, what + QStringLiteral(" failed: ") + mdbText(rc));
@@ -483,25 +495,33 @@ private:
     // One write transaction; a full map is doubled and the whole transaction tried once more.
     template <typename F>
     WriteResult writeTxn(const QString& what, F&& body) {
-        requireOpen();
         for (int attempt = 0;; ++attempt) {
             WriteResult result;
-            MDB_txn* txn = nullptr;
-            int rc = mdb_txn_begin(m_env, nullptr, 0, &txn);
-            if (rc == 0) {
-                rc = body(txn, result);
-                if (rc == 0) rc = mdb_txn_commit(txn);  // frees txn, also on failure
-                else mdb_txn_abort(txn);
+            int rc = 0;
+            size_t mapSize = 0;
+            {
+                const std::shared_lock lock(m_guard);
+                requireOpen();
+                MDB_txn* txn = nullptr;
+                rc = mdb_txn_begin(m_env, nullptr, 0, &txn);
+                if (rc == 0) {
+                    rc = body(txn, result);
+                    if (rc == 0) rc = mdb_txn_commit(txn);  // frees txn, also on failure
+                    else mdb_txn_abort(txn);
+                }
+                if (rc == MDB_MAP_FULL) {
+                    MDB_envinfo info{};
+                    mdb_env_info(m_env, &info);
+                    mapSize = info.me_mapsize;
+                }
             }
             if (attempt == 0 && rc == MDB_MAP_RESIZED) {
-                mdb_env_set_mapsize(m_env, 0);
+                adoptMapSize(0);
                 continue;
             }
             if (attempt == 0 && rc == MDB_MAP_FULL) {
-                MDB_envinfo info{};
-                mdb_env_info(m_env, &info);
-                const size_t grown = info.me_mapsize * 2;
-                const int g = mdb_env_set_mapsize(m_env, grown);
+                const size_t grown = mapSize * 2;
+                const int g = adoptMapSize(grown);
                 if (g == 0) {
                     core::logLine(m_tag + QStringLiteral(" box ") + m_name + QStringLiteral(": map full, grown to ") +
                                   QString::number(qulonglong(grown)) + QStringLiteral(" bytes"));
@@ -513,8 +533,23 @@ private:
         }
     }
 
+    // Sets the map's size (0: the size another process gave it) while no
+    // transaction of this process runs. Another thread may have grown it
+    // meanwhile: a size below the present one is not set.
+    int adoptMapSize(size_t size) {
+        const std::unique_lock lock(m_guard);
+        if (!m_env) return EINVAL;
+        if (size != 0) {
+            MDB_envinfo info{};
+            mdb_env_info(m_env, &info);
+            if (info.me_mapsize >= size) return 0;
+        }
+        return mdb_env_set_mapsize(m_env, size);
+    }
+
     QString m_path;
-    MDB_env* m_env = nullptr;
+    std::atomic<MDB_env*> m_env = nullptr;
+    mutable std::shared_mutex m_guard;
     MDB_dbi m_records = 0;
     MDB_dbi m_meta = 0;
 };
@@ -680,6 +715,14 @@ std::optional<QByteArray> Box::getRaw(const QString& key) const { return m_backe
 
 void Box::putRaw(const QString& key, const QByteArray& bytes) {
     m_backend->write({BoxOp{BoxOp::Kind::put, key.toUtf8(), bytes}});
+}
+
+void Box::putAllRaw(const QList<QPair<QString, QByteArray>>& entries) {
+    if (entries.isEmpty()) return;
+    std::vector<BoxOp> ops;
+    ops.reserve(size_t(entries.size()));
+    for (const auto& [k, v] : entries) ops.push_back(BoxOp{BoxOp::Kind::put, k.toUtf8(), v});
+    m_backend->write(ops);
 }
 
 QString Box::nextSequenceKey() {

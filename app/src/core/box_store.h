@@ -17,7 +17,13 @@
 // core::BoxStoreError; nothing in here aborts the program. A stored value
 // that is not JSON is logged and treated as absent.
 //
-// UI thread only: no transaction outlives one call.
+// No transaction outlives one call. The store (opening, closing, deleting
+// boxes) is the UI thread's; an open durable box may also be read and written
+// from one other thread at the same time (the response cache's writer):
+// LMDB runs the two threads' transactions side by side (one write transaction
+// at a time, a read never waits for a write), and closing the box or growing
+// its map waits for the transactions under way. An in-memory box is one
+// thread's.
 
 #include <QJsonValue>
 #include <QList>
@@ -100,6 +106,8 @@ public:
     // The stored bytes as they are (no JSON decoding).
     std::optional<QByteArray> getRaw(const QString& key) const;
     void putRaw(const QString& key, const QByteArray& bytes);
+    // Every entry in one transaction, as they are.
+    void putAllRaw(const QList<QPair<QString, QByteArray>>& entries);
 
     // Sequence keys: 20 zero-padded decimal digits from a counter kept with
     // the box, so that key order equals the order in which they were made,

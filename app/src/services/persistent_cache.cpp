@@ -11,6 +11,10 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 const QString PersistentCache::kBoxName = QStringLiteral("response_cache");
 
@@ -101,17 +105,122 @@ std::optional<QJsonValue> bodyOfEntry(const QJsonObject& entry) {
     return data;
 }
 
+// The stored entry: {"__pc":1,"data":<the body's text as it is>,"ts":…},
+// its keys in the order the JSON writer puts them, so an entry written from a
+// body's text and one written from the parsed body are the same bytes (the
+// text of a reply as it came reads back as the same body too). ts: the
+// time's JSON text.
+QByteArray entryText(const QByteArray& bodyText, const QByteArray& ts) {
+    QByteArray entry;
+    entry.reserve(bodyText.size() + ts.size() + 32);
+    entry.append("{\"__pc\":1,\"data\":").append(bodyText.isEmpty() ? QByteArray("null") : bodyText);
+    entry.append(",\"ts\":").append(ts).append('}');
+    return entry;
+}
+
 }  // namespace persistentcache_detail
 
 namespace pcache = persistentcache_detail;
+
+// The writer thread and what it has still to write. Everything but the box's
+// transactions is under `mutex`; `commit` is held while a write is committed.
+struct PersistentCache::Writer {
+    // An entry's text waiting to be written: its body text and "ts".
+    struct Waiting {
+        quint64 serial = 0;
+        QByteArray body;
+        QByteArray ts;
+    };
+    struct Job {
+        quint64 serial = 0;
+        quint64 generation = 0;
+        std::shared_ptr<core::Box> box;
+        QString entryKey;  // empty: no entry
+        QString syncKey;   // empty: no stamp
+        QByteArray stamp;
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::mutex commit;
+    std::deque<Job> jobs;
+    QHash<QString, Waiting> waiting;
+    quint64 serial = 0;
+    // Raised by clearAll: the jobs of an older one are dropped.
+    quint64 generation = 0;
+    // The entry whose write is being committed (empty: none).
+    QString committing;
+    bool busy = false;
+    bool held = false;
+    bool stopping = false;
+    std::thread thread;
+
+    ~Writer() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || (!held && !jobs.empty()); });
+                if (jobs.empty()) return;  // stopping, and every job done
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                busy = true;
+            }
+            const std::lock_guard committed(commit);
+            std::optional<Waiting> entry;
+            bool stamp = false;
+            {
+                const std::lock_guard lock(mutex);
+                if (job.generation == generation) {
+                    // A later write of the entry, a direct write or a removal took it back.
+                    const auto it = waiting.constFind(job.entryKey);
+                    if (!job.entryKey.isEmpty() && it != waiting.cend() && it->serial == job.serial) {
+                        entry = *it;
+                        committing = job.entryKey;
+                    }
+                    stamp = !job.syncKey.isEmpty();
+                }
+            }
+            try {
+                // Entry and stamp in one transaction: one commit, one disk sync.
+                QList<QPair<QString, QByteArray>> puts;
+                if (entry) puts.append({job.entryKey, pcache::entryText(entry->body, entry->ts)});
+                if (stamp) puts.append({job.syncKey, job.stamp});
+                if (!puts.isEmpty()) job.box->putAllRaw(puts);
+            } catch (const std::exception&) {
+                // Logged by the store; a cache write never fails towards its caller.
+            }
+            {
+                const std::lock_guard lock(mutex);
+                const auto it = waiting.constFind(job.entryKey);
+                if (!job.entryKey.isEmpty() && it != waiting.cend() && it->serial == job.serial) waiting.erase(it);
+                committing.clear();
+                busy = false;
+            }
+            idle.notify_all();
+        }
+    }
+};
 
 PersistentCache& PersistentCache::instance() {
     static PersistentCache cache(core::BoxStore::instance());
     return cache;
 }
 
-PersistentCache::PersistentCache(core::BoxStore& store, core::Clock* clock) : m_store(store), m_clock(clock) {}
+PersistentCache::PersistentCache(core::BoxStore& store, core::Clock* clock)
+    : m_store(store), m_clock(clock), m_writer(std::make_unique<Writer>()) {}
 
+// The writer finishes the writes still waiting before it ends.
 PersistentCache::~PersistentCache() = default;
 
 QString PersistentCache::entryKey(const CacheScope& scope, const QString& path) {
@@ -173,19 +282,87 @@ QByteArray PersistentCache::storedBodyText(const QString& path, const QJsonValue
 void PersistentCache::writeTextNow(const CacheScope& scope, const QString& path, const QByteArray& bodyText) {
     if (!_isCacheable(path)) return;
     try {
-        // The stored entry: {"__pc":1,"data":<the body's text as it is>,"ts":…},
-        // its keys in the order the JSON writer puts them, so an entry
-        // written from a body's text and one written from the parsed body
-        // are the same bytes (the text of a reply as it came reads back as
-        // the same body too).
+        const QString key = entryKey(scope, path);
         const QByteArray ts = json::compact(QJsonValue(timestampText(nowMs())));
-        QByteArray entry;
-        entry.reserve(bodyText.size() + ts.size() + 32);
-        entry.append("{\"__pc\":1,\"data\":").append(bodyText.isEmpty() ? QByteArray("null") : bodyText);
-        entry.append(",\"ts\":").append(ts).append('}');
-        box().putRaw(entryKey(scope, path), entry);
+        takeBackWaiting(key);
+        box().putRaw(key, pcache::entryText(bodyText, ts));
     } catch (const std::exception&) {
         // Logged by the store; a cache write never fails towards its caller.
+    }
+}
+
+void PersistentCache::writeLater(const CacheScope& scope, const QString& path, std::optional<QByteArray> bodyText,
+                                 bool stamp) {
+    const bool entry = bodyText && _isCacheable(path);
+    if (!entry && !stamp) return;
+    Writer::Job job;
+    try {
+        box();
+        job.box = m_box;
+    } catch (const std::exception&) {
+        return;  // logged by the store
+    }
+    const QByteArray ts = json::compact(QJsonValue(timestampText(nowMs())));
+    Writer& w = *m_writer;
+    {
+        const std::lock_guard lock(w.mutex);
+        job.serial = ++w.serial;
+        job.generation = w.generation;
+        if (entry) {
+            job.entryKey = entryKey(scope, path);
+            w.waiting.insert(job.entryKey, Writer::Waiting{job.serial, std::move(*bodyText), ts});
+        }
+        if (stamp) {
+            job.syncKey = syncKey(scope, path);
+            job.stamp = ts;
+        }
+        w.jobs.push_back(std::move(job));
+        if (!w.thread.joinable()) w.thread = std::thread([&w] { w.run(); });
+    }
+    w.wake.notify_one();
+}
+
+bool PersistentCache::waitForWrites(int msecs) {
+    Writer& w = *m_writer;
+    std::unique_lock lock(w.mutex);
+    return w.idle.wait_for(lock, std::chrono::milliseconds(msecs), [&w] { return w.jobs.empty() && !w.busy; });
+}
+
+void PersistentCache::holdWrites(bool held) {
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        m_writer->held = held;
+    }
+    m_writer->wake.notify_all();
+}
+
+bool PersistentCache::hasWritesUnderWay() const {
+    const std::lock_guard lock(m_writer->mutex);
+    return !m_writer->jobs.empty() || m_writer->busy;
+}
+
+std::optional<QByteArray> PersistentCache::waitingEntry(const QString& key) const {
+    Writer::Waiting entry;
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        const auto it = m_writer->waiting.constFind(key);
+        if (it == m_writer->waiting.cend()) return std::nullopt;
+        entry = *it;  // shares the texts
+    }
+    return pcache::entryText(entry.body, entry.ts);
+}
+
+void PersistentCache::takeBackWaiting(const QString& key) {
+    Writer& w = *m_writer;
+    bool committing = false;
+    {
+        const std::lock_guard lock(w.mutex);
+        w.waiting.remove(key);
+        committing = w.committing == key;
+    }
+    // What the writer commits now was handed over before: it goes first.
+    if (committing) {
+        const std::lock_guard committed(w.commit);
     }
 }
 
@@ -201,12 +378,14 @@ std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
     try {
         const QString key = entryKey(m_scope, path);
         core::Box& b = box();
-        const auto raw = b.getRaw(key);
+        std::optional<QByteArray> raw = waitingEntry(key);
+        if (!raw) raw = b.getRaw(key);
         if (!raw) return std::nullopt;
         const auto value = json::parse(*raw);
         if (!value) {
             core::logLine(pcache::kTag + QStringLiteral(" cached body of ") + path +
                           QStringLiteral(" is not JSON, dropped"));
+            takeBackWaiting(key);
             b.remove(key);
             return std::nullopt;
         }
@@ -220,6 +399,7 @@ std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
         const QJsonValue ts = entry.value(QLatin1String("ts"));
         const auto written = ts.isString() ? parseServerTime(ts.toString()) : std::nullopt;
         if (written && nowMs() - written->toMSecsSinceEpoch() <= maxAge->count()) return pcache::bodyOfEntry(entry);
+        takeBackWaiting(key);
         b.remove(key);
         return std::nullopt;
     } catch (const std::exception&) {
@@ -229,7 +409,9 @@ std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
 
 std::optional<QByteArray> PersistentCache::storedText(const QString& path) {
     try {
-        return box().getRaw(entryKey(m_scope, path));
+        const QString key = entryKey(m_scope, path);
+        if (std::optional<QByteArray> waiting = waitingEntry(key)) return waiting;
+        return box().getRaw(key);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -259,7 +441,9 @@ QCoro::Task<std::optional<QJsonValue>> PersistentCache::read(QString path,
 
 QCoro::Task<void> PersistentCache::remove(QString path) {
     try {
-        box().remove(entryKey(m_scope, path));
+        const QString key = entryKey(m_scope, path);
+        takeBackWaiting(key);
+        box().remove(key);
     } catch (const std::exception&) {
     }
     co_return;
@@ -322,6 +506,13 @@ bool PersistentCache::passes(const EntryCheck& check, const QJsonValue& body) {
 
 QCoro::Task<void> PersistentCache::clearAll() {
     ++m_generation;
+    {
+        // The writes waiting are dropped; one being committed is waited for (the box is emptied after it).
+        const std::lock_guard lock(m_writer->mutex);
+        ++m_writer->generation;
+        m_writer->waiting.clear();
+    }
+    const std::lock_guard committed(m_writer->commit);
     core::Box& b = box();
     b.removeWithPrefix(pcache::kEntryPrefix);
     b.removeWithPrefix(pcache::kSyncPrefix);

@@ -15,6 +15,17 @@
 // stamps swallow (and log) their failures; a read that fails, or finds a value
 // that is not JSON, answers none. A damaged cache file is deleted and made
 // anew: it only ever holds copies of what the backend answered.
+//
+// The replies' stores (writeLater) run on the cache's own writer thread, one
+// after another in the order they were handed over, each one write
+// transaction with its commit and disk sync; the UI thread only hands the
+// prepared text over. Until a write is on disk the cache keeps its text in
+// memory under its entry's key and every read (read, storedText) answers it,
+// so a read right after a reply sees that reply. A later write of the same
+// entry, a direct write or removal of it and clearAll take the waiting one
+// back (clearAll also waits for a write being committed, then empties the
+// box); the destructor finishes the writes still waiting. The other writes
+// (writeNow, write, markSynced, remove) are done at once on the calling thread.
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -111,6 +122,19 @@ public:
     static QByteArray storedBodyText(const QString& path, const QJsonValue& body);
     void writeTextNow(const CacheScope& scope, const QString& path, const QByteArray& bodyText);
     void markSyncedNow(const CacheScope& scope, const QString& path);
+    // Stores a body's stored text (what storedBodyText makes, or a reply's own
+    // text of a path that keepsBodyAsSent; none: no entry) and, with `stamp`,
+    // the sync stamp of the path, on the writer thread (see the top). Its
+    // "ts" and the stamp are the time it was handed over.
+    void writeLater(const CacheScope& scope, const QString& path, std::optional<QByteArray> bodyText, bool stamp);
+    // Blocks until every write handed over is on disk (or failed), at most
+    // `msecs`; whether they all are.
+    bool waitForWrites(int msecs = 30000);
+    // Writes handed over and not on disk yet.
+    bool hasWritesUnderWay() const;
+    // While held, the writer starts no write (tests: a slow disk); the
+    // destructor still finishes them.
+    void holdWrites(bool held);
 
     // A check a reply body of `path` must pass before it replaces the stored
     // copy (a model whose parse fails on a value of the wrong type: the good
@@ -138,6 +162,11 @@ public:
     static std::optional<std::any> readEntry(const EntryReader& read, const QJsonValue& body);
 
 private:
+    struct Writer;
+    // The text of the entry waiting for `key`, or none.
+    std::optional<QByteArray> waitingEntry(const QString& key) const;
+    // Takes back the write waiting for `key`, and waits for one being committed.
+    void takeBackWaiting(const QString& key);
     std::optional<QJsonValue> readNow(const QString& path, std::optional<std::chrono::milliseconds> maxAge);
     // The open box; a damaged file is deleted and opened anew. Raises BoxStoreError.
     core::Box& box();
@@ -148,4 +177,5 @@ private:
     std::shared_ptr<core::Box> m_box;
     CacheScope m_scope;
     quint64 m_generation = 0;
+    std::unique_ptr<Writer> m_writer;
 };

@@ -56,6 +56,9 @@ ResponseCacheInterceptor::ResponseCacheInterceptor(PersistentCache& cache, Local
 
 ResponseCacheInterceptor::~ResponseCacheInterceptor() {
     if (!m_pending.empty()) flushPendingWrites();
+    // The cache's writer may outlive the client; what the client handed over is on disk when it has gone.
+    if (m_cache.hasWritesUnderWay() && !m_cache.waitForWrites())
+        core::logLine(QStringLiteral("[API] the response cache's writes did not end in time"));
 }
 
 std::optional<CacheScope> ResponseCacheInterceptor::capturedScope(const http::RequestOptions& options) {
@@ -133,7 +136,7 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
     // the reply: a large bundle is not held as a third copy written anew).
     // Otherwise the same job turns the body into the text the cache stores
     // (a large gym's member list: tens of milliseconds), so the write on the
-    // UI thread only hands the bytes to the store.
+    // UI thread only hands the bytes to the cache's writer.
     PersistentCache::EntryReader read = PersistentCache::entryReaderOf(path);
     const bool reads = bool(read);
     const bool stores = PersistentCache::_isCacheable(path);
@@ -193,10 +196,13 @@ void ResponseCacheInterceptor::flushPendingWrites() {
                           QStringLiteral(" not cached: it does not read as its model; the stored copy stays"));
             continue;
         }
-        if (w->text) m_cache.writeTextNow(w->scope, w->path, *w->text);
-        else m_cache.writeNow(w->scope, w->path, w->body);
+        // The writer thread stores the prepared text (a large gym's CRM
+        // bundle: about ten milliseconds, and the commit's disk sync); reads
+        // of the cache answer it from now on.
+        std::optional<QByteArray> text = std::move(w->text);
+        if (!text && PersistentCache::_isCacheable(w->path)) text = PersistentCache::storedBodyText(w->path, w->body);
+        m_cache.writeLater(w->scope, w->path, std::move(text), PersistentCache::supportsIncremental(w->path));
         if (w->order != 0) m_storedOrder.insert(key, w->order);
-        if (PersistentCache::supportsIncremental(w->path)) m_cache.markSyncedNow(w->scope, w->path);
         if (w->fillBoxes) fillLocalBoxes(w->path, w->body);
     }
 }

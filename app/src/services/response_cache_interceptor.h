@@ -16,15 +16,19 @@
 // its token before the state changes) is not stored at all. Secrets inside
 // bodies never reach the disk (PersistentCache::storableBody).
 //
-// The disk work is off the reply's path: the reply goes on at once, and the
-// writes run two turns of the event loop later (after the turn in which the
-// reply's caller builds and paints what it brings), in arrival order; a reply
+// The disk work is off the reply's path and off the UI thread: the reply goes
+// on at once, and two turns of the event loop later (after the turn in which
+// the reply's caller builds and paints what it brings) the replies' prepared
+// texts are handed, in arrival order, to the cache's writer thread
+// (PersistentCache::writeLater), which puts and commits them in that order;
+// reads of the cache answer a handed-over text until it is on disk. A reply
 // whose request was sent before that of the copy stored (a slow older
 // reply) is not kept. A reply that fails the entry check of its path
 // (PersistentCache::setEntryCheck, setEntryReader) never replaces the stored
 // copy, and one that passes a reader carries its model to the caller
-// (HttpResponse::model); writes still waiting when the cache is
-// cleared are dropped, those still waiting when the client goes are done then.
+// (HttpResponse::model); writes still waiting when the cache is cleared are
+// dropped (here and in the writer), those still waiting when the client goes
+// are handed over then, and the client waits until the writer has them on disk.
 
 #include "core/http_client.h"
 
@@ -57,7 +61,9 @@ public:
     // The scope a request was sent under, when it was captured.
     static std::optional<CacheScope> capturedScope(const http::RequestOptions& options);
 
-    // Runs the writes still waiting now (tests; the event loop does it otherwise).
+    // Hands the writes still waiting to the cache's writer now (tests; the
+    // event loop does it otherwise); PersistentCache::waitForWrites waits
+    // until they are on disk.
     void flushPendingWrites();
     bool hasPendingWrites() const { return !m_pending.empty(); }
 
