@@ -142,4 +142,26 @@ TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadO
     core::Navigator::setTransitionRunner({});
 }
 
+// The page coming is drawn for the transition's picture only in the turn
+// after the frame that put the layer up: a push does not lay it out and
+// draw it in the same stretch as the press that brought it.
+TEST_F(AppRoutesTest, ThePageComingIsDrawnForTheTransitionOnlyAfterTheLayersFirstFrame) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* next = new CountedPage();
+    navigator->pushPage(next, QStringLiteral("page"));
+    QWidget* layer = transitionLayer();
+    ASSERT_TRUE(layer) << "the layer covers the navigator at once";
+    EXPECT_EQ(next->paints, 0) << "the page coming was drawn in the push itself";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return next->paints > 0; }));
+    EXPECT_TRUE(transitionLayer()) << "the page is drawn for the transition's picture, under the layer";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint inside = next->mapTo(window.get(), QPoint(20, 20));
+    EXPECT_EQ(shown.pixelColor(inside), QColor(Qt::white)) << "the page is on screen once the transition ended";
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+}
+
 }  // namespace
