@@ -164,4 +164,26 @@ TEST_F(AppRoutesTest, ThePageComingIsDrawnForTheTransitionOnlyAfterTheLayersFirs
     core::Navigator::setTransitionRunner({});
 }
 
+// Going back, the page shown again is drawn for the transition's picture
+// after the layer's first frame too, not in the turn of the pop.
+TEST_F(AppRoutesTest, ThePageShownAgainByGoingBackIsDrawnAfterTheLayersFirstFrame) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* under = new CountedPage();
+    navigator->pushPage(under, QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int before = under->paints;
+    navigator->pop();
+    ASSERT_TRUE(transitionLayer()) << "the layer covers the navigator at once";
+    EXPECT_EQ(under->paints, before) << "the page shown again was drawn in the pop itself";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return under->paints > before; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    EXPECT_TRUE(under->isVisible());
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+}
+
 }  // namespace
