@@ -142,4 +142,48 @@ TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadO
     core::Navigator::setTransitionRunner({});
 }
 
+// The page coming is drawn for the transition's picture only in the turn
+// after the frame that put the layer up: a push does not lay it out and
+// draw it in the same stretch as the press that brought it.
+TEST_F(AppRoutesTest, ThePageComingIsDrawnForTheTransitionOnlyAfterTheLayersFirstFrame) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* next = new CountedPage();
+    navigator->pushPage(next, QStringLiteral("page"));
+    QWidget* layer = transitionLayer();
+    ASSERT_TRUE(layer) << "the layer covers the navigator at once";
+    EXPECT_EQ(next->paints, 0) << "the page coming was drawn in the push itself";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return next->paints > 0; }));
+    EXPECT_TRUE(transitionLayer()) << "the page is drawn for the transition's picture, under the layer";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint inside = next->mapTo(window.get(), QPoint(20, 20));
+    EXPECT_EQ(shown.pixelColor(inside), QColor(Qt::white)) << "the page is on screen once the transition ended";
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+}
+
+// Going back, the page shown again is drawn for the transition's picture
+// after the layer's first frame too, not in the turn of the pop.
+TEST_F(AppRoutesTest, ThePageShownAgainByGoingBackIsDrawnAfterTheLayersFirstFrame) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* under = new CountedPage();
+    navigator->pushPage(under, QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int before = under->paints;
+    navigator->pop();
+    ASSERT_TRUE(transitionLayer()) << "the layer covers the navigator at once";
+    EXPECT_EQ(under->paints, before) << "the page shown again was drawn in the pop itself";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return under->paints > before; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    EXPECT_TRUE(under->isVisible());
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/navigator_key.h"
 #include "core/router.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
@@ -58,6 +59,10 @@ public:
     }
     void setProgress(double t) {
         m_t = t;
+        update();
+    }
+    void setTo(QPixmap to) {
+        m_to = std::move(to);
         update();
     }
 
@@ -235,21 +240,37 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
     // from there when it can be, else drawn again.
     QPixmap fromPic = ui::lastDrawnPicture(from, to, size);
     if (fromPic.isNull()) fromPic = snapshot(from, size);
-    QPixmap toPic = snapshot(to, size);
-    auto* layer = new TransitionLayer(area, std::move(fromPic), std::move(toPic), kind, reverse);
+    // The layer covers the area at once with the page going away, as the
+    // window shows it. The page coming is laid out and drawn for its picture
+    // in the turn after that frame, and the transition starts then: its first
+    // layout and paint are not one stretch with the press that brought it
+    // (the layer hides it meanwhile; the window draws nothing of it).
+    auto* layer = new TransitionLayer(area, std::move(fromPic), QPixmap(), kind, reverse);
     layer->setPalette(area->palette());
-    QVariantAnimation* a = AppAnim::run(layer, durationOf(kind), [layer](double t) { layer->setProgress(t); },
-                                        QEasingCurve::Linear);
-    if (!a) {
-        delete layer;
-        return;
-    }
     const QPointer<QWidget> shown(to);
-    QObject::connect(a, &QVariantAnimation::finished, layer, [layer, shown] {
-        layer->hide();
-        layer->deleteLater();
-        // The next frame draws the page whole: a transition away from it can copy it.
-        if (shown) ui::markShownWhole(shown);
+    ui::afterNextPaint(layer, [layer, shown, size, kind] {
+        // Called in the layer's own event: it goes once the call has returned.
+        const auto drop = [layer] {
+            layer->hide();
+            layer->deleteLater();
+        };
+        if (!shown || !AppAnim::enabled()) {
+            drop();
+            return;
+        }
+        layer->setTo(snapshot(shown, size));
+        QVariantAnimation* a = AppAnim::run(layer, durationOf(kind), [layer](double t) { layer->setProgress(t); },
+                                            QEasingCurve::Linear);
+        if (!a) {
+            drop();
+            return;
+        }
+        QObject::connect(a, &QVariantAnimation::finished, layer, [layer, shown] {
+            layer->hide();
+            layer->deleteLater();
+            // The next frame draws the page whole: a transition away from it can copy it.
+            if (shown) ui::markShownWhole(shown);
+        });
     });
 }
 

@@ -23,6 +23,8 @@
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/home_panel.h"
 #include "widgets/library/library_form_fields.h"
+#include "widgets/load_error_view.h"
+#include "widgets/locked_area_view.h"
 #include "widgets/time_picker.h"
 #include "widgets/app_button.h"
 #include "widgets/wheel_pull_refresh.h"
@@ -32,6 +34,7 @@
 #include <QPointer>
 #include <QUrlQuery>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QWheelEvent>
 #include <QLabel>
 
@@ -415,6 +418,48 @@ TEST_F(CoursesScreenTest, AFailedReadOffersRetryAndAPullAtTheTopReadsThePeriodAg
     backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return !screen->pullRefresh()->isRefreshing(); }));
     EXPECT_EQ(screen->shown(), TrainerCoursesScreen::Shown::page);
+    delete screen;
+}
+
+// The page's stack measures every view it holds at each layout: a week read
+// at the first try holds only the loading view and the calendar, none of
+// the wrapped texts of a failure or of a locked area.
+TEST_F(CoursesScreenTest, AWeekReadAtOnceBuildsNeitherTheErrorNorTheLockedView) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    TrainerCoursesScreen* screen = open();
+    EXPECT_FALSE(screen->findChild<LoadErrorView*>()) << "the error view was built for a read that did not fail";
+    EXPECT_FALSE(screen->findChild<LockedAreaView*>()) << "the locked view was built for a viewer who may see the courses";
+    auto* content = screen->findChild<QWidget*>(QStringLiteral("coursesPage"));
+    ASSERT_TRUE(content);
+    auto* stack = qobject_cast<QStackedWidget*>(content->parentWidget());
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->currentWidget(), content);
+    delete screen;
+}
+
+// Built when the read fails, the error view's "Riprova" comes right after
+// the toolbar from the keyboard, not at the end of the window.
+TEST_F(CoursesScreenTest, TheErrorViewMadeOnAFailureStandsAfterTheToolbarInTheTabOrder) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    backend.script("GET", kCoursesBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
+    c().invalidate(trainerCorsiBundleProvider);
+    window->resize(1440, 900);
+    auto* screen = new TrainerCoursesScreen(c(), {}, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    // A control made after the screen, as the shell's own buttons are.
+    auto* later = new AppActionButton(QStringLiteral("Dopo"), [] {}, AppActionVariant::neutral, window.get());
+    later->show();
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::error; }));
+    auto* retry = screen->findChild<AppActionButton*>(QStringLiteral("coursesRetry"));
+    ASSERT_TRUE(retry);
+    QWidget* before = retry->previousInFocusChain();
+    for (int guard = 0; before && before != retry && !(before->focusPolicy() & Qt::TabFocus) && guard < 1000; ++guard)
+        before = before->previousInFocusChain();
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(screen->toolbar()->isAncestorOf(before)) << "Riprova follows " << before->objectName().toStdString();
+    delete later;
     delete screen;
 }
 

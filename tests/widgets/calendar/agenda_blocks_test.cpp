@@ -1,4 +1,4 @@
-// The agenda pill's block: drawn once per colour, size and place in its day
+// The pills' blocks: drawn once per colour, size and place in its day
 // column and kept, so a week of like pills (and every repaint of it) copies
 // pixels instead of filling paths; and it looks as the block drawn as paths.
 
@@ -6,6 +6,7 @@
 #include "config/color_ops.h"
 #include "widgets/calendar/agenda_blocks.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar/week_lesson_pill.h"
 #include "widgets/calendar_paint.h"
 
 #include <QImage>
@@ -52,6 +53,35 @@ TEST(AgendaPillBlocks, AWeekOfLikePillsDrawsTheirBlockOnceAndARepaintNone) {
               grid.pillRect(QStringLiteral("pt-17")).value_or(QRectF(0, 0, 0, -1)).height());
     EXPECT_EQ(blocksDrawnByAPaintOf(grid), 1) << "each pill's block was drawn as paths";
     EXPECT_EQ(blocksDrawnByAPaintOf(grid), 0) << "a repaint drew the blocks again";
+}
+
+// A course's lesson at the same hour every day of the week: the day columns
+// stand at their own fractions of a pixel (a grid 900 wide), yet the lesson
+// pills' block is drawn as paths once and copied into the other six days.
+TEST(AgendaPillBlocks, AWeekOfLikeLessonsInColumnsAtFractionsOfAPixelDrawsTheBlockOnce) {
+    WeekGridConfig config;
+    config.weekStart = QDate(2027, 3, 1);
+    config.startHour = 7;
+    config.endHour = 21;
+    // A colour of its own: no other test has kept its block.
+    const QColor color = QColor::fromRgb(0x3C, 0x5E, 0x81);
+    config.eventView.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) { WeekLessonPill::paint(p, box, e, {}); };
+    for (int day = 0; day < 7; ++day) {
+        CalendarPlacedEvent e;
+        e.id = QStringLiteral("yoga-%1").arg(day);
+        e.date = config.weekStart.addDays(day);
+        e.title = QStringLiteral("Yoga");
+        e.color = color;
+        e.startMinute = 18 * 60;
+        e.endMinute = 19 * 60;
+        config.events.append(e);
+    }
+    WeekCalendarGrid grid(config);
+    grid.resize(900, 56 + 14 * 56);
+    const double dayWidth = grid.gridGeometry().dayWidth;
+    ASSERT_GT(std::abs(dayWidth - std::round(dayWidth)), 0.1) << "the columns stand on whole pixels: nothing to show";
+    EXPECT_EQ(blocksDrawnByAPaintOf(grid), 1) << "a block was drawn as paths for each day's column";
+    EXPECT_EQ(blocksDrawnByAPaintOf(grid), 0);
 }
 
 // The kept block is the block: painted as a pill (no title, too short for

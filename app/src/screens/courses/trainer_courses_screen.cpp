@@ -313,13 +313,9 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
         holder->setContentsMargins(0, px(14), 0, 0);
         holder->addWidget(wrap);
     }
-    LoadErrorView::Options errorOptions;
-    errorOptions.heading = AppLang::t(QStringLiteral("Impossibile caricare i corsi"));
-    errorOptions.messageName = QStringLiteral("coursesError");
-    errorOptions.retryName = QStringLiteral("coursesRetry");
-    m_errorView = new LoadErrorView(QString(), errorOptions, m_stack);
-    m_errorView->setObjectName(QStringLiteral("coursesErrorView"));
-    connect(m_errorView, &LoadErrorView::retryRequested, this, [this] { reloadPeriod(); });
+    // The error and locked views are built the first time they show: a stack
+    // measures every page it holds at each layout of the page, and their
+    // wrapped texts would be laid out again each time for nothing.
 
     m_page = new QWidget(m_stack);
     m_page->setObjectName(QStringLiteral("coursesPage"));
@@ -352,15 +348,8 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     page->addSpacing(px(24));
     page->addStretch(1);
 
-    m_lockedView = new LockedAreaView(QStringLiteral("Accesso ai corsi non consentito"),
-                                      QStringLiteral("Il tuo ruolo non include l'area Corsi e calendario. Chiedi al titolare "
-                                                     "della palestra di abilitarla."),
-                                      QStringLiteral("coursesLocked"), m_stack);
-
     m_stack->addWidget(m_loadingView);
-    m_stack->addWidget(m_errorView);
     m_stack->addWidget(m_page);
-    m_stack->addWidget(m_lockedView);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("coursesScroll"));
@@ -418,6 +407,29 @@ void TrainerCoursesScreen::showEvent(QShowEvent* e) {
     startWhenAllowed();
 }
 
+LoadErrorView* TrainerCoursesScreen::errorView() {
+    if (m_errorView) return m_errorView;
+    LoadErrorView::Options options;
+    options.heading = AppLang::t(QStringLiteral("Impossibile caricare i corsi"));
+    options.messageName = QStringLiteral("coursesError");
+    options.retryName = QStringLiteral("coursesRetry");
+    m_errorView = new LoadErrorView(QString(), options, m_stack);
+    m_errorView->setObjectName(QStringLiteral("coursesErrorView"));
+    connect(m_errorView, &LoadErrorView::retryRequested, this, [this] { reloadPeriod(); });
+    m_stack->addWidget(m_errorView);
+    return m_errorView;
+}
+
+QWidget* TrainerCoursesScreen::lockedView() {
+    if (m_lockedView) return m_lockedView;
+    m_lockedView = new LockedAreaView(QStringLiteral("Accesso ai corsi non consentito"),
+                                      QStringLiteral("Il tuo ruolo non include l'area Corsi e calendario. Chiedi al titolare "
+                                                     "della palestra di abilitarla."),
+                                      QStringLiteral("coursesLocked"), m_stack);
+    m_stack->addWidget(m_lockedView);
+    return m_lockedView;
+}
+
 void TrainerCoursesScreen::startWhenAllowed() {
     if (m_started) {
         rebuildToolbarSlots();
@@ -432,7 +444,7 @@ void TrainerCoursesScreen::startWhenAllowed() {
     if (!staffPermissionsOf(rights).opensArea(QStringLiteral("courses"))) {
         m_shown = Shown::locked;
         m_toolbar->setTrailing(nullptr);
-        m_stack->setCurrentWidget(m_lockedView);
+        m_stack->setCurrentWidget(lockedView());
         return;
     }
     start();
@@ -497,8 +509,9 @@ void TrainerCoursesScreen::watchPeriod() {
                                                m_shown = Shown::error;
                                                m_error = AppLang::tArgs(QStringLiteral("Errore: {e}"),
                                                                         {{QStringLiteral("e"), value.errorText(serverErrorText)}});
-                                               m_errorView->setMessage(m_error);
-                                               m_stack->setCurrentWidget(m_errorView);
+                                               LoadErrorView* errorView = this->errorView();
+                                               errorView->setMessage(m_error);
+                                               m_stack->setCurrentWidget(errorView);
                                                return;
                                            }
                                            if (!value.hasValue()) {

@@ -118,6 +118,9 @@ private:
     // The first showing: the reads start once the viewer may see the courses.
     void startWhenAllowed();
     void start();
+    // The views of a failed read and of a role without the courses, built when first shown.
+    LoadErrorView* errorView();
+    QWidget* lockedView();
     void watchPeriod();
     void applyBundle();
     void rebuildToolbarSlots();

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -101,7 +102,18 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
         const QRgb values[] = {fill.rgba(), stripe.rgba()};
         look.append(reinterpret_cast<const char*>(values), sizeof values);
     }
-    calendar_paint::drawCachedShape(p, box, look, [&](QPainter& g, const QRectF& at) {
+    // On whole device pixels: the day columns of a week stand at their own
+    // fractions of a pixel, and the kept image of a look and size would
+    // otherwise be drawn again for each column (the first paint of a busy
+    // week drew most of its blocks as paths).
+    QRectF block = box;
+    if (const QTransform& t = p.transform(); t.type() <= QTransform::TxScale) {
+        const QRectF device = t.mapRect(box);
+        const QRectF whole(std::round(device.left()), std::round(device.top()), std::round(device.width()),
+                           std::round(device.height()));
+        if (!whole.isEmpty()) block = t.inverted().mapRect(whole);
+    }
+    calendar_paint::drawCachedShape(p, block, look, [&](QPainter& g, const QRectF& at) {
         calendar_paint::drawStripedBlock(g, at, fill, stripe);
     });
     if (l.showBar) {
