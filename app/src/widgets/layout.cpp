@@ -134,6 +134,12 @@ QLabel* keptText(const QString& content, const TextStyle& style, QWidget* parent
     return label;
 }
 
+QLabel* wrappedText(const QString& content, const TextStyle& style, QWidget* parent) {
+    auto* label = new WrapLabel(content, parent, true);
+    style.apply(label);
+    return label;
+}
+
 QHBoxLayout* hbox(std::initializer_list<Item> items) {
     auto* box = new QHBoxLayout;
     box->setContentsMargins(0, 0, 0, 0);

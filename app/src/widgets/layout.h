@@ -62,6 +62,10 @@ QFont fittedFont(QFont font, const QString& text, double room, double floor = 9.
 // The same label as one that remembers its measurements (WrapLabel, not
 // wrapping): for views built again and again, such as a form that opens.
 QLabel* keptText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+// A word-wrapping label that remembers its heights (WrapLabel): a row's
+// label or description that wraps, asked its height at the same few widths
+// again and again by the layouts holding it.
+QLabel* wrappedText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 
 struct Gap {
     double size = 0;

@@ -20,6 +20,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/shell/settings_window.h"
+#include "widgets/wrap_label.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -295,6 +296,42 @@ TEST_F(SettingsFrameTest, EachViewIsBuiltOnceOnOpeningThoughItsContentAskedForAR
     ASSERT_NE(qobject_cast<SettingsMobilePageView*>(root->topPage()), nullptr);
     settle();
     EXPECT_EQ(state.rowListsRead, 1) << "a narrow page is built once";
+}
+
+// The rows' texts that wrap (labels and descriptions, in the window and on a
+// narrow page) keep their heights per width: the layouts that hold them ask
+// for the same few widths again and again while the window opens, and a
+// plain label would lay its text out for each question.
+TEST_F(SettingsFrameTest, TheRowsWrappingTextsKeepTheirHeightsPerWidth) {
+    const auto wrapping = [](QWidget* view) {
+        QStringList plain;
+        int kept = 0;
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            if (!label->wordWrap()) continue;
+            if (qobject_cast<WrapLabel*>(label))
+                ++kept;
+            else
+                plain.append(label->text());
+        }
+        return std::pair(kept, plain);
+    };
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    const auto [keptInWindow, plainInWindow] = wrapping(desktop());
+    EXPECT_GE(keptInWindow, 8) << "every row's label and the description wrap";
+    EXPECT_TRUE(plainInWindow.isEmpty()) << plainInWindow.join(" | ").toStdString();
+    QTest::keyClick(desktop(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+
+    closed = {};
+    open(1000, 700);
+    press("settingsPage_account");
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    settle();
+    const auto [keptOnPage, plainOnPage] = wrapping(pageView);
+    EXPECT_GE(keptOnPage, 8);
+    EXPECT_TRUE(plainOnPage.isEmpty()) << plainOnPage.join(" | ").toStdString();
 }
 
 TEST_F(SettingsFrameTest, AnOpenWindowNarrowedTo1024GivesWayToTheNarrowPageItShowed) {

@@ -235,16 +235,14 @@ SettingsSwitchRow::SettingsSwitchRow(const QString& label, const std::optional<Q
     texts->setSpacing(px(2));
     auto* top = new QHBoxLayout();
     top->setSpacing(px(8));
-    QLabel* title = ui::text(label, ui::TextStyle::of(14, 600, ClientColors::textPrimary()), this);
+    QLabel* title = ui::wrappedText(label, ui::TextStyle::of(14, 600, ClientColors::textPrimary()), this);
     title->setObjectName(QStringLiteral("settingsRowLabel"));
-    title->setWordWrap(true);
     top->addWidget(title, 1);
     if (!badge.isEmpty()) top->addWidget(settingsBadge(badge, this), 0, Qt::AlignVCenter);
     texts->addLayout(top);
     if (subtitle) {
-        QLabel* sub = ui::text(*subtitle, ui::TextStyle::of(12, 400, ClientColors::textSecondary()), this);
+        QLabel* sub = ui::wrappedText(*subtitle, ui::TextStyle::of(12, 400, ClientColors::textSecondary()), this);
         sub->setObjectName(QStringLiteral("settingsRowSubtitle"));
-        sub->setWordWrap(true);
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);

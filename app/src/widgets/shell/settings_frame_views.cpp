@@ -240,11 +240,10 @@ public:
         auto* line = new QHBoxLayout(this);
         ui::padding(line, 0, 4);
         line->setSpacing(px(12));
-        QLabel* label = ui::text(AppLang::t(row.label),
-                                 ui::TextStyle::of(14, 500, row.danger ? ClientColors::danger() : ClientColors::textPrimary()), this);
+        QLabel* label = ui::wrappedText(AppLang::t(row.label),
+                                        ui::TextStyle::of(14, 500, row.danger ? ClientColors::danger() : ClientColors::textPrimary()), this);
         label->setObjectName(QStringLiteral("settingsRowLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setWordWrap(true);
         if (row.subtitle && row.value) {
             line->addWidget(label, 1);
         } else if (row.subtitle) {
@@ -253,9 +252,8 @@ public:
             auto* texts = new QVBoxLayout();
             texts->setSpacing(px(2));
             texts->addWidget(label);
-            QLabel* sub = frameText(AppLang::t(*row.subtitle), 12.5, 400, ClientColors::textSecondary(), this);
+            QLabel* sub = ui::wrappedText(AppLang::t(*row.subtitle), ui::TextStyle::of(12.5, 400, ClientColors::textSecondary()), this);
             sub->setObjectName(QStringLiteral("settingsRowValue"));
-            sub->setWordWrap(true);
             sub->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(sub);
             line->addLayout(texts, 1);
@@ -327,16 +325,15 @@ public:
         line->setSpacing(px(10));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
-        QLabel* label = ui::text(AppLang::t(row.label),
-                                 ui::TextStyle::of(15, 500, row.danger ? ClientColors::danger() : ClientColors::textPrimary()), this);
+        QLabel* label = ui::wrappedText(AppLang::t(row.label),
+                                        ui::TextStyle::of(15, 500, row.danger ? ClientColors::danger() : ClientColors::textPrimary()), this);
         label->setObjectName(QStringLiteral("settingsRowLabel"));
-        label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
         if (row.subtitle) {
-            QLabel* sub = frameText(AppLang::t(*row.subtitle), 12, 400, ClientColors::textSecondary(), this);
+            QLabel* sub = ui::wrappedText(AppLang::t(*row.subtitle), ui::TextStyle::of(12, 400, ClientColors::textSecondary()), this);
             sub->setObjectName(QStringLiteral("settingsRowSubtitle"));
-            sub->setWordWrap(true);
+            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(sub);
         }
         line->addLayout(texts, 1);
