@@ -73,6 +73,25 @@ TEST_F(GlassTest, APillBlursWhatLiesBehindItNotItself) {
     EXPECT_TRUE(child->isVisible()) << "the content is back after the picture";
 }
 
+// A pill over a page is painted again whenever what lies under it changes:
+// its shadow is blurred once for its size and look, not on every paint, and
+// the shadow drawn from the kept picture is the one a fresh blur gives.
+TEST_F(GlassTest, APillBlursItsShadowOnceForItsSizeNotOnEveryPaint) {
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    pill->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    pill->repaint();
+    const QImage first = pill->grab().toImage();
+    const int made = GlassPill::shadowPicturesMade();
+    for (int i = 0; i < 5; ++i) pill->repaint();
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made) << "the same shadow blurred again";
+    EXPECT_EQ(pill->grab().toImage(), first);
+    pill->resize(320, 150);
+    pill->repaint();
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made + 1) << "a new size has a new shadow";
+}
+
 TEST_F(GlassTest, ACardTakesTapsOnlyWithAnAction) {
     int taps = 0;
     GlassCard::Options tappable;

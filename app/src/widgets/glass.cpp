@@ -61,11 +61,13 @@ void boxBlurPass(QImage& img, int r) {
     for (int x = 0; x < w; ++x) blurLine(base + x, h, stride, line);
 }
 
-// Paints a soft shadow of a rounded box (the box blurred by `blur`, offset).
-void paintPillShadow(QPainter& p, const QRectF& box, double radius, const QColor& color, QPointF offset, double blur) {
+int g_shadowPicturesMade = 0;
+
+// A soft shadow of a rounded box: the box filled with `color` and blurred by `blur`.
+QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, double blur) {
     const int pad = int(std::ceil(blur));
     QImage img(QSize(int(box.width()) + 2 * pad, int(box.height()) + 2 * pad), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return;
+    if (img.isNull()) return img;
     img.fill(Qt::transparent);
     {
         QPainter ip(&img);
@@ -74,8 +76,8 @@ void paintPillShadow(QPainter& p, const QRectF& box, double radius, const QColor
         ip.setBrush(color);
         ip.drawRoundedRect(QRectF(pad, pad, box.width(), box.height()), radius, radius);
     }
-    img = blurredImage(img, blur / 2.0);
-    p.drawImage(box.topLeft() + offset - QPointF(pad, pad), img);
+    ++g_shadowPicturesMade;
+    return blurredImage(img, blur / 2.0);
 }
 
 // The rim highlight of a shining pill: repainted alone, on tilt changes only.
@@ -270,6 +272,8 @@ const FrostedBarLook& FrostedBarLook::current() {
 
 // --- pill --------------------------------------------------------------------
 
+int GlassPill::shadowPicturesMade() { return g_shadowPicturesMade; }
+
 QMargins GlassPill::shadowMargins() { return QMargins(px(24), px(10), px(24), px(38)); }
 
 GlassPill::GlassPill(QWidget* child, Options options, QWidget* parent)
@@ -344,7 +348,14 @@ void GlassPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(contentsRect());
     const double r = std::min(pxF(m_options.radius), std::min(box.width(), box.height()) / 2);
-    paintPillShadow(p, box, r, shadowColor(), QPointF(0, pxF(14)), pxF(32));
+    // The shadow's blur is the costly part of a paint, and a pill over a
+    // page is painted again with every change of what lies under it.
+    const double blur = pxF(32);
+    const QRgb shade = shadowColor().rgba();
+    if (m_shadow.box != box.size() || m_shadow.radius != r || m_shadow.color != shade || m_shadow.blur != blur)
+        m_shadow = {pillShadowPicture(box.size(), r, QColor::fromRgba(shade), blur), box.size(), r, shade, blur};
+    const int pad = int(std::ceil(blur));
+    if (!m_shadow.picture.isNull()) p.drawImage(box.topLeft() + QPointF(0, pxF(14)) - QPointF(pad, pad), m_shadow.picture);
     QPainterPath shape;
     shape.addRoundedRect(box, r, r);
     p.save();
