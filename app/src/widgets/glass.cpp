@@ -26,39 +26,77 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 
-// One horizontal and one vertical box pass of radius r over premultiplied pixels.
+// n / d for the sums of a box (n below 2^18, d up to 2 * 1023 + 1) by a
+// multiplication: the same quotient as the division, several times faster.
+class BoxDivider {
+public:
+    explicit BoxDivider(std::uint32_t d) : m_m(((std::uint64_t(1) << 32) + d - 1) / d) {}
+    std::uint32_t operator()(std::uint32_t n) const { return std::uint32_t((n * m_m) >> 32); }
+
+private:
+    std::uint64_t m_m;
+};
+
+// One horizontal and one vertical box pass of radius r over premultiplied
+// pixels (each output the floored mean of the 2r + 1 pixels around it, the
+// edge pixels repeated beyond the edge). The vertical pass runs down all
+// columns at once, a row at a time, so it reads the image in the order it
+// lies in memory.
 void boxBlurPass(QImage& img, int r) {
     if (r < 1) return;
+    r = std::min(r, 1023);
     const int w = img.width();
     const int h = img.height();
-    std::vector<QRgb> line(size_t(std::max(w, h)));
-    auto blurLine = [r](QRgb* px, int n, int stride, std::vector<QRgb>& buf) {
-        int sr = 0, sg = 0, sb = 0, sa = 0;
-        const int window = 2 * r + 1;
-        auto at = [&](int i) { return px[size_t(std::clamp(i, 0, n - 1)) * size_t(stride)]; };
+    if (w <= 0 || h <= 0) return;
+    const std::uint32_t window = std::uint32_t(2 * r + 1);
+    const BoxDivider mean(window);
+    std::vector<QRgb> line(static_cast<size_t>(w), 0);
+    for (int y = 0; y < h; ++y) {
+        QRgb* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        auto at = [&](int i) { return px[std::clamp(i, 0, w - 1)]; };
+        std::uint32_t sr = 0, sg = 0, sb = 0, sa = 0;
         for (int i = -r; i <= r; ++i) {
             const QRgb c = at(i);
             sr += qRed(c), sg += qGreen(c), sb += qBlue(c), sa += qAlpha(c);
         }
-        for (int i = 0; i < n; ++i) {
-            buf[size_t(i)] = qRgba(sr / window, sg / window, sb / window, sa / window);
+        for (int i = 0; i < w; ++i) {
+            line[size_t(i)] = qRgba(int(mean(sr)), int(mean(sg)), int(mean(sb)), int(mean(sa)));
             const QRgb out = at(i - r);
             const QRgb in = at(i + r + 1);
             sr += qRed(in) - qRed(out), sg += qGreen(in) - qGreen(out);
             sb += qBlue(in) - qBlue(out), sa += qAlpha(in) - qAlpha(out);
         }
-        for (int i = 0; i < n; ++i) px[size_t(i) * size_t(stride)] = buf[size_t(i)];
-    };
-    for (int y = 0; y < h; ++y) blurLine(reinterpret_cast<QRgb*>(img.scanLine(y)), w, 1, line);
-    auto* base = reinterpret_cast<QRgb*>(img.bits());
-    const int stride = int(img.bytesPerLine() / 4);
-    for (int x = 0; x < w; ++x) blurLine(base + x, h, stride, line);
+        std::copy(line.begin(), line.end(), px);
+    }
+    const QImage source = img.copy();
+    auto row = [&](int y) { return reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y, 0, h - 1))); };
+    std::vector<std::uint32_t> sums(size_t(w) * 4, 0);
+    for (int i = -r; i <= r; ++i) {
+        const QRgb* in = row(i);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t* s = &sums[size_t(x) * 4];
+            s[0] += qRed(in[x]), s[1] += qGreen(in[x]), s[2] += qBlue(in[x]), s[3] += qAlpha(in[x]);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const QRgb* in = row(y + r + 1);
+        const QRgb* out = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t* s = &sums[size_t(x) * 4];
+            px[x] = qRgba(int(mean(s[0])), int(mean(s[1])), int(mean(s[2])), int(mean(s[3])));
+            s[0] += qRed(in[x]) - qRed(out[x]), s[1] += qGreen(in[x]) - qGreen(out[x]);
+            s[2] += qBlue(in[x]) - qBlue(out[x]), s[3] += qAlpha(in[x]) - qAlpha(out[x]);
+        }
+    }
 }
 
 int g_shadowPicturesMade = 0;
