@@ -104,18 +104,25 @@ int g_shadowPicturesMade = 0;
 // A soft shadow of a rounded box: the box filled with `color` and blurred by `blur`.
 QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, double blur) {
     const int pad = int(std::ceil(blur));
-    QImage img(QSize(int(box.width()) + 2 * pad, int(box.height()) + 2 * pad), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return img;
+    const QSize full(int(box.width()) + 2 * pad, int(box.height()) + 2 * pad);
+    // A blur this soft loses nothing when it is taken at half the size and
+    // scaled up: a quarter of the pixels to blur.
+    const double k = blur >= 8 ? 0.5 : 1.0;
+    QImage img(QSize(std::max(1, int(std::ceil(full.width() * k))), std::max(1, int(std::ceil(full.height() * k)))),
+               QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull() || full.isEmpty()) return QImage();
     img.fill(Qt::transparent);
     {
         QPainter ip(&img);
         ip.setRenderHint(QPainter::Antialiasing);
+        ip.scale(k, k);
         ip.setPen(Qt::NoPen);
         ip.setBrush(color);
         ip.drawRoundedRect(QRectF(pad, pad, box.width(), box.height()), radius, radius);
     }
     ++g_shadowPicturesMade;
-    return blurredImage(img, blur / 2.0);
+    img = blurredImage(img, blur / 2.0 * k);
+    return k == 1.0 ? img : img.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The rim highlight of a shining pill: repainted alone, on tilt changes only.
@@ -311,6 +318,7 @@ const FrostedBarLook& FrostedBarLook::current() {
 // --- pill --------------------------------------------------------------------
 
 int GlassPill::shadowPicturesMade() { return g_shadowPicturesMade; }
+
 
 QMargins GlassPill::shadowMargins() { return QMargins(px(24), px(10), px(24), px(38)); }
 
