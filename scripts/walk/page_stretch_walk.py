@@ -111,6 +111,7 @@ def reader_walk(p, user, size, stretch_file, rows, places_file):
         atspi_walk.gone(p.app, "push button", "Salta per ora", "the welcome tour to close")
         settle(stretch_file, time.monotonic())
     fx, fy, _, _ = atspi_walk._box(p.frame)
+    last = None
     for name in for_size(role["pages"], width >= WIDE_MIN):
         match = named(entry_pattern(name), None, True, p.frame)
         entries = [n for n in nodes(p.app) if match(n)]
@@ -118,9 +119,12 @@ def reader_walk(p, user, size, stretch_file, rows, places_file):
         if not entries and back:
             # A page over the whole window (no ways between pages) is left by its "Indietro".
             x, y, w, h = atspi_walk._box(back[0])
+            since = time.monotonic()
             press(back[0])
-            settle(stretch_file, time.monotonic())
-            places.append({"page": "(back)", "x": x - fx + w // 2, "y": y - fy + h // 2, "over": False})
+            # Going back shows the page under it again: an opening too.
+            back_row = "(back from %s)" % last
+            rows.record(back_row, settle(stretch_file, since))
+            places.append({"page": back_row, "x": x - fx + w // 2, "y": y - fy + h // 2, "over": False})
             entries = [n for n in nodes(p.app) if match(n)]
         if not entries:
             step("page %r: not among this size's ways between pages" % name)
@@ -130,6 +134,7 @@ def reader_walk(p, user, size, stretch_file, rows, places_file):
         since = time.monotonic()
         press(entries[0])
         rows.record(name, settle(stretch_file, since))
+        last = name
         over = len(router_lines(p)) == routes
         places.append({"page": name, "x": x - fx + w // 2, "y": y - fy + h // 2, "over": over})
         if over:
@@ -176,9 +181,7 @@ def plain_walk(binary, log, user, size, stretch_file, rows, places_file):
             since = time.monotonic()
             subprocess.run(["xdotool", "mousemove", "--window", w, str(place["x"]), str(place["y"]), "click", "1"],
                            check=True)
-            seen = settle(stretch_file, since)
-            if place["page"] != "(back)":
-                rows.record(place["page"], seen)
+            rows.record(place["page"], settle(stretch_file, since))
             if place["over"]:
                 key("Escape")
                 settle(stretch_file, time.monotonic())

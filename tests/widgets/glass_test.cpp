@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class GlassTest : public testsupport::OverlayWindowTest {};
@@ -73,6 +76,25 @@ TEST_F(GlassTest, APillBlursWhatLiesBehindItNotItself) {
     EXPECT_TRUE(child->isVisible()) << "the content is back after the picture";
 }
 
+// A pill over a page is painted again whenever what lies under it changes:
+// its shadow is blurred once for its size and look, not on every paint, and
+// the shadow drawn from the kept picture is the one a fresh blur gives.
+TEST_F(GlassTest, APillBlursItsShadowOnceForItsSizeNotOnEveryPaint) {
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    pill->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    pill->repaint();
+    const QImage first = pill->grab().toImage();
+    const int made = GlassPill::shadowPicturesMade();
+    for (int i = 0; i < 5; ++i) pill->repaint();
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made) << "the same shadow blurred again";
+    EXPECT_EQ(pill->grab().toImage(), first);
+    pill->resize(320, 150);
+    pill->repaint();
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made + 1) << "a new size has a new shadow";
+}
+
 TEST_F(GlassTest, ACardTakesTapsOnlyWithAnAction) {
     int taps = 0;
     GlassCard::Options tappable;
@@ -116,6 +138,50 @@ TEST(GlassBlur, BlurSpreadsAnEdgeAndKeepsAFlatImageFlat) {
     const int left = e.pixelColor(18, 5).red();
     EXPECT_GT(left, 20);
     EXPECT_LT(left, 235);
+}
+
+// The blur is three box means in each direction (the edge pixels repeated
+// beyond the edge, each mean floored), the box's radius from sigma: the
+// same pixels as those means taken one by one, for narrow, wide and tiny
+// images and a box wider than the image.
+TEST(GlassBlur, TheBlurIsThreeBoxMeansOfEachPixelsNeighbours) {
+    auto boxMeans = [](QImage img, int r) {
+        const int w = img.width(), h = img.height();
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage in = img.copy();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    int sum[4] = {0, 0, 0, 0};
+                    for (int i = -r; i <= r; ++i) {
+                        const int sx = pass == 0 ? std::clamp(x + i, 0, w - 1) : x;
+                        const int sy = pass == 1 ? std::clamp(y + i, 0, h - 1) : y;
+                        const QRgb c = reinterpret_cast<const QRgb*>(in.constScanLine(sy))[sx];
+                        sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c), sum[3] += qAlpha(c);
+                    }
+                    const int n = 2 * r + 1;
+                    reinterpret_cast<QRgb*>(img.scanLine(y))[x] = qRgba(sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n);
+                }
+        }
+        return img;
+    };
+    struct Case {
+        QSize size;
+        double sigma;
+    } cases[] = {{{37, 11}, 2.0}, {{5, 60}, 4.0}, {{1, 1}, 3.0}, {{9, 7}, 16.0}};
+    quint32 seed = 7;
+    for (const Case& c : cases) {
+        QImage img(c.size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int a = int(seed >> 24);
+                reinterpret_cast<QRgb*>(img.scanLine(y))[x] = qRgba(int((seed >> 16) & 0xff) * a / 255, int((seed >> 8) & 0xff) * a / 255, int(seed & 0xff) * a / 255, a);
+            }
+        const int r = std::max(1, int(std::lround((std::sqrt(4.0 * c.sigma * c.sigma + 1.0) - 1.0) / 2.0)));
+        QImage expected = img;
+        for (int i = 0; i < 3; ++i) expected = boxMeans(expected, r);
+        EXPECT_EQ(blurredImage(img, c.sigma), expected) << c.size.width() << "x" << c.size.height() << " sigma " << c.sigma;
+    }
 }
 
 // The bar's inks over the worst content a page can put behind it (an accent

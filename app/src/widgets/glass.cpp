@@ -26,56 +26,103 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 
-// One horizontal and one vertical box pass of radius r over premultiplied pixels.
+// n / d for the sums of a box (n below 2^18, d up to 2 * 1023 + 1) by a
+// multiplication: the same quotient as the division, several times faster.
+class BoxDivider {
+public:
+    explicit BoxDivider(std::uint32_t d) : m_m(((std::uint64_t(1) << 32) + d - 1) / d) {}
+    std::uint32_t operator()(std::uint32_t n) const { return std::uint32_t((n * m_m) >> 32); }
+
+private:
+    std::uint64_t m_m;
+};
+
+// One horizontal and one vertical box pass of radius r over premultiplied
+// pixels (each output the floored mean of the 2r + 1 pixels around it, the
+// edge pixels repeated beyond the edge). The vertical pass runs down all
+// columns at once, a row at a time, so it reads the image in the order it
+// lies in memory.
 void boxBlurPass(QImage& img, int r) {
     if (r < 1) return;
+    r = std::min(r, 1023);
     const int w = img.width();
     const int h = img.height();
-    std::vector<QRgb> line(size_t(std::max(w, h)));
-    auto blurLine = [r](QRgb* px, int n, int stride, std::vector<QRgb>& buf) {
-        int sr = 0, sg = 0, sb = 0, sa = 0;
-        const int window = 2 * r + 1;
-        auto at = [&](int i) { return px[size_t(std::clamp(i, 0, n - 1)) * size_t(stride)]; };
+    if (w <= 0 || h <= 0) return;
+    const std::uint32_t window = std::uint32_t(2 * r + 1);
+    const BoxDivider mean(window);
+    std::vector<QRgb> line(static_cast<size_t>(w), 0);
+    for (int y = 0; y < h; ++y) {
+        QRgb* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        auto at = [&](int i) { return px[std::clamp(i, 0, w - 1)]; };
+        std::uint32_t sr = 0, sg = 0, sb = 0, sa = 0;
         for (int i = -r; i <= r; ++i) {
             const QRgb c = at(i);
             sr += qRed(c), sg += qGreen(c), sb += qBlue(c), sa += qAlpha(c);
         }
-        for (int i = 0; i < n; ++i) {
-            buf[size_t(i)] = qRgba(sr / window, sg / window, sb / window, sa / window);
+        for (int i = 0; i < w; ++i) {
+            line[size_t(i)] = qRgba(int(mean(sr)), int(mean(sg)), int(mean(sb)), int(mean(sa)));
             const QRgb out = at(i - r);
             const QRgb in = at(i + r + 1);
             sr += qRed(in) - qRed(out), sg += qGreen(in) - qGreen(out);
             sb += qBlue(in) - qBlue(out), sa += qAlpha(in) - qAlpha(out);
         }
-        for (int i = 0; i < n; ++i) px[size_t(i) * size_t(stride)] = buf[size_t(i)];
-    };
-    for (int y = 0; y < h; ++y) blurLine(reinterpret_cast<QRgb*>(img.scanLine(y)), w, 1, line);
-    auto* base = reinterpret_cast<QRgb*>(img.bits());
-    const int stride = int(img.bytesPerLine() / 4);
-    for (int x = 0; x < w; ++x) blurLine(base + x, h, stride, line);
+        std::copy(line.begin(), line.end(), px);
+    }
+    const QImage source = img.copy();
+    auto row = [&](int y) { return reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y, 0, h - 1))); };
+    std::vector<std::uint32_t> sums(size_t(w) * 4, 0);
+    for (int i = -r; i <= r; ++i) {
+        const QRgb* in = row(i);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t* s = &sums[size_t(x) * 4];
+            s[0] += qRed(in[x]), s[1] += qGreen(in[x]), s[2] += qBlue(in[x]), s[3] += qAlpha(in[x]);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const QRgb* in = row(y + r + 1);
+        const QRgb* out = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t* s = &sums[size_t(x) * 4];
+            px[x] = qRgba(int(mean(s[0])), int(mean(s[1])), int(mean(s[2])), int(mean(s[3])));
+            s[0] += qRed(in[x]) - qRed(out[x]), s[1] += qGreen(in[x]) - qGreen(out[x]);
+            s[2] += qBlue(in[x]) - qBlue(out[x]), s[3] += qAlpha(in[x]) - qAlpha(out[x]);
+        }
+    }
 }
 
-// Paints a soft shadow of a rounded box (the box blurred by `blur`, offset).
-void paintPillShadow(QPainter& p, const QRectF& box, double radius, const QColor& color, QPointF offset, double blur) {
+int g_shadowPicturesMade = 0;
+
+// A soft shadow of a rounded box: the box filled with `color` and blurred by `blur`.
+QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, double blur) {
     const int pad = int(std::ceil(blur));
-    QImage img(QSize(int(box.width()) + 2 * pad, int(box.height()) + 2 * pad), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return;
+    const QSize full(int(box.width()) + 2 * pad, int(box.height()) + 2 * pad);
+    // A blur this soft loses nothing when it is taken at half the size and
+    // scaled up: a quarter of the pixels to blur.
+    const double k = blur >= 8 ? 0.5 : 1.0;
+    QImage img(QSize(std::max(1, int(std::ceil(full.width() * k))), std::max(1, int(std::ceil(full.height() * k)))),
+               QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull() || full.isEmpty()) return QImage();
     img.fill(Qt::transparent);
     {
         QPainter ip(&img);
         ip.setRenderHint(QPainter::Antialiasing);
+        ip.scale(k, k);
         ip.setPen(Qt::NoPen);
         ip.setBrush(color);
         ip.drawRoundedRect(QRectF(pad, pad, box.width(), box.height()), radius, radius);
     }
-    img = blurredImage(img, blur / 2.0);
-    p.drawImage(box.topLeft() + offset - QPointF(pad, pad), img);
+    ++g_shadowPicturesMade;
+    img = blurredImage(img, blur / 2.0 * k);
+    return k == 1.0 ? img : img.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The rim highlight of a shining pill: repainted alone, on tilt changes only.
@@ -270,6 +317,9 @@ const FrostedBarLook& FrostedBarLook::current() {
 
 // --- pill --------------------------------------------------------------------
 
+int GlassPill::shadowPicturesMade() { return g_shadowPicturesMade; }
+
+
 QMargins GlassPill::shadowMargins() { return QMargins(px(24), px(10), px(24), px(38)); }
 
 GlassPill::GlassPill(QWidget* child, Options options, QWidget* parent)
@@ -344,7 +394,14 @@ void GlassPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(contentsRect());
     const double r = std::min(pxF(m_options.radius), std::min(box.width(), box.height()) / 2);
-    paintPillShadow(p, box, r, shadowColor(), QPointF(0, pxF(14)), pxF(32));
+    // The shadow's blur is the costly part of a paint, and a pill over a
+    // page is painted again with every change of what lies under it.
+    const double blur = pxF(32);
+    const QRgb shade = shadowColor().rgba();
+    if (m_shadow.box != box.size() || m_shadow.radius != r || m_shadow.color != shade || m_shadow.blur != blur)
+        m_shadow = {pillShadowPicture(box.size(), r, QColor::fromRgba(shade), blur), box.size(), r, shade, blur};
+    const int pad = int(std::ceil(blur));
+    if (!m_shadow.picture.isNull()) p.drawImage(box.topLeft() + QPointF(0, pxF(14)) - QPointF(pad, pad), m_shadow.picture);
     QPainterPath shape;
     shape.addRoundedRect(box, r, r);
     p.save();

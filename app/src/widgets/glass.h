@@ -157,6 +157,9 @@ public:
 
     // The margin the outer shadow needs around the box.
     static QMargins shadowMargins();
+    // How many shadow pictures the pills have blurred (each pill blurs its
+    // shadow again only when its box's size or the shadow's look changes).
+    static int shadowPicturesMade();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -176,6 +179,15 @@ private:
     QTimer* m_refresh;
     bool m_grabbing = false;
     QPointer<QWidget> m_watchedWindow;
+    // The outer shadow as last blurred, and what it was blurred for.
+    struct Shadow {
+        QImage picture;
+        QSizeF box;
+        double radius = 0;
+        QRgb color = 0;
+        double blur = 0;
+    };
+    Shadow m_shadow;
 };
 
 // --- stat card -------------------------------------------------------------------

@@ -22,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -299,6 +301,54 @@ TEST_F(SpotlightTest, TheNextButtonAcrossStepsAndWaitingAndThePageStaysTouchable
     // The dimmed layer lets the click through to the page.
     clickOn(under);
     EXPECT_EQ(pressedUnder, 1);
+}
+
+// The tour's end hands the keyboard back to what had it before, straight:
+// the card's button is not hidden with the focus on it (Qt would pass the
+// focus along the window's Tab chain first, to a control made after the
+// card further down a scrolled page, and the page would scroll there).
+TEST_F(SpotlightTest, TheToursEndGivesTheFocusBackWithoutPassingItDownThePage) {
+    auto* area = new QScrollArea(window.get());
+    area->setGeometry(window->rect());
+    auto* column = new QWidget;
+    auto* lines = new QVBoxLayout(column);
+    for (int i = 0; i < 30; ++i) lines->addWidget(new QPushButton(QStringLiteral("riga %1").arg(i)));
+    area->setWidget(column);
+    area->setWidgetResizable(true);
+    area->show();
+    auto* first = column->findChildren<QPushButton*>().value(0);
+    ASSERT_NE(first, nullptr);
+    ViewKeys::tag(first, QStringLiteral("t-first"));
+    settle();
+    first->setFocus();
+    InScreenSpotlightArgs a;
+    a.targetKey = QStringLiteral("t-first");
+    a.totalSteps = 1;
+    InScreenSpotlight* s = overlay(a);
+    s->takeKeyboard();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->hasKeyboard(); }));
+    // A control made after the card, at the foot of the page: next in the window's Tab chain.
+    auto* late = new QPushButton(QStringLiteral("in fondo"));
+    lines->addWidget(late);
+    settle();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    const int scrolled = area->verticalScrollBar()->value();
+    int lateFocused = 0;
+    struct FocusCount : QObject {
+        int* n;
+        explicit FocusCount(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn) ++*n;
+            return false;
+        }
+    } watch(&lateFocused);
+    late->installEventFilter(&watch);
+    s->hide();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(lateFocused, 0) << "the focus went down the page on its way back";
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled) << "the page scrolled";
+    late->removeEventFilter(&watch);
 }
 
 // --- the owner's activation tour ------------------------------------------------------------

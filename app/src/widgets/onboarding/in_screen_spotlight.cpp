@@ -378,7 +378,7 @@ void InScreenSpotlight::reparentCard() {
     QWidget* host = parentWidget();
     if (m_card->parentWidget() != host) {
         m_card->setParent(host);
-        if (!host) m_card->hide();
+        if (!host) spotlight_focus::hideCard(m_card);
     }
     placeCard();
 }
@@ -421,7 +421,7 @@ void InScreenSpotlight::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     m_ticker->stop();
     const bool hadFocus = m_focus && m_focus->cardHasFocus();
-    if (m_card) m_card->hide();
+    spotlight_focus::hideCard(m_card);
     // The tour ends (or its page goes): the focus goes back to the page.
     if (hadFocus) m_focus->giveBack();
 }

@@ -16,7 +16,6 @@
 #include "widgets/onboarding/spotlight_focus.h"
 #include "widgets/view_keys.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -789,16 +788,13 @@ void OnboardingSpotlight::hideEvent(QHideEvent* e) {
     if (hadFocus) giveFocusBack();
 }
 
-// A bubble that goes away with the focus on it lets go of the focus first:
-// hidden with the focus, it would hand it on along the window's Tab chain
-// (to whatever was made after the bubble, a zone further down the page),
-// and the scroll area would scroll to that control, the step's target out
-// of view. Who had the focus before the tour keeps it in mind; the next
-// bubble takes the focus, or the tour's end gives it back.
+// A bubble that goes away with the focus on it lets go of the focus first
+// (a zone further down the page would get it, the page would scroll there,
+// and the step's target would be out of view). Who had the focus before the
+// tour keeps it in mind; the next bubble takes the focus, or the tour's end
+// gives it back.
 void OnboardingSpotlight::hideBubble() {
-    if (!m_bubble) return;
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_bubble->isAncestorOf(focused)) focused->clearFocus();
-    m_bubble->hide();
+    if (m_bubble) spotlight_focus::hideCard(m_bubble);
 }
 
 void OnboardingSpotlight::paintEvent(QPaintEvent*) {

@@ -13,6 +13,12 @@
 
 namespace spotlight_focus {
 
+void hideCard(QWidget* card) {
+    if (!card) return;
+    if (QWidget* focused = QApplication::focusWidget(); focused && card->isAncestorOf(focused)) focused->clearFocus();
+    card->hide();
+}
+
 bool moveWithin(QWidget* card, bool next) {
     QWidget* start = QApplication::focusWidget();
     if (!start || !card->isAncestorOf(start)) start = card;

@@ -21,6 +21,13 @@ namespace spotlight_focus {
 // focusNextPrevChild while it shows (always true).
 bool moveWithin(QWidget* card, bool next);
 
+// Hides `card`, letting go of the focus first when a control inside it has
+// it: hidden with the focus, Qt would hand it on along the window's Tab
+// chain (to a control made after the card, further down a scrolled page,
+// which the page then scrolls to and a screen reader reads out) before the
+// tour gives it back.
+void hideCard(QWidget* card);
+
 }  // namespace spotlight_focus
 
 class SpotlightFocus : public QObject {

@@ -330,6 +330,11 @@ protected:
                    return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone"));
                });
     }
+    // Signed in, every zone built and nothing left to run.
+    bool landedAndSettled() {
+        return landed() && testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }) &&
+               testsupport::waitUntilQuiet();
+    }
     int bundleReads() { return backend.count(kGet, kBundle); }
     // Every read of the bundle answers `served` (held back while `hold`).
     void serve(const QJsonObject& bundle, bool hold = false) {
@@ -434,9 +439,7 @@ TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopRowAndTheZonesUnderItFollow
     serve(controlledBundle());
     ZonesAtFirstLayout first;
     startApp();
-    ASSERT_TRUE(landed());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(landedAndSettled());
     ASSERT_TRUE(first.grid);
     EXPECT_EQ(first.layouts, dash()->fullBuilds());
     EXPECT_EQ(first.zones, (QStringList{"ownerOperationsZone", "ownerTeamZone"})) << "built in the layout's turn";
@@ -485,9 +488,7 @@ TEST_F(OwnerDashboardTest, TheZonesThatFollowTheFirstLayoutWaitForAPaintOfThePag
     serve(controlledBundle());
     GridZonesAndPaints seen;
     startApp();
-    ASSERT_TRUE(landed());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(landedAndSettled());
     // From the newest layout on (one more may come before the zones are in: it starts over).
     const QStringList steps = seen.steps.mid(seen.steps.lastIndexOf(QStringLiteral("grid")));
     EXPECT_EQ(steps.mid(0, 5), (QStringList{"grid", "paint", "ownerProductsZone", "paint", "ownerAutomationZone"}))
