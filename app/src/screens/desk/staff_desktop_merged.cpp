@@ -30,7 +30,6 @@
 #include "utils/person_labels.h"
 #include "platform/crash_reporting.h"
 #include "widgets/client_record/client_import_flow.h"
-#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_route.h"
@@ -355,7 +354,8 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     lower->setContentsMargins(0, 0, 0, 0);
     lower->setSpacing(0);
     lc->addWidget(m_lower);
-    ui::afterNextPaintOf(left, this, [this] { buildLowerBlocks(); });
+    left->installEventFilter(this);
+    m_left = left;
     lc->addStretch();
     leftScroll->setWidget(left);
     left->setAutoFillBackground(false);  // setWidget turns it on
@@ -536,6 +536,12 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
 }
 
 bool StaffDesktopMerged::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_left && event->type() == QEvent::Paint && !m_requests && !std::exchange(m_lowerQueued, true)) {
+        QPointer<StaffDesktopMerged> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self) self->buildLowerBlocks();
+        }, Qt::QueuedConnection);
+    }
     if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->parent() == m_requests)
         QTimer::singleShot(0, this, [this] { refreshRequestsBox(); });
     return QWidget::eventFilter(watched, event);

@@ -140,7 +140,9 @@ private:
     // A check-in came while the register was hidden: its lists are read when it shows.
     bool m_checkinsMissed = false;
     QByteArray m_recentShown;
+    QWidget* m_left = nullptr;
     QWidget* m_lower = nullptr;
+    bool m_lowerQueued = false;
     QWidget* m_requests = nullptr;
     QVBoxLayout* m_results = nullptr;
     QVBoxLayout* m_appointments = nullptr;
