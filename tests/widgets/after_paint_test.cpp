@@ -1,8 +1,12 @@
-// Work put after a window's next paint: it runs in a turn after the paint,
-// never before it; a window not shown runs it in the next turn; a context
+// Work put after a window's or a widget's next paint: it runs in a turn
+// after the paint, never before it, and once; a window not shown runs it in
+// the next turn, a widget hidden or gone before its paint too; what paints
+// nothing lets it run after the longest wait on the program clock; a context
 // gone runs nothing.
 
 #include "widgets/after_paint.h"
+
+#include "core/clock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,17 +24,21 @@ namespace {
 // Writes down each paint of the card it watches.
 class PaintLog : public QObject {
 public:
-    explicit PaintLog(QWidget* card, QStringList& log) : m_card(card), m_log(log) { card->installEventFilter(this); }
+    PaintLog(QWidget* card, QStringList& log, QString name = QStringLiteral("paint"))
+        : m_card(card), m_log(log), m_name(std::move(name)) {
+        card->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_card && event->type() == QEvent::Paint) m_log << QStringLiteral("paint");
+        if (watched == m_card && event->type() == QEvent::Paint) m_log << m_name;
         return false;
     }
 
 private:
     QWidget* m_card;
     QStringList& m_log;
+    QString m_name;
 };
 
 TEST(AfterNextPaint, RunsInATurnAfterTheWindowPaintedWhatWaited) {
@@ -95,6 +103,145 @@ TEST(AfterNextPaint, AContextGoneRunsNothing) {
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(painted);
     EXPECT_FALSE(ran);
+}
+
+// The work after a widget's paint: a window with two cards, each paint
+// written down; the program clock stands still unless a test moves it, so
+// the longest wait passes only when a test says so.
+class AfterNextPaintOf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::Clock::setInstance(&clock);
+        window.resize(300, 200);
+        card = new QWidget(&window);
+        card->setGeometry(10, 10, 100, 100);
+        other = new QWidget(&window);
+        other->setGeometry(150, 10, 100, 100);
+        cardPaints = std::make_unique<PaintLog>(card, log, QStringLiteral("card"));
+        otherPaints = std::make_unique<PaintLog>(other, log, QStringLiteral("other"));
+    }
+    void TearDown() override { core::Clock::setInstance(nullptr); }
+
+    // Shows the window and lets its first paint go by.
+    void showSettled() {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("card")) && log.contains(QStringLiteral("other")); }, 30000));
+        turns();
+        log.clear();
+    }
+    // A few passes of the event loop, with nothing asked to paint.
+    static void turns() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    core::VirtualClock clock;
+    QWidget window;
+    QWidget* card = nullptr;
+    QWidget* other = nullptr;
+    QStringList log;
+    std::unique_ptr<PaintLog> cardPaints;
+    std::unique_ptr<PaintLog> otherPaints;
+};
+
+TEST_F(AfterNextPaintOf, RunsOnceInTheTurnAfterThatWidgetsPaintNotAnotherOfItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    QObject context;
+    int runs = 0;
+    ui::afterNextPaintOf(card, &context, [&] {
+        log << QStringLiteral("after");
+        ++runs;
+    });
+    // The window paints the other card only: the work waits.
+    other->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("other")); }, 30000));
+    turns();
+    EXPECT_EQ(runs, 0) << log.join(' ').toStdString();
+    log.clear();
+    // A call queued now runs before the card's paint (the same pass); the work after it.
+    card->update();
+    QTimer::singleShot(0, &context, [&] { log << QStringLiteral("queued"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 30000)) << log.join(' ').toStdString();
+    EXPECT_EQ(log, (QStringList{"queued", "card", "after"}));
+    // Later paints of the card run nothing more.
+    card->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(QStringLiteral("card")) == 2; }, 30000));
+    turns();
+    clock.advance(ui::kAfterPaintLongestWaitMs * 2);
+    turns();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(AfterNextPaintOf, AContextGoneBeforeThePaintRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    bool ran = false;
+    {
+        QObject context;
+        ui::afterNextPaintOf(card, &context, [&] { ran = true; });
+        card->update();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("card")); }, 30000));
+    turns();
+    clock.advance(ui::kAfterPaintLongestWaitMs * 2);
+    turns();
+    EXPECT_FALSE(ran);
+}
+
+// What paints nothing does not hold the work for ever: a widget hidden or gone
+// before its paint runs it in the next turn, one never shown after the
+// longest wait on the program clock, never before it.
+TEST_F(AfterNextPaintOf, AWidgetThatPaintsNothingLetsTheWorkRun) {
+    enum class Case { hidden, gone, neverShown };
+    for (const Case c : {Case::hidden, Case::gone, Case::neverShown}) {
+        SCOPED_TRACE(int(c));
+        QWidget page;
+        page.resize(200, 200);
+        auto* watched = new QWidget(&page);
+        watched->setGeometry(0, 0, 50, 50);
+        if (c != Case::neverShown) {
+            page.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
+        }
+        QObject context;
+        int runs = 0;
+        ui::afterNextPaintOf(watched, &context, [&] { ++runs; });
+        EXPECT_EQ(runs, 0) << "not at once";
+        if (c == Case::hidden) watched->hide();
+        if (c == Case::gone) delete watched;
+        if (c == Case::neverShown) {
+            turns();
+            clock.advance(ui::kAfterPaintLongestWaitMs - 1);
+            turns();
+            EXPECT_EQ(runs, 0) << "before the longest wait";
+            clock.advance(1);
+        } else {
+            EXPECT_EQ(runs, 0) << "not inside the hide";
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(runs, 1);
+        turns();
+        clock.advance(ui::kAfterPaintLongestWaitMs * 2);
+        turns();
+        EXPECT_EQ(runs, 1) << "once";
+    }
+}
+
+// A window shown with nothing to draw lets the work run once the longest
+// wait has passed on the program clock, not before.
+TEST_F(AfterNextPaintOf, AWindowWithNothingToDrawRunsItAfterTheLongestWait) {
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    int runs = 0;
+    ui::afterNextPaint(card, [&] { ++runs; });
+    turns();
+    clock.advance(ui::kAfterPaintLongestWaitMs - 1);
+    turns();
+    EXPECT_EQ(runs, 0) << log.join(' ').toStdString();
+    clock.advance(1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "widgets/after_paint.h"
 
+#include "core/clock.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -8,27 +10,30 @@ namespace ui {
 
 namespace {
 
-// Watches the window for the paint (its UpdateRequest), then queues `run`
-// and goes: the call posted while the paint is handled comes in the next
-// pass of the event loop.
+// Watches one widget for its paint (a window's UpdateRequest, a widget's
+// Paint), then queues `run` and goes: the call posted while the paint is
+// handled comes in the next pass of the event loop. A hide, the watched
+// widget going, or the longest wait passing release it too.
 class PaintWaiter : public QObject {
 public:
-    static constexpr int kLongestWaitMs = 250;
-
-    PaintWaiter(QWidget* context, QWidget* window, std::function<void()> run)
-        : QObject(context), m_context(context), m_window(window), m_run(std::move(run)) {
-        window->installEventFilter(this);
-        // A window with nothing waiting to be drawn would never paint: the
+    PaintWaiter(QObject* context, QWidget* watched, QEvent::Type painted, std::function<void()> run)
+        : QObject(context), m_context(context), m_watched(watched), m_painted(painted), m_run(std::move(run)) {
+        watched->installEventFilter(this);
+        connect(watched, &QObject::destroyed, this, [this] {
+            m_watched = nullptr;
+            release();
+        });
+        // Something with nothing waiting to be drawn would never paint: the
         // work does not wait for ever.
-        QTimer::singleShot(kLongestWaitMs, this, [this] { release(); });
+        core::Clock::instance().singleShot(kAfterPaintLongestWaitMs, this, [this] { release(); });
     }
     ~PaintWaiter() override {
-        if (m_window) m_window->removeEventFilter(this);
+        if (m_watched) m_watched->removeEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window.data() && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Hide)) release();
+        if (watched == m_watched && (event->type() == m_painted || event->type() == QEvent::Hide)) release();
         return false;
     }
 
@@ -36,13 +41,15 @@ private:
     void release() {
         if (m_released) return;
         m_released = true;
-        if (m_window) m_window->removeEventFilter(this);
-        QTimer::singleShot(0, m_context, std::move(m_run));
+        if (m_watched) m_watched->removeEventFilter(this);
+        m_watched = nullptr;
+        if (m_context) QTimer::singleShot(0, m_context, std::move(m_run));
         deleteLater();
     }
 
-    QPointer<QWidget> m_context;
-    QPointer<QWidget> m_window;
+    QPointer<QObject> m_context;
+    QWidget* m_watched;  // cleared as it goes
+    QEvent::Type m_painted;
     std::function<void()> m_run;
     bool m_released = false;
 };
@@ -56,7 +63,16 @@ void afterNextPaint(QWidget* context, std::function<void()> run) {
         QTimer::singleShot(0, context, std::move(run));
         return;
     }
-    new PaintWaiter(context, window, std::move(run));
+    new PaintWaiter(context, window, QEvent::UpdateRequest, std::move(run));
+}
+
+void afterNextPaintOf(QWidget* widget, QObject* context, std::function<void()> run) {
+    if (!context) return;
+    if (!widget) {
+        QTimer::singleShot(0, context, std::move(run));
+        return;
+    }
+    new PaintWaiter(context, widget, QEvent::Paint, std::move(run));
 }
 
 }  // namespace ui

@@ -1,17 +1,32 @@
 #pragma once
-// Work that waits until a window has painted what is waiting to be drawn:
-// `run` is called in the turn of the event loop after the window's next
-// paint, so that heavy work and a paint are not one long stretch of the UI
-// thread (a call queued for the next turn runs in the same pass as a paint
-// asked for in this one). A window that is not shown paints nothing: `run`
-// comes in the next turn, and one with nothing to draw lets it run after a
-// quarter of a second. Nothing runs once `context` is gone.
+// Work that waits until something has been painted, so that heavy work and a
+// paint are not one long stretch of the UI thread (a call queued for the next
+// turn runs in the same pass of the event loop as a paint asked for in this
+// one). `run` is called once, in the turn after the paint, and never once
+// its context is gone.
+//
+// afterNextPaint: after the next paint of the context's window. A window that
+// is not shown paints nothing: `run` comes in the next turn; one that is
+// hidden, or has nothing to draw for a quarter of a second (on the process
+// clock, core::Clock::instance()), lets it run then.
+//
+// afterNextPaintOf: after the next paint of `widget` itself (a paint of the
+// window that leaves it out does not count). The wait starts even while the
+// widget is not shown yet (a page built before its window shows): a widget
+// hidden or gone before it paints lets `run` come in the next turn, and one
+// that paints nothing for a quarter of a second lets it run then, so the
+// work is never lost.
 
+#include <QObject>
 #include <QWidget>
 #include <functional>
 
 namespace ui {
 
+// How long the work waits at most for a paint, in ms.
+inline constexpr int kAfterPaintLongestWaitMs = 250;
+
 void afterNextPaint(QWidget* context, std::function<void()> run);
+void afterNextPaintOf(QWidget* widget, QObject* context, std::function<void()> run);
 
 }  // namespace ui

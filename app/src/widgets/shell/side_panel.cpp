@@ -17,6 +17,7 @@
 #include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/unread_counters.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
@@ -303,30 +304,6 @@ protected:
 
 private:
     SidePanelHostView* m_view;
-};
-
-// Runs `then` in the event turn after the next paint of `widget` (once; the
-// filter goes with it). A slide's last frame is drawn in a turn of its own,
-// so what follows it does not add to that frame.
-class AfterNextPaint : public QObject {
-public:
-    AfterNextPaint(QWidget* widget, QObject* context, std::function<void()> then)
-        : QObject(widget), m_context(context), m_then(std::move(then)) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Paint || !m_then) return false;
-        if (m_context) QTimer::singleShot(0, m_context, std::move(m_then));
-        m_then = nullptr;
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<QObject> m_context;
-    std::function<void()> m_then;
 };
 
 }  // namespace
@@ -660,10 +637,10 @@ SidePanelHostView::SidePanelHostView(core::ProviderContainer& container, SidePan
                 if (!m_closing) m_scope->setSlidingIn(false);
             };
             // After the frame that shows the panel in place (the live page
-            // under the dim again); without a frame soon, a moment later.
-            new AfterNextPaint(m_panel, m_scope, inPlace);
+            // under the dim again), in a turn of its own so that what follows
+            // does not add to that frame; without a frame soon, a moment later.
+            ui::afterNextPaintOf(m_panel, m_scope, inPlace);
             m_panel->update();
-            QTimer::singleShot(kOpenMs, m_scope, inPlace);
         });
     }
 }

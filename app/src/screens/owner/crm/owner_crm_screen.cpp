@@ -38,6 +38,7 @@
 #include "platform/crash_reporting.h"
 #include "utils/api_error_text.h"
 #include "widgets/client_record/client_import_flow.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
@@ -1090,10 +1091,8 @@ void OwnerCrmScreen::rebuild() {
     // next turn (see showLaterParts): one frame never holds all of it. A build
     // before they show (the gym's details came) holds them back too.
     const bool firstBody = m_scroll == nullptr || m_holdingBack;
-    const bool startsHolding = firstBody && !m_holdingBack;
     m_holdingBack = firstBody;
     m_later.clear();
-    if (m_laterCue) m_laterCue->removeEventFilter(this);
     m_laterCue = nullptr;
     if (m_placeholder) {
         ui::discard(m_placeholder);
@@ -1273,15 +1272,13 @@ void OwnerCrmScreen::rebuild() {
     m_content->addStretch(1);
     updateLists();
     if (!m_later.isEmpty()) {
-        // They show once the pipeline was first painted, and within a quarter
-        // of a second in any case (a window that paints nothing).
+        // They show on the turn after the pipeline's first paint, and within
+        // a quarter of a second in any case (a window that paints nothing);
+        // a build before then watches its own pipeline.
         m_laterCue = parts.section;
-        m_laterCue->installEventFilter(this);
-        QPointer<OwnerCrmScreen> self(this);
-        if (startsHolding)
-            QTimer::singleShot(kLaterPartsMostMs, this, [self] {
-                if (self) self->showLaterParts();
-            });
+        ui::afterNextPaintOf(parts.section, this, [this, cue = QPointer<QWidget>(parts.section)] {
+            if (cue && m_laterCue == cue) showLaterParts();
+        });
     }
     if (m_spotlight) m_spotlight->raise();
     // The scroll area sizes its content again from the content's new minimum
@@ -1292,24 +1289,9 @@ void OwnerCrmScreen::rebuild() {
 void OwnerCrmScreen::showLaterParts() {
     const QList<QPointer<QWidget>> later = std::exchange(m_later, {});
     m_holdingBack = false;
-    if (m_laterCue) m_laterCue->removeEventFilter(this);
     m_laterCue = nullptr;
     for (const QPointer<QWidget>& w : later)
         if (w) w->show();
-}
-
-bool OwnerCrmScreen::eventFilter(QObject* watched, QEvent* event) {
-    // The top's first paint: the parts held back show on the next turn (what
-    // is posted while the frame is painted waits for the turn after it).
-    if (watched == m_laterCue && event->type() == QEvent::Paint) {
-        m_laterCue->removeEventFilter(this);
-        m_laterCue = nullptr;
-        QPointer<OwnerCrmScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self) self->showLaterParts();
-        });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 namespace {

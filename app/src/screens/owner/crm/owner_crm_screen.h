@@ -64,8 +64,6 @@ public:
     static constexpr qint64 kRealtimeWindowMs = 3000;
     static constexpr int kDesktopMin = 1025;
     static constexpr int kTourSteps = 5;
-    // The first body's chips and list show at the latest this long after it was built.
-    static constexpr int kLaterPartsMostMs = 250;
 
     OwnerCrmScreen(core::ProviderContainer& container, bool startTour, QWidget* parent = nullptr);
     ~OwnerCrmScreen() override;
@@ -149,7 +147,6 @@ public:
     QCoro::Task<void> openRecord(QString clientId);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
