@@ -45,6 +45,9 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
 
 namespace staff_desktop_merged_test {
 
@@ -580,6 +583,46 @@ TEST_F(DeskWorkspaceTest, WhatTheFirstFrameDoesNotShowIsMadeWhenItShows) {
     EXPECT_EQ(labelText(QStringLiteral("staffStatMembers")), QString::number(members.value().size()) + QStringLiteral(" clienti"));
 }
 
+// The blocks under the quick check-in come one a turn after the column's
+// first paint (the requests, today's appointments, the recent check-ins, the
+// trainers), each under the one before: no turn makes, shows and lays out
+// the rows of all of them, and the last one made leaves every row in place.
+TEST_F(DeskWorkspaceTest, TheBlocksUnderTheCheckInComeOneATurn) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+
+    // Every list already read: what spreads the blocks over turns is the desk itself.
+    auto* fresh = new StaffDesktopMerged(session->container());
+    fresh->resize(1440, 860);
+    fresh->show();
+    // One pass of the event loop at a time (the window's events, then the
+    // calls and events posted before the pass).
+    QList<int> made;
+    for (int pass = 0; pass < 10000 && (made.isEmpty() || made.last() < 4); ++pass) {
+        QCoreApplication::processEvents();
+        if (made.isEmpty() || made.last() != fresh->lowerBlocksMade()) made.append(fresh->lowerBlocksMade());
+        QThread::usleep(100);
+    }
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.last(), 4) << "not every block came";
+    for (int i = 1; i < made.size(); ++i) EXPECT_EQ(made.at(i), made.at(i - 1) + 1) << "blocks made on one turn: " << made.at(i) - made.at(i - 1);
+    EXPECT_TRUE(fresh->lowerBlocksBuilt());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")).size(), trainers);
+    // The headings read top to bottom in the order the blocks are made.
+    QStringList headings;
+    for (QLabel* l : fresh->findChild<QWidget*>(QStringLiteral("deskLowerBlocks"))->findChildren<QLabel*>(QStringLiteral("deskPanelHeading")))
+        headings.append(l->text());
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("Appuntamenti di Oggi"), QStringLiteral("Check-in Recenti"), QStringLiteral("Trainer")}));
+    QList<int> tops;
+    for (QLabel* l : fresh->findChild<QWidget*>(QStringLiteral("deskLowerBlocks"))->findChildren<QLabel*>(QStringLiteral("deskPanelHeading")))
+        tops.append(l->mapTo(fresh, QPoint(0, 0)).y());
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "a block made later stands above one made before";
+    delete fresh;
+}
+
 // A member list read while today's check-ins are known shows every line of
 // them checked in (marked on the worker with the rows), its record too.
 TEST_F(DeskWorkspaceTest, TheMembersComeWithTodaysCheckInsMarked) {
@@ -604,6 +647,20 @@ TEST_F(DeskWorkspaceTest, TheMembersComeWithTodaysCheckInsMarked) {
     QSet<QString> listed;
     for (const desk_register::Row& row : model->rows()) listed << row.id;
     EXPECT_EQ(marked, today & listed);
+
+    // The list read again (the clock held: the day's check-ins are not read
+    // again meanwhile): its rows come marked from the worker, and are not
+    // looked up again on this thread to be marked.
+    const int generation = model->generation();
+    const int markings = model->markingsByIds();
+    session->container().invalidate(staffMembersProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return model->generation() > generation; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QSet<QString> markedAgain;
+    for (const desk_register::Row& row : model->rows())
+        if (row.checkedIn) markedAgain << row.id;
+    EXPECT_EQ(markedAgain, marked);
+    EXPECT_EQ(model->markingsByIds(), markings) << "rows marked on the worker were marked again";
 }
 
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {

@@ -443,6 +443,7 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
         rebuildResults();
     });
     m_container.watch(staffCheckinsProvider, this, [this](const auto&) {
+        ++m_checkinsTurn;
         rebuildStats();
         rebuildRecent();
         showTodaysCheckins();
@@ -494,31 +495,52 @@ void StaffDesktopMerged::buildLowerBlocks() {
     }
     lower->addWidget(m_requests);
     refreshRequestsBox();
+    queueNextLowerBlock();
+}
+
+void StaffDesktopMerged::queueNextLowerBlock() {
+    QPointer<StaffDesktopMerged> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self) self->buildNextLowerBlock();
+    }, Qt::QueuedConnection);
+}
+
+void StaffDesktopMerged::buildNextLowerBlock() {
+    // One block a turn, each under the ones before (which stay where they
+    // are): a block's rows are shown, laid out and painted on the turn after
+    // it is made, instead of the rows of all of them on one turn.
     const struct {
         AppGlyph icon;
         const char* title;
         QColor color;
-        QVBoxLayout** list;
-    } blocks[] = {{AppIcons::calendar, "Appuntamenti di Oggi", kMergedViolet, &m_appointments},
-                  {AppIcons::rowVertical, "Check-in Recenti", kMergedBlue, &m_recent},
-                  {AppIcons::users, "Trainer", AppColors::primary(), &m_trainers}};
-    for (const auto& b : blocks) {
+        QVBoxLayout* StaffDesktopMerged::*list;
+        void (StaffDesktopMerged::*fill)();
+    } blocks[] = {{AppIcons::calendar, "Appuntamenti di Oggi", kMergedViolet, &StaffDesktopMerged::m_appointments,
+                   &StaffDesktopMerged::rebuildAppointments},
+                  {AppIcons::rowVertical, "Check-in Recenti", kMergedBlue, &StaffDesktopMerged::m_recent, &StaffDesktopMerged::rebuildRecent},
+                  {AppIcons::users, "Trainer", AppColors::primary(), &StaffDesktopMerged::m_trainers, &StaffDesktopMerged::rebuildTrainers}};
+    auto* lower = static_cast<QVBoxLayout*>(m_lower->layout());
+    for (std::size_t i = 0; i < std::size(blocks); ++i) {
+        const auto& b = blocks[i];
+        if (this->*b.list) continue;
         lower->addSpacing(px(22));
         QLabel* trailing = nullptr;
-        lower->addLayout(mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, b.list == &m_trainers ? &trailing : nullptr));
+        const bool trainers = b.list == &StaffDesktopMerged::m_trainers;
+        lower->addLayout(mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, trainers ? &trailing : nullptr));
         if (trailing) {
             m_trainersCount = trailing;
             m_trainersCount->setObjectName(QStringLiteral("deskTrainersCount"));
         }
         lower->addSpacing(px(8));
-        *b.list = new QVBoxLayout();
-        (*b.list)->setContentsMargins(0, 0, 0, 0);
-        (*b.list)->setSpacing(px(6));
-        lower->addLayout(*b.list);
+        auto* list = new QVBoxLayout();
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(px(6));
+        lower->addLayout(list);
+        this->*b.list = list;
+        (this->*b.fill)();
+        if (i + 1 < std::size(blocks)) queueNextLowerBlock();
+        return;
     }
-    rebuildAppointments();
-    rebuildRecent();
-    rebuildTrainers();
 }
 
 void StaffDesktopMerged::refreshRequestsBox() {
@@ -599,6 +621,7 @@ QCoro::Task<void> StaffDesktopMerged::placeMembers(quint64 turn, QList<QJsonObje
     // set are not copied on this thread to mark them.
     const auto checkins = m_container.read(staffCheckinsProvider);
     const QJsonObject today = checkins.hasValue() ? checkins.value() : QJsonObject();
+    const quint64 checkinsTurn = m_checkinsTurn;
     auto job = [members = std::move(members), today] {
         QList<desk_register::Row> rows = desk_register::rowsOf(members);
         desk_register::markCheckedIn(rows, desk_register::checkedInIds(today));
@@ -609,7 +632,8 @@ QCoro::Task<void> StaffDesktopMerged::placeMembers(quint64 turn, QList<QJsonObje
     if (!self || turn != m_membersTurn) co_return;
     m_total->setText(QString::number(total) + (total == 1 ? QStringLiteral(" cliente totale") : QStringLiteral(" clienti totali")));
     m_table->setRows(std::move(read.rows), std::move(read.texts));
-    showTodaysCheckins();
+    // Check-ins that came while the worker marked the rows are marked now.
+    if (m_checkinsTurn != checkinsTurn) showTodaysCheckins();
     m_table->setFilter(m_filter, m_clientQuery);
     m_table->show();
     m_tableError->hide();

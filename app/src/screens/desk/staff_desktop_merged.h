@@ -2,7 +2,8 @@
 // The desk's workspace on windows wider than 1024 px: on the left the day's
 // operations (date, own shifts, figures, check-in by search, today's
 // appointments, the latest check-ins, the trainers; the blocks under the
-// check-in by search are made on the turn after the column's first paint),
+// check-in by search are made one a turn from the turn after the column's
+// first paint),
 // on the right the
 // register of clients (actions by right, search, filter chips with counts,
 // the resizable table). Quick check-ins run one per member at a time; today's
@@ -93,9 +94,11 @@ public:
     QCoro::Task<void> _showAllToday();
     bool opening() const { return m_opening; }
     // Whether the blocks under the quick check-in (the desk's requests,
-    // today's appointments, the recent check-ins, the trainers) are made:
-    // on the turn after the operations column first paints.
-    bool lowerBlocksBuilt() const { return m_requests != nullptr; }
+    // today's appointments, the recent check-ins, the trainers) are all made:
+    // one a turn, from the turn after the operations column first paints.
+    bool lowerBlocksBuilt() const { return m_trainers != nullptr; }
+    // How many of those blocks are made so far (0 to 4).
+    int lowerBlocksMade() const { return (m_requests ? 1 : 0) + (m_appointments ? 1 : 0) + (m_recent ? 1 : 0) + (m_trainers ? 1 : 0); }
 
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);
@@ -106,6 +109,8 @@ protected:
 
 private:
     void buildLowerBlocks();
+    void queueNextLowerBlock();
+    void buildNextLowerBlock();
     void refreshRequestsBox();
     void rebuildMembers();
     // The register's rows and the chips' counts of a members list, read on
@@ -153,6 +158,9 @@ private:
     QLabel* m_total = nullptr;
     // Counts the members lists given to placeMembers; the counts of the list shown.
     quint64 m_membersTurn = 0;
+    // Counts the answers of today's check-ins shown: a member list whose rows
+    // were marked from the answer still shown is not marked again.
+    quint64 m_checkinsTurn = 0;
     std::optional<desk_member::Counts> m_counts;
     QLayout* m_chips = nullptr;
     QWidget* m_tableArea = nullptr;

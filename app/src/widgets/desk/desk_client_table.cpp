@@ -358,6 +358,7 @@ void DeskClientModel::markCheckedIn(int index) {
 
 void DeskClientModel::markCheckedIn(const QSet<QString>& ids) {
     if (ids.isEmpty()) return;
+    ++m_markingsByIds;
     // Read through a const view first: a list still shared with the worker's
     // result is copied only when a row does change.
     QList<int> marks;

@@ -51,10 +51,13 @@ public:
     const QList<desk_register::Row>& rows() const { return m_rows; }
     // Counts the lists set, so that what is kept per row knows when it is stale.
     int generation() const { return m_generation; }
+    // How many times rows were looked up to be marked by member ids.
+    int markingsByIds() const { return m_markingsByIds; }
 
 private:
     QList<desk_register::Row> m_rows;
     int m_generation = 0;
+    int m_markingsByIds = 0;
     QList<int> m_shown;
 };
 
