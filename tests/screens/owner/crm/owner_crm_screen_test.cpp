@@ -355,11 +355,13 @@ TEST_F(OwnerCrmTest, AChipTapAndNewCountsMoveThePageFromWhatItShowed) {
                    fake::Reply::json(QJsonObject{{"pipeline", QJsonObject{{"new", 1}, {"active", 1}, {"at_risk", 1}, {"churning", 1}}}}), 1);
     testsupport::Pending<std::monostate> load;
     testsupport::start(crm()->forcedLoad(), load);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return load.done; }));
-    // The ring of this build (a later build would be another one).
-    QPointer<crm_pipeline::DonutRing> ring = shown<crm_pipeline::DonutRing>(QStringLiteral("crmDonutRing"));
-    ASSERT_TRUE(ring);
-    EXPECT_EQ(ring->total(), 4);
+    // The ring of this build (a later build would be another one), shown in
+    // the turn after the load (a busy machine's wait may end between the two).
+    QPointer<crm_pipeline::DonutRing> ring;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        ring = load.done ? shown<crm_pipeline::DonutRing>(QStringLiteral("crmDonutRing")) : nullptr;
+        return ring && ring->total() == 4;
+    })) << "the new counts' ring never showed";
     EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), was, 0.02);
     ASSERT_TRUE(time.advance(75));
     ASSERT_TRUE(ring);
