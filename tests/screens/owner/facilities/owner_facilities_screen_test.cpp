@@ -210,6 +210,75 @@ TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBund
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-facilities")));
 }
 
+// The first opening builds the page twice (the skeleton, then the bundle):
+// the readers' answer rebuilds only the cards and the readers, the courses
+// and trainers only reach the calendar's sheets, and the calendar is built
+// for its skeleton and once more for its week. Wide and compact alike.
+TEST_F(OwnerFacilitiesTest, TheFirstOpeningBuildsEachPartOnlyForWhatItShows) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 760)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+        screen->setGeometry(0, 0, size.width(), size.height());
+        bool readers = false;
+        QObject::connect(screen, &OwnerFacilitiesScreen::readersLoaded, screen, [&] { readers = true; });
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return readers && !screen->courses().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
+        settle();
+        EXPECT_FALSE(screen->readers().isEmpty());
+        int gates = 0;
+        for (const QWidget* w : screen->findChildren<QWidget*>())
+            if (w->isVisible() && w->objectName().startsWith(QStringLiteral("facilityGate-"))) ++gates;
+        EXPECT_GE(gates, 1) << "the cards show their readers";
+        EXPECT_EQ(screen->pageBuilds(), 2);
+        EXPECT_EQ(screen->sideBuilds(), 1);
+        EXPECT_EQ(screen->calendar()->fetchCount(), 1);
+        EXPECT_EQ(screen->calendar()->builds(), 2);
+        ASSERT_NE(screen->calendar()->weekGrid(), nullptr);
+        EXPECT_TRUE(screen->calendar()->weekGrid()->isVisible());
+        // "Tutti (n)" lists every reader: the cards and the readers only.
+        const int sides = screen->sideBuilds();
+        press(QStringLiteral("readersToggle"));
+        ASSERT_TRUE(waitUntil([&] { return screen->sideBuilds() == sides + 1; }));
+        settle();
+        ASSERT_NE(shown(QStringLiteral("readersToggle")), nullptr);
+        EXPECT_EQ(shown(QStringLiteral("readersToggle"))->label(), "Ingresso");
+        for (const QJsonObject& r : screen->readers())
+            EXPECT_NE(shown<QWidget>(QStringLiteral("readerRow-") + fo_alias::idText(r.value("id"))), nullptr);
+        EXPECT_EQ(screen->pageBuilds(), 2);
+        EXPECT_EQ(screen->calendar()->builds(), 2);
+        delete screen;
+        settle();
+    }
+}
+
+// A booking's live event brings the same bundle: the figures and the title
+// stay as built, the calendar reads its week again and is built once for
+// the answer.
+TEST_F(OwnerFacilitiesTest, ABookingEventWithTheSameBundleRebuildsOnlyTheCalendarsWeek) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->readers().isEmpty() && !screen->courses().isEmpty(); }));
+    settle();
+    auto* db = session->hostedDb->fakeClient();
+    ASSERT_NE(db, nullptr);
+    const int pages = screen->pageBuilds();
+    const int calendarBuilds = screen->calendar()->builds();
+    const int fetches = screen->calendar()->fetchCount();
+    QWidget* figures = shown<QWidget>(QStringLiteral("facilitiesKpis"));
+    ASSERT_NE(figures, nullptr);
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
+    ASSERT_TRUE(waitUntil([&] { return screen->calendar()->fetchCount() == fetches + 1 && !screen->calendar()->loading(); }));
+    settle();
+    EXPECT_EQ(screen->pageBuilds(), pages);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("facilitiesKpis")), figures) << "the same figures, not new ones";
+    EXPECT_EQ(screen->calendar()->builds(), calendarBuilds + 1);
+    ASSERT_NE(screen->calendar()->weekGrid(), nullptr);
+    EXPECT_FALSE(screen->calendar()->weekGrid()->config().events.isEmpty());
+}
+
 // On a narrow window the shell's floating buttons sit beside the title: the
 // title stays above the scrolling part, so the readers' "Tutti (3)" and the
 // rest scroll below the buttons, never under them.
@@ -357,8 +426,8 @@ TEST_F(OwnerFacilitiesTest, ALoadFromBeforeAGymSwitchEndingFirstIsNotShown) {
 
 TEST_F(OwnerFacilitiesTest, AFailedCalendarLoadShowsTheErrorWithRiprova) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    // The first load and the forced one after the page's first bundle value both fail.
-    backend.script("GET", kFacilitiesCalendar, fake::Reply::detail(500, QStringLiteral("boom")), 2);
+    // The week's one load of the first opening fails.
+    backend.script("GET", kFacilitiesCalendar, fake::Reply::detail(500, QStringLiteral("boom")), 1);
     window->resize(1440, 900);
     auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
     screen->setGeometry(0, 0, 1440, 900);

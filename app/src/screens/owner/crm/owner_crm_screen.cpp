@@ -356,8 +356,13 @@ void OwnerCrmScreen::hideEvent(QHideEvent* e) {
 void OwnerCrmScreen::releaseWhenHidden() {
     if (!m_hiddenAfterShow || m_released) return;
     QPointer<OwnerCrmScreen> self(this);
+    // A turn of the event loop later than the switch: the page shown instead
+    // is built on the switch's turn and painted on the next, and the rows go
+    // after that first frame rather than in it.
     QTimer::singleShot(0, this, [self] {
-        if (self) self->releaseData();
+        if (self) QTimer::singleShot(0, self, [self] {
+            if (self) self->releaseData();
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "icons/app_glyph.h"
@@ -175,10 +176,6 @@ OccupancyCalendarSection::OccupancyCalendarSection(core::ProviderContainer& cont
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(px(16), px(16), px(16), px(16));
     m_body->setSpacing(px(10));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#occupancyCalendar { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(kSurface().name(QColor::HexArgb), kBorder().name(QColor::HexArgb))
-                      .arg(px(16)));
     rebuild();
 }
 
@@ -192,6 +189,17 @@ void OccupancyCalendarSection::showEvent(QShowEvent* e) {
     [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(first));
 }
 
+// The section's rounded box is painted, not styled: a style sheet here
+// would put every view inside it under the style-sheet style.
+void OccupancyCalendarSection::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double border = std::max(0.5, pxF(1));
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const double radius = std::min(pxF(16), std::min(box.width(), box.height()) / 2);
+    rounded_outline::paint(p, box, radius, QBrush(kSurface()), kBorder(), border);
+}
+
 void OccupancyCalendarSection::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     placeOverlays();
@@ -200,6 +208,11 @@ void OccupancyCalendarSection::resizeEvent(QResizeEvent* e) {
 void OccupancyCalendarSection::setInputs(OccupancyCalendarInputs inputs) {
     const OccupancyCalendarInputs before = m_inputs;
     m_inputs = std::move(inputs);
+    // What the section shows of its inputs: the grid's stretch, the chips'
+    // live badges and their pencils. The courses, the trainers and the rooms
+    // with readers only serve the sheets.
+    bool shownChanged = m_inputs.flexGrid != before.flexGrid || m_inputs.facilityOccupancy != before.facilityOccupancy ||
+                        bool(m_inputs.onEditFacility) != bool(before.onEditFacility);
     bool refetch = false;
     if (m_inputs.reloadToken != before.reloadToken) {
         m_rangeCache.clear();
@@ -209,12 +222,14 @@ void OccupancyCalendarSection::setInputs(OccupancyCalendarInputs inputs) {
         m_selectedFacilityId = m_inputs.focusFacilityId;
         m_selectedCells.clear();
         m_dayCache.clear();
+        shownChanged = true;
         if (m_payload->facilityIndex(*m_selectedFacilityId) < 0) {
             m_rangeCache.clear();
             refetch = true;
         }
     }
-    rebuild();
+    // A load started now builds the section itself.
+    if (shownChanged && !(refetch && m_started)) rebuild();
     if (refetch && m_started) {
         QCoro::Task<void> load = _fetch(true);
         [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(load));
@@ -248,9 +263,12 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         }
     }
     const int n = ++m_fetchSeq;
+    // The range shown is read again: what is shown stays until the answer
+    // (built again only when the range, the choice, the wait or an error changed).
+    const bool sameView = m_loading == !m_hasData && !m_error && m_built == builtState();
     m_loading = !m_hasData;
     m_error.reset();
-    rebuild();
+    if (!sameView) rebuild();
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     std::optional<QJsonObject> body;
     std::exception_ptr failure;
@@ -304,6 +322,10 @@ void OccupancyCalendarSection::_setData(fo::PreparedPayload prepared, const QStr
         m_selectedCells.clear();
     }
     if (prepared.facility == m_selectedFacilityId) m_dayCache = std::move(prepared.days);
+}
+
+OccupancyCalendarSection::BuiltState OccupancyCalendarSection::builtState() const {
+    return {rangeKey(_visibleRange()), m_selectedFacilityId, m_selectedCells};
 }
 
 QList<int> OccupancyCalendarSection::scope() const { return fo::scopeOf(*m_payload, m_selectedFacilityId); }
@@ -389,6 +411,8 @@ std::optional<std::pair<QDate, int>> OccupancyCalendarSection::cellOfEvent(const
 // ---- views ------------------------------------------------------------------------------
 
 void OccupancyCalendarSection::rebuild() {
+    ++m_builds;
+    m_built = builtState();
     releaseFocusIn(this);
     ui::clear(m_body);
     m_toolbar = nullptr;
@@ -397,10 +421,11 @@ void OccupancyCalendarSection::rebuild() {
     m_gridHost = nullptr;
     // Header.
     {
-        auto* bar = new QWidget();
+        TintedBox::Look look;
+        look.fill = QColor(0xFF60A5FA);
+        look.radius = 2;
+        auto* bar = new TintedBox(look);
         bar->setFixedSize(px(4), px(28));
-        bar->setAttribute(Qt::WA_StyledBackground, true);
-        bar->setStyleSheet(QStringLiteral("background: #60A5FA; border-radius: 2px;"));
         QLabel* title = ui::text(QStringLiteral("Occupazione Strutture"), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
         QLabel* sub = ui::text(QStringLiteral("Più scuro è il colore, più è piena l'ora. Tocca una cella per i dettagli"),
                                ui::TextStyle::of(12, 400, ClientColors::textSecondary()));

@@ -80,6 +80,8 @@ public:
     const std::optional<QString>& dataKey() const { return m_dataKey; }
     const facility_occupancy::OccupancyPayload& payload() const { return *m_payload; }
     int fetchCount() const { return m_fetchSeq; }
+    // How often the section was built (its toolbar, chips and grid).
+    int builds() const { return m_builds; }
     WeekCalendarGrid* weekGrid() const { return m_week; }
     MonthCalendarGrid* monthGrid() const { return m_month; }
     CalendarToolbar* toolbar() const { return m_toolbar; }
@@ -147,6 +149,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent*) override;
+    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
@@ -186,6 +189,16 @@ private:
     QHash<QString, facility_occupancy::DayAgg> m_dayCache;
     QHash<QString, std::pair<QDate, int>> m_eventCells;
     bool m_busy = false;
+    int m_builds = 0;
+    // What the last build showed: the range, the facility chosen, the hours selected.
+    struct BuiltState {
+        QString range;
+        std::optional<QString> facility;
+        QStringList cells;
+        bool operator==(const BuiltState&) const = default;
+    };
+    BuiltState builtState() const;
+    BuiltState m_built;
     QWidget* m_bar = nullptr;
     QWidget* m_addAvailability = nullptr;
 

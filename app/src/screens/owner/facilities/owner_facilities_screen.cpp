@@ -44,6 +44,7 @@
 #include "widgets/wheel_pull_refresh.h"
 #include "utils/name_order.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -238,12 +239,12 @@ void runDetached(QCoro::Task<void> task) {
 
 QColor rgb(unsigned v) { return QColor::fromRgba(v); }
 
+TintedBox* roundBox(const QColor& fill, int radius, std::optional<QColor> border = std::nullopt);
+
 QWidget* sectionHeader(const QString& title, const QString& subtitle, QWidget* trailing) {
     auto* host = new QWidget();
-    auto* bar = new QWidget();
+    TintedBox* bar = roundBox(AppColors::primary(), 2);
     bar->setFixedSize(px(4), px(28));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::primary().name()));
     QLabel* t = ui::text(title, ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
     QLabel* s = ui::text(subtitle, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
     s->setWordWrap(true);
@@ -258,7 +259,7 @@ QWidget* sectionHeader(const QString& title, const QString& subtitle, QWidget* t
 }
 
 // A rounded box: its fill, and a 1 px border when one is given.
-TintedBox* roundBox(const QColor& fill, int radius, std::optional<QColor> border = std::nullopt) {
+TintedBox* roundBox(const QColor& fill, int radius, std::optional<QColor> border) {
     TintedBox::Look look;
     look.fill = fill;
     look.radius = radius;
@@ -517,6 +518,9 @@ OwnerFacilitiesScreen::OwnerFacilitiesScreen(core::ProviderContainer& container,
     m_scroll->setWidget(content);
     ui::clearScrollArea(m_scroll);
     outer->addWidget(m_scroll);
+    // The title band above it shows once the page has loaded: the wide
+    // page's bound follows the scroll area's own height.
+    m_scroll->installEventFilter(this);
     QPointer<OwnerFacilitiesScreen> self(this);
     WheelPullRefresh::whileRunning(m_scroll, this, [self]() -> QCoro::Task<void> {
         if (!self || self->isWideLayout()) return []() -> QCoro::Task<void> { co_return; }();
@@ -567,8 +571,11 @@ void OwnerFacilitiesScreen::showEvent(QShowEvent* e) {
     });
     m_container.listen(ownerFacilitiesBundleProvider, this, [self](const core::AsyncValue<QJsonObject>& v) {
         if (!self || v.isLoading() || v.hasError() || !v.hasValue()) return;
-        QTimer::singleShot(0, self, [self] {
-            if (self) runDetached(self->_loadAll(false));
+        // Not the value the page shows already (the first load's own answer,
+        // which may be applied just after this call).
+        if (self->showsBundle(v.value())) return;
+        QTimer::singleShot(0, self, [self, bundle = v.value()] {
+            if (self && !self->showsBundle(bundle)) runDetached(self->_loadAll(false));
         });
     });
     m_container.listen(activeGymIdProvider, this, [self](const std::optional<QString>& id) {
@@ -601,6 +608,11 @@ void OwnerFacilitiesScreen::resizeEvent(QResizeEvent* e) {
     } else if (m_wide) {
         fitWideContent();
     }
+}
+
+bool OwnerFacilitiesScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll && event->type() == QEvent::Resize && m_wide) fitWideContent();
+    return QWidget::eventFilter(watched, event);
 }
 
 // The wide page is exactly as tall as its window: the calendar scrolls its
@@ -676,6 +688,17 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadAll(bool forceRefresh) {
         }
         facilities = gathered.value_or(QList<QJsonObject>());
     }
+    // The same bundle again (a booking's live event, the provider's own
+    // refresh): what the page shows stays; the calendar reads its range again.
+    if (m_everApplied && !m_firstLoadFailed && bundle->contains(L("facilities")) && *bundle == m_appliedBundle) {
+        ++m_reloadToken;
+        updateCalendarInputs();
+        runDetached(_loadSchedulingData());
+        runDetached(_loadReaders());
+        Q_EMIT loadFinished();
+        co_return;
+    }
+    m_appliedBundle = *bundle;
     m_everApplied = true;
     m_firstLoadFailed = false;
     m_facilities = facilities;
@@ -765,11 +788,15 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadReaders() {
         m_deviceFacilities = fo::_parseList(reply.value(L("facilities")));
         m_pingSeconds = int(fo::integerOf(reply.value(L("ping_seconds"))).value_or(60));
         m_serverTime = of::readerTime(reply.value(L("server_time")));
-        rebuild();
+        rebuildSide();
         Q_EMIT readersLoaded();
     } catch (...) {
         core::logLine(QStringLiteral("[Facilities] readers not loaded: ") + http::errorTextForLog(std::current_exception()));
     }
+}
+
+bool OwnerFacilitiesScreen::showsBundle(const QJsonObject& bundle) const {
+    return m_everApplied && !m_firstLoadFailed && bundle == m_appliedBundle;
 }
 
 bool OwnerFacilitiesScreen::_readerOnline(const QJsonObject& reader) const {
@@ -837,10 +864,16 @@ void OwnerFacilitiesScreen::updateTour() {
 
 void OwnerFacilitiesScreen::updateCalendarInputs() {
     if (!m_calendar) return;
+    OccupancyCalendarInputs in = calendarInputs();
+    in.flexGrid = m_calendar->inputs().flexGrid;
+    m_calendar->setInputs(in);
+}
+
+OccupancyCalendarInputs OwnerFacilitiesScreen::calendarInputs() const {
     OccupancyCalendarInputs in;
     in.reloadToken = m_reloadToken;
     in.facilityOccupancy = m_occupancy;
-    QPointer<OwnerFacilitiesScreen> self(this);
+    QPointer<OwnerFacilitiesScreen> self(const_cast<OwnerFacilitiesScreen*>(this));
     in.onEditFacility = [self](const QJsonObject& f) {
         if (self) runDetached(self->_showFacilityModal(f));
     };
@@ -848,14 +881,16 @@ void OwnerFacilitiesScreen::updateCalendarInputs() {
     in.focusToken = m_focusToken;
     in.courses = m_courses;
     in.trainers = m_trainers;
-    in.flexGrid = m_calendar->inputs().flexGrid;
     for (auto it = m_readersByFacility.constBegin(); it != m_readersByFacility.constEnd(); ++it) in.facilitiesWithReaders.insert(it.key());
-    m_calendar->setInputs(in);
+    return in;
 }
 
 // ---- building -----------------------------------------------------------------------------
 
 void OwnerFacilitiesScreen::rebuild() {
+    ++m_pageBuilds;
+    m_structures = nullptr;
+    m_readersBox = nullptr;
     const int scrollY = m_scroll->verticalScrollBar()->value();
     // The calendar keeps its state across rebuilds of the page.
     if (m_calendar) m_calendar->setParent(nullptr);
@@ -884,21 +919,22 @@ void OwnerFacilitiesScreen::rebuild() {
     QWidget* kpis = buildKpiTiles();
     if (m_startTour) ViewKeys::tag(kpis, kTourKpi);
     m_column->addWidget(kpis);
-    if (!m_calendar) {
-        OccupancyCalendarInputs in;
-        m_calendar = new OccupancyCalendarSection(m_container, in);
-    }
     {
-        OccupancyCalendarInputs in = m_calendar->inputs();
+        OccupancyCalendarInputs in = calendarInputs();
         in.flexGrid = wide;
-        m_calendar->setInputs(in);
+        if (!m_calendar) {
+            m_calendar = new OccupancyCalendarSection(m_container, in);
+        } else {
+            m_calendar->setInputs(in);
+        }
     }
-    updateCalendarInputs();
     if (m_startTour) ViewKeys::tag(m_calendar, kTourCalendar);
     ViewKeys::tag(m_calendar, kScrollTarget);
     QWidget* structures = buildStructuresSection();
     if (m_startTour) ViewKeys::tag(structures, kTourStructures);
     QWidget* readers = buildReadersSection();
+    m_structures = structures;
+    m_readersBox = readers;
     m_scroll->setVerticalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (wide) {
         auto* row = new QHBoxLayout();
@@ -942,6 +978,44 @@ void OwnerFacilitiesScreen::rebuild() {
             self->m_spotlight->track();
         }
     });
+}
+
+void OwnerFacilitiesScreen::rebuildSide() {
+    if (!m_structures || !m_readersBox) {
+        rebuild();
+        return;
+    }
+    ++m_sideBuilds;
+    QWidget* structures = buildStructuresSection();
+    if (m_startTour) ViewKeys::tag(structures, kTourStructures);
+    QWidget* readers = buildReadersSection();
+    for (auto [was, now] : {std::pair<QWidget*, QWidget*>{m_structures, structures}, {m_readersBox, readers}}) {
+        QLayout* holder = was->parentWidget() ? was->parentWidget()->layout() : nullptr;
+        QLayoutItem* item = holder ? holder->replaceWidget(was, now) : nullptr;
+        if (!item) {  // not in its place (never expected): the page is built again
+            delete now;
+            if (now == structures) delete readers;
+            rebuild();
+            return;
+        }
+        delete item;
+        // A focused view that goes hands the focus on, and the scroll area
+        // would scroll to the next one: the page takes it instead.
+        if (QWidget* focused = QApplication::focusWidget(); focused && was->isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+        was->hide();
+        was->deleteLater();
+    }
+    m_structures = structures;
+    m_readersBox = readers;
+    if (m_spotlight) {
+        QPointer<OwnerFacilitiesScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_spotlight) {
+                self->m_spotlight->raise();
+                self->m_spotlight->track();
+            }
+        });
+    }
 }
 
 QWidget* OwnerFacilitiesScreen::buildHeader() {
@@ -1152,7 +1226,7 @@ QWidget* OwnerFacilitiesScreen::buildReadersSection() {
             [self] {
                 if (!self) return;
                 self->m_readersExpanded = !self->m_readersExpanded;
-                QTimer::singleShot(0, self, [self] { if (self) self->rebuild(); });
+                QTimer::singleShot(0, self, [self] { if (self) self->rebuildSide(); });
             });
         button->setIcon(m_readersExpanded ? AppIcons::chevronDown : AppIcons::chevronRight);
         button->setObjectName(QStringLiteral("readersToggle"));

@@ -29,6 +29,7 @@
 class AppModuleBar;
 class InScreenSpotlight;
 class OccupancyCalendarSection;
+struct OccupancyCalendarInputs;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -94,6 +95,10 @@ public:
     OccupancyCalendarSection* calendar() const { return m_calendar; }
     bool isWideLayout() const;
     QStringList openChannels() const;
+    // How often the whole page was built, and how often only its facility
+    // cards and readers were (a change of the readers, "Tutti"/"Ingresso").
+    int pageBuilds() const { return m_pageBuilds; }
+    int sideBuilds() const { return m_sideBuilds; }
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
     QCoro::Task<void> _loadSchedulingData();
@@ -116,12 +121,18 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<std::optional<QList<QJsonObject>>> _fallbackFlatFacilities(QList<QJsonObject> activityTypes);
     void _subscribeToBookings();
+    bool showsBundle(const QJsonObject& bundle) const;
     void onGym(const std::optional<QString>& id);
     void rebuild();
+    // The facility cards and the readers built again in their places (the
+    // figures, the title and the calendar stay).
+    void rebuildSide();
+    OccupancyCalendarInputs calendarInputs() const;
     QWidget* buildHeader();
     QWidget* buildKpiTiles();
     QWidget* buildStructuresSection();
@@ -145,6 +156,7 @@ private:
     quint64 m_schedulingLoads = 0;
     quint64 m_readerLoads = 0;
     QList<QJsonObject> m_facilities;
+    QJsonObject m_appliedBundle;  // the bundle the page shows
     QJsonObject m_stats;
     QHash<QString, QJsonObject> m_occupancy;
     int m_reloadToken = 0;
@@ -167,5 +179,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     OccupancyCalendarSection* m_calendar = nullptr;
+    QPointer<QWidget> m_structures;
+    QPointer<QWidget> m_readersBox;
+    int m_pageBuilds = 0;
+    int m_sideBuilds = 0;
     QPointer<InScreenSpotlight> m_spotlight;
 };
