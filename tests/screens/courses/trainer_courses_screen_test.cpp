@@ -213,6 +213,16 @@ protected:
         ClientColors::setLight(false);
         AccountSheetsTest::TearDown();
     }
+    // A new screen on the signed-in account, not shown yet, whose first read
+    // of the week fails ("Database non raggiungibile").
+    TrainerCoursesScreen* screenWhoseFirstReadFails() {
+        backend.script("GET", kCoursesBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
+        c().invalidate(trainerCorsiBundleProvider);
+        window->resize(1440, 900);
+        auto* screen = new TrainerCoursesScreen(c(), {}, window.get());
+        screen->setGeometry(0, 0, 1440, 900);
+        return screen;
+    }
     // A new screen on the signed-in account; the bundles cached so far are dropped.
     TrainerCoursesScreen* open(TrainerCoursesParams params = {}, int width = 1440) {
         c().invalidate(trainerCorsiBundleProvider);
@@ -386,11 +396,7 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
 
 TEST_F(CoursesScreenTest, AFailedReadOffersRetryAndAPullAtTheTopReadsThePeriodAgain) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    backend.script("GET", kCoursesBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
-    c().invalidate(trainerCorsiBundleProvider);
-    window->resize(1440, 900);
-    auto* screen = new TrainerCoursesScreen(c(), {}, window.get());
-    screen->setGeometry(0, 0, 1440, 900);
+    auto* screen = screenWhoseFirstReadFails();
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::error; }));
     auto* retry = screen->findChild<AppActionButton*>(QStringLiteral("coursesRetry"));
@@ -442,11 +448,7 @@ TEST_F(CoursesScreenTest, AWeekReadAtOnceBuildsNeitherTheErrorNorTheLockedView) 
 // the toolbar from the keyboard, not at the end of the window.
 TEST_F(CoursesScreenTest, TheErrorViewMadeOnAFailureStandsAfterTheToolbarInTheTabOrder) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    backend.script("GET", kCoursesBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
-    c().invalidate(trainerCorsiBundleProvider);
-    window->resize(1440, 900);
-    auto* screen = new TrainerCoursesScreen(c(), {}, window.get());
-    screen->setGeometry(0, 0, 1440, 900);
+    auto* screen = screenWhoseFirstReadFails();
     // A control made after the screen, as the shell's own buttons are.
     auto* later = new AppActionButton(QStringLiteral("Dopo"), [] {}, AppActionVariant::neutral, window.get());
     later->show();
