@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,25 @@ TEST_F(GlassTest, APillBlursWhatLiesBehindItNotItself) {
     EXPECT_GT(mid.red(), 150);
     EXPECT_LT(mid.green(), 80);
     EXPECT_TRUE(child->isVisible()) << "the content is back after the picture";
+}
+
+// A pill's first picture of what lies behind it waits for a paint of the
+// window and comes in a turn of its own after it: a window that paints
+// nothing (its updates held) gets none when the pill's short wait is over,
+// however many turns go by; the window's next paint brings it.
+TEST_F(GlassTest, APillsFirstBackdropWaitsForAPaintOfTheWindow) {
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    auto* wait = pill->findChild<QTimer*>();
+    ASSERT_TRUE(wait);
+    window->setUpdatesEnabled(false);
+    pill->show();
+    ASSERT_TRUE(wait->isActive());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !wait->isActive(); })) << "the pill's short wait is over";
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(pill->backdrop().isNull()) << "taken before the window painted";
+    window->setUpdatesEnabled(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
 }
 
 // A pill over a page is painted again whenever what lies under it changes:

@@ -6,6 +6,7 @@
 #include "config/client_colors.h"
 #include "config/text_inks.h"
 #include "icons/app_svg_icon.h"
+#include "widgets/after_paint.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
@@ -331,7 +332,22 @@ GlassPill::GlassPill(QWidget* child, Options options, QWidget* parent)
     if (m_child) column->addWidget(m_child);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(16);
-    connect(m_refresh, &QTimer::timeout, this, [this] { takeBackdrop(); });
+    connect(m_refresh, &QTimer::timeout, this, [this] {
+        if (!m_backdrop.isNull()) {
+            takeBackdrop();
+            return;
+        }
+        // The first picture (the pill just shown, often with the page under
+        // it being built) is taken in a turn of its own after the window's
+        // next paint: its grab and blur never add to a page's first layout.
+        if (m_firstBackdropWaits) return;
+        m_firstBackdropWaits = true;
+        update();
+        ui::afterNextPaint(this, [this] {
+            m_firstBackdropWaits = false;
+            takeBackdrop();
+        });
+    });
     if (m_options.shine) {
         m_rim = new PillRim(this, m_options.radius);
         m_rim->setGeometry(contentsRect());

@@ -178,6 +178,7 @@ private:
     QImage m_backdrop;
     QTimer* m_refresh;
     bool m_grabbing = false;
+    bool m_firstBackdropWaits = false;
     QPointer<QWidget> m_watchedWindow;
     // The outer shadow as last blurred, and what it was blurred for.
     struct Shadow {
