@@ -113,6 +113,25 @@ TEST_F(GlassTest, APillTakesItsFirstPictureOnlyAfterTheWindowHasPainted) {
     EXPECT_GE(watch.paintsWithoutPicture, 1) << "the window painted only after the picture";
 }
 
+// A pill's first picture of what lies behind it waits for a paint of the
+// window and comes in a turn of its own after it: a window that paints
+// nothing (its updates held) gets none when the pill's short wait is over,
+// however many turns go by; the window's next paint brings it.
+TEST_F(GlassTest, APillsFirstBackdropWaitsForAPaintOfTheWindow) {
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    auto* wait = pill->findChild<QTimer*>(QStringLiteral("glassPillRefresh"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(wait);
+    window->setUpdatesEnabled(false);
+    pill->show();
+    ASSERT_TRUE(wait->isActive());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !wait->isActive(); })) << "the pill's short wait is over";
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(pill->backdrop().isNull()) << "taken before the window painted";
+    window->setUpdatesEnabled(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+}
+
 // A pill over a page is painted again whenever what lies under it changes:
 // its shadow is blurred once for its size and look, not on every paint, and
 // the shadow drawn from the kept picture is the one a fresh blur gives.

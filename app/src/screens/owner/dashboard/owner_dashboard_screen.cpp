@@ -388,8 +388,11 @@ void OwnerDashboardScreen::rebuild() {
     ++m_layoutTicket;
     m_builtDesktop = m_desktop;
     m_pendingParts.clear();
-    // (Wide only: the compact column, whose tour veils the bars, is built at once.)
-    const QList<Part> later = staged && m_desktop ? QList<Part>{productsPart, automationPart} : QList<Part>{};
+    // Wide: the operations and the team beside them first; compact: the
+    // operations (the column's first zone) first.
+    const QList<Part> later = !staged    ? QList<Part>{}
+                              : m_desktop ? QList<Part>{productsPart, automationPart}
+                                          : QList<Part>{productsPart, teamPart, automationPart};
     for (int i = 0; i < partCount; ++i) {
         const Part part = Part(i);
         m_parts[i].source = partSource(part);
