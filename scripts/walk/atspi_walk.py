@@ -316,11 +316,14 @@ def step(text):
     print("[walk] " + text, flush=True)
 
 
-def rss_mb(p):
-    """The program's resident memory (VmRSS) in MB."""
+def rss_mb(p, field="VmRSS"):
+    """The program's resident memory (VmRSS) in MB; field="RssAnon" its
+    anonymous part (heap and other private memory), which does not move when
+    the kernel takes back the pages of its libraries and code from a busy
+    machine's other programs."""
     with open("/proc/%d/status" % p.process.pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     raise WalkError("the program's resident memory is not readable")
 

@@ -124,25 +124,25 @@ def walk(p, hours, every, script, shots):
     end = start + float(hours) * 3600
     next_report = start
     first_hour = None
-    print("[soak] minutes  resident MB", flush=True)
+    print("[soak] minutes  resident MB  (anonymous MB)", flush=True)
     # MOVARA_SOAK_ROUNDS=N: N rounds whatever the hours, the memory told every MOVARA_SOAK_EVERY_ROUNDS rounds.
     max_rounds = int(os.environ.get("MOVARA_SOAK_ROUNDS", "0"))
     every_rounds = int(os.environ.get("MOVARA_SOAK_EVERY_ROUNDS", "0"))
     if max_rounds:
         end = float("inf")
-        print("[soak] rounds  resident MB", flush=True)
-        print("[soak] %6d  %.1f" % (0, rss_mb(p)), flush=True)
+        print("[soak] rounds  resident MB  (anonymous MB)", flush=True)
+        print("[soak] %6d  %.1f  (%.1f)" % (0, rss_mb(p), rss_mb(p, "RssAnon")), flush=True)
     while time.monotonic() < end and (not max_rounds or rounds[0] < max_rounds):
         if p.process.poll() is not None:
             raise WalkError("the program ended (%s)" % p.process.returncode)
         now = time.monotonic()
         if max_rounds:
             if every_rounds and rounds[0] and rounds[0] % every_rounds == 0:
-                print("[soak] %6d  %.1f" % (rounds[0], rss_mb(p)), flush=True)
+                print("[soak] %6d  %.1f  (%.1f)" % (rounds[0], rss_mb(p), rss_mb(p, "RssAnon")), flush=True)
         elif now >= next_report:
             minutes = int((now - start) // 60)
             mb = rss_mb(p)
-            print("[soak] %7d  %.1f" % (minutes, mb), flush=True)
+            print("[soak] %7d  %.1f  (%.1f)" % (minutes, mb, rss_mb(p, "RssAnon")), flush=True)
             if first_hour is None and minutes >= 60:
                 first_hour = mb
             next_report += float(every)
@@ -156,7 +156,7 @@ def walk(p, hours, every, script, shots):
         compact_and_back(p)
     print("[soak] rounds: %d" % rounds[0], flush=True)
     last = rss_mb(p)
-    print("[soak] %7d  %.1f (end)" % (int((time.monotonic() - start) // 60), last), flush=True)
+    print("[soak] %7d  %.1f  (%.1f) (end)" % (int((time.monotonic() - start) // 60), last, rss_mb(p, "RssAnon")), flush=True)
     if first_hour is not None:
         print("[soak] growth after the first hour: %.1f %%" % ((last - first_hour) * 100 / first_hour), flush=True)
 

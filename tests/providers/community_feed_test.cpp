@@ -8,6 +8,7 @@
 
 #include "providers/community_providers.h"
 
+#include "core/box_store.h"
 #include "core/provider_container.h"
 #include "models/community_posts.h"
 #include "providers/auth_notifier.h"
@@ -122,6 +123,25 @@ TEST_F(CommunityFeedTest, TheDiskCopyHoldsTheFirst40PostsAndShowsAtOnceInTheNext
     ASSERT_TRUE(waitUntil([&] { return state(kCfLocal).posts.size() == 3; }));
     EXPECT_EQ(state(kCfLocal).refreshGeneration, 0) << "the first load is not a forced one";
     EXPECT_FALSE(state(kCfLocal).morePages);
+}
+
+// The copy's commit and disk sync run on the cache's writer thread: with the
+// disk slow, the copy answers from memory and is not yet in the box.
+TEST_F(CommunityFeedTest, TheDiskCopyIsCommittedOffTheUiThreadAndReadAtOnce) {
+    const QString key = PersistentCache::entryKey(cache().scope(), CommunityFeedNotifier::diskKey(kCfLocal, kCfGiulia));
+    const auto onDisk = [&] { return harness->boxes().open(PersistentCache::kBoxName)->getRaw(key).has_value(); };
+    ASSERT_FALSE(onDisk());
+    cache().holdWrites(true);  // a slow disk
+    backend.script(kCfGet, kCfFeed, fake::Reply::json(cfPage(cfNumbered(5))), 1);
+    open(kCfLocal);
+    ASSERT_EQ(state(kCfLocal).posts.size(), 5);
+    EXPECT_FALSE(onDisk()) << "not committed on the UI thread";
+    const std::optional<QJsonObject> copy = diskCopy(kCfLocal);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->value("posts").toArray().size(), 5);
+    cache().holdWrites(false);
+    ASSERT_TRUE(cache().waitForWrites());
+    EXPECT_TRUE(onDisk());
 }
 
 TEST_F(CommunityFeedTest, ACopyOlderThanADayIsNotShownAndAFailedPage1KeepsWhatIsShown) {

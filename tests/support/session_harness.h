@@ -53,6 +53,8 @@ public:
     core::ProviderContainer& container() { return *m_container; }
     // The folder of the run's boxes (one folder per box).
     QString boxFolder() const { return m_boxDir; }
+    // The run's box store (what is on disk, read past the caches in front of it).
+    core::BoxStore& boxes() { return *m_boxes; }
     AuthNotifier& notifier();
     AuthState state();
     // Waits until the session restore at start has ended.

@@ -1,5 +1,6 @@
 // Work put after a window's or a widget's next paint: it runs in a turn
-// after the paint, never before it, and once; a window not shown runs it in
+// after the paint, never before it, and once (several released by one paint
+// one a turn, in their order); a window not shown runs it in
 // the next turn, a widget hidden or gone before its paint too; what paints
 // nothing lets it run after the longest wait on the program clock; a context
 // gone runs nothing.
@@ -68,6 +69,29 @@ TEST(AfterNextPaint, RunsInATurnAfterTheWindowPaintedWhatWaited) {
         EXPECT_EQ(log, (QStringList{"queued", "paint", "after"}));
     }
     EXPECT_TRUE(queuedRan);
+}
+
+// Several waits released by one paint run one a turn, in the order they
+// were put: a call the first queues comes before the second.
+TEST(AfterNextPaint, WaitsReleasedByOnePaintRunOneATurnInTheirOrder) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* card = new QWidget(&window);
+    card->setGeometry(10, 10, 100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    QCoreApplication::sendPostedEvents();
+    QStringList log;
+    PaintLog paints(card, log);
+    card->update();
+    for (int i = 1; i <= 3; ++i)
+        ui::afterNextPaint(card, [&log, card, i] {
+            log << QStringLiteral("after-%1").arg(i);
+            QTimer::singleShot(0, card, [&log, i] { log << QStringLiteral("queued-by-%1").arg(i); });
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("queued-by-3")); }, 30000))
+        << log.join(' ').toStdString();
+    EXPECT_EQ(log, (QStringList{"paint", "after-1", "queued-by-1", "after-2", "queued-by-2", "after-3", "queued-by-3"}));
 }
 
 TEST(AfterNextPaint, AWindowNotShownRunsItInTheNextTurn) {

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,61 @@ TEST_F(GlassTest, APillBlursWhatLiesBehindItNotItself) {
     EXPECT_GT(mid.red(), 150);
     EXPECT_LT(mid.green(), 80);
     EXPECT_TRUE(child->isVisible()) << "the content is back after the picture";
+}
+
+// A pill shown with a new page is built in the same turn as the page: its
+// picture waits until the window has painted, so the blur and the page's
+// first paint are two turns of the UI thread, not one long one (even when
+// the refresh comes due before the window paints).
+TEST_F(GlassTest, APillTakesItsFirstPictureOnlyAfterTheWindowHasPainted) {
+    auto* behind = new QWidget(window.get());
+    behind->setGeometry(0, 0, 800, 600);
+    behind->setAutoFillBackground(true);
+    behind->show();
+    settle();
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    pill->show();
+    pill->raise();
+    auto* refresh = pill->findChild<QTimer*>(QStringLiteral("glassPillRefresh"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(refresh->isActive());
+    // The window's paint is still to come; the refresh comes due first.
+    refresh->stop();
+    ASSERT_TRUE(QMetaObject::invokeMethod(refresh, "timeout"));
+    EXPECT_TRUE(pill->backdrop().isNull()) << "the picture was taken before the window painted";
+    struct PaintWatch : QObject {
+        GlassPill* pill = nullptr;
+        int paintsWithoutPicture = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::UpdateRequest && pill->backdrop().isNull()) ++paintsWithoutPicture;
+            return false;
+        }
+    } watch;
+    watch.pill = pill;
+    window->installEventFilter(&watch);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    window->removeEventFilter(&watch);
+    EXPECT_GE(watch.paintsWithoutPicture, 1) << "the window painted only after the picture";
+}
+
+// A pill's first picture of what lies behind it waits for a paint of the
+// window and comes in a turn of its own after it: a window that paints
+// nothing (its updates held) gets none when the pill's short wait is over,
+// however many turns go by; the window's next paint brings it.
+TEST_F(GlassTest, APillsFirstBackdropWaitsForAPaintOfTheWindow) {
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    auto* wait = pill->findChild<QTimer*>(QStringLiteral("glassPillRefresh"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(wait);
+    window->setUpdatesEnabled(false);
+    pill->show();
+    ASSERT_TRUE(wait->isActive());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !wait->isActive(); })) << "the pill's short wait is over";
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(pill->backdrop().isNull()) << "taken before the window painted";
+    window->setUpdatesEnabled(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
 }
 
 // A pill over a page is painted again whenever what lies under it changes:

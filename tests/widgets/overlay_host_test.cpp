@@ -2,12 +2,16 @@
 
 #include "widgets/overlay_fixture.h"
 
+#include "config/app_colors.h"
 #include "core/heap_trim.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QBackingStore>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -16,6 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using testsupport::waitUntil;
 
 OverlayEntryOptions passThrough() {
     OverlayEntryOptions o;
@@ -338,6 +344,82 @@ TEST_F(OverlayHostTest, AModalEntryGivesTheFocusToItsFirstControlUnlessItChoseOn
         EXPECT_TRUE(expected->hasFocus());
         host->remove(page);
         settle();
+    }
+}
+
+// A widget that counts its paints (in a single colour).
+class PaintCounter : public QWidget {
+public:
+    explicit PaintCounter(QColor color, QWidget* parent = nullptr) : QWidget(parent), m_color(color) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+// A large modal entry that keeps the window under it still: opening it paints
+// the entry alone, not the page under the veil again, and what the window
+// shows there is the page as it was, veiled. A resize or a new look brings
+// the page back live under the veil; an entry without it repaints the page.
+TEST_F(OverlayHostTest, AStillBackdropIsNotPaintedAgainUnderTheVeilUntilTheWindowChanges) {
+    auto* page = new PaintCounter(QColor(0xf0, 0xf0, 0xf0), window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return page->paints > 0; }));
+    const auto shownGray = [&](QPoint p) {
+        auto* shown = dynamic_cast<QImage*>(window->backingStore()->paintDevice());
+        return shown ? qGray(shown->pixel(p * shown->devicePixelRatio())) : -1;
+    };
+    const int bare = shownGray({700, 500});
+    ASSERT_GT(bare, 200);
+    for (const bool still : {true, false}) {
+        OverlayHost* host = OverlayHost::of(window.get());
+        auto* entry = new PaintCounter(QColor(0x20, 0x60, 0xa0));
+        OverlayEntryOptions options = placedAt({100, 100, 400, 300});
+        options.modal = true;
+        options.dimColor = QColor(0, 0, 0, 158);
+        options.stillBackdrop = still;
+        const int before = page->paints;
+        host->insert(entry, options);
+        ASSERT_TRUE(waitUntil([&] { return entry->paints > 0; })) << still;
+        EXPECT_EQ(page->paints > before, !still) << "the page under the veil is painted again only when not kept still";
+        EXPECT_LT(shownGray({700, 500}), bare - 100) << "the page is shown veiled, " << still;
+        if (still) {
+            // What the page asks for is not painted under the still veil.
+            page->update();
+            entry->update();
+            const int entryPaints = entry->paints;
+            ASSERT_TRUE(waitUntil([&] { return entry->paints > entryPaints; }));
+            EXPECT_EQ(page->paints, before);
+            // A new look: the page shows live again.
+            AppColors::bumpPrimaryTick();
+            ASSERT_TRUE(waitUntil([&] { return page->paints > before; })) << "a new look paints the page again";
+            EXPECT_LT(shownGray({700, 500}), bare - 100);
+            host->remove(entry);
+            settle();
+            // Again, and then a resized window: the page shows live again too.
+            auto* again = new PaintCounter(QColor(0x20, 0x60, 0xa0));
+            const int opened = page->paints;
+            host->insert(again, options);
+            ASSERT_TRUE(waitUntil([&] { return again->paints > 0; }));
+            EXPECT_EQ(page->paints, opened);
+            window->resize(820, 600);
+            page->setGeometry(window->rect());
+            ASSERT_TRUE(waitUntil([&] { return page->paints > opened; })) << "a resized window paints the page again";
+            host->remove(again);
+            window->resize(800, 600);
+            page->setGeometry(window->rect());
+        } else {
+            host->remove(entry);
+        }
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return shownGray({700, 500}) == bare; })) << "the page is bright again once the entry goes";
     }
 }
 

@@ -81,7 +81,7 @@ QCoro::Task<void> purgeDiskCopy(PersistentCache* cache, CacheScope scope, QStrin
         }
         if (!dropped) co_return;
         map.insert(QStringLiteral("posts"), kept);
-        cache->writeNow(scope, key, map);
+        cache->writeSoon(scope, key, map);
     } catch (...) {
     }
 }
@@ -558,7 +558,7 @@ void CommunityFeedNotifier::writeDiskCopy() {
         QJsonObject copy{{"posts", first},
                          {"next_cursor", json::orNull(state().pageCursor)},
                          {"has_more", state().morePages}};
-        cache->writeNow(cache->scope(), diskKey(m_scope, userId()), copy);
+        cache->writeSoon(cache->scope(), diskKey(m_scope, userId()), copy);
     } catch (...) {
         core::logLine(QStringLiteral("[Community] disk copy not written: ") + apiErrorText(std::current_exception()));
     }

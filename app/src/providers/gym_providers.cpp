@@ -7,9 +7,12 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/push_service.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "utils/api_error_text.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 const core::StateProvider<std::optional<QString>> activeGymIdProvider(std::optional<QString>{},
                                                                       {.name = "activeGymIdProvider"});
@@ -32,6 +35,23 @@ const core::Provider<std::optional<QString>> defaultGymIdProvider(
         return user.gyms.first().id;
     },
     {.name = "defaultGymIdProvider"});
+
+void syncOwnerGymContext(core::ProviderContainer& container) {
+    std::optional<QString> active = container.read(activeGymIdProvider);
+    const std::optional<User> user = container.read(currentUserProvider);
+    if (active && user && !user->gyms.isEmpty() &&
+        std::none_of(user->gyms.begin(), user->gyms.end(), [&](const GymInfo& g) { return g.id == *active; })) {
+        active.reset();
+        container.notifier(activeGymIdProvider).set(std::nullopt);
+    }
+    if (!active) {
+        if (const std::optional<QString> fallback = container.read(defaultGymIdProvider)) {
+            active = fallback;
+            container.notifier(activeGymIdProvider).set(active);
+        }
+    }
+    if (std::shared_ptr<ApiClient> api = container.read(apiClientProvider)) api->setActiveGymId(active);
+}
 
 const core::StateProvider<std::optional<GymInfo>> pendingGymSwitchProvider(std::optional<GymInfo>{},
                                                                            {.name = "pendingGymSwitchProvider"});

@@ -26,6 +26,11 @@ extern const core::Provider<QList<GymInfo>> ownerGymsProvider;
 // For an owner: the user's id when the gym list is empty or holds it, else
 // the first gym's id. None for other roles and without a user.
 extern const core::Provider<std::optional<QString>> defaultGymIdProvider;
+// The owner's gym context: an active gym that is not among the user's gyms
+// is dropped; none active takes defaultGymIdProvider's; the REST client
+// sends the result. The owner's console calls it as it is made, so every
+// page of it, the first one opened included, knows its gym.
+void syncOwnerGymContext(core::ProviderContainer& container);
 // A gym to switch to when the loading page next runs.
 extern const core::StateProvider<std::optional<GymInfo>> pendingGymSwitchProvider;
 // A notification payload waiting to be opened by the owner console.

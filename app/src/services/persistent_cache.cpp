@@ -322,6 +322,11 @@ void PersistentCache::writeLater(const CacheScope& scope, const QString& path, s
     w.wake.notify_one();
 }
 
+void PersistentCache::writeSoon(const CacheScope& scope, const QString& path, const QJsonValue& body) {
+    if (!_isCacheable(path)) return;
+    writeLater(scope, path, storedBodyText(path, body), false);
+}
+
 bool PersistentCache::waitForWrites(int msecs) {
     Writer& w = *m_writer;
     std::unique_lock lock(w.mutex);

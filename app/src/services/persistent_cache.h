@@ -24,8 +24,9 @@
 // so a read right after a reply sees that reply. A later write of the same
 // entry, a direct write or removal of it and clearAll take the waiting one
 // back (clearAll also waits for a write being committed, then empties the
-// box); the destructor finishes the writes still waiting. The other writes
-// (writeNow, write, markSynced, remove) are done at once on the calling thread.
+// box); the destructor finishes the writes still waiting. writeSoon hands a
+// body of the program's own over the same way. The other writes (writeNow,
+// write, markSynced, remove) are done at once on the calling thread.
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -127,6 +128,10 @@ public:
     // the sync stamp of the path, on the writer thread (see the top). Its
     // "ts" and the stamp are the time it was handed over.
     void writeLater(const CacheScope& scope, const QString& path, std::optional<QByteArray> bodyText, bool stamp);
+    // A body the program made itself (a page's copy of what it shows) stored
+    // as writeLater stores a reply: its stored text is made here, the commit
+    // and disk sync run on the writer thread.
+    void writeSoon(const CacheScope& scope, const QString& path, const QJsonValue& body);
     // Blocks until every write handed over is on disk (or failed), at most
     // `msecs`; whether they all are.
     bool waitForWrites(int msecs = 30000);

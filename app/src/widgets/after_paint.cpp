@@ -2,22 +2,79 @@
 
 #include "core/clock.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 
 namespace {
 
+// The work the paints let go, run one piece a turn in the order it was let
+// go (a call a piece queues comes before the next piece): several waits
+// released by one paint do not make one long stretch of the UI thread in
+// the turn after it.
+class ReleasedWork : public QObject {
+public:
+    static ReleasedWork& instance() {
+        static QPointer<ReleasedWork> queue;
+        if (!queue) queue = new ReleasedWork(QCoreApplication::instance());
+        return *queue;
+    }
+
+    // `order`: when the wait was put (a window's filters hear a paint
+    // newest first; the pieces run oldest first).
+    void add(quint64 order, QObject* context, std::function<void()> run) {
+        auto at = std::find_if(m_queue.begin(), m_queue.end(), [order](const Piece& p) { return p.order > order; });
+        m_queue.insert(at, Piece{order, QPointer<QObject>(context), std::move(run)});
+        if (!m_scheduled) schedule();
+    }
+
+    quint64 nextOrder() { return ++m_order; }
+
+private:
+    explicit ReleasedWork(QObject* parent) : QObject(parent) {}
+
+    struct Piece {
+        quint64 order;
+        QPointer<QObject> context;
+        std::function<void()> run;
+    };
+
+    void schedule() {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this] { runOne(); });
+    }
+
+    void runOne() {
+        m_scheduled = false;
+        // A piece whose context went runs nothing and takes no turn.
+        while (!m_queue.isEmpty() && !m_queue.first().context) m_queue.removeFirst();
+        if (m_queue.isEmpty()) return;
+        Piece piece = m_queue.takeFirst();
+        piece.run();
+        // The next piece after what this one queued.
+        if (!m_queue.isEmpty() && !m_scheduled) schedule();
+    }
+
+    QList<Piece> m_queue;  // oldest wait first
+    quint64 m_order = 0;
+    bool m_scheduled = false;
+};
+
 // Watches one widget for its paint (a window's UpdateRequest, a widget's
-// Paint), then queues `run` and goes: the call posted while the paint is
-// handled comes in the next pass of the event loop. A hide, the watched
-// widget going, or the longest wait passing release it too.
+// Paint), then hands `run` to the released work and goes: the call posted
+// while the paint is handled comes in the next pass of the event loop. A
+// hide, the watched widget going, or the longest wait passing release it too.
 class PaintWaiter : public QObject {
 public:
     PaintWaiter(QObject* context, QWidget* watched, QEvent::Type painted, std::function<void()> run)
-        : QObject(context), m_context(context), m_watched(watched), m_painted(painted), m_run(std::move(run)) {
+        : QObject(context), m_order(ReleasedWork::instance().nextOrder()), m_context(context), m_watched(watched),
+          m_painted(painted), m_run(std::move(run)) {
         watched->installEventFilter(this);
         connect(watched, &QObject::destroyed, this, [this] {
             m_watched = nullptr;
@@ -43,10 +100,11 @@ private:
         m_released = true;
         if (m_watched) m_watched->removeEventFilter(this);
         m_watched = nullptr;
-        if (m_context) QTimer::singleShot(0, m_context, std::move(m_run));
+        if (m_context) ReleasedWork::instance().add(m_order, m_context, std::move(m_run));
         deleteLater();
     }
 
+    quint64 m_order;
     QPointer<QObject> m_context;
     QWidget* m_watched;  // cleared as it goes
     QEvent::Type m_painted;

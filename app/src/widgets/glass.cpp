@@ -6,6 +6,7 @@
 #include "config/client_colors.h"
 #include "config/text_inks.h"
 #include "icons/app_svg_icon.h"
+#include "widgets/after_paint.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
@@ -329,9 +330,15 @@ GlassPill::GlassPill(QWidget* child, Options options, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(m_options.shadowRoom.value_or(shadowMargins()));
     if (m_child) column->addWidget(m_child);
+    m_refresh->setObjectName(QStringLiteral("glassPillRefresh"));
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(16);
-    connect(m_refresh, &QTimer::timeout, this, [this] { takeBackdrop(); });
+    connect(m_refresh, &QTimer::timeout, this, [this] {
+        // Shown with a page built in this turn: the picture comes after the
+        // window's paint (the call waiting for it takes it).
+        if (m_awaitingPaint) return;
+        takeBackdrop();
+    });
     if (m_options.shine) {
         m_rim = new PillRim(this, m_options.radius);
         m_rim->setGeometry(contentsRect());
@@ -429,6 +436,13 @@ void GlassPill::moveEvent(QMoveEvent* event) {
 void GlassPill::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (QWidget* win = window(); win && win != this) win->installEventFilter(this);
+    // The page shown with the pill is painted first and blurred in a turn of
+    // its own: the grab and the blur are not added to the page's first paint.
+    m_awaitingPaint = true;
+    ui::afterNextPaint(this, [this] {
+        m_awaitingPaint = false;
+        takeBackdrop();
+    });
     refreshBackdrop();
 }
 

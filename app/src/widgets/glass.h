@@ -5,8 +5,9 @@
 // highlight) and StatCard (a value over a label on a GlassCard).
 //
 // A pill cannot see through itself, so it keeps a blurred picture of the
-// window under its box: taken when it is shown, moved or resized, and when a
-// scroll area below it scrolls. Where no picture can be taken it shows its
+// window under its box: taken when it is shown (once the window has painted,
+// in a turn of its own), moved or resized, and when a scroll area below it
+// scrolls. Where no picture can be taken it shows its
 // translucent fill alone.
 
 #include "icons/app_glyph.h"
@@ -178,6 +179,8 @@ private:
     QImage m_backdrop;
     QTimer* m_refresh;
     bool m_grabbing = false;
+    // Shown and waiting for the window's next paint before taking the picture.
+    bool m_awaitingPaint = false;
     QPointer<QWidget> m_watchedWindow;
     // The outer shadow as last blurred, and what it was blurred for.
     struct Shadow {

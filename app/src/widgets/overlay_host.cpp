@@ -1,13 +1,18 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_host_teardown.h"
 
+#include "config/app_colors.h"
 #include "core/close_hold.h"
 #include "core/heap_trim.h"
+#include "l10n/app_lang.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/page_focus.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
+#include <QPaintEvent>
 #include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +33,50 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_NoSystemBackground);
     }
+    // Takes the picture of what the window shows under the barrier now (its
+    // backing store, not painted again); nothing without one. The entry at
+    // `opaque` paints all of its rect but its edges: the picture leaves out
+    // what it covers (a smaller copy, and that part is never shown).
+    void holdStill(const QRect& opaque) {
+        QWidget* top = window();
+        if (!top) return;
+        // As last shown: what the window owes to the screen still (a pressed
+        // entry's look, the side panel's first step as it closes) is not
+        // painted first, or the opening would paint the page after all.
+        QBackingStore* store = top->backingStore();
+        auto* shown = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+        if (!shown || shown->isNull()) return;
+        const qreal ratio = shown->devicePixelRatio();
+        const QPoint at = mapTo(top, QPoint(0, 0));
+        const QRect all = rect();
+        if (!shown->rect().contains(QRect(QPointF(at * ratio).toPoint(), QSizeF(QSizeF(all.size()) * ratio).toSize()))) return;
+        QRect hole = opaque.adjusted(kStillEdge, kStillEdge, -kStillEdge, -kStillEdge) & all;
+        if (hole.isEmpty()) hole = QRect();
+        QList<QRect> bands;
+        if (hole.isNull()) {
+            bands = {all};
+        } else {
+            bands = {QRect(QPoint(all.left(), all.top()), QPoint(all.right(), hole.top() - 1)),
+                     QRect(QPoint(all.left(), hole.bottom() + 1), QPoint(all.right(), all.bottom())),
+                     QRect(QPoint(all.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
+                     QRect(QPoint(hole.right() + 1, hole.top()), QPoint(all.right(), hole.bottom()))};
+        }
+        m_still.clear();
+        for (const QRect& band : bands) {
+            if (band.isEmpty()) continue;
+            const QRect device(QPointF((band.topLeft() + at) * ratio).toPoint(), QSizeF(QSizeF(band.size()) * ratio).toSize());
+            QImage part = shown->copy(device);
+            part.setDevicePixelRatio(ratio);
+            m_still.append({band, std::move(part)});
+        }
+        m_hole = hole;
+        m_stillSize = size();
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+        // The page is the host's sibling: it is left unpainted only under an opaque host.
+        m_host->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        connect(&AppColors::primaryTick(), &core::Tick::changed, this, &OverlayBarrier::letGo, Qt::UniqueConnection);
+        connect(&AppLang::tick(), &core::Tick::changed, this, &OverlayBarrier::letGo, Qt::UniqueConnection);
+    }
     // Its own part of the window (beside the sidebar, say); the whole window
     // over another veiled entry: that one's veil is not painted under this
     // one, and a part left out would show a seam of undimmed entry.
@@ -42,10 +91,35 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        if (!m_still.isEmpty()) {
+            QPainter p(this);
+            for (const Still& part : m_still)
+                if (part.rect.intersects(event->rect())) p.drawImage(part.rect.topLeft(), part.image);
+            if (m_options.dimColor.alpha() > 0 && !m_host->veiledFromAbove(m_entry)) {
+                // Under the entry's middle nothing is painted: the entry covers it.
+                if (!m_hole.isNull()) p.setClipRegion(QRegion(rect()) - QRegion(m_hole));
+                p.fillRect(dimRect(), m_options.dimColor);
+            }
+            return;
+        }
         if (m_options.dimColor.alpha() == 0 || m_host->veiledFromAbove(m_entry)) return;
         QPainter p(this);
         p.fillRect(dimRect(), m_options.dimColor);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        if (!m_still.isEmpty() && size() != m_stillSize) letGo();
+        QWidget::resizeEvent(event);
+    }
+    void hideEvent(QHideEvent* event) override {
+        letGo();
+        QWidget::hideEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
+            event->type() == QEvent::StyleChange)
+            letGo();
+        QWidget::changeEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
@@ -88,6 +162,25 @@ private:
     QPointer<QWidget> m_entry;
     OverlayEntryOptions m_options;
     bool m_pressedInside = false;
+    // The edge of a still entry that the picture keeps under it (its rounded corners).
+    static constexpr int kStillEdge = 24;
+    struct Still {
+        QRect rect;
+        QImage image;
+    };
+    QList<Still> m_still;
+    QRect m_hole;
+    QSize m_stillSize;
+
+    // What is under shows live again.
+    void letGo() {
+        if (m_still.isEmpty()) return;
+        m_still.clear();
+        m_hole = QRect();
+        m_host->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        update();
+    }
 };
 
 namespace {
@@ -216,8 +309,16 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
     }
     entry->setAttribute(Qt::WA_TransparentForMouseEvents, !slot.options.takesInput && !slot.options.modal);
     entry->installEventFilter(this);
+    // The picture is taken over the page and what lies on it without a veil
+    // (the side panel as it closes, a toast): over a modal entry, already
+    // veiled in the picture, the page is not kept still.
+    bool alone = true;
+    for (const Slot& s : m_slots)
+        if (s.frame && !s.frame->isHidden() && s.options.modal) alone = false;
     m_slots.append(slot);
     placeSlot(slot);
+    if (slot.options.modal && slot.options.stillBackdrop && alone && window()->isVisible())
+        static_cast<OverlayBarrier*>(slot.frame.data())->holdStill(entry->geometry());
     entry->show();
     slot.frame->show();
     slot.frame->raise();

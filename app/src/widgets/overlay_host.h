@@ -39,6 +39,12 @@ struct OverlayEntryOptions {
     // (markBottomBar), while one shows: a dialog's foot never lies on the
     // compact shells' bar, which stays under the veil.
     bool aboveBottomBar = false;
+    // The window under the barrier is kept as it looked when the entry
+    // opened (a picture of it under the veil) instead of being painted again
+    // under the veil on every frame: opening a large window over a full page
+    // then paints the entry alone. The picture goes (what is under shows
+    // live again) when the barrier is resized or hidden or the look changes.
+    bool stillBackdrop = false;
 };
 
 class OverlayHost : public QWidget {

@@ -190,6 +190,44 @@ TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {
     EXPECT_EQ(shownIds(), all);
 }
 
+TEST_F(StaffDashboardTest, TheNarrowListLetsItsMembersGoWhileTheWorkspaceShows) {
+    // The narrow page stays made once shown; while the wide workspace is the
+    // page shown its list holds no member and no search text, and placed
+    // again it lists every member (and searches them) as before.
+    fake::setLargeGymMembers(backend.gym(), fake::kLargeGymMembers);
+    ASSERT_TRUE(openDesk());
+    DeskMemberList* list = page()->memberList();
+    ASSERT_NE(list, nullptr);
+    const QStringList all = tileIds();
+    ASSERT_EQ(all.size(), fake::kLargeGymMembers);
+    EXPECT_EQ(list->heldMembers(), fake::kLargeGymMembers);
+    EXPECT_EQ(list->heldSearchTexts(), fake::kLargeGymMembers);
+    const int builds = page()->narrowBuilds();
+    for (int round = 0; round < 2; ++round) {
+        app->resize(QSize(1440, 900));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        ASSERT_NE(page()->desktop(), nullptr);
+        EXPECT_EQ(page()->memberList(), list) << "the narrow page is kept";
+        EXPECT_EQ(list->heldMembers(), 0) << "round " << round;
+        EXPECT_EQ(list->heldSearchTexts(), 0) << "round " << round;
+        EXPECT_TRUE(list->members().isEmpty());
+        app->resize(QSize(1000, 700));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        ASSERT_EQ(page()->desktop(), nullptr);
+        EXPECT_EQ(list->heldMembers(), fake::kLargeGymMembers) << "round " << round;
+        EXPECT_EQ(list->heldSearchTexts(), fake::kLargeGymMembers) << "round " << round;
+        EXPECT_EQ(tileIds(), all) << "round " << round;
+        EXPECT_EQ(page()->narrowBuilds(), builds + round + 1) << "built once per placing";
+    }
+    type(QStringLiteral("ferri"));
+    ASSERT_FALSE(tileIds().isEmpty());
+    EXPECT_LT(tileIds().size(), all.size());
+    for (const QJsonObject& m : list->members()) {
+        const QString text = (m.value("name").toString() + m.value("username").toString() + m.value("email").toString()).toLower();
+        EXPECT_TRUE(text.contains(QStringLiteral("ferri"))) << m.value("id").toString().toStdString();
+    }
+}
+
 TEST_F(StaffDashboardTest, ALargeGymIsListedAsPaintedCardsAndTheSearchNarrowsIt) {
     fake::setLargeGymMembers(backend.gym(), fake::kLargeGymMembers);
     ASSERT_TRUE(openDesk());

@@ -623,6 +623,39 @@ TEST_F(DeskWorkspaceTest, TheBlocksUnderTheCheckInComeOneATurn) {
     delete fresh;
 }
 
+// Each block under the quick check-in is made after the window has painted
+// the block before it: the rows of one block and the paint of the one
+// before never fall in one turn (a stretch of the UI thread over a frame at
+// the sign-in).
+TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+    // Every list already read: what spreads the blocks is the desk itself.
+    auto* fresh = new StaffDesktopMerged(session->container());
+    // How many blocks there were at each paint of the window.
+    struct PaintWatch : QObject {
+        StaffDesktopMerged* desk = nullptr;
+        QList<int> madeAtPaint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateRequest) madeAtPaint.append(desk->lowerBlocksMade());
+            return false;
+        }
+    } watch;
+    watch.desk = fresh;
+    fresh->installEventFilter(&watch);
+    fresh->resize(1440, 860);
+    fresh->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fresh->lowerBlocksBuilt(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (int made = 1; made < 4; ++made)
+        EXPECT_TRUE(watch.madeAtPaint.contains(made)) << "block " << made + 1 << " was made before the window painted block " << made
+                                                      << " (blocks at each paint: " << testing::PrintToString(watch.madeAtPaint) << ")";
+    fresh->removeEventFilter(&watch);
+    delete fresh;
+}
+
 // A member list read while today's check-ins are known shows every line of
 // them checked in (marked on the worker with the rows), its record too.
 TEST_F(DeskWorkspaceTest, TheMembersComeWithTodaysCheckInsMarked) {

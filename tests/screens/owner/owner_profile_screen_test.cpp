@@ -6,6 +6,7 @@
 #include "screens/owner/owner_profile_screen.h"
 
 #include "core/clock.h"
+#include "core/router.h"
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "screens/console_fixture.h"
@@ -111,6 +112,32 @@ TEST_F(OwnerProfileTest, TheTabShowsTheGymPageWithTheGearAndFollowsAGymSwitch) {
     // The gear opens the settings window.
     ASSERT_TRUE(press(QStringLiteral("ownerProfileGear")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("settingsDesktop")) != nullptr; }));
+}
+
+// A page of the owner's console opened at once, as the sign-in lands (a
+// link followed), works in the gym the dashboard would have chosen from the
+// moment it is built.
+TEST_F(OwnerProfileTest, APageOpenedAsTheSignInLandsKnowsItsGymAtOnce) {
+    startApp();
+    bool followed = false;
+    std::optional<QString> activeAtOpen;
+    QObject::connect(router(), &core::Router::locationChanged, router(), [&](const QString& at) {
+        if (followed || at != QLatin1String("/owner")) return;
+        followed = true;
+        router()->go(QStringLiteral("/owner/profile"));
+        activeAtOpen = session->container().read(activeGymIdProvider);
+    });
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerProfileScreen* tab = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (tab = shown<OwnerProfileScreen>(QStringLiteral("ownerProfileScreen"))) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner/profile"));
+    const std::optional<QString> active = session->container().read(activeGymIdProvider);
+    ASSERT_TRUE(active) << "no gym chosen";
+    EXPECT_EQ(active, session->container().read(defaultGymIdProvider));
+    EXPECT_EQ(activeAtOpen, active) << "known as the page was built, not a turn later";
+    EXPECT_EQ(tab->shownGymId(), *active);
 }
 
 TEST_F(OwnerProfileTest, ThePersonalExportIsSavedWholeAndACancelWritesNothing) {

@@ -427,6 +427,42 @@ TEST_F(SettingsFrameTest, TheOpenWindowGivesTheKeyboardToItsCurrentPageEntry) {
     EXPECT_FALSE(focus_ring::visible(focused)) << "opened, not reached by Tab";
 }
 
+// Counts the paints a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The window opens over the page without painting the page again under its
+// veil: while it is open the page under it is not painted, though it asks.
+TEST_F(SettingsFrameTest, TheOpenWindowDoesNotPaintThePageUnderItsVeilAgain) {
+    window->resize(1440, 900);
+    settle();
+    auto* underPaints = new PaintCount(home);
+    home->update();
+    ASSERT_TRUE(waitUntil([&] { return underPaints->paints > 0; })) << "the page is shown";
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    QWidget* frame = desktop()->parentWidget();
+    auto* framePaints = new PaintCount(frame);
+    const int before = underPaints->paints;
+    home->update();
+    frame->update();
+    ASSERT_TRUE(waitUntil([&] { return framePaints->paints > 0; })) << "the window is painted";
+    EXPECT_EQ(underPaints->paints, before) << "the page under the veil is painted again";
+    QTest::keyClick(desktop(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+    home->update();
+    ASSERT_TRUE(waitUntil([&] { return underPaints->paints > before; })) << "the page paints again once the window goes";
+}
+
 TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {
     open(1440, 900);
     SettingsDesktopView* view = desktop();

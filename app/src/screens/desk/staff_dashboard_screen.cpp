@@ -257,6 +257,13 @@ void StaffDashboardScreen::placeLayout() {
     m_narrowIsPlaced = !wide;
     if (wide) {
         m_layouts->setCurrentWidget(m_desktop);
+        // The narrow page stays made, but its list lets the members and their
+        // search texts go while the workspace shows: they are made again when
+        // the narrow page is placed.
+        if (m_memberList && m_memberList->heldMembers() > 0) {
+            m_memberList->release();
+            m_narrowStale = true;
+        }
         return;
     }
     m_layouts->setCurrentWidget(m_narrow);

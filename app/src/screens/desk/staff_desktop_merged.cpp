@@ -30,6 +30,7 @@
 #include "utils/person_labels.h"
 #include "platform/crash_reporting.h"
 #include "widgets/client_record/client_import_flow.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_route.h"
@@ -354,8 +355,8 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     lower->setContentsMargins(0, 0, 0, 0);
     lower->setSpacing(0);
     lc->addWidget(m_lower);
-    left->installEventFilter(this);
     m_left = left;
+    ui::afterNextPaintOf(left, this, [this] { buildLowerBlocks(); });
     lc->addStretch();
     leftScroll->setWidget(left);
     left->setAutoFillBackground(false);  // setWidget turns it on
@@ -499,16 +500,16 @@ void StaffDesktopMerged::buildLowerBlocks() {
 }
 
 void StaffDesktopMerged::queueNextLowerBlock() {
-    QPointer<StaffDesktopMerged> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (self) self->buildNextLowerBlock();
-    }, Qt::QueuedConnection);
+    // After the window has painted the block before: a block's rows and the
+    // paint of the one before are not one stretch of the UI thread.
+    ui::afterNextPaint(this, [this] { buildNextLowerBlock(); });
 }
 
 void StaffDesktopMerged::buildNextLowerBlock() {
     // One block a turn, each under the ones before (which stay where they
     // are): a block's rows are shown, laid out and painted on the turn after
-    // it is made, instead of the rows of all of them on one turn.
+    // it is made, and the next block is made on the turn after that paint,
+    // instead of the rows of all of them on one turn.
     const struct {
         AppGlyph icon;
         const char* title;
@@ -558,12 +559,6 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
 }
 
 bool StaffDesktopMerged::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_left && event->type() == QEvent::Paint && !m_requests && !std::exchange(m_lowerQueued, true)) {
-        QPointer<StaffDesktopMerged> self(this);
-        QMetaObject::invokeMethod(this, [self] {
-            if (self) self->buildLowerBlocks();
-        }, Qt::QueuedConnection);
-    }
     if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->parent() == m_requests)
         QTimer::singleShot(0, this, [this] { refreshRequestsBox(); });
     return QWidget::eventFilter(watched, event);

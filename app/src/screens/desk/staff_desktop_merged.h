@@ -147,7 +147,6 @@ private:
     QByteArray m_recentShown;
     QWidget* m_left = nullptr;
     QWidget* m_lower = nullptr;
-    bool m_lowerQueued = false;
     QWidget* m_requests = nullptr;
     QVBoxLayout* m_results = nullptr;
     QVBoxLayout* m_appointments = nullptr;

@@ -120,6 +120,8 @@ OwnerHomeScreen::OwnerHomeScreen(core::StatefulNavigationShell& shell, core::Pro
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_back);
 
+    // The gym every owner page works in is known before any of them is built.
+    syncOwnerGymContext(m_container);
     m_container.read(websocketServiceProvider);
     connect(&denialNotifier(), &FrameNotifier::changed, this,
             [this](const std::optional<QJsonObject>& frame) { _onDenialEvent(frame); });

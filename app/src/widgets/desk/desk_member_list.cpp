@@ -198,7 +198,8 @@ void DeskMemberList::setMembers(QList<QJsonObject> members) {
     const bool same = members.size() == m_all.size() && members.constData() == m_all.constData();
     if (!same) {
         m_all = std::move(members);
-        m_searchTexts.clear();
+        // A new list, not a cleared one: a cleared list keeps the old one's room.
+        m_searchTexts = QStringList();
         m_searchTexts.reserve(m_all.size());
         for (const QJsonObject& m : std::as_const(m_all))
             m_searchTexts.append((json::textOf(m.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
@@ -206,6 +207,12 @@ void DeskMemberList::setMembers(QList<QJsonObject> members) {
                                   json::textOf(m.value(QLatin1StringView("email"))))
                                      .toLower());
     }
+    refilter();
+}
+
+void DeskMemberList::release() {
+    m_all = QList<QJsonObject>();
+    m_searchTexts = QStringList();
     refilter();
 }
 

@@ -47,6 +47,13 @@ public:
     const QList<QJsonObject>& members() const;
     // The ids of the members listed, in order.
     QStringList ids() const;
+    // How many members the list holds (before its filter) and how many
+    // search texts it keeps for them.
+    qsizetype heldMembers() const { return m_all.size(); }
+    qsizetype heldSearchTexts() const { return m_searchTexts.size(); }
+    // Lets every member and search text go (the list shows none) until
+    // setMembers gives it a list again.
+    void release();
     // How many listed members have no photo (the cards with the red dot).
     int withoutPhoto() const;
 

@@ -54,6 +54,8 @@ QCoro::Task<void> showSettingsWindow(QWidget* context, QWidget* content) {
     entry.modal = true;
     entry.dimColor = QColor(0, 0, 0, 158);
     entry.dismissOnBarrierTap = true;
+    // The large window opens over the page without painting the page again under the veil.
+    entry.stillBackdrop = true;
     entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
         if (route) route->close();
     };

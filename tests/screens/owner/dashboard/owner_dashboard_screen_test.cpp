@@ -455,7 +455,9 @@ TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopRowAndTheZonesUnderItFollow
 }
 
 // What happens to the dashboard, in order: its grid and the zones under the
-// top row put in ("grid", "ownerProductsZone", "ownerAutomationZone"), and
+// top row put in ("grid", "ownerProductsZone", "ownerTeamZone",
+// "ownerAutomationZone"; the wide team, beside the operations, goes in
+// before its grid is on the page), and
 // the paints of the page ("paint", once after each of those).
 class GridZonesAndPaints : public QObject {
 public:
@@ -474,7 +476,9 @@ public:
             if (!child) return false;
             const QString name = child->objectName();
             if (name.startsWith(QLatin1String("owner-grid-"))) steps << QStringLiteral("grid");
-            else if (name == QLatin1String("ownerProductsZone") || name == QLatin1String("ownerAutomationZone")) steps << name;
+            else if (name == QLatin1String("ownerProductsZone") || name == QLatin1String("ownerTeamZone") ||
+                     name == QLatin1String("ownerAutomationZone"))
+                steps << name;
         }
         return false;
     }
@@ -493,6 +497,40 @@ TEST_F(OwnerDashboardTest, TheZonesThatFollowTheFirstLayoutWaitForAPaintOfThePag
     const QStringList steps = seen.steps.mid(seen.steps.lastIndexOf(QStringLiteral("grid")));
     EXPECT_EQ(steps.mid(0, 5), (QStringList{"grid", "paint", "ownerProductsZone", "paint", "ownerAutomationZone"}))
         << seen.steps.join(' ').toStdString();
+}
+
+// The compact column: the sign-in's turn builds the title, the checklist and
+// the operations; the products, the team and the automation follow one a
+// turn, each after the page painted what came before it, and stand where a
+// layout in one go puts them (a later layout builds them all at once).
+TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheOperationsAndTheZonesUnderThemFollowOneAPaint) {
+    serve(controlledBundle());
+    ZonesAtFirstLayout first;
+    GridZonesAndPaints seen;
+    startApp(QSize(1000, 700));
+    ASSERT_TRUE(landedAndSettled());
+    ASSERT_TRUE(first.grid);
+    EXPECT_EQ(first.grid->objectName(), QStringLiteral("owner-grid-mobile"));
+    EXPECT_EQ(first.zones, QStringList{"ownerOperationsZone"}) << "built in the layout's turn";
+    const QStringList all{"ownerOperationsZone", "ownerProductsZone", "ownerTeamZone", "ownerAutomationZone"};
+    EXPECT_EQ(ZonesAtFirstLayout::zonesOf(first.grid), all) << "the settled page";
+    const QStringList steps = seen.steps.mid(seen.steps.lastIndexOf(QStringLiteral("grid")));
+    EXPECT_EQ(steps.mid(0, 7), (QStringList{"grid", "paint", "ownerProductsZone", "paint", "ownerTeamZone", "paint",
+                                            "ownerAutomationZone"}))
+        << seen.steps.join(' ').toStdString();
+
+    // Every zone in the layout's turn (not yet placed: the order is the page's once laid out).
+    ZonesAtFirstLayout again;
+    dash()->setChecklistCollapsed(!dash()->checklistCollapsed());
+    ASSERT_TRUE(again.grid);
+    QStringList inTheTurn = again.zones;
+    inTheTurn.sort();
+    QStringList sorted = all;
+    sorted.sort();
+    EXPECT_EQ(inTheTurn, sorted);
+    EXPECT_EQ(dash()->pendingParts(), 0);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(ZonesAtFirstLayout::zonesOf(again.grid), all);
 }
 
 TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWhoseDataChanged) {

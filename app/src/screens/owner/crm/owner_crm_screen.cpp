@@ -37,8 +37,8 @@
 #include "services/owner_service.h"
 #include "platform/crash_reporting.h"
 #include "utils/api_error_text.h"
-#include "widgets/client_record/client_import_flow.h"
 #include "widgets/after_paint.h"
+#include "widgets/client_record/client_import_flow.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
@@ -356,13 +356,11 @@ void OwnerCrmScreen::hideEvent(QHideEvent* e) {
 void OwnerCrmScreen::releaseWhenHidden() {
     if (!m_hiddenAfterShow || m_released) return;
     QPointer<OwnerCrmScreen> self(this);
-    // A turn of the event loop later than the switch: the page shown instead
-    // is built on the switch's turn and painted on the next, and the rows go
-    // after that first frame rather than in it.
-    QTimer::singleShot(0, this, [self] {
-        if (self) QTimer::singleShot(0, self, [self] {
-            if (self) self->releaseData();
-        });
+    // After the window's next paint: the page shown instead is built on the
+    // switch's turn and painted after it, and the rows go after that first
+    // frame rather than in it.
+    ui::afterNextPaint(this, [self] {
+        if (self) self->releaseData();
     });
 }
 

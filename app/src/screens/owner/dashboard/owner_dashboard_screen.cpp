@@ -250,22 +250,7 @@ std::optional<QString> OwnerDashboardScreen::_currentGymId() const {
                           m_container.read(currentUserProvider));
 }
 
-void OwnerDashboardScreen::_syncGymContext() {
-    std::optional<QString> active = m_container.read(activeGymIdProvider);
-    const std::optional<User> user = m_container.read(currentUserProvider);
-    if (active && user && !user->gyms.isEmpty() &&
-        std::none_of(user->gyms.begin(), user->gyms.end(), [&](const GymInfo& g) { return g.id == *active; })) {
-        active.reset();
-        m_container.notifier(activeGymIdProvider).set(std::nullopt);
-    }
-    if (!active) {
-        if (const std::optional<QString> fallback = m_container.read(defaultGymIdProvider)) {
-            active = fallback;
-            m_container.notifier(activeGymIdProvider).set(active);
-        }
-    }
-    if (std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider)) api->setActiveGymId(active);
-}
+void OwnerDashboardScreen::_syncGymContext() { syncOwnerGymContext(m_container); }
 
 QCoro::Task<void> OwnerDashboardScreen::_loadAll(bool forceRefresh) {
     QPointer<OwnerDashboardScreen> self(this);
@@ -403,8 +388,11 @@ void OwnerDashboardScreen::rebuild() {
     ++m_layoutTicket;
     m_builtDesktop = m_desktop;
     m_pendingParts.clear();
-    // (Wide only: the compact column, whose tour veils the bars, is built at once.)
-    const QList<Part> later = staged && m_desktop ? QList<Part>{productsPart, automationPart} : QList<Part>{};
+    // Wide: the operations and the team beside them first; compact: the
+    // operations (the column's first zone) first.
+    const QList<Part> later = !staged    ? QList<Part>{}
+                              : m_desktop ? QList<Part>{productsPart, automationPart}
+                                          : QList<Part>{productsPart, teamPart, automationPart};
     for (int i = 0; i < partCount; ++i) {
         const Part part = Part(i);
         m_parts[i].source = partSource(part);

@@ -99,12 +99,14 @@ public:
     int appliedBundles() const { return m_applied; }
     // How many times the page was laid out afresh (every part built again).
     int fullBuilds() const { return m_fullBuilds; }
-    // The first wide layout of the page (at the sign-in) builds what stands at
+    // The first layout of the page (at the sign-in) builds what stands at
     // the top in its own turn of the event loop: the title, the banner, the
-    // checklist, the operations and the team beside them; the zones
-    // under them follow one a turn, each in its place and after the page
-    // painted what came before it (a layout again before they are all in
-    // does the same). Later layouts build every part at once.
+    // checklist, the operations and, wide, the team beside them; the zones
+    // under them (wide: the products and the automation; compact: the
+    // products, the team and the automation) follow one a turn, each in its
+    // place and after the page painted what came before it (a layout again
+    // before they are all in does the same). Later layouts build every part
+    // at once.
     // The parts still to be built in a later turn.
     int pendingParts() const { return int(m_pendingParts.size()); }
     QScrollArea* body() const { return m_scroll; }
