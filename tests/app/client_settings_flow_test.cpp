@@ -23,6 +23,7 @@
 #include "widgets/shell/sidebar_kit.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -72,6 +73,14 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         }
         ASSERT_TRUE(waitShown<SettingsDesktopView>(QStringLiteral("settingsDesktop")));
         EXPECT_TRUE(waitShown(QStringLiteral("usernameRow")));
+        // Every word of the window in the chosen language: the e-mail's reveal link and the help group's title too.
+        QWidget* reveal = shown(QStringLiteral("settingsRevealLink"));
+        ASSERT_TRUE(reveal);
+        EXPECT_TRUE(reveal->accessibleName().endsWith(light ? QStringLiteral(", Show") : QStringLiteral(", Rivela")))
+            << reveal->accessibleName().toStdString();
+        auto* help = shown<QLabel>(QStringLiteral("settingsGroupTitle"));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->text(), light ? QStringLiteral("Support") : QStringLiteral("Assistenza"));
         keep(QStringLiteral("client-settings-account"));
         search(QStringLiteral("sicur"));
         EXPECT_FALSE(shown(QStringLiteral("settingsNavItem_diet")));

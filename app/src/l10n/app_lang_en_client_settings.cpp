@@ -17,6 +17,8 @@ constexpr EnglishRow kEnglishRowsClientSettings[] = {
     {"Pagina sviluppatore", "Developer page"},
     {"Stile, icone, kit e Spazi (prova)", "Style, icons, kit and the trial spaces"},
     {"Invia feedback", "Send feedback"},
+    {"Assistenza", "Support"},
+    {"Rivela", "Show"},
     {"Informazioni dell'account", "Account information"},
     {"Password e sicurezza", "Password and security"},
     {"Stato dell'account", "Account status"},

@@ -268,7 +268,7 @@ public:
             line->addWidget(m_value, 0);
         }
         if (row.onToggleReveal) {
-            auto* link = new SettingsLink(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela"), std::nullopt,
+            auto* link = new SettingsLink(AppLang::t(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela")), std::nullopt,
                                           row.onToggleReveal, this);
             link->setObjectName(QStringLiteral("settingsRevealLink"));
             nameByRow(link, row, link->text());
@@ -345,7 +345,7 @@ public:
             line->addWidget(value);
         }
         if (row.onToggleReveal) {
-            auto* link = new SettingsLink(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela"), std::nullopt,
+            auto* link = new SettingsLink(AppLang::t(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela")), std::nullopt,
                                           row.onToggleReveal, this);
             link->setObjectName(QStringLiteral("settingsRevealLink"));
             nameByRow(link, row, link->text());
@@ -677,7 +677,7 @@ void SettingsDesktopView::refreshPageList() {
             column->addWidget(divider);
         }
         if (group.title) {
-            QLabel* title = frameText(*group.title, 12, 600, ClientColors::textSecondary(), list);
+            QLabel* title = frameText(AppLang::t(*group.title), 12, 600, ClientColors::textSecondary(), list);
             title->setContentsMargins(px(10), 0, 0, px(4));
             title->setObjectName(QStringLiteral("settingsGroupTitle"));
             column->addWidget(title);
@@ -1032,7 +1032,7 @@ void SettingsMobileListView::rebuildList() {
             rows.append(entry);
         }
         if (rows.isEmpty()) continue;
-        if (group.title) m_list->addWidget(groupHeader(*group.title));
+        if (group.title) m_list->addWidget(groupHeader(AppLang::t(*group.title)));
         m_list->addWidget(listGroup(rows, nullptr));
     }
     if (m_list->isEmpty() && !_query.trimmed().isEmpty()) {
