@@ -42,14 +42,20 @@ private:
     QString m_name;
 };
 
-TEST(AfterNextPaint, RunsInATurnAfterTheWindowPaintedWhatWaited) {
-    QWidget window;
+// A window of 300 x 200 with a card in it, shown and exposed.
+void showWithCard(QWidget& window, QWidget*& card) {
     window.resize(300, 200);
-    auto* card = new QWidget(&window);
+    card = new QWidget(&window);
     card->setGeometry(10, 10, 100, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     QCoreApplication::sendPostedEvents();
+}
+
+TEST(AfterNextPaint, RunsInATurnAfterTheWindowPaintedWhatWaited) {
+    QWidget window;
+    QWidget* card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showWithCard(window, card));
     QStringList log;
     PaintLog paints(card, log);
     bool queuedRan = false;
@@ -75,12 +81,8 @@ TEST(AfterNextPaint, RunsInATurnAfterTheWindowPaintedWhatWaited) {
 // were put: a call the first queues comes before the second.
 TEST(AfterNextPaint, WaitsReleasedByOnePaintRunOneATurnInTheirOrder) {
     QWidget window;
-    window.resize(300, 200);
-    auto* card = new QWidget(&window);
-    card->setGeometry(10, 10, 100, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    QCoreApplication::sendPostedEvents();
+    QWidget* card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showWithCard(window, card));
     QStringList log;
     PaintLog paints(card, log);
     card->update();
