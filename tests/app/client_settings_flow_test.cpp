@@ -67,6 +67,7 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         if (light) {
             auto* card = app->findChild<SidebarAccountCard*>();
             ASSERT_TRUE(card);
+            EXPECT_EQ(card->settingsChip()->accessibleName(), QStringLiteral("Settings")) << "named in the chosen language";
             card->settingsChip()->activate();
         } else {
             press(QStringLiteral("profileSettings"));
@@ -132,6 +133,9 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         keep(QStringLiteral("client-profile"));
         press(QStringLiteral("profileSettings"));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsMobileList")));
+        auto* listTitle = shown<QLabel>(QStringLiteral("settingsPageTitle"));
+        ASSERT_TRUE(listTitle);
+        EXPECT_EQ(listTitle->text(), light ? QStringLiteral("Settings") : QStringLiteral("Impostazioni"));
         keep(QStringLiteral("client-settings-list"));
         press(QStringLiteral("settingsPage_account"));
         EXPECT_TRUE(waitShown(QStringLiteral("settingsMobilePage")));

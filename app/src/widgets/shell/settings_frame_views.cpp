@@ -981,7 +981,7 @@ void SettingsMobileListView::rebuild() {
     const bool backFocused = QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("settingsBack") &&
                              isAncestorOf(QApplication::focusWidget());
     ui::clear(m_header);
-    m_header->addWidget(mobileHeader(QStringLiteral("Impostazioni"), this));
+    m_header->addWidget(mobileHeader(AppLang::t(QStringLiteral("Impostazioni")), this));
     if (backFocused)
         if (auto* back = findChild<QWidget*>(QStringLiteral("settingsBack"))) back->setFocus(Qt::OtherFocusReason);
     ui::clear(m_identity);

@@ -10,6 +10,7 @@
 #include "config/text_inks.h"
 #include "icons/iconsax_icon.h"
 #include "icons/named_icon.h"
+#include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
@@ -420,8 +421,8 @@ SidebarAccountCard::SidebarAccountCard(const std::optional<User>& user, const QS
         },
         std::move(onSettings), this);
     m_settings->setObjectName(QStringLiteral("sidebarAccountSettings"));
-    m_settings->setToolTip(QStringLiteral("Impostazioni"));
-    m_settings->setAccessibleName(QStringLiteral("Impostazioni"));
+    m_settings->setToolTip(AppLang::t(QStringLiteral("Impostazioni")));
+    m_settings->setAccessibleName(AppLang::t(QStringLiteral("Impostazioni")));
     row->addWidget(m_settings, 0, Qt::AlignVCenter);
     setUser(user);
 }
