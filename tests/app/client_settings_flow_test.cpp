@@ -15,6 +15,7 @@
 #include "screens/client/home/client_desktop_shell.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
+#include "widgets/elided_label.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_route.h"
@@ -22,6 +23,7 @@
 #include "widgets/shell/settings_frame.h"
 #include "widgets/shell/sidebar_kit.h"
 
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QLabel>
 #include <QTest>
@@ -82,6 +84,12 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         auto* help = shown<QLabel>(QStringLiteral("settingsGroupTitle"));
         ASSERT_TRUE(help);
         EXPECT_EQ(help->text(), light ? QStringLiteral("Support") : QStringLiteral("Assistenza"));
+        // The page list and the section anchors under the open page show their titles whole, the longest Italian ones too.
+        for (auto* label : app->findChildren<ElidedLabel*>()) {
+            const QString owner = label->parentWidget() ? label->parentWidget()->objectName() : QString();
+            if (label->isVisible() && (owner.startsWith(QStringLiteral("settingsAnchor_")) || owner.startsWith(QStringLiteral("settingsNavItem_"))))
+                EXPECT_FALSE(label->isElided()) << label->fullText().toStdString();
+        }
         keep(QStringLiteral("client-settings-account"));
         search(QStringLiteral("sicur"));
         EXPECT_FALSE(shown(QStringLiteral("settingsNavItem_diet")));
@@ -138,7 +146,22 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         EXPECT_EQ(listTitle->text(), light ? QStringLiteral("Settings") : QStringLiteral("Impostazioni"));
         keep(QStringLiteral("client-settings-list"));
         press(QStringLiteral("settingsPage_account"));
-        EXPECT_TRUE(waitShown(QStringLiteral("settingsMobilePage")));
+        QWidget* page = waitShown(QStringLiteral("settingsMobilePage"));
+        ASSERT_TRUE(page);
+        {
+            // The biometric line sits in its card as the rows around it do: the same left edge, the same height.
+            QWidget* bio = waitShown(QStringLiteral("biometricUnavailableLabel"));
+            QWidget* password = shown(QStringLiteral("passwordRow"));
+            ASSERT_TRUE(bio && password);
+            auto* passwordLabel = password->findChild<QLabel*>(QStringLiteral("settingsRowLabel"));
+            ASSERT_TRUE(passwordLabel);
+            EXPECT_EQ(bio->mapTo(page, QPoint()).x(), passwordLabel->mapTo(page, QPoint()).x());
+            QWidget* line = bio->parentWidget();
+            while (line && line->objectName() != QStringLiteral("settingsCustomRow")) line = line->parentWidget();
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->height(), password->height());
+            EXPECT_EQ(QFontInfo(bio->font()).pixelSize(), QFontInfo(passwordLabel->font()).pixelSize());
+        }
         keep(QStringLiteral("client-settings-page"));
         press(QStringLiteral("settingsBack"));
         press(QStringLiteral("settingsPage_language"));

@@ -1,6 +1,7 @@
 #include "widgets/account/settings_biometric_row.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "platform/biometrics.h"
@@ -47,16 +48,17 @@ void SettingsBiometricRow::show_() {
         if (!m_unavailable) {
             m_unavailable = new QWidget(this);
             m_unavailable->setObjectName(QStringLiteral("biometricUnavailable"));
-            auto* row = new QHBoxLayout(m_unavailable);
-            ui::padding(row, 0, 10, 0, 10);
-            row->addWidget(ui::text(AppLang::t(QStringLiteral("Sblocco biometrico")), ui::TextStyle::of(14, 500, ClientColors::textPrimary())),
-                           1);
-            QLabel* note = ui::text(AppLang::t(QStringLiteral("Non disponibile su questo computer")),
-                                    ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
-            note->setObjectName(QStringLiteral("biometricUnavailableNote"));
-            row->addWidget(note);
+            m_unavailableLine = new QHBoxLayout(m_unavailable);
+            m_unavailableLabel = ui::text(AppLang::t(QStringLiteral("Sblocco biometrico")), {});
+            m_unavailableLabel->setObjectName(QStringLiteral("biometricUnavailableLabel"));
+            m_unavailableLine->addWidget(m_unavailableLabel, 1);
+            m_unavailableNote = ui::text(AppLang::t(QStringLiteral("Non disponibile su questo computer")), {});
+            m_unavailableNote->setObjectName(QStringLiteral("biometricUnavailableNote"));
+            m_unavailableLine->addWidget(m_unavailableNote);
             m_column->addWidget(m_unavailable);
+            m_unavailableGrouped.reset();
         }
+        applyUnavailableLook();
         m_unavailable->show();
         return;
     }
@@ -69,6 +71,29 @@ void SettingsBiometricRow::show_() {
     }
     m_switch->setValue(m_enabled);
     m_switch->show();
+}
+
+void SettingsBiometricRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyUnavailableLook();
+}
+
+void SettingsBiometricRow::applyUnavailableLook() {
+    if (!m_unavailable) return;
+    // Inside a card of the narrow pages the line reads as the card's other
+    // rows (their text size, their left edge, the card's own row padding);
+    // on the wide page as a line of its section.
+    const bool grouped = property(kSettingsInGroup).toBool();
+    if (m_unavailableGrouped == grouped) return;
+    m_unavailableGrouped = grouped;
+    // (The card's row padding is 14 px across and 10 down; its rows are 48 px high and start their text 16 px in.)
+    if (grouped)
+        ui::padding(m_unavailableLine, 2, 0, 0, 0);
+    else
+        ui::padding(m_unavailableLine, 0, 10, 0, 10);
+    m_unavailable->setMinimumHeight(grouped ? px(48 - 2 * 10) : 0);
+    ui::TextStyle::of(grouped ? 15 : 14, 500, ClientColors::textPrimary()).apply(m_unavailableLabel);
+    ui::TextStyle::of(grouped ? 14 : 13, 400, ClientColors::textSecondary()).apply(m_unavailableNote);
 }
 
 QCoro::Task<void> SettingsBiometricRow::setEnabled(bool on) {

@@ -9,7 +9,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 class SettingsSwitchRow;
+class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 namespace core {
 class ProviderContainer;
@@ -26,13 +30,21 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> setEnabled(bool on);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void show_();
+    void applyUnavailableLook();
 
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column;
     SettingsSwitchRow* m_switch = nullptr;
     QWidget* m_unavailable = nullptr;
+    QHBoxLayout* m_unavailableLine = nullptr;
+    QLabel* m_unavailableLabel = nullptr;
+    QLabel* m_unavailableNote = nullptr;
+    std::optional<bool> m_unavailableGrouped;
     bool m_available = false;
     bool m_enabled = false;
 };

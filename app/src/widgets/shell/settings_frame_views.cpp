@@ -459,7 +459,7 @@ SettingsDesktopView::SettingsDesktopView(core::ProviderContainer& container, Set
 
     auto* nav = new SettingsNavBackground(this);
     nav->setObjectName(QStringLiteral("settingsNav"));
-    nav->setFixedWidth(px(232));
+    nav->setFixedWidth(px(256));
     auto* navColumn = new QVBoxLayout(nav);
     ui::padding(navColumn, 12, 18, 12, 12);
     navColumn->setSpacing(px(12));
