@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -268,6 +269,60 @@ TEST_F(AfterNextPaintOf, AWindowWithNothingToDrawRunsItAfterTheLongestWait) {
     clock.advance(1);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(runs, 1);
+}
+
+// Widgets painted in turns: each held one is left out of the window's next
+// paint and drawn on a paint after the one before it (with what it holds),
+// one that paints every pixel of itself is not held, and one gone before its
+// turn lets the next come.
+TEST(PaintInTurns, EachWidgetComesOnAPaintAfterTheOneBefore) {
+    QWidget window;
+    window.resize(400, 200);
+    const auto child = [&](int x) {
+        auto* w = new QWidget(&window);
+        w->setGeometry(x, 10, 40, 40);
+        return w;
+    };
+    QWidget* rest = child(10);
+    QWidget* first = child(60);
+    QWidget* inner = new QWidget(first);
+    inner->setGeometry(5, 5, 10, 10);
+    QWidget* gone = child(110);
+    QWidget* second = child(160);
+    QWidget* opaque = child(210);
+    opaque->setAttribute(Qt::WA_OpaquePaintEvent);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    QCoreApplication::sendPostedEvents();
+
+    // Which paint of the window (counted from the next) first drew each.
+    struct PaintWatch : QObject {
+        QWidget* window = nullptr;
+        int windowPaints = 0;
+        QHash<QObject*, int> firstAt;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest) ++windowPaints;
+            if (watched != window && event->type() == QEvent::Paint && !firstAt.contains(watched)) firstAt.insert(watched, windowPaints);
+            return false;
+        }
+    } watch;
+    watch.window = &window;
+    for (QWidget* w : {&window, rest, first, inner, gone, second, opaque}) w->installEventFilter(&watch);
+    ui::paintInTurns(&window, {first, gone, second, opaque});
+    window.update();
+    opaque->update();  // the window's paints leave out what paints itself whole unless it asks
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.firstAt.contains(first); }, 30000));
+    delete gone;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.firstAt.contains(second); }, 30000));
+    const int at = watch.firstAt.value(rest);
+    EXPECT_GE(at, 1);
+    ASSERT_TRUE(watch.firstAt.contains(opaque));
+    EXPECT_EQ(watch.firstAt.value(opaque), at) << "what paints every pixel of itself is not held";
+    EXPECT_EQ(watch.firstAt.value(first), at + 1);
+    EXPECT_EQ(watch.firstAt.value(inner), at + 1) << "what a held widget holds comes with it";
+    EXPECT_EQ(watch.firstAt.value(second), at + 2) << "the one gone before its turn held the next";
+    for (QWidget* w : {rest, first, inner, second}) EXPECT_TRUE(w->isVisible());
 }
 
 }  // namespace

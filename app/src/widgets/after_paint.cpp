@@ -112,7 +112,48 @@ private:
     bool m_released = false;
 };
 
+// Swallows the paints of a widget and of what it holds until it goes.
+class PaintHold : public QObject {
+public:
+    explicit PaintHold(QWidget* root) : QObject(root) {
+        QList<QWidget*> held = root->findChildren<QWidget*>();
+        held.prepend(root);
+        for (QWidget* w : std::as_const(held))
+            if (!w->isWindow() && !w->testAttribute(Qt::WA_OpaquePaintEvent)) w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
+};
+
+void paintNextInTurn(QPointer<QWidget> context, QList<QPointer<QWidget>> later, QList<QPointer<PaintHold>> holds) {
+    if (!context) return;
+    afterNextPaint(context, [context, later, holds]() mutable {
+        while (!later.isEmpty()) {
+            QPointer<QWidget> next = later.takeFirst();
+            QPointer<PaintHold> hold = holds.takeFirst();
+            if (!next) continue;
+            delete hold.data();
+            next->update();
+            break;
+        }
+        if (!later.isEmpty()) paintNextInTurn(context, std::move(later), std::move(holds));
+    });
+}
+
 }  // namespace
+
+void paintInTurns(QWidget* context, const QList<QWidget*>& later) {
+    if (!context) return;
+    QList<QPointer<QWidget>> widgets;
+    QList<QPointer<PaintHold>> holds;
+    for (QWidget* w : later) {
+        if (!w) continue;
+        widgets.append(w);
+        holds.append(new PaintHold(w));
+    }
+    if (!widgets.isEmpty()) paintNextInTurn(context, std::move(widgets), std::move(holds));
+}
 
 void afterNextPaint(QWidget* context, std::function<void()> run) {
     if (!context) return;

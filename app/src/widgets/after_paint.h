@@ -17,6 +17,7 @@
 // that paints nothing for a quarter of a second lets it run then, so the
 // work is never lost.
 
+#include <QList>
 #include <QObject>
 #include <QWidget>
 #include <functional>
@@ -28,5 +29,16 @@ inline constexpr int kAfterPaintLongestWaitMs = 250;
 
 void afterNextPaint(QWidget* context, std::function<void()> run);
 void afterNextPaintOf(QWidget* widget, QObject* context, std::function<void()> run);
+
+// A page shown again paints all of itself in one paint of its window; with
+// this, each widget of `later` (with what it holds) is left out of that
+// paint and drawn on a turn of its own: the first in the turn after the
+// window's next paint, each next one in the turn after the paint of the one
+// before. They keep their place, the focus and what a screen reader reads of
+// them; only their pixels come a frame or two later. What paints every pixel
+// of itself (Qt::WA_OpaquePaintEvent) is not held back (what lay under it
+// would show). A window that does not paint lets them go as afterNextPaint
+// does. Nothing for a widget already gone.
+void paintInTurns(QWidget* context, const QList<QWidget*>& later);
 
 }  // namespace ui

@@ -39,6 +39,7 @@
 #include "providers/staff_data_providers.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QLineEdit>
@@ -654,6 +655,55 @@ TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore
                                                       << " (blocks at each paint: " << testing::PrintToString(watch.madeAtPaint) << ")";
     fresh->removeEventFilter(&watch);
     delete fresh;
+}
+
+// Back on the workspace from another page: the window's first paint draws
+// its frame, the operations column's top and the register's header, and the
+// register's lines and the blocks under the quick check-in come each on a
+// paint of their own after it (one paint of all of it went over a frame at
+// the large gym). Nothing is lost: each is painted, and stays where it was.
+TEST_F(DeskWorkspaceTest, TheWorkspaceShownAgainPaintsTheLinesAndTheBlocksOnPaintsOfTheirOwn) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    StaffDesktopMerged* workspace = desk();
+    QWidget* window = workspace->window();
+    QWidget* total = workspace->findChild<QLabel*>(QStringLiteral("deskClientsTotal"));
+    QWidget* lines = workspace->table()->view()->viewport();
+    // The blocks under the check-in (their top is in view).
+    QWidget* lower = workspace->findChild<QWidget*>(QStringLiteral("deskLowerBlocks"));
+    ASSERT_TRUE(total && lower);
+    ASSERT_FALSE(lower->visibleRegion().isEmpty());
+    // Which paint of the window first drew each of the three.
+    struct PaintWatch : QObject {
+        QWidget* window = nullptr;
+        int windowPaints = 0;
+        QHash<QObject*, int> firstAt;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest) ++windowPaints;
+            if (watched != window && event->type() == QEvent::Paint && !firstAt.contains(watched)) firstAt.insert(watched, windowPaints);
+            return false;
+        }
+    } watch;
+    watch.window = window;
+
+    router()->go(QStringLiteral("/staff/documents"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !workspace->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QRect linesPlace(lines->mapTo(window, QPoint(0, 0)), lines->size());
+    for (QObject* o : std::initializer_list<QObject*>{window, total, lines, lower}) o->installEventFilter(&watch);
+    router()->go(QStringLiteral("/staff/members"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return watch.firstAt.size() == 3; })) << "not every part of the workspace was painted: total " << watch.firstAt.value(total, -1) << " lines "
+        << watch.firstAt.value(lines, -1) << " blocks " << watch.firstAt.value(lower, -1);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (QObject* o : std::initializer_list<QObject*>{window, total, lines, lower}) o->removeEventFilter(&watch);
+    const int first = watch.firstAt.value(total);
+    EXPECT_GE(first, 1);
+    EXPECT_GT(watch.firstAt.value(lines), first) << "the register's lines were drawn in the workspace's first paint";
+    EXPECT_GT(watch.firstAt.value(lower), watch.firstAt.value(lines)) << "the blocks under the check-in were drawn with the lines";
+    EXPECT_EQ(QRect(lines->mapTo(window, QPoint(0, 0)), lines->size()), linesPlace) << "the register moved";
+    EXPECT_TRUE(lines->isVisible());
+    EXPECT_TRUE(lower->isVisible());
 }
 
 // A member list read while today's check-ins are known shows every line of

@@ -553,6 +553,10 @@ void StaffDesktopMerged::refreshRequestsBox() {
 
 void StaffDesktopMerged::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown again (back from another page): the register's lines, then the
+    // blocks under the quick check-in, are painted on the turns after the
+    // window's first paint of the workspace, not all in that one.
+    if (!event->spontaneous() && std::exchange(m_shownBefore, true)) ui::paintInTurns(this, {m_table, m_lower});
     if (!std::exchange(m_checkinsMissed, false)) return;
     m_container.invalidate(staffCheckinsProvider);
     m_container.invalidate(staffMembersProvider);

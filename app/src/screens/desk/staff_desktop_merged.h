@@ -144,6 +144,7 @@ private:
     QString m_statsShown;
     // A check-in came while the register was hidden: its lists are read when it shows.
     bool m_checkinsMissed = false;
+    bool m_shownBefore = false;
     QByteArray m_recentShown;
     QWidget* m_left = nullptr;
     QWidget* m_lower = nullptr;
