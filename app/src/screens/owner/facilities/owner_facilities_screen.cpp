@@ -964,7 +964,7 @@ void OwnerFacilitiesScreen::rebuild() {
             // its cards, then what lies below them: each turn after the paint
             // of the one before, so that building, laying out and painting
             // the whole column is not one long stretch of the UI thread.
-            placeInTurns();
+            placeInTurns(kpis);
         } else {
             placeCards();
             placeLowerPart();
@@ -991,15 +991,17 @@ void OwnerFacilitiesScreen::placeCalendar(bool wide) {
     ViewKeys::tag(m_calendar, kScrollTarget);
 }
 
-void OwnerFacilitiesScreen::placeInTurns() {
+// Each turn waits for the paint of what the one before placed (not the
+// window's next paint, which may come before those views were laid out).
+void OwnerFacilitiesScreen::placeInTurns(QWidget* figures) {
     const int build = m_pageBuilds;
     m_pendingStage = 2;
     QPointer<OwnerFacilitiesScreen> self(this);
-    ui::afterNextPaint(this, [self, build] {
+    ui::afterNextPaintOf(figures, this, [self, build] {
         if (!self || self->m_pageBuilds != build || self->m_pendingStage != 2) return;
         self->placeCards();
         self->m_pendingStage = 3;
-        ui::afterNextPaint(self, [self, build] {
+        ui::afterNextPaintOf(self->m_structures, self, [self, build] {
             if (!self || self->m_pageBuilds != build || self->m_pendingStage != 3) return;
             self->m_pendingStage = 0;
             self->placeLowerPart();

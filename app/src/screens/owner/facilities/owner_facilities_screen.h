@@ -153,7 +153,7 @@ private:
     // The calendar made or given the page's inputs, tagged for the tour.
     void placeCalendar(bool wide);
     // The narrow page's parts (placed in turns on its first build: see buildingInTurns).
-    void placeInTurns();
+    void placeInTurns(QWidget* figures);
     void placeCards();
     void placeLowerPart();
     void trackTour();
