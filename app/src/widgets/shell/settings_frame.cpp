@@ -118,10 +118,10 @@ void SettingsFrameView::requestRebuild() {
 }
 
 void SettingsFrameView::startAndBuild() {
+    m_buildOnPolish = !parentWidget();
     m_content->start();
     m_rebuildQueued = false;
-    if (parentWidget()) rebuild();
-    else m_buildOnPolish = true;
+    if (!m_buildOnPolish) rebuild();
 }
 
 bool SettingsFrameView::event(QEvent* event) {

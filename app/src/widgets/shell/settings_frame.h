@@ -173,6 +173,12 @@ public:
     void requestRebuild();
     // Rebuilds now.
     virtual void rebuild() = 0;
+    // Made without a parent and not polished yet: its first build, still to
+    // come, will show what the content holds then (a content's own rebuild
+    // before it has nothing to do).
+    bool firstBuildToCome() const { return m_buildOnPolish; }
+    // How often the view built what it shows.
+    int builds() const { return m_builds; }
 
 protected:
     SettingsFrameView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent);
@@ -194,6 +200,7 @@ protected:
     core::ProviderContainer& m_container;
     SettingsContentFactory m_factory;
     std::unique_ptr<SettingsContent> m_content;
+    int m_builds = 0;
 
 private:
     QList<std::pair<QString, QPointer<QWidget>>> m_customRows;

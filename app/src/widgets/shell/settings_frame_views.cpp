@@ -543,6 +543,7 @@ SettingsDesktopView::~SettingsDesktopView() = default;
 
 void SettingsDesktopView::rebuild() {
     if (!m_content) return;
+    ++m_builds;
     refreshNav();
     const int offset = m_scroll->verticalScrollBar()->value();
     _buildContent();
@@ -977,6 +978,7 @@ void SettingsMobileListView::showEvent(QShowEvent* event) {
 
 void SettingsMobileListView::rebuild() {
     if (!m_content) return;
+    ++m_builds;
     // The header follows the look too (its back arrow's and title's inks).
     const bool backFocused = QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("settingsBack") &&
                              isAncestorOf(QApplication::focusWidget());
@@ -1108,6 +1110,7 @@ void SettingsMobilePageView::showEvent(QShowEvent* event) {
 
 void SettingsMobilePageView::rebuild() {
     if (!m_content) return;
+    ++m_builds;
     ui::clear(m_header);
     const SettingsPageSpec page = m_content->settingsPage(m_key);
     m_header->addWidget(mobileHeader(AppLang::t(page.title), this));

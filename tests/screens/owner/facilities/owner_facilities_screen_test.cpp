@@ -19,6 +19,7 @@
 #include "core/wall_clock.h"
 #include "widgets/load_error_view.h"
 #include "providers/gym_providers.h"
+#include "providers/intent_providers.h"
 #include "support/fake_hosted_db.h"
 #include "support/test_util.h"
 #include "widgets/account_sheets_fixture.h"
@@ -33,6 +34,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -249,6 +252,210 @@ TEST_F(OwnerFacilitiesTest, TheFirstOpeningBuildsEachPartOnlyForWhatItShows) {
             EXPECT_NE(shown<QWidget>(QStringLiteral("readerRow-") + fo_alias::idText(r.value("id"))), nullptr);
         EXPECT_EQ(screen->pageBuilds(), 2);
         EXPECT_EQ(screen->calendar()->builds(), 2);
+        delete screen;
+        settle();
+    }
+}
+
+namespace {
+
+// Counts the paints of the widgets it watches, and notes what had been
+// painted when a named section joined the page's column.
+class TurnWatch : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    QHash<QString, int> figurePaintsAt;  // section name -> paints of the figures by then
+    QHash<QString, int> cardPaintsAt;    // section name -> paints of the cards section by then
+    QPointer<QWidget> figures;
+    QPointer<QWidget> cards;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        if (event->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+            if (child && !child->objectName().isEmpty()) {
+                const QString name = child->objectName();
+                figurePaintsAt.insert(name, figures ? paints.value(figures) : -1);
+                cardPaintsAt.insert(name, cards ? paints.value(cards) : -1);
+                if (name == QLatin1String("facilitiesStructures") && !cards) {
+                    cards = child;
+                    child->installEventFilter(this);
+                }
+            }
+        }
+        return false;
+    }
+};
+
+int visibleNamed(const QWidget* root, const QString& prefix) {
+    int n = 0;
+    for (const QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisible() && w->objectName().startsWith(prefix)) ++n;
+    return n;
+}
+
+// The focusable views of `box` in the order Tab walks them from the box.
+QStringList tabOrderIn(QWidget* box) {
+    QStringList out;
+    QWidget* w = box;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == box) break;
+        if (box->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) out << w->objectName();
+    }
+    return out;
+}
+
+}  // namespace
+
+// Opened on a narrow window the page is built in turns, each after the
+// paint of the one before: the first turn holds only the title and the
+// figures, the cards come after the figures were painted, the readers and
+// the calendar after the cards were. On a wide window everything comes at once.
+TEST_F(OwnerFacilitiesTest, ANarrowFirstOpeningBuildsItsPartsInTurnsAfterPaints) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        const bool narrow = size.width() <= 1024;
+        window->resize(size);
+        auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+        screen->setGeometry(0, 0, size.width(), size.height());
+        TurnWatch watch;
+        auto* content = screen->findChild<QWidget*>(QStringLiteral("facilitiesContent"));
+        ASSERT_NE(content, nullptr);
+        content->installEventFilter(&watch);
+        // What the load that shows the facilities built in its own turn.
+        int cardsAtFirst = -1, calendarsAtFirst = -1, readersAtFirst = -1, figuresAtFirst = -1;
+        QObject::connect(screen, &OwnerFacilitiesScreen::loadFinished, screen, [&] {
+            if (screen->loading() || figuresAtFirst >= 0) return;
+            figuresAtFirst = screen->findChild<QWidget*>(QStringLiteral("facilitiesKpis")) ? 1 : 0;
+            cardsAtFirst = int(screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^facilityCard-"))).size());
+            calendarsAtFirst = int(screen->findChildren<OccupancyCalendarSection*>().size());
+            readersAtFirst = screen->findChild<QWidget*>(QStringLiteral("facilitiesReaders")) ? 1 : 0;
+            watch.figures = screen->findChild<QWidget*>(QStringLiteral("facilitiesKpis"));
+            if (watch.figures) watch.figures->installEventFilter(&watch);
+        });
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
+        settle();
+        ASSERT_EQ(figuresAtFirst, 1) << "the figures come with the first turn";
+        const int facilities = int(screen->facilities().size());
+        ASSERT_GE(facilities, 4);
+        // Every part is there in the end, each built once.
+        EXPECT_EQ(visibleNamed(screen, QStringLiteral("facilityCard-")), facilities);
+        EXPECT_NE(shown<QWidget>(QStringLiteral("facilitiesReaders")), nullptr);
+        EXPECT_TRUE(screen->calendar()->isVisible());
+        EXPECT_EQ(screen->pageBuilds(), 2);
+        EXPECT_EQ(screen->calendar()->builds(), 2);
+        EXPECT_FALSE(screen->buildingInTurns());
+        if (narrow) {
+            EXPECT_EQ(cardsAtFirst, 0) << "no card in the first turn";
+            EXPECT_EQ(calendarsAtFirst, 0) << "no calendar in the first turn";
+            EXPECT_EQ(readersAtFirst, 0);
+            EXPECT_GE(watch.figurePaintsAt.value(QStringLiteral("facilitiesStructures"), -1), 1)
+                << "the cards come after the figures were painted";
+            EXPECT_GE(watch.cardPaintsAt.value(QStringLiteral("facilitiesReaders"), -1), 1)
+                << "the readers come after the cards were painted";
+            EXPECT_GE(watch.cardPaintsAt.value(QStringLiteral("occupancyCalendar"), -1), 1)
+                << "the calendar comes after the cards were painted";
+            // In the column's order: figures, cards, readers, calendar.
+            const auto top = [&](const char* name) {
+                QWidget* w = screen->findChild<QWidget*>(QLatin1StringView(name));
+                return w ? w->mapTo(content, QPoint()).y() : -1;
+            };
+            EXPECT_LT(top("facilitiesKpis"), top("facilitiesStructures"));
+            EXPECT_LT(top("facilitiesStructures"), top("facilitiesReaders"));
+            EXPECT_LT(top("facilitiesReaders"), top("occupancyCalendar"));
+        } else {
+            EXPECT_EQ(cardsAtFirst, facilities);
+            EXPECT_EQ(calendarsAtFirst, 1);
+            EXPECT_EQ(readersAtFirst, 1);
+        }
+        delete screen;
+        settle();
+    }
+}
+
+// The readers' answer comes after the cards were built: the cards stay (the
+// same views, built once) and only their turnstile buttons join them, where
+// a card built with them has them: before the pencil, in the tab order and
+// among the card's views a screen reader walks. The same readers again make
+// nothing new.
+TEST_F(OwnerFacilitiesTest, TheReadersAnswerKeepsTheCardsAndPutsTheirTurnstileButtonsInPlace) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+        screen->setGeometry(0, 0, size.width(), size.height());
+        // The cards as first built: with the page's load (wide), or when the
+        // narrow page's turn places them.
+        QHash<QString, QPointer<QWidget>> cardsBefore;
+        const auto noteCards = [&] {
+            if (!cardsBefore.isEmpty()) return;
+            for (QWidget* card : screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^facilityCard-"))))
+                cardsBefore.insert(card->objectName(), card);
+        };
+        QObject::connect(screen, &OwnerFacilitiesScreen::loadFinished, screen, [&] {
+            if (!screen->loading()) noteCards();
+        });
+        TurnWatch watch;
+        auto* content = screen->findChild<QWidget*>(QStringLiteral("facilitiesContent"));
+        ASSERT_NE(content, nullptr);
+        content->installEventFilter(&watch);
+        bool readers = false;
+        QObject::connect(screen, &OwnerFacilitiesScreen::readersLoaded, screen, [&] { readers = true; });
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return !cardsBefore.isEmpty() || watch.cards; }));
+        noteCards();
+        ASSERT_TRUE(waitUntil([&] { return readers && !screen->buildingInTurns(); }));
+        ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
+        settle();
+        EXPECT_EQ(screen->cardBuilds(), 1);
+        ASSERT_EQ(cardsBefore.size(), screen->facilities().size());
+        for (auto it = cardsBefore.constBegin(); it != cardsBefore.constEnd(); ++it) {
+            EXPECT_FALSE(it.value().isNull()) << qPrintable(it.key()) << " was built again";
+            EXPECT_EQ(shown<QWidget>(it.key()), it.value().data()) << qPrintable(it.key());
+        }
+        // Each facility with readers: its button in its place.
+        int gates = 0;
+        for (const QJsonObject& f : screen->facilities()) {
+            const QString id = fo_alias::idText(f.value("id"));
+            auto* gate = shown<QWidget>(QStringLiteral("facilityGate-") + id);
+            bool hasReaders = false;
+            for (const QJsonObject& r : screen->readers()) hasReaders = hasReaders || fo_alias::idText(r.value("facility_id")) == id;
+            EXPECT_EQ(gate != nullptr, hasReaders) << qPrintable(id);
+            if (!gate) continue;
+            ++gates;
+            QWidget* card = shown<QWidget>(QStringLiteral("facilityCard-") + id);
+            ASSERT_NE(card, nullptr);
+            ASSERT_EQ(gate->parentWidget(), card);
+            const QStringList order = tabOrderIn(card);
+            EXPECT_EQ(order, (QStringList{gate->objectName(), QStringLiteral("facilityEdit-") + id, QStringLiteral("facilityDelete-") + id,
+                                          QStringLiteral("facilityInside-") + id}));
+            auto* edit = shown<QWidget>(QStringLiteral("facilityEdit-") + id);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_LT(gate->geometry().left(), edit->geometry().left()) << "before the pencil";
+            const QObjectList kids = card->children();
+            EXPECT_LT(kids.indexOf(gate), kids.indexOf(edit)) << "a screen reader meets it before the pencil";
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(card);
+            ASSERT_NE(box, nullptr);
+            const int gateAt = box->indexOfChild(QAccessible::queryAccessibleInterface(gate));
+            const int editAt = box->indexOfChild(QAccessible::queryAccessibleInterface(edit));
+            EXPECT_GE(gateAt, 0);
+            EXPECT_LT(gateAt, editAt);
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(gate)->text(QAccessible::Name).startsWith(QStringLiteral("Tornello ")));
+        }
+        EXPECT_GE(gates, 1);
+        // The same readers again: nothing is made again.
+        QList<QPointer<QWidget>> gatesBefore;
+        for (QWidget* g : screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^facilityGate-")))) gatesBefore.append(g);
+        const int sides = screen->sideBuilds();
+        bumpTick(c(), kioskDevicesRevisionProvider);
+        ASSERT_TRUE(waitUntil([&] { return screen->sideBuilds() == sides + 1; }));
+        settle();
+        for (const QPointer<QWidget>& g : gatesBefore) EXPECT_FALSE(g.isNull()) << "a button made again for the same readers";
+        EXPECT_EQ(screen->cardBuilds(), 1);
         delete screen;
         settle();
     }

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "platform/crash_reporting.h"
 #include "providers/gym_providers.h"
+#include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
 #include "screens/console_fixture.h"
 #include "screens/receipts/owner_receipts_screen.h"
@@ -221,6 +222,29 @@ TEST_P(OwnerSettingsHoursTest, TheGymBoxsOpeningHoursWrapOnlyBetweenRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OwnerSettingsHoursTest, testing::Values(QSize(1440, 900), QSize(1100, 700), QSize(800, 700)));
+
+// Opened with the settings bundle already read (the console reads it after
+// its first frame), the settings window builds its navigation and its page
+// once, as it first shows, and that build shows the bundle: its content's
+// start, which applies the bundle at once, builds nothing of its own.
+TEST_F(OwnerSettingsTest, TheSettingsWindowOverAReadBundleIsBuiltOnce) {
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        const core::AsyncValue<QJsonObject> v = session->container().read(ownerSettingsBundleProvider);
+        return v.hasValue() && !v.isLoading();
+    }));
+    const auto window = [this] { return shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); };
+    platform::runDetached(openOwnerSettings(app.get(), session->container()));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return window() != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(window()->builds(), 1);
+    EXPECT_EQ(window()->pageKey(), QStringLiteral("account"));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("ownerAccountData")), nullptr) << "the page's rows are there";
+    EXPECT_FALSE(window()->findChildren<QLabel*>().isEmpty());
+    window()->closeWindow();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return window() == nullptr; }));
+}
 
 // Over 1024 px the shell opens the settings as a window over itself: a row
 // of that window that opens a page ("Ricevute", "Dati e documenti") opens

@@ -42,6 +42,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "widgets/after_paint.h"
 #include "utils/name_order.h"
 
 #include <QApplication>
@@ -889,8 +890,10 @@ OccupancyCalendarInputs OwnerFacilitiesScreen::calendarInputs() const {
 
 void OwnerFacilitiesScreen::rebuild() {
     ++m_pageBuilds;
+    m_pendingStage = 0;
     m_structures = nullptr;
     m_readersBox = nullptr;
+    m_cardGates.clear();
     const int scrollY = m_scroll->verticalScrollBar()->value();
     // The calendar keeps its state across rebuilds of the page.
     if (m_calendar) m_calendar->setParent(nullptr);
@@ -919,24 +922,16 @@ void OwnerFacilitiesScreen::rebuild() {
     QWidget* kpis = buildKpiTiles();
     if (m_startTour) ViewKeys::tag(kpis, kTourKpi);
     m_column->addWidget(kpis);
-    {
-        OccupancyCalendarInputs in = calendarInputs();
-        in.flexGrid = wide;
-        if (!m_calendar) {
-            m_calendar = new OccupancyCalendarSection(m_container, in);
-        } else {
-            m_calendar->setInputs(in);
-        }
-    }
-    if (m_startTour) ViewKeys::tag(m_calendar, kTourCalendar);
-    ViewKeys::tag(m_calendar, kScrollTarget);
-    QWidget* structures = buildStructuresSection();
-    if (m_startTour) ViewKeys::tag(structures, kTourStructures);
-    QWidget* readers = buildReadersSection();
-    m_structures = structures;
-    m_readersBox = readers;
     m_scroll->setVerticalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const bool firstContent = !m_contentShown;
+    m_contentShown = true;
     if (wide) {
+        placeCalendar(true);
+        QWidget* structures = buildStructuresSection();
+        if (m_startTour) ViewKeys::tag(structures, kTourStructures);
+        QWidget* readers = buildReadersSection();
+        m_structures = structures;
+        m_readersBox = readers;
         auto* row = new QHBoxLayout();
         row->setSpacing(px(24));
         row->addWidget(m_calendar, 1);
@@ -960,61 +955,174 @@ void OwnerFacilitiesScreen::rebuild() {
         // The page fills the window: the calendar takes the rest of the height.
         m_scroll->widget()->setMinimumHeight(0);
         fitWideContent();
+        m_calendar->show();
     } else {
         m_scroll->widget()->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_column->addWidget(structures);
-        m_column->addWidget(readers);
-        m_column->addWidget(m_calendar);
         m_column->addStretch(1);
+        if (firstContent) {
+            // Opened narrow, the page shows its title and figures first, then
+            // its cards, then what lies below them: each turn after the paint
+            // of the one before, so that building, laying out and painting
+            // the whole column is not one long stretch of the UI thread.
+            placeInTurns(kpis);
+        } else {
+            placeCards();
+            placeLowerPart();
+        }
     }
-    m_calendar->show();
     QPointer<OwnerFacilitiesScreen> self(this);
     QTimer::singleShot(0, this, [self, scrollY] {
         if (!self) return;
         self->m_scroll->verticalScrollBar()->setValue(scrollY);
         // The tour's targets were built again: the spotlight finds the new ones.
-        if (self->m_spotlight) {
-            self->m_spotlight->raise();
-            self->m_spotlight->track();
-        }
+        self->trackTour();
     });
 }
 
+void OwnerFacilitiesScreen::placeCalendar(bool wide) {
+    OccupancyCalendarInputs in = calendarInputs();
+    in.flexGrid = wide;
+    if (!m_calendar) {
+        m_calendar = new OccupancyCalendarSection(m_container, in);
+    } else {
+        m_calendar->setInputs(in);
+    }
+    if (m_startTour) ViewKeys::tag(m_calendar, kTourCalendar);
+    ViewKeys::tag(m_calendar, kScrollTarget);
+}
+
+// Each turn waits for the paint of what the one before placed (not the
+// window's next paint, which may come before those views were laid out).
+void OwnerFacilitiesScreen::placeInTurns(QWidget* figures) {
+    const int build = m_pageBuilds;
+    m_pendingStage = 2;
+    QPointer<OwnerFacilitiesScreen> self(this);
+    ui::afterNextPaintOf(figures, this, [self, build] {
+        if (!self || self->m_pageBuilds != build || self->m_pendingStage != 2) return;
+        self->placeCards();
+        self->m_pendingStage = 3;
+        ui::afterNextPaintOf(self->m_structures, self, [self, build] {
+            if (!self || self->m_pageBuilds != build || self->m_pendingStage != 3) return;
+            self->m_pendingStage = 0;
+            self->placeLowerPart();
+            self->trackTour();
+        });
+    });
+}
+
+// The narrow column: the cards under the figures, then the readers and the
+// calendar, above the column's closing stretch.
+void OwnerFacilitiesScreen::placeCards() {
+    QWidget* structures = buildStructuresSection();
+    if (m_startTour) ViewKeys::tag(structures, kTourStructures);
+    m_structures = structures;
+    m_column->insertWidget(m_column->count() - 1, structures);
+}
+
+void OwnerFacilitiesScreen::placeLowerPart() {
+    QWidget* readers = buildReadersSection();
+    m_readersBox = readers;
+    placeCalendar(false);
+    m_column->insertWidget(m_column->count() - 1, readers);
+    m_column->insertWidget(m_column->count() - 1, m_calendar);
+    m_calendar->show();
+}
+
+void OwnerFacilitiesScreen::trackTour() {
+    if (!m_spotlight) return;
+    m_spotlight->raise();
+    m_spotlight->track();
+}
+
 void OwnerFacilitiesScreen::rebuildSide() {
+    // The narrow page's turn still to come builds the readers with what is
+    // known now; the cards already placed get their turnstile buttons.
+    if (m_pendingStage != 0) {
+        ++m_sideBuilds;
+        placeGates();
+        return;
+    }
     if (!m_structures || !m_readersBox) {
         rebuild();
         return;
     }
     ++m_sideBuilds;
-    QWidget* structures = buildStructuresSection();
-    if (m_startTour) ViewKeys::tag(structures, kTourStructures);
     QWidget* readers = buildReadersSection();
-    for (auto [was, now] : {std::pair<QWidget*, QWidget*>{m_structures, structures}, {m_readersBox, readers}}) {
-        QLayout* holder = was->parentWidget() ? was->parentWidget()->layout() : nullptr;
-        QLayoutItem* item = holder ? holder->replaceWidget(was, now) : nullptr;
-        if (!item) {  // not in its place (never expected): the page is built again
-            delete now;
-            if (now == structures) delete readers;
-            rebuild();
-            return;
-        }
-        delete item;
-        // A focused view that goes hands the focus on, and the scroll area
-        // would scroll to the next one: the page takes it instead.
-        if (QWidget* focused = QApplication::focusWidget(); focused && was->isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
-        was->hide();
-        was->deleteLater();
+    QWidget* was = m_readersBox;
+    QLayout* holder = was->parentWidget() ? was->parentWidget()->layout() : nullptr;
+    QLayoutItem* item = holder ? holder->replaceWidget(was, readers) : nullptr;
+    if (!item) {  // not in its place (never expected): the page is built again
+        delete readers;
+        rebuild();
+        return;
     }
-    m_structures = structures;
+    delete item;
+    // A focused view that goes hands the focus on, and the scroll area
+    // would scroll to the next one: the page takes it instead.
+    if (QWidget* focused = QApplication::focusWidget(); focused && was->isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+    was->hide();
+    was->deleteLater();
     m_readersBox = readers;
+    placeGates();
     if (m_spotlight) {
         QPointer<OwnerFacilitiesScreen> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->m_spotlight) {
-                self->m_spotlight->raise();
-                self->m_spotlight->track();
-            }
+            if (self) self->trackTour();
         });
+    }
+}
+
+QString OwnerFacilitiesScreen::gateSignature(const QString& facilityId) const {
+    QString signature;
+    for (const QJsonObject& r : m_readersByFacility.value(facilityId))
+        signature += fo::idText(r.value(L("id"))) + (_readerOnline(r) ? QStringLiteral("+;") : QStringLiteral("-;"));
+    return signature;
+}
+
+QWidget* OwnerFacilitiesScreen::makeGate(const QString& id) {
+    const QList<QJsonObject> readers = m_readersByFacility.value(id);
+    if (readers.isEmpty()) return nullptr;
+    bool anyOnline = false;
+    for (const QJsonObject& r : readers) anyOnline = anyOnline || _readerOnline(r);
+    QPointer<OwnerFacilitiesScreen> self(this);
+    AppIconButtonLook gateLook;
+    gateLook.ghost = true;
+    gateLook.ink = rgb(anyOnline ? fo::kGreen : fo::kDim);
+    auto* gate = new AppActionIconButton(AppIcons::accessGate, [self, readers] {
+        if (self) runDetached(self->_openReadersForFacility(readers));
+    }, gateLook);
+    gate->setButtonSize(34);
+    gate->setTip(anyOnline ? QStringLiteral("Tornello online — tocca per gestirlo") : QStringLiteral("Tornello offline — tocca per gestirlo"));
+    gate->setAccessibleName(anyOnline ? QStringLiteral("Tornello online") : QStringLiteral("Tornello offline"));
+    gate->setObjectName(QStringLiteral("facilityGate-") + id);
+    return gate;
+}
+
+// Each card's turnstile button made again where the readers of its facility
+// changed, in its place: before the pencil in the row, in the tab order and
+// among the card's views (the order a screen reader walks).
+void OwnerFacilitiesScreen::placeGates() {
+    for (CardGate& slot : m_cardGates) {
+        if (!slot.card || !slot.edit || !slot.row) continue;
+        const QString signature = gateSignature(slot.facilityId);
+        if (signature == slot.signature) continue;
+        slot.signature = signature;
+        if (slot.gate) {
+            if (QWidget* focused = QApplication::focusWidget(); focused && (focused == slot.gate || slot.gate->isAncestorOf(focused)))
+                setFocus(Qt::OtherFocusReason);
+            slot.row->removeWidget(slot.gate);
+            ui::discard(slot.gate);
+            slot.gate = nullptr;
+        }
+        QWidget* gate = makeGate(slot.facilityId);
+        if (!gate) continue;
+        slot.row->insertWidget(slot.row->indexOf(slot.edit), gate);
+        gate->stackUnder(slot.edit);
+        QWidget* before = slot.edit->previousInFocusChain();
+        while (before && before != slot.edit && before != gate && before->focusPolicy() == Qt::NoFocus)
+            before = before->previousInFocusChain();
+        if (before && before != slot.edit && before != gate) QWidget::setTabOrder(before, gate);
+        slot.gate = gate;
     }
 }
 
@@ -1107,6 +1215,8 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
                                    QStringLiteral("facilitiesEmpty")));
         return host;
     }
+    ++m_cardBuilds;
+    m_cardGates.clear();
     const double available = isWideLayout() ? 320 : std::max(200.0, WindowMetrics::logicalWidth(this) - 32.0);
     const int columns = of::cardColumns(available);
     const double width = of::cardWidth(available);
@@ -1120,9 +1230,6 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
         const QJsonObject f = m_facilities.at(i);
         const QString id = fo::idText(f.value(L("id")));
         const QJsonObject occupancy = m_occupancy.value(id);
-        const QList<QJsonObject> readers = m_readersByFacility.value(id);
-        bool anyOnline = false;
-        for (const QJsonObject& r : readers) anyOnline = anyOnline || _readerOnline(r);
         const QColor accent = fo::facilityAccentColor(id);
         const of::CardStatus status = of::cardStatus(f, occupancy);
 
@@ -1135,24 +1242,16 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
         const QString name = fo::textOf(f.value(L("name")));
         TintedBox* letter = toneTile(accent, 0.16, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 17, 800);
         auto* top = ui::hbox({letter, ui::stretch()});
-        if (!readers.isEmpty()) {
-            AppIconButtonLook gateLook;
-            gateLook.ghost = true;
-            gateLook.ink = rgb(anyOnline ? fo::kGreen : fo::kDim);
-            auto* gate = new AppActionIconButton(AppIcons::accessGate, [self, readers] {
-                if (self) runDetached(self->_openReadersForFacility(readers));
-            }, gateLook);
-            gate->setButtonSize(34);
-            gate->setTip(anyOnline ? QStringLiteral("Tornello online — tocca per gestirlo") : QStringLiteral("Tornello offline — tocca per gestirlo"));
-            gate->setAccessibleName(anyOnline ? QStringLiteral("Tornello online") : QStringLiteral("Tornello offline"));
-            gate->setObjectName(QStringLiteral("facilityGate-") + id);
-            top->addWidget(gate);
-        }
+        QWidget* gate = makeGate(id);
+        if (gate) top->addWidget(gate);
         AppIconButtonLook ghost;
         ghost.ghost = true;
-        top->addWidget(cardAction(NavIcons::pencil, ghost, QStringLiteral("Modifica"), QStringLiteral("facilityEdit-") + id, [self, f] {
-            if (self) runDetached(self->_showFacilityModal(f));
-        }));
+        AppActionIconButton* edit =
+            cardAction(NavIcons::pencil, ghost, QStringLiteral("Modifica"), QStringLiteral("facilityEdit-") + id, [self, f] {
+                if (self) runDetached(self->_showFacilityModal(f));
+            });
+        top->addWidget(edit);
+        m_cardGates.append({id, card, edit, gate, top, gateSignature(id)});
         AppIconButtonLook danger;
         danger.danger = true;
         top->addWidget(cardAction(AppIcons::trash, danger, QStringLiteral("Elimina"), QStringLiteral("facilityDelete-") + id, [self, f] {

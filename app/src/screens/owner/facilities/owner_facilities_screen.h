@@ -30,6 +30,7 @@ class AppModuleBar;
 class InScreenSpotlight;
 class OccupancyCalendarSection;
 struct OccupancyCalendarInputs;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -95,10 +96,18 @@ public:
     OccupancyCalendarSection* calendar() const { return m_calendar; }
     bool isWideLayout() const;
     QStringList openChannels() const;
-    // How often the whole page was built, and how often only its facility
-    // cards and readers were (a change of the readers, "Tutti"/"Ingresso").
+    // How often the whole page was built; how often a change of the readers
+    // or "Tutti"/"Ingresso" was put on it (the readers built again, the cards'
+    // turnstile buttons made again where they changed; on a narrow page whose
+    // readers are still to come, their turn builds them with it); and how
+    // often the facility cards were built (only with the page).
     int pageBuilds() const { return m_pageBuilds; }
     int sideBuilds() const { return m_sideBuilds; }
+    int cardBuilds() const { return m_cardBuilds; }
+    // The narrow page's first content comes in turns, each after the paint
+    // of the one before: the title and the figures, then the cards, then the
+    // readers and the calendar. True while a turn is still to come.
+    bool buildingInTurns() const { return m_pendingStage != 0; }
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
     QCoro::Task<void> _loadSchedulingData();
@@ -137,6 +146,17 @@ private:
     QWidget* buildKpiTiles();
     QWidget* buildStructuresSection();
     QWidget* buildReadersSection();
+    // The turnstile button of each card, made again for the readers known now.
+    void placeGates();
+    QWidget* makeGate(const QString& facilityId);
+    QString gateSignature(const QString& facilityId) const;
+    // The calendar made or given the page's inputs, tagged for the tour.
+    void placeCalendar(bool wide);
+    // The narrow page's parts (placed in turns on its first build: see buildingInTurns).
+    void placeInTurns(QWidget* figures);
+    void placeCards();
+    void placeLowerPart();
+    void trackTour();
     QWidget* buildFailureNotice();
     void updateCalendarInputs();
     void updateTour();
@@ -181,7 +201,20 @@ private:
     OccupancyCalendarSection* m_calendar = nullptr;
     QPointer<QWidget> m_structures;
     QPointer<QWidget> m_readersBox;
+    // A card's turnstile button, its place (before the pencil) and the card.
+    struct CardGate {
+        QString facilityId;
+        QPointer<QWidget> card;
+        QPointer<QWidget> edit;
+        QPointer<QWidget> gate;
+        QPointer<QHBoxLayout> row;
+        QString signature;  // the readers the button was made for
+    };
+    QList<CardGate> m_cardGates;
     int m_pageBuilds = 0;
     int m_sideBuilds = 0;
+    int m_cardBuilds = 0;
+    bool m_contentShown = false;  // a build with the facilities was made
+    int m_pendingStage = 0;       // the narrow first build's next turn (0: none)
     QPointer<InScreenSpotlight> m_spotlight;
 };

@@ -502,7 +502,8 @@ void OwnerSettingsContent::_removeTourOverlay() {
 
 void OwnerSettingsContent::rebuild() {
     auto* frame = qobject_cast<SettingsFrameView*>(view());
-    if (!frame || !m_started) return;
+    // A view whose first build is still to come shows what is read now then.
+    if (!frame || !m_started || frame->firstBuildToCome()) return;
     // A focused input keeps what is being typed.
     QString focusName;
     QString focusText;
