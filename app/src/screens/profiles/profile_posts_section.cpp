@@ -444,15 +444,7 @@ void ProfilePostsSection::fillCards() {
     const bool oneATurn = !isVisible();
     int built = 0;
     while (!m_pending.isEmpty()) {
-        if ((built > 0 || (oneATurn && !m_cards.isEmpty())) && viewportBottom != INT_MAX) {
-            const int bottom = mapTo(m_scroll->widget(), QPoint(0, 0)).y() + m_tabs->height() + [this] {
-                int h = 0;
-                for (int i = 0; i < m_list->count(); ++i)
-                    if (QWidget* w = m_list->itemAt(i)->widget()) h += w->sizeHint().height();
-                return h;
-            }();
-            if (bottom > viewportBottom) break;
-        }
+        // The card made in this turn is measured in the next.
         if (oneATurn && built > 0) {
             if (!m_fillQueued) {
                 m_fillQueued = true;
@@ -462,6 +454,15 @@ void ProfilePostsSection::fillCards() {
                 });
             }
             break;
+        }
+        if ((built > 0 || (oneATurn && !m_cards.isEmpty())) && viewportBottom != INT_MAX) {
+            const int bottom = mapTo(m_scroll->widget(), QPoint(0, 0)).y() + m_tabs->height() + [this] {
+                int h = 0;
+                for (int i = 0; i < m_list->count(); ++i)
+                    if (QWidget* w = m_list->itemAt(i)->widget()) h += w->sizeHint().height();
+                return h;
+            }();
+            if (bottom > viewportBottom) break;
         }
         if (!m_cards.isEmpty()) m_list->addWidget(ui::hairline());
         m_list->addWidget(buildItem(m_pending.takeFirst()));
