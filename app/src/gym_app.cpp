@@ -36,6 +36,7 @@
 #include "widgets/plain_text.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/shell/side_panel.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_toast.h"
 #include "widgets/shell/offline_banner.h"
 #include "widgets/overlay_host.h"
@@ -204,6 +205,9 @@ void GymApp::ensureRouter(const AuthState& state) {
     };
     options.pageWrapper = [this](QWidget* page, const core::RouteState&) { return wrapPage(page); };
     options.pushTransition = [](const core::Navigator& navigator, const core::RouteState&) { return pushTransitionFor(navigator); };
+    // The pages a console builds ahead come after its first page is drawn,
+    // one a turn, not in the turn that shows it.
+    options.deferPreload = [](QWidget* router, std::function<void()> start) { ui::afterNextPaint(router, std::move(start)); };
     auto* router = new core::Router(approuter::routes(m_container, [this] { return m_container.read(authProvider); }),
                                     options);
     router->setObjectName(QStringLiteral("router"));

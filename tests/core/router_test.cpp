@@ -2,6 +2,7 @@
 // sharing a key, push/pop, and pages rebuilt from their factories.
 
 #include "core/router.h"
+#include "support/test_util.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,7 +53,8 @@ protected:
         std::vector<Branch> branches;
         branches.push_back(branch({route("/home", page())}));
         branches.push_back(branch({route("/diet", page())}, true));
-        branches.push_back(branch({route("/community", page(), {}, {route("user/:id", page()), route("post/:id", page())})}));
+        branches.push_back(
+            branch({route("/community", page(), {}, {route("user/:id", page()), route("post/:id", page())})}, preloadCommunity));
         frameRoutes.push_back(statefulShellRoute(
             [this](StatefulNavigationShell& shell) -> QWidget* {
                 shells << &shell;
@@ -69,6 +71,7 @@ protected:
         options.initialLocation = std::move(initial);
         options.errorLocation = QStringLiteral("/loading");
         options.navigatorKey = &globalNavigatorKey();
+        options.deferPreload = deferPreload;
         options.redirect = [this](const core::RouteState& s) -> std::optional<QString> {
             if (!signedIn && s.path != QLatin1String("/login") && s.path != QLatin1String("/register") &&
                 !s.path.startsWith(QLatin1String("/post/")))
@@ -83,6 +86,8 @@ protected:
     }
 
     bool signedIn = false;
+    bool preloadCommunity = false;
+    std::function<void(QWidget*, std::function<void()>)> deferPreload;
     QList<core::StatefulNavigationShell*> shells;
 };
 
@@ -210,6 +215,67 @@ TEST_F(RouterTest, PushAndPopWorkOnTheNavigatorThatHoldsThePage) {
     EXPECT_EQ(router->location(), QStringLiteral("/diet"));
     router->pop();
     EXPECT_EQ(router->location(), QStringLiteral("/diet"));
+}
+
+TEST_F(RouterTest, BranchesBuiltAheadWaitForTheirStartAndComeOneATurn) {
+    signedIn = true;
+    preloadCommunity = true;
+    QList<std::function<void()>> starts;
+    deferPreload = [&starts](QWidget*, std::function<void()> start) { starts << std::move(start); };
+    auto router = makeRouter(QStringLiteral("/home"));
+    ASSERT_EQ(shells.size(), 1);
+    core::StatefulNavigationShell* shell = shells.front();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_FALSE(shell->isBranchBuilt(1));
+    EXPECT_FALSE(shell->isBranchBuilt(2));
+
+    // Started: one branch in this turn, the next in a later one.
+    const int before = Page::built;
+    starts.front()();
+    EXPECT_EQ(Page::built - before, 1);
+    EXPECT_TRUE(shell->isBranchBuilt(1));
+    EXPECT_FALSE(shell->isBranchBuilt(2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->isBranchBuilt(2); }));
+    EXPECT_EQ(Page::built - before, 2);
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_EQ(starts.size(), 1);
+}
+
+TEST_F(RouterTest, ABranchOpenedBeforeItsTurnIsNotBuiltAgainAndAGoneShellBuildsNothing) {
+    signedIn = true;
+    preloadCommunity = true;
+    QList<std::function<void()>> starts;
+    deferPreload = [&starts](QWidget*, std::function<void()> start) { starts << std::move(start); };
+    auto router = makeRouter(QStringLiteral("/home"));
+    core::StatefulNavigationShell* shell = shells.front();
+    ASSERT_EQ(starts.size(), 1);
+    router->go(QStringLiteral("/community"));
+    QPointer<QWidget> community = shell->branchNavigator(2)->topPage();
+    ASSERT_TRUE(community);
+    const int before = Page::built;
+    starts.front()();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(Page::built - before, 1) << "only the diet was left to build";
+    EXPECT_EQ(shell->branchNavigator(2)->topPage(), community.data());
+    EXPECT_EQ(router->location(), QStringLiteral("/community"));
+
+    // Signed out before the start: the shell went, nothing is built.
+    signedIn = true;
+    starts.clear();
+    auto second = makeRouter(QStringLiteral("/home"));
+    ASSERT_EQ(starts.size(), 1);
+    signedIn = false;
+    second->go(QStringLiteral("/login"));
+    ASSERT_EQ(second->location(), QStringLiteral("/login"));
+    const int beforeGone = Page::built;
+    starts.front()();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(Page::built, beforeGone);
+    // The router gone too: the start does nothing.
+    second.reset();
+    starts.front()();
+    EXPECT_EQ(Page::built, beforeGone);
 }
 
 TEST_F(RouterTest, RebuildingRecreatesEveryPageAndKeepsLocationsAndStacks) {

@@ -132,6 +132,32 @@ TEST_F(GlassTest, APillsFirstBackdropWaitsForAPaintOfTheWindow) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
 }
 
+// The pill's first paint with the page shown in the same turn blurs no
+// shadow: it comes with the paint after the pill's first picture.
+TEST_F(GlassTest, APillsFirstPaintBlursNoShadowThePaintAfterItsPictureDoes) {
+    auto* behind = new QWidget(window.get());
+    behind->setGeometry(0, 0, 800, 600);
+    behind->show();
+    settle();
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    const int made = GlassPill::shadowPicturesMade();
+    pill->show();
+    pill->raise();
+    window->repaint();
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made) << "the first paint blurred the shadow";
+    // Under the box's middle, in the room left for the shadow.
+    const QPoint underBox(pill->width() / 2, pill->height() - GlassPill::shadowMargins().bottom() / 2);
+    const int firstAlpha = qAlpha(pill->grab().toImage().pixel(underBox));
+    EXPECT_LE(firstAlpha, 2) << "a shadow in the first frame";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return GlassPill::shadowPicturesMade() == made + 1; }))
+        << "the paint after the picture blurs it";
+    settle();
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made + 1);
+    EXPECT_GT(qAlpha(pill->grab().toImage().pixel(underBox)), firstAlpha + 10) << "the shadow is drawn";
+}
+
 // A pill over a page is painted again whenever what lies under it changes:
 // its shadow is blurred once for its size and look, not on every paint, and
 // the shadow drawn from the kept picture is the one a fresh blur gives.

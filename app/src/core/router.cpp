@@ -4,8 +4,10 @@
 
 #include "core/log.h"
 
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -623,6 +625,24 @@ QString Router::branchInitialLocation(const Branch& b) const {
 }
 
 void Router::preloadBranches(StatefulNavigationShell* shell) {
+    if (!m_options.deferPreload) {
+        while (preloadNextBranch(shell)) {
+        }
+        return;
+    }
+    QPointer<Router> self(this);
+    QPointer<StatefulNavigationShell> guard(shell);
+    m_options.deferPreload(this, [self, guard] {
+        if (self) self->preloadOneAndGoOn(guard);
+    });
+}
+
+void Router::preloadOneAndGoOn(const QPointer<StatefulNavigationShell>& shell) {
+    if (!shell || !preloadNextBranch(shell)) return;
+    QTimer::singleShot(0, this, [this, shell] { preloadOneAndGoOn(shell); });
+}
+
+bool Router::preloadNextBranch(StatefulNavigationShell* shell) {
     const RouteNode* node = shell->m_node;
     for (size_t i = 0; i < node->branches.size(); ++i) {
         if (!node->branches[i].preload || shell->isBranchBuilt(int(i))) continue;
@@ -631,10 +651,12 @@ void Router::preloadBranches(StatefulNavigationShell* shell) {
         for (size_t s = 0; s < m.steps.size(); ++s) {
             if (m.steps[s].node == node && m.steps[s].branchIndex == int(i) && s + 1 < m.steps.size()) {
                 applyInto(shell->branchNavigator(int(i)), m, s + 1);
+                if (shell->isBranchBuilt(int(i))) return true;
                 break;
             }
         }
     }
+    return false;
 }
 
 bool Router::isShown(const StatefulNavigationShell* shell) const {

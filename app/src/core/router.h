@@ -121,6 +121,14 @@ struct RouterOptions {
     std::function<QWidget*(QWidget* page, const RouteState& state)> pageWrapper;
     // The transition of a page pushed by location (empty or none: no transition).
     std::function<QString(const Navigator& navigator, const RouteState& state)> pushTransition;
+    // When the branches built ahead (Branch::preload) are built. Empty: in
+    // the turn that builds their shell. Set: the router hands `start` to it
+    // and builds them when it is called, one branch a turn (the app calls it
+    // after the window's next paint, so the shell's first page is drawn
+    // before the pages behind it are made). A branch opened before its turn
+    // is built as it opens; `start` called once the router or the shell is
+    // gone does nothing.
+    std::function<void(QWidget* router, std::function<void()> start)> deferPreload;
 };
 
 // The outcome of resolving a location: the matched chain of routes.
@@ -284,6 +292,10 @@ private:
     void rebuildNavigator(Navigator* navigator);
     void notifyLocation();
     void preloadBranches(StatefulNavigationShell* shell);
+    // Builds the first branch built ahead that is not built yet; false when there is none.
+    bool preloadNextBranch(StatefulNavigationShell* shell);
+    // Builds one and, when another is left, comes again in the next turn.
+    void preloadOneAndGoOn(const QPointer<StatefulNavigationShell>& shell);
     QString branchInitialLocation(const Branch& branch) const;
     Navigator* innermostNavigator() const;
     // Whether the shell is in the chain of frames on screen (under no other page).

@@ -405,10 +405,15 @@ void GlassPill::paintEvent(QPaintEvent*) {
     // page is painted again with every change of what lies under it.
     const double blur = pxF(32);
     const QRgb shade = shadowColor().rgba();
-    if (m_shadow.box != box.size() || m_shadow.radius != r || m_shadow.color != shade || m_shadow.blur != blur)
+    const bool stale = m_shadow.box != box.size() || m_shadow.radius != r || m_shadow.color != shade || m_shadow.blur != blur;
+    // The first paint with a page shown in this turn draws no shadow: its
+    // blur comes with the paint after the backdrop's turn, not in the
+    // page's first frame.
+    if (stale && !m_awaitingPaint)
         m_shadow = {pillShadowPicture(box.size(), r, QColor::fromRgba(shade), blur), box.size(), r, shade, blur};
     const int pad = int(std::ceil(blur));
-    if (!m_shadow.picture.isNull()) p.drawImage(box.topLeft() + QPointF(0, pxF(14)) - QPointF(pad, pad), m_shadow.picture);
+    if ((!stale || !m_awaitingPaint) && !m_shadow.picture.isNull())
+        p.drawImage(box.topLeft() + QPointF(0, pxF(14)) - QPointF(pad, pad), m_shadow.picture);
     QPainterPath shape;
     shape.addRoundedRect(box, r, r);
     p.save();
@@ -442,6 +447,7 @@ void GlassPill::showEvent(QShowEvent* event) {
     ui::afterNextPaint(this, [this] {
         m_awaitingPaint = false;
         takeBackdrop();
+        update();  // with the shadow left out of the first paint
     });
     refreshBackdrop();
 }

@@ -8,7 +8,9 @@
 // window under its box: taken when it is shown (once the window has painted,
 // in a turn of its own), moved or resized, and when a scroll area below it
 // scrolls. Where no picture can be taken it shows its
-// translucent fill alone.
+// translucent fill alone. Its soft outer shadow is blurred once per size;
+// the first time, with the paint after that first picture (the page's first
+// frame shows the pill without it).
 
 #include "icons/app_glyph.h"
 

@@ -193,6 +193,29 @@ TEST_F(ProfilePostsSectionTest, ATabAskedForBeforehandOpensAndFetchesOnce) {
     EXPECT_FALSE(c().read(pendingProfilePostsTabProvider));
 }
 
+TEST_F(ProfilePostsSectionTest, ASectionNotOnScreenMakesOneCardATurnAShownOneAllAtOnce) {
+    makeSection();
+    const QList<QJsonObject> posts = section->posts();
+    ASSERT_GE(posts.size(), 3);
+    EXPECT_EQ(section->shownCards().size(), posts.size()) << "shown, with no scroll area: every card at once";
+
+    // Behind another page (a page built ahead): one card in the turn the posts come.
+    QWidget behind;
+    auto* hidden = new ProfilePostsSection(c(), false, &behind);
+    hidden->showLoaded(posts, {}, {});
+    EXPECT_EQ(hidden->shownCards().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return hidden->shownCards().size() == posts.size(); }));
+    for (int i = 0; i < posts.size(); ++i)
+        EXPECT_EQ(hidden->shownCards().at(i)->post().value("id"), posts.at(i).value("id")) << i;
+
+    // The same lists again, shown this time: all at once.
+    auto* shown = new ProfilePostsSection(c(), false);
+    column->addWidget(shown);
+    shown->show();
+    shown->showLoaded(posts, {}, {});
+    EXPECT_EQ(shown->shownCards().size(), posts.size());
+}
+
 TEST_F(ProfilePostsSectionTest, OnlyTheNewestLoadOfAListIsApplied) {
     // The first load answers late with an empty list; the reload started after it answers first.
     backend.script("GET", kPpsMyPosts, Reply::json(QJsonObject{{"posts", QJsonArray{}}}).heldBack(), 1);

@@ -438,9 +438,24 @@ void ProfilePostsSection::fillCards() {
     if (m_scroll && m_scroll->widget()) {
         viewportBottom = m_scroll->verticalScrollBar()->value() + std::max(m_scroll->viewport()->height(), px(600)) + kPostsBuildAheadPx;
     }
+    // A section not on screen (a page built ahead, its posts arrived while
+    // another page shows) makes one card a turn: the cards and their
+    // measuring are not one long turn beside the page that is shown.
+    const bool oneATurn = !isVisible();
     int built = 0;
     while (!m_pending.isEmpty()) {
-        if (built > 0 && viewportBottom != INT_MAX) {
+        // The card made in this turn is measured in the next.
+        if (oneATurn && built > 0) {
+            if (!m_fillQueued) {
+                m_fillQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_fillQueued = false;
+                    fillCards();
+                });
+            }
+            break;
+        }
+        if ((built > 0 || (oneATurn && !m_cards.isEmpty())) && viewportBottom != INT_MAX) {
             const int bottom = mapTo(m_scroll->widget(), QPoint(0, 0)).y() + m_tabs->height() + [this] {
                 int h = 0;
                 for (int i = 0; i < m_list->count(); ++i)

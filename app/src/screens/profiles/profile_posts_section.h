@@ -9,7 +9,8 @@
 // request per post at a time, the newest tap wins, a refusal said), and merges every patch of postStatsPatchProvider into
 // the cards in place. Only the newest load of a list is applied: a reply
 // that arrives after a later one is dropped. Cards are built as the page
-// scrolls towards them.
+// scrolls towards them; while the section is not on screen (its page built
+// ahead behind another), one card a turn.
 //
 //   auto* posts = new ProfilePostsSection(container);
 //   posts->setScrollArea(scroll);   // builds further cards near the viewport's end
@@ -97,4 +98,5 @@ private:
     QList<QJsonObject> m_pending;  // items of the tab whose cards are not built yet
     QList<QPair<QString, QPointer<PostCard>>> m_cards;
     bool m_handlingPatch = false;
+    bool m_fillQueued = false;  // a later turn makes the next card (the section is not on screen)
 };
