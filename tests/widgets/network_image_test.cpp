@@ -639,6 +639,48 @@ TEST(ImageCacheDecode, PicturesAreDecodedOffTheSharedPoolThatQtsWorkForTheUiThre
     EXPECT_EQ(restarted.requestsSent(), 0);
 }
 
+TEST(ImageCacheDecode, PicturesAreKeptInTheFormThePainterDrawsWithoutConvertingThem) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const auto encoded = [](QImage::Format format, const QColor& colour, const char* kind) {
+        QImage img(300, 300, format);  // large enough for Qt to split a conversion into parts
+        img.fill(colour);
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, kind);
+        return out;
+    };
+    struct Case {
+        QString path;
+        QByteArray bytes;
+        QImage::Format drawn;
+        QColor colour;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("/see-through.png"), encoded(QImage::Format_ARGB32, QColor(200, 40, 40, 128), "PNG"),
+         QImage::Format_ARGB32_Premultiplied, QColor(200, 40, 40, 128)},
+        {QStringLiteral("/grey.png"), encoded(QImage::Format_Grayscale8, QColor(90, 90, 90), "PNG"), QImage::Format_RGB32,
+         QColor(90, 90, 90)},
+        {QStringLiteral("/photo.jpg"), encoded(QImage::Format_RGB32, QColor(20, 120, 220), "JPEG"), QImage::Format_RGB32,
+         QColor(20, 120, 220)},
+    };
+    for (const Case& c : cases) backend.script(QStringLiteral("GET"), c.path, fake::Reply::text(c.bytes, 200, "image/png"));
+    ImageCache cache(8 * 1024 * 1024);
+    for (const Case& c : cases) {
+        const QString url = backend.baseUrl() + c.path;
+        ASSERT_TRUE(testsupport::run(cache.load(url)).ok) << c.path.toStdString();
+        const std::optional<QImage> image = cache.image(url);
+        ASSERT_TRUE(image) << c.path.toStdString();
+        EXPECT_EQ(image->format(), c.drawn) << c.path.toStdString();
+        const QColor seen = image->pixelColor(150, 150);
+        EXPECT_LE(std::abs(seen.red() - c.colour.red()) + std::abs(seen.green() - c.colour.green()) +
+                      std::abs(seen.blue() - c.colour.blue()) + std::abs(seen.alpha() - c.colour.alpha()),
+                  12)
+            << c.path.toStdString() << " " << seen.name(QColor::HexArgb).toStdString();
+    }
+}
+
 TEST(ImageCacheDisk, TheFolderIsListedOnceAndItsSizeKeptWithEachStore) {
     fake::FakeBackend backend;
     ASSERT_TRUE(backend.listen());

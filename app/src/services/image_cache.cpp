@@ -124,6 +124,10 @@ Decoded decodeBytes(const QByteArray& bytes, QSize bound) {
     }
     QImage image = reader.read();
     if (image.isNull()) return {};
+    // In the form the painter draws as it is: another (a picture with plain
+    // alpha, a grey one) is converted at each paint, on the UI thread.
+    const QImage::Format drawn = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != drawn) image.convertTo(drawn);
     return {std::move(image), reduced};
 }
 

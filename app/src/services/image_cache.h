@@ -7,7 +7,8 @@
 // stored bytes are decoded on worker threads of the cache's own (never the
 // application's shared pool, which Qt's own work on the UI thread waits
 // for), turned as the camera's
-// metadata says, and no larger than the caller shows them: a load with a
+// metadata says, in the form the painter draws without converting it
+// (premultiplied alpha, or RGB32), and no larger than the caller shows them: a load with a
 // bound decodes the picture just large enough to cover it (never larger
 // than it is stored); a later load with a larger bound, or without one,
 // decodes it again from the disk layer or the network. Image requests go to their own hosts without the session
