@@ -5,7 +5,8 @@ real program (scripts/page-open-stretches runs it per role and size).
 
 The program writes its UI thread's busy stretches to STRETCH_FILE
 (MOVARA_UI_STRETCH_LOG: each stretch's end on the system's monotonic clock,
-its wall time and the UI thread's processor time). The walk signs in, skips
+its wall time, the UI thread's processor time and its wait on the run queue;
+an older program's file has no fourth column). The walk signs in, skips
 a welcome tour, then opens each of the role's pages from the sidebar (the
 ways between pages of a compact window) as the keyboard walk knows them.
 Each opening is timed from the press until the UI thread has had no stretch
@@ -20,7 +21,13 @@ program runs without the bridge, as most people use it; the walk signs in
 with the keyboard and clicks the places the reader walk wrote. Every wait
 is on the program's log or its stretch file. RESULT_FILE gets one line per
 page: mode, user, size, page, the longest stretch's wall ms, the most
-processor ms of one stretch, the stretches over a frame (16 ms).
+processor ms of one stretch, the stretches over a frame (16 ms), then the
+longest stretch's own processor ms, run-queue wait ms and blocked ms (what
+is left of its wall time: the UI thread neither ran nor was ready to; "-"
+for the last two when the file has no run-queue column). RESULT_FILE.frames
+gets one line per stretch over a frame: mode, user, size, page, its end
+(monotonic s), wall, processor, queued and blocked ms, and what made most
+of it: "processor", "queued" or "blocked".
 """
 
 import json
@@ -40,16 +47,37 @@ FRAME_MS = 16.0
 
 
 def read_stretches(path):
+    """(end, wall ms, processor ms, queued ms or None) per stretch."""
     out = []
     try:
         with open(path) as f:
             for line in f:
                 fields = line.split()
-                if len(fields) == 3 and not line.startswith("#"):
-                    out.append((float(fields[0]), float(fields[1]), float(fields[2])))
+                if line.startswith("#") or len(fields) not in (3, 4):
+                    continue
+                queued = float(fields[3]) if len(fields) == 4 else None
+                if queued is not None and queued < 0:
+                    queued = None  # the kernel gave no run-queue figure
+                out.append((float(fields[0]), float(fields[1]), float(fields[2]), queued))
     except OSError:
         pass
     return out
+
+
+def parts(stretch):
+    """A stretch's wall time split: processor, queued, blocked (None, None when not known)."""
+    _, wall, cpu, queued = stretch
+    if queued is None:
+        return cpu, None, None
+    return cpu, queued, max(0.0, wall - cpu - queued)
+
+
+def cause(stretch):
+    """What made most of a stretch: the UI thread running, waiting for a processor, or blocked."""
+    cpu, queued, blocked = parts(stretch)
+    if queued is None:
+        return "?"
+    return max((cpu, "processor"), (queued, "queued"), (blocked, "blocked"))[1]
 
 
 def settle(stretch_file, since):
@@ -71,21 +99,34 @@ class Rows:
     def __init__(self, mode, user, size):
         self.mode, self.user, self.size = mode, user, size
         self.rows = []
+        self.frames = []
 
     def record(self, page, seen):
-        # The longest stretch by wall time, and the most processor time any
-        # one stretch took (not always the same stretch: a wait inside one
-        # makes it long with little processor time).
-        wall = max((s[1] for s in seen), default=0.0)
+        # The longest stretch by wall time and how its wall time splits, and
+        # the most processor time any one stretch took (not always the same
+        # stretch: a wait inside one makes it long with little processor time).
+        longest = max(seen, key=lambda s: s[1], default=(0.0, 0.0, 0.0, 0.0))
+        wall = longest[1]
         cpu = max((s[2] for s in seen), default=0.0)
-        over = sum(1 for s in seen if s[1] > FRAME_MS)
-        self.rows.append((page, wall, cpu, over))
-        step("%-14s longest %6.1f ms, most UI cpu %6.1f ms, %d over a frame" % (page, wall, cpu, over))
+        over = [s for s in seen if s[1] > FRAME_MS or s[2] > FRAME_MS]
+        self.rows.append((page, wall, cpu, sum(1 for s in seen if s[1] > FRAME_MS), parts(longest)))
+        self.frames.extend((page, s) for s in over)
+        own_cpu, queued, blocked = parts(longest)
+        split = "" if queued is None else " (%.1f cpu, %.1f queued, %.1f blocked)" % (own_cpu, queued, blocked)
+        step("%-14s longest %6.1f ms%s, most UI cpu %6.1f ms, %d over a frame" % (page, wall, split, cpu, self.rows[-1][3]))
 
     def write(self, path):
+        def ms(v):
+            return "-" if v is None else "%.1f" % v
         with open(path, "a") as out:
-            for page, wall, cpu, over in self.rows:
-                out.write("%s\t%s\t%s\t%s\t%.1f\t%.1f\t%d\n" % (self.mode, self.user, self.size, page, wall, cpu, over))
+            for page, wall, cpu, over, (own_cpu, queued, blocked) in self.rows:
+                out.write("%s\t%s\t%s\t%s\t%.1f\t%.1f\t%d\t%.1f\t%s\t%s\n" % (
+                    self.mode, self.user, self.size, page, wall, cpu, over, own_cpu, ms(queued), ms(blocked)))
+        with open(path + ".frames", "a") as out:
+            for page, s in self.frames:
+                own_cpu, queued, blocked = parts(s)
+                out.write("%s\t%s\t%s\t%s\t%.6f\t%.1f\t%.1f\t%s\t%s\t%s\n" % (
+                    self.mode, self.user, self.size, page, s[0], s[1], own_cpu, ms(queued), ms(blocked), cause(s)))
 
 
 def log_text(log):

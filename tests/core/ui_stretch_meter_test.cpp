@@ -1,7 +1,9 @@
 // The UI thread's stretch file: a stretch of work between two waits of the
 // event loop is one line, with its end on the system's monotonic clock, its
-// wall time and the UI thread's processor time; a stretch too short to matter
-// is left out.
+// wall time, the UI thread's processor time and its wait on the run queue; a
+// stretch too short to matter is left out. A stretch whose thread shares its
+// processor with a busy thread shows the wait on the run queue; one that
+// sleeps shows neither processor time nor queueing.
 
 #include "core/ui_stretch_meter.h"
 
@@ -12,7 +14,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <ctime>
+#include <functional>
+#include <thread>
 
 namespace ui_stretch_meter_test {
 
@@ -75,7 +84,7 @@ TEST(UiStretchMeterTest, AStretchOfWorkIsOneLineAndAShortOneNone) {
     bool found = false;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(' ');
-        ASSERT_EQ(fields.size(), 3) << line.constData();
+        ASSERT_EQ(fields.size(), 4) << line.constData();
         const double end = fields[0].toDouble();
         const double wallMs = fields[1].toDouble();
         const double cpuMs = fields[2].toDouble();
@@ -87,6 +96,97 @@ TEST(UiStretchMeterTest, AStretchOfWorkIsOneLineAndAShortOneNone) {
             << "a stretch under the threshold was written: " << line.constData();
     }
     EXPECT_TRUE(found) << "no line carries the 30 ms stretch";
+}
+
+struct Stretch {
+    double wallMs = 0;
+    double cpuMs = 0;
+    double queuedMs = 0;
+};
+
+// Runs `work` in a stretch of its own (the loop has waited before it) with
+// the meter on; the written stretch with the most wall time.
+Stretch meteredStretch(const std::function<void()>& work) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stretches"));
+    EXPECT_TRUE(core::startUiStretchMeter(path));
+    bool done = false;
+    QTimer::singleShot(20, qApp, [&] {
+        work();
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done && !stretches(path).isEmpty()) loop.quit();
+    });
+    check.start();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    core::stopUiStretchMeter();
+    EXPECT_TRUE(done);
+    Stretch longest;
+    for (const QByteArray& line : stretches(path)) {
+        const QList<QByteArray> fields = line.split(' ');
+        EXPECT_EQ(fields.size(), 4) << line.constData();
+        if (fields.size() != 4) continue;
+        const Stretch s{fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()};
+        if (s.wallMs >= longest.wallMs) longest = s;
+    }
+    return longest;
+}
+
+bool kernelGivesRunQueueWaits() { return access("/proc/thread-self/schedstat", R_OK) == 0; }
+
+TEST(UiStretchMeterTest, AStretchSharingItsProcessorWithABusyThreadShowsItsWaitOnTheRunQueue) {
+    if (!kernelGivesRunQueueWaits()) GTEST_SKIP() << "this kernel gives no scheduler statistics";
+    // The UI thread and a thread that never sleeps on one processor: for 30 ms
+    // of its own processor time the UI thread waits while the other runs.
+    cpu_set_t before;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+    const int processor = sched_getcpu();
+    ASSERT_GE(processor, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+    std::thread busy;
+    const Stretch s = meteredStretch([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        busy = std::thread([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            running = true;
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+        while (!running) sched_yield();
+        burn(30);
+        stop = true;
+    });
+    busy.join();
+    pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+    EXPECT_GE(s.cpuMs, 30.0);
+    // Both threads ready on one processor: the UI thread is queued for a good
+    // part of it (about as long as it runs; a few ms is the least).
+    EXPECT_GE(s.queuedMs, 5.0) << "wall " << s.wallMs << " cpu " << s.cpuMs;
+    // Running and queued are parts of the wall time, never more than it.
+    EXPECT_LE(s.cpuMs + s.queuedMs, s.wallMs + 1.0) << "wall " << s.wallMs << " cpu " << s.cpuMs << " queued " << s.queuedMs;
+}
+
+TEST(UiStretchMeterTest, AStretchThatSleepsIsNeitherRunningNorQueued) {
+    const Stretch s = meteredStretch([] { usleep(40 * 1000); });
+    ASSERT_GE(s.wallMs, 40.0);
+    if (!kernelGivesRunQueueWaits()) {
+        EXPECT_EQ(s.queuedMs, -1.0) << "without scheduler statistics the column says it does not know";
+        return;
+    }
+    EXPECT_GE(s.queuedMs, 0.0);
+    // The 40 ms asleep are what is left of the wall time: blocked.
+    EXPECT_GE(s.wallMs - s.cpuMs - s.queuedMs, 35.0)
+        << "wall " << s.wallMs << " cpu " << s.cpuMs << " queued " << s.queuedMs;
 }
 
 }  // namespace ui_stretch_meter_test

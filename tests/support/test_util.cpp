@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/ordered_worker.h"
+#include "services/image_cache.h"
 #include "support/fake_backend.h"
 
 #include "core/log.h"
@@ -111,11 +112,13 @@ bool waitUntilQuiet() {
     while (quietTurns < 3) {
         if (deadline.hasExpired()) {
             // Says what kept it busy: the failing test reads why.
-            std::fprintf(stderr, "[test] never quiet: %d calls on the wire (%s), %d answers held, %d pool threads busy, %d in-order jobs%s\n",
+            std::fprintf(stderr,
+                         "[test] never quiet: %d calls on the wire (%s), %d answers held, %d pool threads busy, %d in-order jobs, "
+                         "%d picture jobs%s\n",
                          http::HttpClient::callsOnTheWire(),
                          qPrintable(http::HttpClient::callsOnTheWireDescribed().join(QStringLiteral(", "))),
                          fake::FakeBackend::requestsLeftWaitingEverywhere(), QThreadPool::globalInstance()->activeThreadCount(),
-                         core::inOrderJobsUnderWay(), drained ? "" : ", the event loop never ran dry");
+                         core::inOrderJobsUnderWay(), ImageCache::jobsUnderWay(), drained ? "" : ", the event loop never ran dry");
             return false;
         }
         // A turn counts only when the loop ran dry in it: a turn cut short by
@@ -124,7 +127,7 @@ bool waitUntilQuiet() {
         drained = runEventsUntilDry(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool quiet = drained && !answersOnTheirWay() && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-                           core::inOrderJobsUnderWay() == 0;
+                           core::inOrderJobsUnderWay() == 0 && ImageCache::jobsUnderWay() == 0;
         quietTurns = quiet ? quietTurns + 1 : 0;
         if (quietTurns == 0) QThread::usleep(200);
     }

@@ -16,10 +16,16 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtMath>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <atomic>
 
 namespace {
 
@@ -517,6 +523,162 @@ TEST(ImageCacheMemory, TheProgramsCacheKeepsAFewScreensOfPicturesDecoded) {
     ASSERT_TRUE(testsupport::run(cache.load(urls.first())).ok);
     EXPECT_TRUE(cache.contains(urls.first()));
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/big-0.png")), 1) << "decoded again from the disk";
+}
+
+TEST(ImageCacheDisk, TheFetchedBytesAreWrittenOffTheUiThreadAndTheLoadEndsOnceTheyAreThere) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QByteArray bytes = png(Qt::red);
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    ImageCache cache(8 * 1024 * 1024);
+    cache.setDiskFolder(testsupport::freshDir(QStringLiteral("disk-slow")));
+    const QString url = backend.baseUrl() + QStringLiteral("/slow-disk.png");
+    cache.holdDiskWrites(true);  // a slow disk: its write waits
+    testsupport::Pending<ImageLoadResult> loading;
+    testsupport::start(cache.load(url), loading);
+    // The UI thread goes on while the write waits: the picture is decoded and
+    // in memory, its file not written yet, the load not over.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cache.contains(url); }));
+    EXPECT_FALSE(cache.onDisk(url)) << "written on the UI thread";
+    EXPECT_FALSE(loading.done);
+    cache.holdDiskWrites(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loading.done; }));
+    ASSERT_TRUE(loading.value && loading.value->ok);
+    ASSERT_TRUE(cache.onDisk(url));
+    QFile file(cache.diskPath(url));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+TEST(ImageCacheDisk, AWriteUnderWayWhenTheDiskLayerIsEmptiedOrTheAddressForgottenDoesNotStay) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QByteArray bytes = png(Qt::red);
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    struct Case {
+        const char* name;
+        std::function<void(ImageCache&, const QString&)> meanwhile;
+    };
+    const QList<Case> cases{
+        {"the account changes", [](ImageCache& c, const QString&) { c.clearAll(); }},
+        {"the address is forgotten", [](ImageCache& c, const QString& u) { c.evict(u); }},
+        {"the address is kept in memory only",
+         [](ImageCache& c, const QString& u) {
+             testsupport::Pending<ImageLoadResult> again;
+             testsupport::start(c.load(u, ImageCache::Keep::memoryOnly), again);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ImageCache cache(8 * 1024 * 1024);
+        cache.setDiskFolder(testsupport::freshDir(QStringLiteral("disk-dropped-%1").arg(n)));
+        const QString url = backend.baseUrl() + QStringLiteral("/dropped-%1.png").arg(n++);
+        cache.holdDiskWrites(true);
+        testsupport::Pending<ImageLoadResult> loading;
+        testsupport::start(cache.load(url), loading);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return cache.contains(url); })) << c.name;
+        c.meanwhile(cache, url);
+        cache.holdDiskWrites(false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loading.done; })) << c.name;
+        EXPECT_FALSE(cache.onDisk(url)) << c.name;
+        EXPECT_FALSE(QFile::exists(cache.diskPath(url))) << c.name;
+    }
+}
+
+TEST(ImageCacheDecode, PicturesAreDecodedOffTheSharedPoolThatQtsWorkForTheUiThreadWaitsFor) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QByteArray bytes = png(Qt::red);
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    const QString folder = testsupport::freshDir(QStringLiteral("decode-pool"));
+    const QString url = backend.baseUrl() + QStringLiteral("/own-pool.png");
+    // Every thread of the shared pool busy, as while Qt converts or scales a
+    // large picture for the UI thread in parts there (and the UI thread waits).
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    std::atomic<int> busy{0};
+    const int threads = shared.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        shared.start([&] {
+            ++busy;
+            std::unique_lock lock(mutex);
+            letGo.wait(lock, [&] { return released; });
+        });
+    const auto release = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        letGo.notify_all();
+        shared.waitForDone();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return busy == threads; }));
+    ImageCache cache(8 * 1024 * 1024);
+    cache.setDiskFolder(folder);
+    testsupport::Pending<ImageLoadResult> fromNetwork;
+    testsupport::start(cache.load(url), fromNetwork);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fromNetwork.done; })) << "the decode waited for the shared pool";
+    EXPECT_TRUE(fromNetwork.value && fromNetwork.value->ok);
+    // From the disk layer too (a cache over the same folder, as after a restart).
+    ImageCache restarted(8 * 1024 * 1024);
+    restarted.setDiskFolder(folder);
+    testsupport::Pending<ImageLoadResult> fromDisk;
+    testsupport::start(restarted.load(url), fromDisk);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fromDisk.done; })) << "the decode waited for the shared pool";
+    EXPECT_TRUE(fromDisk.value && fromDisk.value->ok);
+    EXPECT_TRUE(restarted.contains(url));
+    EXPECT_EQ(restarted.requestsSent(), 0);
+}
+
+TEST(ImageCacheDecode, PicturesAreKeptInTheFormThePainterDrawsWithoutConvertingThem) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const auto encoded = [](QImage::Format format, const QColor& colour, const char* kind) {
+        QImage img(300, 300, format);  // large enough for Qt to split a conversion into parts
+        img.fill(colour);
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, kind);
+        return out;
+    };
+    struct Case {
+        QString path;
+        QByteArray bytes;
+        QImage::Format drawn;
+        QColor colour;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("/see-through.png"), encoded(QImage::Format_ARGB32, QColor(200, 40, 40, 128), "PNG"),
+         QImage::Format_ARGB32_Premultiplied, QColor(200, 40, 40, 128)},
+        {QStringLiteral("/grey.png"), encoded(QImage::Format_Grayscale8, QColor(90, 90, 90), "PNG"), QImage::Format_RGB32,
+         QColor(90, 90, 90)},
+        {QStringLiteral("/photo.jpg"), encoded(QImage::Format_RGB32, QColor(20, 120, 220), "JPEG"), QImage::Format_RGB32,
+         QColor(20, 120, 220)},
+    };
+    for (const Case& c : cases) backend.script(QStringLiteral("GET"), c.path, fake::Reply::text(c.bytes, 200, "image/png"));
+    ImageCache cache(8 * 1024 * 1024);
+    for (const Case& c : cases) {
+        const QString url = backend.baseUrl() + c.path;
+        ASSERT_TRUE(testsupport::run(cache.load(url)).ok) << c.path.toStdString();
+        const std::optional<QImage> image = cache.image(url);
+        ASSERT_TRUE(image) << c.path.toStdString();
+        EXPECT_EQ(image->format(), c.drawn) << c.path.toStdString();
+        const QColor seen = image->pixelColor(150, 150);
+        EXPECT_LE(std::abs(seen.red() - c.colour.red()) + std::abs(seen.green() - c.colour.green()) +
+                      std::abs(seen.blue() - c.colour.blue()) + std::abs(seen.alpha() - c.colour.alpha()),
+                  12)
+            << c.path.toStdString() << " " << seen.name(QColor::HexArgb).toStdString();
+    }
 }
 
 TEST(ImageCacheDisk, TheFolderIsListedOnceAndItsSizeKeptWithEachStore) {

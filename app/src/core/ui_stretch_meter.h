@@ -6,7 +6,12 @@
 // at least kUiStretchLoggedFromMs (its wall time or the UI thread's processor
 // time) is one line: when it ended (CLOCK_MONOTONIC, in seconds, the clock
 // other processes read too, e.g. a script's time.monotonic()), its wall time
-// from the first event it handled, and the UI thread's processor time in it.
+// from the first event it handled, the UI thread's processor time in it, and
+// the time the UI thread waited on the run queue in it (ready to run but
+// another thread had the processor; the second figure of
+// /proc/thread-self/schedstat, -1 when the kernel does not give it). What
+// is left of the wall time (wall - processor - queued) is time the UI thread
+// was blocked: waiting on a disk sync, a lock, a reply, a page read.
 // scripts/page-open-stretches reads it to tell the longest stretch of each
 // page's opening.
 //

@@ -10,14 +10,46 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 
-ImageCache::ImageCache(qint64 budgetBytes, QObject* parent) : QObject(parent), m_budget(budgetBytes) {
+namespace image_cache_detail {
+
+// Where the disk layer's writes wait while held (ImageCache::holdDiskWrites).
+class DiskGate {
+public:
+    void hold(bool held) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = held;
+        }
+        m_opened.notify_all();
+    }
+    // Returns at once unless held; then when let go.
+    void passWhenOpen() {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait(lock, [this] { return !m_held; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_held = false;
+};
+
+}  // namespace image_cache_detail
+
+ImageCache::ImageCache(qint64 budgetBytes, QObject* parent)
+    : QObject(parent), m_budget(budgetBytes), m_diskGate(std::make_shared<image_cache_detail::DiskGate>()) {
     http::BaseOptions base;
     base.connectTimeoutMs = 10000;
     base.receiveTimeoutMs = 30000;
@@ -47,6 +79,7 @@ void ImageCache::setDiskFolder(const QString& folder, qint64 diskBudgetBytes) {
     m_diskFolder = folder;
     m_diskBudget = diskBudgetBytes;
     m_diskUsed = -1;
+    ++m_diskGeneration;
 }
 
 QString ImageCache::diskPath(const QString& url) const {
@@ -91,6 +124,10 @@ Decoded decodeBytes(const QByteArray& bytes, QSize bound) {
     }
     QImage image = reader.read();
     if (image.isNull()) return {};
+    // In the form the painter draws as it is: another (a picture with plain
+    // alpha, a grey one) is converted at each paint, on the UI thread.
+    const QImage::Format drawn = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != drawn) image.convertTo(drawn);
     return {std::move(image), reduced};
 }
 
@@ -99,6 +136,56 @@ Decoded decodeFile(const QString& path, QSize bound) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return decodeBytes(file.readAll(), bound);
+}
+
+// The decodes run on a pool of their own, not the application's shared
+// one: Qt splits a large picture's conversion or smooth scaling on the UI
+// thread into parts run on the shared pool and waits for them, so a page of
+// pictures decoding there would hold the UI thread until they were done.
+QThreadPool& decoders() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+// The disk layer's writes, one at a time in the order given (a later write
+// of an address lands after an earlier one), on a thread of their own: a
+// write waiting for the disk holds back no picture's decoding.
+// The process's end waits for the write under way.
+QThreadPool& diskWriter() {
+    static QThreadPool pool;
+    static const bool one = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(one);
+    return pool;
+}
+
+struct Stored {
+    bool written = false;
+    qint64 replaced = 0;  // the bytes of the file it replaced
+};
+
+// Fetched bytes written to the disk layer, on a worker thread: the file's
+// commit waits for the disk to have it (a sync, tens of milliseconds on a
+// busy disk), which the UI thread must not.
+Stored storeFile(const std::shared_ptr<image_cache_detail::DiskGate>& gate, const QString& folder, const QString& path,
+                 const QByteArray& bytes) {
+    gate->passWhenOpen();
+    if (!core::makePrivateFolder(folder)) return {};
+    const QFileInfo before(path);
+    const qint64 replaced = before.exists() ? before.size() : 0;
+    QSaveFile out(path);
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         out.write(bytes) == bytes.size() && out.commit();
+    if (!written || !core::makePrivateFile(path)) return {};
+    return {true, replaced};
 }
 
 }  // namespace
@@ -141,7 +228,7 @@ QCoro::Task<ImageLoadResult> ImageCache::loadUncached(QString url, QSize bound) 
     bool fromDisk = false;
     const QString path = diskPath(url);
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        QFuture<Decoded> decoding = QtConcurrent::run(decodeFile, path, bound);
+        QFuture<Decoded> decoding = QtConcurrent::run(&decoders(), decodeFile, path, bound);
         const Decoded decoded = co_await decoding;
         if (!alive) co_return result;  // the cache's end answered the joined loads
         const QImage& img = decoded.image;
@@ -176,13 +263,16 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url, QSize bou
         ++m_requests;
         const auto reply = co_await m_http->fetch(std::move(options));
         result.status = reply.statusCode;
-        QFuture<Decoded> decoding = QtConcurrent::run(decodeBytes, reply.bytes, bound);
+        QFuture<Decoded> decoding = QtConcurrent::run(&decoders(), decodeBytes, reply.bytes, bound);
         const Decoded decoded = co_await decoding;
         const QImage& img = decoded.image;
         if (!img.isNull() && alive) {
             if (!insert(url, img, decoded.reduced)) result.image = img;  // too large for memory: the caller shows this copy
-            storeOnDisk(url, reply.bytes);
             result.ok = true;
+            // The load ends with the bytes on disk (a view may open the file),
+            // the UI thread free while they are written.
+            QCoro::Task<void> storing = storeOnDisk(url, reply.bytes);
+            co_await std::move(storing);
         }
     } catch (const http::HttpError& e) {
         result.status = e.statusCode().value_or(0);
@@ -192,25 +282,37 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url, QSize bou
     co_return result;
 }
 
-void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
+QCoro::Task<void> ImageCache::storeOnDisk(QString url, QByteArray bytes) {
     const QString path = diskPath(url);
-    if (path.isEmpty() || bytes.size() > m_diskBudget || m_memoryOnly.contains(url)) return;
-    if (!core::makePrivateFolder(m_diskFolder)) return;
+    if (path.isEmpty() || bytes.size() > m_diskBudget || m_memoryOnly.contains(url)) co_return;
+    QPointer<ImageCache> alive(this);
     // The folder is listed once; afterwards its size is kept up to date with each store.
     if (m_diskUsed < 0) m_diskUsed = diskFolderSize();
-    const QFileInfo before(path);
-    const qint64 replaced = before.exists() ? before.size() : 0;
-    QSaveFile out(path);
-    const bool written = out.open(QIODevice::WriteOnly) &&
-                         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         out.write(bytes) == bytes.size() && out.commit();
-    if (!written || !core::makePrivateFile(path)) {
-        core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
-        return;
+    const quint64 generation = m_diskGeneration;
+    ++m_writing[url];
+    QFuture<Stored> storing = QtConcurrent::run(&diskWriter(), storeFile, m_diskGate, m_diskFolder, path, bytes);
+    const Stored stored = co_await storing;
+    if (!alive) co_return;
+    if (--m_writing[url] == 0) m_writing.remove(url);
+    const bool forgotten = m_forgottenWhileWritten.contains(url);
+    if (!m_writing.contains(url)) m_forgottenWhileWritten.remove(url);
+    if (generation != m_diskGeneration || forgotten || m_memoryOnly.contains(url)) {
+        // The disk layer was emptied (or this address forgotten or kept from
+        // it) while the bytes were written: they do not stay.
+        if (stored.written) QFile::remove(path);
+        co_return;
     }
-    m_diskUsed += bytes.size() - replaced;
+    if (!stored.written) {
+        core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
+        co_return;
+    }
+    m_diskUsed += bytes.size() - stored.replaced;
     if (m_diskUsed > m_diskBudget) trimDisk();
 }
+
+void ImageCache::holdDiskWrites(bool held) { m_diskGate->hold(held); }
+
+int ImageCache::jobsUnderWay() { return decoders().activeThreadCount() + diskWriter().activeThreadCount(); }
 
 qint64 ImageCache::diskFolderSize() const {
     qint64 total = 0;
@@ -270,6 +372,7 @@ void ImageCache::evict(const QString& url) {
     dropFromMemory(url);
     const QString path = diskPath(url);
     if (path.isEmpty()) return;
+    if (m_writing.contains(url)) m_forgottenWhileWritten.insert(url);
     const QFileInfo info(path);
     const qint64 size = info.exists() ? info.size() : 0;
     if (QFile::remove(path) && m_diskUsed >= 0) m_diskUsed = std::max<qint64>(0, m_diskUsed - size);
@@ -298,6 +401,7 @@ int ImageCache::releaseUnshown() {
 }
 
 void ImageCache::clearDisk() {
+    ++m_diskGeneration;
     if (m_diskFolder.isEmpty()) return;
     QDir dir(m_diskFolder);
     for (const auto& f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files)) QFile::remove(f.absoluteFilePath());

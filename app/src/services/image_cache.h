@@ -4,13 +4,18 @@
 // over an optional disk layer that keeps the fetched bytes between runs
 // (its own budget, oldest files out first; folder 0700, files 0600; the
 // folder is listed once and its size kept with each store). Fetched and
-// stored bytes are decoded on a worker thread, turned as the camera's
-// metadata says, and no larger than the caller shows them: a load with a
+// stored bytes are decoded on worker threads of the cache's own (never the
+// application's shared pool, which Qt's own work on the UI thread waits
+// for), turned as the camera's
+// metadata says, in the form the painter draws without converting it
+// (premultiplied alpha, or RGB32), and no larger than the caller shows them: a load with a
 // bound decodes the picture just large enough to cover it (never larger
 // than it is stored); a later load with a larger bound, or without one,
 // decodes it again from the disk layer or the network. Image requests go to their own hosts without the session
 // headers. The account
-// change empties both layers.
+// change empties both layers. The fetched bytes are written to the disk
+// layer on a worker thread (the file's commit waits for the disk); a load
+// from the network ends once they are there.
 
 #include "core/result_slot.h"
 
@@ -20,12 +25,17 @@
 #include <QObject>
 #include <QString>
 #include <list>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace http {
 class HttpClient;
+}
+
+namespace image_cache_detail {
+class DiskGate;
 }
 
 struct ImageLoadResult {
@@ -91,6 +101,11 @@ public:
     void clearAll();
     qint64 usedBytes() const { return m_used; }
     int requestsSent() const { return m_requests; }
+    // The picture decodes and disk writes of every cache running now.
+    static int jobsUnderWay();
+    // While held, the disk layer's writes wait before they start (tests: a
+    // slow disk); the loads that wrote go on when it is let go.
+    void holdDiskWrites(bool held);
 
 Q_SIGNALS:
     void loadFinished(const QString& url, bool ok, int status);
@@ -99,7 +114,8 @@ private:
     // The disk layer, else the network; joined loads are answered at its end.
     QCoro::Task<ImageLoadResult> loadUncached(QString url, QSize bound);
     QCoro::Task<ImageLoadResult> fetchFromNetwork(QString url, QSize bound);
-    void storeOnDisk(const QString& url, const QByteArray& bytes);
+    // Writes the fetched bytes to the disk layer on a worker thread.
+    QCoro::Task<void> storeOnDisk(QString url, QByteArray bytes);
     // Lists the folder: the oldest files out until it keeps to its budget.
     void trimDisk();
     qint64 diskFolderSize() const;
@@ -121,6 +137,14 @@ private:
     QString m_diskFolder;
     qint64 m_diskBudget = 0;
     qint64 m_diskUsed = -1;  // the folder's bytes; -1 until it is listed
+    // Raised when the disk layer is emptied or moved: a write under way from
+    // before does not stay.
+    quint64 m_diskGeneration = 0;
+    // The disk layer's writes under way by address, and the addresses
+    // forgotten (evict) while one was: that write does not stay either.
+    QHash<QString, int> m_writing;
+    QSet<QString> m_forgottenWhileWritten;
+    std::shared_ptr<image_cache_detail::DiskGate> m_diskGate;
     QHash<QString, Entry> m_entries;
     std::list<QString> m_lru;  // front: most recently used
     QHash<QString, int> m_loading;
