@@ -8,6 +8,7 @@
 #include "widgets/after_paint.h"
 
 #include "core/clock.h"
+#include "support/first_paint_watch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -296,16 +297,7 @@ TEST(PaintInTurns, EachWidgetComesOnAPaintAfterTheOneBefore) {
     QCoreApplication::sendPostedEvents();
 
     // Which paint of the window (counted from the next) first drew each.
-    struct PaintWatch : QObject {
-        QWidget* window = nullptr;
-        int windowPaints = 0;
-        QHash<QObject*, int> firstAt;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (watched == window && event->type() == QEvent::UpdateRequest) ++windowPaints;
-            if (watched != window && event->type() == QEvent::Paint && !firstAt.contains(watched)) firstAt.insert(watched, windowPaints);
-            return false;
-        }
-    } watch;
+    testsupport::FirstPaintWatch watch;
     watch.window = &window;
     for (QWidget* w : {&window, rest, first, inner, gone, second, opaque}) w->installEventFilter(&watch);
     ui::paintInTurns(&window, {first, gone, second, opaque});

@@ -16,6 +16,7 @@
 #include "support/fake_desk_data.h"
 #include "support/fake_gym.h"
 #include "support/fake_gym_world.h"
+#include "support/first_paint_watch.h"
 #include "support/window_driver.h"
 #include "widgets/focus_ring.h"
 #include "config/app_colors.h"
@@ -675,16 +676,7 @@ TEST_F(DeskWorkspaceTest, TheWorkspaceShownAgainPaintsTheLinesAndTheBlocksOnPain
     ASSERT_TRUE(total && lower);
     ASSERT_FALSE(lower->visibleRegion().isEmpty());
     // Which paint of the window first drew each of the three.
-    struct PaintWatch : QObject {
-        QWidget* window = nullptr;
-        int windowPaints = 0;
-        QHash<QObject*, int> firstAt;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (watched == window && event->type() == QEvent::UpdateRequest) ++windowPaints;
-            if (watched != window && event->type() == QEvent::Paint && !firstAt.contains(watched)) firstAt.insert(watched, windowPaints);
-            return false;
-        }
-    } watch;
+    testsupport::FirstPaintWatch watch;
     watch.window = window;
 
     router()->go(QStringLiteral("/staff/documents"));
