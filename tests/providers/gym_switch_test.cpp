@@ -129,6 +129,26 @@ void PrintTo(const OwnerPanels& p, std::ostream* os) {
         << " conversations, " << p.unread << " unread";
 }
 
+// The owner's console is made as the signed-in state lands, inside the
+// sign-in, and gives its pages their gym then: the rest of the sign-in
+// (the data of the last account let go) keeps that gym, on the providers
+// and on the REST client, and no page made later finds none.
+TEST_F(GymSwitchTest, TheGymGivenAsTheSignedInStateLandsOutlivesTheRestOfTheSignIn) {
+    std::optional<QString> givenAtTheState;
+    c().listen(authProvider, &c(), [&](const AuthState& previous, const AuthState& next) {
+        if (previous.status == AuthStatus::authenticated || next.status != AuthStatus::authenticated) return;
+        syncOwnerGymContext(c());
+        givenAtTheState = c().read(activeGymIdProvider);
+    });
+    ASSERT_TRUE(harness->signIn(QStringLiteral("demo.owner")));
+    ASSERT_EQ(givenAtTheState, std::optional<QString>(kOwnerId)) << "the console's gym, given as the state landed";
+    EXPECT_EQ(c().read(activeGymIdProvider), std::optional<QString>(kOwnerId));
+    EXPECT_EQ(c().read(apiClientProvider)->activeGymId(), std::optional<QString>(kOwnerId));
+    // The requests of the pages made now carry it.
+    run(c().read(apiClientProvider)->get(QStringLiteral("/api/owner/gyms")));
+    EXPECT_EQ(lastRequestTo(QStringLiteral("/api/owner/gyms")).header("x-gym-id"), std::optional<QByteArray>(kOwnerId.toUtf8()));
+}
+
 TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
     const auto panels = [&] {
         OwnerPanels p;

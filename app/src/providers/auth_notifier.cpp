@@ -256,8 +256,11 @@ QCoro::Task<void> AuthNotifier::login(QString username, QString password) {
         co_await _clearDiskCaches(user.id, QStringLiteral("login"));
         if (!authNotifierAlive(self)) co_return;
         _resetBiometricIfAccountChanged(lastUsername, user);
-        _setState(authSignedInState(user));
+        // The last account's data goes before the new session lands: what the
+        // signed-in state builds at once (the console and its gym) keeps what
+        // it is given, and reads nothing of the account before.
         _invalidateAllProviders();
+        _setState(authSignedInState(user));
         co_await _initPush();
         if (!authNotifierAlive(self)) co_return;
         co_await _restoreLastGym(user);
@@ -280,8 +283,8 @@ QCoro::Task<bool> AuthNotifier::register_(RegisterArgs args) {
         const User user = co_await auth->register_(std::move(args));
         if (!authNotifierAlive(self)) co_return false;
         _resetBiometricIfAccountChanged(lastUsername, user);
+        _invalidateAllProviders();  // before the new session lands (see login)
         _setState(authSignedInState(user));
-        _invalidateAllProviders();
         co_return true;
     } catch (const PendingApprovalException& e) {
         if (!authNotifierAlive(self)) co_return false;
@@ -309,8 +312,8 @@ QCoro::Task<bool> AuthNotifier::acceptTrainerInvite(QString code, QString email,
             co_await auth->acceptTrainerInvite(std::move(code), std::move(email), std::move(password), std::move(username));
         if (!authNotifierAlive(self)) co_return false;
         _resetBiometricIfAccountChanged(lastUsername, user);
+        _invalidateAllProviders();  // before the new session lands (see login)
         _setState(authSignedInState(user));
-        _invalidateAllProviders();
         co_return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -351,8 +354,8 @@ QCoro::Task<void> AuthNotifier::loginWithOneTimeToken(QString token, bool verifi
         }
         if (!authNotifierAlive(self)) co_return;
         _resetBiometricIfAccountChanged(lastUsername, user);
+        _invalidateAllProviders();  // before the new session lands (see login)
         _setState(authSignedInState(user));
-        _invalidateAllProviders();
         co_await _initPush();
         if (!authNotifierAlive(self)) co_return;
         navigateAfterFrame(QStringLiteral("/loading"));
