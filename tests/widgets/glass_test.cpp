@@ -113,6 +113,39 @@ TEST_F(GlassTest, APillTakesItsFirstPictureOnlyAfterTheWindowHasPainted) {
     EXPECT_GE(watch.paintsWithoutPicture, 1) << "the window painted only after the picture";
 }
 
+// A pill shown (placed and sized as its page settles) asks for a picture
+// while it waits for the window's paint: the first picture answers those
+// asks, not a second grab and blur a moment after it; a move after the
+// picture asks for one more.
+TEST_F(GlassTest, APillsFirstPictureAnswersTheRefreshesAskedBeforeIt) {
+    auto* behind = new QWidget(window.get());
+    behind->setGeometry(0, 0, 800, 600);
+    behind->setAutoFillBackground(true);
+    behind->show();
+    settle();
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    auto* refresh = pill->findChild<QTimer*>(QStringLiteral("glassPillRefresh"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(refresh);
+    // The ask stays due for the whole test, however slow the machine.
+    refresh->setInterval(600000);
+    const int taken = GlassPill::backdropsTaken();
+    pill->setGeometry(100, 100, 300, 150);
+    pill->show();
+    pill->raise();
+    pill->move(110, 100);
+    ASSERT_TRUE(refresh->isActive());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    EXPECT_EQ(GlassPill::backdropsTaken(), taken + 1);
+    EXPECT_FALSE(refresh->isActive()) << "a second picture is still to come";
+    refresh->setInterval(16);
+    pill->move(120, 100);
+    ASSERT_TRUE(refresh->isActive());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return GlassPill::backdropsTaken() == taken + 2; })) << "a move asks for one";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !refresh->isActive(); }));
+    settle();
+    EXPECT_EQ(GlassPill::backdropsTaken(), taken + 2);
+}
+
 // A pill's first picture of what lies behind it waits for a paint of the
 // window and comes in a turn of its own after it: a window that paints
 // nothing (its updates held) gets none when the pill's short wait is over,

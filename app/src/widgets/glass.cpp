@@ -101,6 +101,7 @@ void boxBlurPass(QImage& img, int r) {
 }
 
 int g_shadowPicturesMade = 0;
+int g_backdropsTaken = 0;
 
 // A soft shadow of a rounded box: the box filled with `color` and blurred by `blur`.
 QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, double blur) {
@@ -319,6 +320,7 @@ const FrostedBarLook& FrostedBarLook::current() {
 // --- pill --------------------------------------------------------------------
 
 int GlassPill::shadowPicturesMade() { return g_shadowPicturesMade; }
+int GlassPill::backdropsTaken() { return g_backdropsTaken; }
 
 
 QMargins GlassPill::shadowMargins() { return QMargins(px(24), px(10), px(24), px(38)); }
@@ -362,6 +364,11 @@ void GlassPill::takeBackdrop() {
         m_backdrop = QImage();
         return;
     }
+    // A refresh asked before this picture (the pill shown, placed or
+    // resized while it waited for the window's paint) is answered by it:
+    // the grab and the blur are not made a second time a moment later.
+    m_refresh->stop();
+    ++g_backdropsTaken;
     // The window under the box, without the pill and what it holds.
     m_grabbing = true;
     QWidget* focus = QApplication::focusWidget();

@@ -7,7 +7,8 @@
 // A pill cannot see through itself, so it keeps a blurred picture of the
 // window under its box: taken when it is shown (once the window has painted,
 // in a turn of its own), moved or resized, and when a scroll area below it
-// scrolls. Where no picture can be taken it shows its
+// scrolls (a refresh asked before a picture is taken is answered by it).
+// Where no picture can be taken it shows its
 // translucent fill alone. Its soft outer shadow is blurred once per size;
 // the first time, with the paint after that first picture (the page's first
 // frame shows the pill without it).
@@ -163,6 +164,8 @@ public:
     // How many shadow pictures the pills have blurred (each pill blurs its
     // shadow again only when its box's size or the shadow's look changes).
     static int shadowPicturesMade();
+    // How many pictures of what lies under them the pills have taken.
+    static int backdropsTaken();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,8 +1,8 @@
 // The statistics column of the trainer library against the demo backend:
 // the week's figures and their fallbacks, the short ages of the activity,
 // the sections' open flags kept in the preferences, the client search, and
-// a long client list whose rows come in batches after the first ones and
-// measure their texts once.
+// a long client list whose rows come in batches after the first ones (one
+// after each paint of the window) and measure their texts once.
 
 #include "screens/trainer/library_stats_panel.h"
 
@@ -18,6 +18,11 @@
 #include "support/fake_backend.h"
 #include "support/fake_desk_data.h"
 #include "support/fake_gym.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <functional>
 
 using testsupport::Pending;
 using testsupport::run;
@@ -189,6 +194,55 @@ TEST_F(LargeGymStatsPanelTest, ALongClientListComesInBatchesAndTheSearchReachesT
             next = next->nextInFocusChain();
         EXPECT_EQ(next, rows.at(i + 1)) << i;
     }
+}
+
+// Each later batch of rows comes in the turn after a paint of the window,
+// never in the same pass of the event loop as the paint the batch before
+// asked for: while the window paints nothing no batch comes, however many
+// turns go by, and each paint lets at most one come.
+TEST_F(LargeGymStatsPanelTest, EachLaterBatchOfRowsWaitsForAPaintOfTheWindow) {
+    ASSERT_TRUE(waitUntil([&] {
+        const auto data = c().read(trainerDataProvider);
+        return data.hasValue() && data.value().clients.size() > WorkoutsStatsPanel::kFirstClientRows + 2 * WorkoutsStatsPanel::kClientRowBatch;
+    }));
+    const auto rows = [&] { return int(window->findChildren<CompactClientRow*>().size()); };
+    ASSERT_TRUE(window->isVisible());
+    // The window paints nothing for now.
+    window->setUpdatesEnabled(false);
+    auto* p = new WorkoutsStatsPanel(c(), {}, window.get());
+    p->setGeometry(0, 0, 340, 700);
+    p->show();
+    const int before = rows();
+    EXPECT_EQ(before, WorkoutsStatsPanel::kFirstClientRows);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(rows(), before) << "rows came while the window painted nothing";
+    ASSERT_FALSE(p->allClientRowsBuilt());
+
+    struct PaintCount : QObject {
+        QWidget* window = nullptr;
+        std::function<int()> rows;
+        int paints = 0;
+        int worst = 0;  // the most rows added between two paints
+        int atLastPaint = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched == window && e->type() == QEvent::UpdateRequest) {
+                ++paints;
+                worst = std::max(worst, rows() - atLastPaint);
+                atLastPaint = rows();
+            }
+            return false;
+        }
+    } count;
+    count.window = window.get();
+    count.rows = rows;
+    count.atLastPaint = before;
+    window->installEventFilter(&count);
+    window->setUpdatesEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
+    window->removeEventFilter(&count);
+    EXPECT_LE(count.worst, WorkoutsStatsPanel::kClientRowBatch) << "more than one batch between two paints";
+    const int batches = (rows() - before + WorkoutsStatsPanel::kClientRowBatch - 1) / WorkoutsStatsPanel::kClientRowBatch;
+    EXPECT_GE(count.paints, batches) << "a batch came without a paint before it";
 }
 
 TEST_F(LargeGymStatsPanelTest, TheRowsMeasureTheirTextsOnceAndARebuiltListMeasuresNothing) {

@@ -15,6 +15,7 @@
 #include "providers/trainer_service_provider.h"
 #include "screens/trainer/library_client_row.h"
 #include "utils/date_format_pref.h"
+#include "widgets/after_paint.h"
 #include "widgets/builder_paint.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
@@ -446,13 +447,15 @@ void WorkoutsStatsPanel::rebuild() {
 }
 
 // The first rows (more than the column shows at once) come with the panel;
-// the others in batches on the following turns of the event loop, so a long
-// client list does not hold the page's opening. A rebuild in between starts over.
+// the others in batches, each in the turn after a paint of the window, so a
+// long client list does not hold the page's opening. A rebuild in between
+// starts over.
 void WorkoutsStatsPanel::addClientRows(int count) {
     if (!m_clientRows) return;
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
     const QString q = m_query.toLower();
     const int end = std::min<int>(int(m_clients.size()), m_rowsBuilt + count);
+    bool shownAny = false;
     for (; m_rowsBuilt < end; ++m_rowsBuilt) {
         auto* row = new CompactClientRow(m_container, m_clients.at(m_rowsBuilt), service, [this] { refresh(); }, m_splits, m_clientList);
         // The rows stand before the "no clients" line and the closing stretch,
@@ -463,17 +466,31 @@ void WorkoutsStatsPanel::addClientRows(int count) {
         m_clientRows->insertWidget(m_rowsBuilt, row);
         // Shown or hidden now: a row left to its layout would show only on the
         // next turn, after the batch has told whether the search found anyone.
-        row->setVisible(q.isEmpty() || row->client().name.toLower().contains(q));
+        const bool found = q.isEmpty() || row->client().name.toLower().contains(q);
+        row->setVisible(found);
+        shownAny = shownAny || found;
         m_rows.append(row);
     }
     if (m_rowsBuilt >= m_clients.size()) return;
     QPointer<QWidget> list(m_clientList);
-    QMetaObject::invokeMethod(this, [this, list] {
+    const auto next = [this, list] {
         if (!list || list != m_clientList) return;  // rebuilt meanwhile: the new list has its own batches
         // The rows of a batch come filtered by the search: the ones before stay as they are.
         addClientRows(kClientRowBatch);
         updateNoClients();
-    }, Qt::QueuedConnection);
+    };
+    // Rows shown are painted (or grow the list's scroll bar): the next batch
+    // comes in the turn after that paint of the window, since a call queued
+    // for the next turn would run in the same pass of the event loop as the
+    // paint (one long stretch of the UI thread). A panel built before it
+    // shows waits for its list's first paint; rows the search hides paint
+    // nothing: the next turn, then.
+    if (!shownAny)
+        QMetaObject::invokeMethod(this, next, Qt::QueuedConnection);
+    else if (isVisible())
+        ui::afterNextPaint(this, next);
+    else
+        ui::afterNextPaintOf(m_clientList, this, next);
 }
 
 bool WorkoutsStatsPanel::allClientRowsBuilt() const { return !m_clientList || m_rowsBuilt >= m_clients.size(); }

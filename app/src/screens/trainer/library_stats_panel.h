@@ -53,7 +53,8 @@ public:
     // The rows shown now (client ids in order).
     QStringList shownClientIds() const;
     QLabel* figureLabel(const QString& key) const;  // "active", "assigned", "hours", "completion"
-    // The client rows come in batches after the first ones: true once every client has its row.
+    // The client rows come in batches after the first ones, one batch after
+    // each paint of the window: true once every client has its row.
     bool allClientRowsBuilt() const;
     static constexpr int kFirstClientRows = 8;
     static constexpr int kClientRowBatch = 8;
