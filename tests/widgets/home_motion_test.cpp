@@ -1,5 +1,9 @@
 // The home's ambient motion (widgets/home_motion): woken by the pointer, it
 // plays for its period and naps; a page held still keeps no timer for it.
+// A panel's entrance draws the panel's picture taken once for the frames of
+// its fade: what is inside is painted again only when something in it moved
+// (an animation of its own stepped, its size or its content changed), and
+// each frame looks as a picture taken anew would.
 
 #include "widgets/home_motion.h"
 
@@ -8,6 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace home_motion_test {
@@ -57,6 +68,115 @@ TEST_F(HomeAmbientTest, AHeldPageKeepsNoTimerAndItsPeriodStartsWholeOnceItMayMov
         EXPECT_FALSE(ambient.isRunning());
         EXPECT_EQ(clock.pendingTimers(), before) << "the ambient still waits on the clock after its nap";
     }
+}
+
+namespace {
+
+// A card that writes down how often it was painted.
+class CountedCard : public QWidget {
+public:
+    int paints = 0;
+    QColor fill = QColor(0x2255aa);
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        p.fillRect(rect(), fill);
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Colazione · 420 kcal"));
+    }
+};
+
+// A window with the motion scope and one panel in the entrance order.
+struct EntranceWindow {
+    QWidget window;
+    HomeMotion* motion = nullptr;
+    CountedCard* card = nullptr;
+    HomeEntrance* panel = nullptr;
+    explicit EntranceWindow(double entrance) {
+        window.setAttribute(Qt::WA_OpaquePaintEvent, false);
+        window.setAutoFillBackground(true);
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        window.setPalette(pal);
+        motion = new HomeMotion(&window);
+        motion->setEntrance(entrance);
+        card = new CountedCard();
+        card->setMinimumSize(160, 60);
+        panel = new HomeEntrance(1, card);
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(20, 20, 20, 20);
+        box->addWidget(panel);
+        window.resize(240, 140);
+    }
+    bool show() {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window, 30000)) return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+    QImage paintNow() {
+        window.repaint();
+        return window.grab().toImage();
+    }
+};
+
+}  // namespace
+
+TEST_F(HomeAmbientTest, AnEntranceFramePaintsThePanelOnlyWhenSomethingInItMoved) {
+    // The panel's interval is 60..520 ms of the run: 0.2 and after stand in its middle.
+    EntranceWindow w(0.2);
+    ASSERT_TRUE(w.show());
+    ASSERT_GT(w.panel->progress(), 0.0);
+    ASSERT_LT(w.panel->progress(), 1.0);
+    w.paintNow();
+    const int afterFirst = w.card->paints;
+    ASSERT_GE(afterFirst, 1);
+    // Five frames of the fade: the card's picture is the one already taken.
+    for (double e : {0.24, 0.28, 0.32, 0.36, 0.40}) {
+        w.motion->setEntrance(e);
+        w.paintNow();
+    }
+    EXPECT_EQ(w.card->paints, afterFirst) << "each frame of the fade painted the card again";
+
+    // An animation inside the card steps: the next frame paints the card again.
+    auto* tween = new ClockTween(w.card, 200, [card = w.card](double) { card->update(); });
+    tween->restart();
+    clock.advance(40);
+    QCoreApplication::processEvents();
+    w.motion->setEntrance(0.44);
+    w.paintNow();
+    EXPECT_GT(w.card->paints, afterFirst) << "a step inside the card left its old picture on screen";
+    tween->stop();
+
+    // A new size: painted again at it.
+    const int beforeResize = w.card->paints;
+    w.window.resize(260, 150);
+    QCoreApplication::sendPostedEvents();
+    w.motion->setEntrance(0.46);
+    w.paintNow();
+    EXPECT_GT(w.card->paints, beforeResize) << "a resized card showed its picture at the old size";
+}
+
+TEST_F(HomeAmbientTest, AnEntranceFrameFromThePictureKeptLooksAsOneTakenAnew) {
+    EntranceWindow kept(0.2);
+    ASSERT_TRUE(kept.show());
+    kept.paintNow();
+    kept.motion->setEntrance(0.3);
+    kept.paintNow();
+    kept.motion->setEntrance(0.35);
+    const QImage fromKept = kept.paintNow();
+
+    EntranceWindow fresh(0.35);
+    ASSERT_TRUE(fresh.show());
+    const QImage fromFresh = fresh.paintNow();
+    ASSERT_EQ(fromKept.size(), fromFresh.size());
+    EXPECT_TRUE(fromKept == fromFresh) << "a frame drawn from the kept picture differs from one taken anew";
+    // And the frame is the fade's (neither the whole card nor nothing of it).
+    const QColor mid = fromKept.pixelColor(fromKept.width() / 2, 30);
+    EXPECT_NE(mid, QColor(Qt::white));
+    EXPECT_NE(mid, QColor(0x2255aa));
 }
 
 }  // namespace home_motion_test

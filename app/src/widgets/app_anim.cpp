@@ -1,4 +1,5 @@
 #include "widgets/app_anim.h"
+#include "widgets/anim_steps.h"
 
 #include "core/clock.h"
 
@@ -34,8 +35,10 @@ QVariantAnimation* AppAnim::run(QObject* owner, int ms, std::function<void(doubl
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(curve);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-                     [step](const QVariant& v) { if (step) step(v.toDouble()); });
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner, [step, animation](const QVariant& v) {
+        if (step) step(v.toDouble());
+        Q_EMIT AnimSteps::instance().stepped(animation);
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
 }
@@ -48,6 +51,7 @@ AppTween::AppTween(QObject* parent, int ms, std::function<void(double)> step, QE
     m_animation->setEasingCurve(curve);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         if (m_step) m_step(v.toDouble());
+        Q_EMIT AnimSteps::instance().stepped(this);
     });
 }
 
@@ -121,6 +125,7 @@ void AppLoop::onFrame() {
     const qint64 elapsed = core::Clock::instance().monotonicMs() - m_startedAt;
     m_phase = double(elapsed % m_period) / double(m_period);
     Q_EMIT tick(m_phase);
+    Q_EMIT AnimSteps::instance().stepped(this);
 }
 
 ClockTween::ClockTween(QObject* parent, int ms, std::function<void(double)> step, QEasingCurve curve)
@@ -158,4 +163,10 @@ void ClockTween::onFrame() {
     const double t = std::clamp(double(elapsed) / double(std::max(1, m_ms)), 0.0, 1.0);
     if (t >= 1.0) stop();
     if (m_step) m_step(m_curve.valueForProgress(t));
+    Q_EMIT AnimSteps::instance().stepped(this);
+}
+
+AnimSteps& AnimSteps::instance() {
+    static AnimSteps hub;
+    return hub;
 }

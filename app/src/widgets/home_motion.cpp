@@ -6,6 +6,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "widgets/anim_steps.h"
 #include "widgets/app_anim.h"
 
 #include <QConicalGradient>
@@ -168,28 +169,100 @@ void followAmbient(QWidget* widget, std::function<void()> onChange) {
 
 // --- entrance ------------------------------------------------------------------
 
+// Draws the panel faded and moved down. The panel's picture is taken once
+// and drawn again for the next frames of the fade (taking it paints every
+// widget of the panel, its texts laid out anew, a frame of its own at each
+// step); it is taken again when something in the panel may look otherwise:
+// an animation inside it stepped, or a widget in it changed its size,
+// place, content, look, hover or focus.
 class EntranceEffect : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    explicit EntranceEffect(QWidget* panel) : QGraphicsEffect(panel), m_panel(panel) {
+        connect(&AnimSteps::instance(), &AnimSteps::stepped, this, [this](QObject* animation) {
+            if (!m_picture.isNull() && holds(animation)) forget();
+        });
+    }
     double progress = 1.0;
     void setProgress(double v) {
         if (v == progress) return;
         progress = v;
         setEnabled(v < 1.0);
+        if (v >= 1.0) stopWatching();
         update();
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+        case QEvent::UpdateLater:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::EnabledChange:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::DynamicPropertyChange:
+            forget();
+            // A widget come into the panel is watched from the next picture on.
+            if (e->type() == QEvent::ChildAdded) m_watching = false;
+            break;
+        default:
+            break;
+        }
+        return QGraphicsEffect::eventFilter(watched, e);
+    }
+    void sourceChanged(ChangeFlags) override { forget(); }
     void draw(QPainter* painter) override {
         if (progress <= 0.0) return;
-        QPoint offset;
-        const QPixmap pm = sourcePixmap(Qt::DeviceCoordinates, &offset);
+        const QPointF origin = painter->deviceTransform().map(QPointF(0, 0));
+        if (m_picture.isNull()) {
+            watch();
+            QPoint offset;
+            m_picture = sourcePixmap(Qt::DeviceCoordinates, &offset);
+            m_pictureAt = QPointF(offset) - origin;
+        }
         painter->save();
         painter->setWorldTransform(QTransform());
         painter->setOpacity(progress);
-        painter->drawPixmap(offset + QPointF(0, pxF((1.0 - progress) * 14.0)), pm);
+        painter->drawPixmap(origin + m_pictureAt + QPointF(0, pxF((1.0 - progress) * 14.0)), m_picture);
         painter->restore();
     }
+
+private:
+    void forget() { m_picture = QPixmap(); }
+    bool holds(QObject* o) const {
+        for (; o; o = o->parent())
+            if (o == m_panel) return true;
+        return false;
+    }
+    void watch() {
+        if (m_watching) return;
+        m_watching = true;
+        m_panel->installEventFilter(this);
+        for (QWidget* w : m_panel->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    void stopWatching() {
+        forget();
+        if (!m_watching) return;
+        m_watching = false;
+        m_panel->removeEventFilter(this);
+        for (QWidget* w : m_panel->findChildren<QWidget*>()) w->removeEventFilter(this);
+    }
+    QWidget* m_panel;
+    QPixmap m_picture;
+    QPointF m_pictureAt;
+    bool m_watching = false;
 };
 
 HomeEntrance::HomeEntrance(int index, QWidget* child, QWidget* parent)
