@@ -45,11 +45,13 @@
 #include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 namespace staff_desktop_merged_test {
 
@@ -656,6 +658,102 @@ TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore
                                                       << " (blocks at each paint: " << testing::PrintToString(watch.madeAtPaint) << ")";
     fresh->removeEventFilter(&watch);
     delete fresh;
+}
+
+// At the sign-in on a wide window the workspace is made on the turn after a
+// paint of the desk's page, not in the turn that builds the shell and the
+// page (both in one went over a frame at the large gym); then it comes, once,
+// with its register.
+TEST_F(DeskWorkspaceTest, TheSignInsWorkspaceIsMadeAfterAPaintOfItsPage) {
+    startApp(QSize(1440, 900));
+    // The window's paints while the page is shown: without the workspace
+    // yet, and with it.
+    struct Watch : QObject {
+        QWidget* window = nullptr;
+        std::function<StaffDashboardScreen*()> page;
+        int withoutWorkspace = 0;
+        int withWorkspace = 0;
+        QSet<QObject*> workspaces;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest)
+                if (StaffDashboardScreen* p = page()) {
+                    if (p->desktop()) {
+                        ++withWorkspace;
+                        workspaces.insert(p->desktop());
+                    } else {
+                        ++withoutWorkspace;
+                    }
+                }
+            return false;
+        }
+    } watch;
+    watch.window = app->window();
+    watch.page = [this] { return page(); };
+    watch.window->installEventFilter(&watch);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() && desk()->table()->shownCount() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    watch.window->removeEventFilter(&watch);
+    EXPECT_GE(watch.withoutWorkspace, 1) << "the workspace was made in the turn that built its page";
+    EXPECT_GE(watch.withWorkspace, 1);
+    EXPECT_EQ(watch.workspaces.size(), 1) << "the workspace was made more than once";
+    EXPECT_TRUE(desk()->isVisible());
+    EXPECT_TRUE(desk()->table()->isVisible());
+}
+
+// At the sign-in the register's first lines are painted on a paint of the
+// window after the one that drew its count and its chips (the lines, the
+// count, the chips and the rest of the desk in one paint went over a frame at
+// the large gym), whether the list was read before the desk shows or comes
+// after it; and they are drawn in the end, in their place.
+TEST_F(DeskWorkspaceTest, TheRegistersFirstLinesArePaintedAfterItsCountAndChips) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (const bool readBeforeShown : {true, false}) {
+        SCOPED_TRACE(readBeforeShown ? "read before the desk shows" : "read after the desk shows");
+        auto* fresh = new StaffDesktopMerged(session->container());
+        fresh->resize(1440, 860);
+        DeskClientModel* model = fresh->table()->model();
+        if (readBeforeShown) ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0; }));
+        auto* total = fresh->findChild<QLabel*>(QStringLiteral("deskClientsTotal"));
+        QWidget* lines = fresh->table()->view()->viewport();
+        ASSERT_TRUE(total && lines);
+        // The window's paints, and which of them first drew the count of the
+        // list and the lines of it.
+        struct Watch : QObject {
+            QWidget* window = nullptr;
+            QLabel* total = nullptr;
+            QWidget* lines = nullptr;
+            DeskClientModel* model = nullptr;
+            int paints = 0;
+            int countAt = -1;
+            int linesAt = -1;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (watched == window && event->type() == QEvent::UpdateRequest) ++paints;
+                if (event->type() != QEvent::Paint) return false;
+                if (watched == total && countAt < 0 && total->text().endsWith(QStringLiteral("totali"))) countAt = paints;
+                if (watched == lines && linesAt < 0 && model->rowCount() > 0) linesAt = paints;
+                return false;
+            }
+        } watch;
+        watch.window = fresh;
+        watch.total = total;
+        watch.lines = lines;
+        watch.model = model;
+        for (QObject* o : std::initializer_list<QObject*>{fresh, total, lines}) o->installEventFilter(&watch);
+        fresh->show();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return watch.countAt >= 0 && watch.linesAt >= 0; }))
+            << "count painted at " << watch.countAt << ", lines at " << watch.linesAt;
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        for (QObject* o : std::initializer_list<QObject*>{fresh, total, lines}) o->removeEventFilter(&watch);
+        EXPECT_GE(watch.countAt, 1);
+        EXPECT_GT(watch.linesAt, watch.countAt) << "the register's first lines were drawn in the paint of its count";
+        EXPECT_TRUE(lines->isVisible());
+        EXPECT_GT(fresh->table()->shownCount(), 0);
+        EXPECT_FALSE(lines->visibleRegion().isEmpty());
+        delete fresh;
+    }
 }
 
 // Back on the workspace from another page: the window's first paint draws

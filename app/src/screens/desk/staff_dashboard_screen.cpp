@@ -32,6 +32,7 @@
 #include "utils/api_error_text.h"
 #include "platform/crash_reporting.h"
 #include "utils/person_labels.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
@@ -245,6 +246,22 @@ void StaffDashboardScreen::showEvent(QShowEvent* event) {
 void StaffDashboardScreen::placeLayout() {
     // Wider than 1024 logical px: the two-panel workspace (1024 itself is narrow).
     const bool wide = WindowMetrics::logicalWidth(window()) > kDeskWideAbove;
+    if (wide && !m_desktop && !m_narrow && !m_firstPlaced) {
+        // The page's first placing (the sign-in): the workspace is made on
+        // the turn after the window's next paint, not in the turn that builds
+        // the shell and the page around it (both in one went over a frame at
+        // the large gym). Until then the page is empty.
+        if (!std::exchange(m_desktopQueued, true)) {
+            QPointer<StaffDashboardScreen> self(this);
+            ui::afterNextPaint(this, [self] {
+                if (!self) return;
+                self->m_desktopQueued = false;
+                self->m_firstPlaced = true;
+                self->placeLayout();
+            });
+        }
+        return;
+    }
     if (wide && !m_desktop) {
         m_desktop = new StaffDesktopMerged(m_container);
         m_layouts->addWidget(m_desktop);

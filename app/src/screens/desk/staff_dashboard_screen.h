@@ -103,6 +103,9 @@ private:
     QStackedLayout* m_layouts = nullptr;
     QWidget* m_narrow = nullptr;
     QPointer<StaffDesktopMerged> m_desktop;
+    // The first wide placing waits for a paint of the window (placeLayout).
+    bool m_desktopQueued = false;
+    bool m_firstPlaced = false;
     WheelPullRefresh* m_pull = nullptr;
     bool m_refreshing = false;
     bool m_narrowIsPlaced = false;

@@ -556,7 +556,14 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
     // Shown again (back from another page): the register's lines, then the
     // blocks under the quick check-in, are painted on the turns after the
     // window's first paint of the workspace, not all in that one.
-    if (!event->spontaneous() && std::exchange(m_shownBefore, true)) ui::paintInTurns(this, {m_table, m_lower});
+    // Shown first with its lines already read: the lines come on the turn
+    // after the window's first paint of the desk.
+    if (!event->spontaneous()) {
+        if (std::exchange(m_shownBefore, true))
+            ui::paintInTurns(this, {m_table, m_lower});
+        else if (m_linesShown)
+            ui::paintInTurns(this, {m_table});
+    }
     if (!std::exchange(m_checkinsMissed, false)) return;
     m_container.invalidate(staffCheckinsProvider);
     m_container.invalidate(staffMembersProvider);
@@ -634,11 +641,17 @@ QCoro::Task<void> StaffDesktopMerged::placeMembers(quint64 turn, QList<QJsonObje
     // Check-ins that came while the worker marked the rows are marked now.
     if (m_checkinsTurn != checkinsTurn) showTodaysCheckins();
     m_table->setFilter(m_filter, m_clientQuery);
+    const bool firstLines = !std::exchange(m_linesShown, true);
     m_table->show();
     m_tableError->hide();
     m_tableLoading->hide();
     m_counts = read.counts;
     rebuildChips();
+    // The register's first lines at the sign-in: the count, the chips and the
+    // layout they move are painted first, the lines on a paint of their own
+    // in the turn after it (both in one paint went over a frame at the large
+    // gym). They keep their place; only their pixels come a frame later.
+    if (firstLines && m_shownBefore && isVisible()) ui::paintInTurns(this, {m_table});
 }
 
 void StaffDesktopMerged::showTodaysCheckins() {

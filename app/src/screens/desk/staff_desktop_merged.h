@@ -145,6 +145,8 @@ private:
     // A check-in came while the register was hidden: its lists are read when it shows.
     bool m_checkinsMissed = false;
     bool m_shownBefore = false;
+    // The register has shown its lines once (the first ones are painted in a turn of their own).
+    bool m_linesShown = false;
     QByteArray m_recentShown;
     QWidget* m_left = nullptr;
     QWidget* m_lower = nullptr;
