@@ -518,8 +518,8 @@ QCoro::Task<void> PersistentCache::clearAll() {
         m_writer->waiting.clear();
     }
     const std::lock_guard committed(m_writer->commit);
-    core::Box& b = box();
-    b.removeWithPrefix(pcache::kEntryPrefix);
-    b.removeWithPrefix(pcache::kSyncPrefix);
+    // Gone here at once for every reader; the store's writer thread commits
+    // the removal (the writer's next write of the box waits for it).
+    box().removeWithPrefixesLater({pcache::kEntryPrefix, pcache::kSyncPrefix});
     co_return;
 }

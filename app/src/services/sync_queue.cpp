@@ -691,8 +691,9 @@ SyncQueue::KeyState SyncQueue::keyState(const QString& idempotencyKey) const {
 
 QCoro::Task<void> SyncQueue::clearAll() {
     if (!m_box) co_return;
-    m_box->clear();
-    if (m_failed) m_failed->clear();
+    // Emptied here at once, committed on the store's writer thread.
+    m_box->clearLater();
+    if (m_failed) m_failed->clearLater();
     resetBackoff();
     notifyPending();
     Q_EMIT failedCountChanged(0);
