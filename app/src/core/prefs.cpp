@@ -176,25 +176,26 @@ struct Prefs::Writer {
 
 namespace {
 
-QString programPrefsFile() {
-    // Where QSettings keeps the program's INI file in the user's scope.
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Movara"), QStringLiteral("Movara"))
-        .fileName();
+// A reader of the file (none: the program's), once what was handed to the
+// writer thread (by any instance) is in it.
+std::unique_ptr<QSettings> readerAfterWrites(const std::optional<QString>& path) {
+    PrefsWriterThread::instance().waitIdle(30000);
+    if (path) return std::make_unique<QSettings>(*path, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Movara"),
+                                       QStringLiteral("Movara"));
 }
 
 }  // namespace
 
-Prefs::Prefs() : Prefs(programPrefsFile()) {}
+Prefs::Prefs() : Prefs(readerAfterWrites(std::nullopt)) {}
 
-Prefs::Prefs(const QString& path) : m_file(path), m_writer(std::make_shared<Writer>()) {
-    m_writer->file = path;
-    // What another instance handed over is in the file before it is read.
-    PrefsWriterThread::instance().waitIdle(30000);
-    const QSettings settings(path, QSettings::IniFormat);
-    for (const QString& key : settings.allKeys()) m_values.insert(key, settings.value(key));
+Prefs::Prefs(const QString& path) : Prefs(readerAfterWrites(path)) {}
+
+Prefs::Prefs(std::unique_ptr<QSettings> reader) : m_file(reader->fileName()), m_writer(std::make_shared<Writer>()) {
+    m_writer->file = m_file;
+    for (const QString& key : reader->allKeys()) m_values.insert(key, reader->value(key));
 }
 
-// What this instance handed over is in the file before it goes.
 Prefs::~Prefs() { sync(); }
 
 void Prefs::change(const QString& key, std::optional<QVariant> value) {

@@ -63,6 +63,9 @@ public:
 
 private:
     struct Writer;
+    // Reads every value through `reader` (the program's file also reads
+    // QSettings' fallbacks); the writes go to its file.
+    explicit Prefs(std::unique_ptr<QSettings> reader);
     void change(const QString& key, std::optional<QVariant> value);
     QVariant valueOf(const QString& key) const;
 
