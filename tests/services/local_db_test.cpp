@@ -462,7 +462,8 @@ TEST_F(LocalDbTest, AClearIsReadAtOnceAndCommittedOffTheUiThread) {
     testsupport::DiskCommitWatch watch;
     {
         testsupport::DiskWritesHeld held;
-        run(db->clearAll());
+        QCoro::Task<void> clearing = db->clearAll();
+        EXPECT_FALSE(clearing.isReady()) << "the clear ends once the disk has it";
         // The previous account's data is gone for every read at once, the disk still holding it.
         EXPECT_TRUE(db->getConversations().isEmpty());
         EXPECT_TRUE(db->getMessages(QStringLiteral("c1")).isEmpty());
@@ -471,6 +472,8 @@ TEST_F(LocalDbTest, AClearIsReadAtOnceAndCommittedOffTheUiThread) {
         for (const QString& box : boxes) EXPECT_EQ(countOf(box), 0) << box.toStdString();
         EXPECT_EQ(db->hiddenMessageIds(), QSet<QString>{"m9"});
         EXPECT_EQ(watch.onThisThread(), QStringList());
+        held.release();
+        run(std::move(clearing));
     }
     ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
     EXPECT_EQ(watch.onThisThread(), QStringList());

@@ -705,7 +705,8 @@ TEST_F(PersistentCacheTest, ClearAllIsReadAtOnceAndCommittedOffTheUiThread) {
     testsupport::DiskCommitWatch watch;
     {
         testsupport::DiskWritesHeld held;
-        run(cache->clearAll());
+        QCoro::Task<void> clearing = cache->clearAll();
+        EXPECT_FALSE(clearing.isReady()) << "the clear ends once the disk has it";
         // The previous account's entries are gone for every read at once, the disk still holding them.
         EXPECT_EQ(run(cache->read(data)), std::nullopt);
         EXPECT_EQ(cache->storedText(friends), std::nullopt);
@@ -714,6 +715,8 @@ TEST_F(PersistentCacheTest, ClearAllIsReadAtOnceAndCommittedOffTheUiThread) {
         cache->writeSoon(cache->scope(), friends, 2);
         EXPECT_EQ(run(cache->read(friends)), std::optional<QJsonValue>(2));
         EXPECT_EQ(watch.onThisThread(), QStringList());
+        held.release();
+        run(std::move(clearing));
     }
     ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
     ASSERT_TRUE(cache->waitForWrites());

@@ -749,11 +749,14 @@ TEST_F(SyncQueueTest, ClearAllIsReadAtOnceAndCommittedOffThisThread) {
     testsupport::DiskCommitWatch watch;
     {
         testsupport::DiskWritesHeld held;
-        run(queue->clearAll());
+        QCoro::Task<void> clearing = queue->clearAll();
+        EXPECT_FALSE(clearing.isReady()) << "the clear ends once the disk has it";
         // Gone here before the disk has it.
         EXPECT_EQ(queue->pendingCount(), 0);
         EXPECT_EQ(store->open(SyncQueue::kBoxName)->count(), 0);
         EXPECT_FALSE(watch.onThisThread().contains(SyncQueue::kBoxName)) << watch.onThisThread().join(' ').toStdString();
+        held.release();
+        run(std::move(clearing));
     }
     ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
     EXPECT_FALSE(watch.onThisThread().contains(SyncQueue::kBoxName)) << watch.onThisThread().join(' ').toStdString();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPromise>
 #include <QStandardPaths>
 #include <lmdb.h>
 #if defined(Q_OS_UNIX)
@@ -110,8 +111,19 @@ public:
     // (empty: no bound), greatest first.
     virtual std::vector<QByteArray> keysBefore(const QByteArray& prefix, const QByteArray& before, qsizetype limit) = 0;
     // A write committed on the store's writer thread (Box::clearLater,
-    // Box::putAllLater); an in-memory box makes it at once.
-    virtual void writeLater(std::vector<Op> ops) { write(ops); }
+    // Box::putAllLater); an in-memory box makes it at once. The future
+    // finishes when it is committed, with the failure as its exception.
+    virtual QFuture<void> writeLater(std::vector<Op> ops) {
+        QPromise<void> promise;
+        promise.start();
+        try {
+            write(ops);
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+        return promise.future();
+    }
 
     const QString& name() const { return m_name; }
     const QString& tag() const { return m_tag; }
@@ -439,7 +451,7 @@ public:
         return commitOps(ops);
     }
 
-    void writeLater(std::vector<Op> ops) override {
+    QFuture<void> writeLater(std::vector<Op> ops) override {
         Pending pending;
         pending.removesOnly = !ops.empty();
         for (const Op& op : ops) {
@@ -448,13 +460,21 @@ public:
             else pending.removesOnly = false;
         }
         const bool clears = ops.size() == 1 && ops.front().kind == Op::Kind::clear;
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
         {
             const std::lock_guard lock(m_laterMutex);
             // Nothing to empty: no commit at all (the box is read as it is, empty).
-            if (clears && m_later.empty() && m_failedPrefixes.isEmpty() && rawCount() == 0) return;
+            if (clears && m_later.empty() && m_failedPrefixes.isEmpty() && rawCount() == 0) {
+                promise->finish();
+                return promise->future();
+            }
             m_later.push_back(std::move(pending));
         }
-        LaterWriter::instance().add([self = shared_from_this(), ops = std::move(ops)] { self->commitLater(ops); });
+        QFuture<void> done = promise->future();
+        LaterWriter::instance().add(
+            [self = shared_from_this(), ops = std::move(ops), promise] { self->commitLater(ops, *promise); });
+        return done;
     }
 
     qsizetype count() override {
@@ -521,20 +541,23 @@ private:
         m_laterDone.wait(lock, [this] { return m_later.empty(); });
     }
 
-    void commitLater(const std::vector<Op>& ops) {
-        bool ok = false;
+    void commitLater(const std::vector<Op>& ops, QPromise<void>& promise) {
+        std::exception_ptr failure;
         try {
             commitOps(ops);
-            ok = true;
-        } catch (const BoxStoreError&) {
-            // Logged by the store; a write nobody waits for has no caller to fail.
+        } catch (...) {
+            // Logged by the store (a BoxStoreError); the caller learns it
+            // from the future, if it awaits it.
+            failure = std::current_exception();
         }
         {
             const std::lock_guard lock(m_laterMutex);
-            if (!ok) m_failedPrefixes.append(m_later.front().prefixes);
+            if (failure) m_failedPrefixes.append(m_later.front().prefixes);
             m_later.pop_front();
         }
         m_laterDone.notify_all();
+        if (failure) promise.setException(failure);
+        promise.finish();
     }
 
     // One transaction of the ops, after the removals that failed before, if some did.
@@ -903,21 +926,30 @@ qsizetype Box::removeWithPrefix(const QString& prefix) {
 
 void Box::clear() { m_backend->write({BoxOp{BoxOp::Kind::clear, {}, {}}}); }
 
-void Box::clearLater() { m_backend->writeLater({BoxOp{BoxOp::Kind::clear, {}, {}}}); }
+namespace {
+QFuture<void> doneAlready() {
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+}  // namespace
 
-void Box::removeWithPrefixesLater(const QStringList& prefixes) {
-    if (prefixes.isEmpty()) return;
+QFuture<void> Box::clearLater() { return m_backend->writeLater({BoxOp{BoxOp::Kind::clear, {}, {}}}); }
+
+QFuture<void> Box::removeWithPrefixesLater(const QStringList& prefixes) {
+    if (prefixes.isEmpty()) return doneAlready();
     std::vector<BoxOp> ops;
     for (const QString& p : prefixes) ops.push_back(BoxOp{BoxOp::Kind::removePrefix, p.toUtf8(), {}});
-    m_backend->writeLater(std::move(ops));
+    return m_backend->writeLater(std::move(ops));
 }
 
-void Box::putAllLater(const QList<QPair<QString, QJsonValue>>& entries) {
-    if (entries.isEmpty()) return;
+QFuture<void> Box::putAllLater(const QList<QPair<QString, QJsonValue>>& entries) {
+    if (entries.isEmpty()) return doneAlready();
     std::vector<BoxOp> ops;
     ops.reserve(size_t(entries.size()));
     for (const auto& [k, v] : entries) ops.push_back(BoxOp{BoxOp::Kind::put, k.toUtf8(), json::compact(v)});
-    m_backend->writeLater(std::move(ops));
+    return m_backend->writeLater(std::move(ops));
 }
 
 qsizetype Box::count() const { return m_backend->count(); }

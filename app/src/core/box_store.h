@@ -33,9 +33,12 @@
 // removed are left out, without waiting); any other read or write of a box
 // waits for the writes of that box handed over before it, and closing a box
 // (or the end of the process) waits for them too. A later write that fails is
-// logged; a removal that failed keeps its keys read as removed, and the next
-// write of the box removes them first.
+// logged and is the exception of the future the call returned (a
+// core::BoxStoreError), so a caller that must know (an account's data
+// cleared at sign-in) awaits it; a removal that failed keeps its keys read
+// as removed, and the next write of the box removes them first.
 
+#include <QFuture>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -104,15 +107,17 @@ public:
     // The same, committed on the store's writer thread (see BoxStore): the
     // box reads as empty here at once, before the commit and its disk sync.
     // Nothing is committed when the box holds nothing.
-    void clearLater();
+    // The future finishes once the commit is made; a failed commit is its
+    // exception. Awaiting it never blocks the thread.
+    QFuture<void> clearLater();
     // Removes every key that starts with one of the prefixes, in one
     // transaction on the store's writer thread; the keys read as removed here
     // at once.
-    void removeWithPrefixesLater(const QStringList& prefixes);
+    QFuture<void> removeWithPrefixesLater(const QStringList& prefixes);
     // Every entry in one transaction on the store's writer thread. Meant for
     // a box that is written and seldom read: a read of the box, and a write
     // made on the calling thread, wait until it is committed.
-    void putAllLater(const QList<QPair<QString, QJsonValue>>& entries);
+    QFuture<void> putAllLater(const QList<QPair<QString, QJsonValue>>& entries);
 
     qsizetype count() const;
     // In key order.

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <limits>
+#include <qcoro/qcorofuture.h>
 
 const QString LocalDb::kMessagesBox = QStringLiteral("db_messages");
 const QString LocalDb::kPostsBox = QStringLiteral("db_posts");
@@ -439,14 +440,14 @@ QCoro::Task<void> LocalDb::clearAll() {
     m_conversationsRead.reset();
     // Emptied here at once for every reader, committed on the store's writer
     // thread. An empty order box is the order of no messages: the first
-    // messages put mark it as built again.
-    m_order->clearLater();
-    m_messages->clearLater();
+    // messages put mark it as built again. The clear ends once every box's
+    // commit is made (the thread is not held meanwhile); a failed one is
+    // raised, as the account's data may still be on the disk.
+    const QList<QFuture<void>> commits{m_order->clearLater(),         m_messages->clearLater(),
+                                       m_posts->clearLater(),         m_notifications->clearLater(),
+                                       m_conversations->clearLater(), m_profiles->clearLater()};
     m_orderMarked = false;
-    m_posts->clearLater();
-    m_notifications->clearLater();
-    m_conversations->clearLater();
-    m_profiles->clearLater();
+    for (const QFuture<void>& commit : commits) co_await commit;
 }
 
 void LocalDb::wipeDataBoxes() {

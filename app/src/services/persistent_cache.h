@@ -110,8 +110,9 @@ public:
     QCoro::Task<void> markSynced(QString path);
     QCoro::Task<void> markSynced(CacheScope scope, QString path);
     // Removes every "rc:" and "sync:" key of every user and gym (read as
-    // removed at once, committed on the box store's writer thread); raises
-    // core::BoxStoreError when the cache's box cannot be opened.
+    // removed at once, committed on the box store's writer thread, awaited
+    // without holding the thread); raises core::BoxStoreError when the
+    // cache cannot be emptied.
     QCoro::Task<void> clearAll();
     // Raised by every clearAll: writes prepared before it are dropped.
     quint64 generation() const { return m_generation; }
