@@ -7,7 +7,6 @@
 
 #include "app_flow_fixture.h"
 #include "core/box_store.h"
-#include "core/prefs.h"
 #include "providers/auth_notifier.h"
 #include "services/image_cache.h"
 #include "widgets/network_image.h"
@@ -101,8 +100,7 @@ TEST_F(PrivateFilesTest, ASignedInRunLeavesOnlyOwnerOnlyFilesAndNoPictureAfterTh
     ASSERT_TRUE(images.startsWith(home));
     ASSERT_TRUE(until([&] { return !filesUnder(images).isEmpty(); })) << "no picture of the home reached the disk cache";
     quiet();
-    // The preferences and the boxes are written on their writer threads.
-    ASSERT_TRUE(core::Prefs::waitForWrites());
+    // The boxes are written on the store's writer thread.
     ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
 
     EXPECT_TRUE(ImageCache::instance().contains(photoUrl));

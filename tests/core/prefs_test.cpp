@@ -1,9 +1,7 @@
 #include "core/prefs.h"
 
-#include "support/disk_commit_watch.h"
 #include "support/test_util.h"
 
-#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -83,52 +81,4 @@ TEST(PrefsTest, TextListsReadBackAsListsAfterReopening) {
     EXPECT_FALSE(prefs.getStringList(QStringLiteral("text")));
     EXPECT_FALSE(prefs.getString(QStringLiteral("one")));
     EXPECT_FALSE(prefs.getStringList(QStringLiteral("missing")));
-}
-
-TEST(PrefsTest, WritesAreMadeOffTheCallingThreadAndReadAtOnce) {
-    const QString path = freshPrefsPath();
-    testsupport::DiskCommitWatch watch;
-    core::Prefs prefs(path);
-    {
-        testsupport::DiskWritesHeld held;
-        prefs.setString(QStringLiteral("lang"), QStringLiteral("en"));
-        prefs.setBool(QStringLiteral("flag"), true);
-        prefs.setInt(QStringLiteral("gone"), 1);
-        prefs.remove(QStringLiteral("gone"));
-        // Read here at once, before the file has them.
-        EXPECT_EQ(prefs.getString(QStringLiteral("lang")), QStringLiteral("en"));
-        EXPECT_EQ(prefs.getBool(QStringLiteral("flag")), true);
-        EXPECT_FALSE(prefs.contains(QStringLiteral("gone")));
-        EXPECT_EQ(prefs.keys(), (QStringList{QStringLiteral("flag"), QStringLiteral("lang")}));
-        EXPECT_FALSE(QFile::exists(path));
-        EXPECT_TRUE(prefs.lastWriteOk());
-    }
-    prefs.sync();
-    EXPECT_EQ(watch.onThisThread(), QStringList());
-    EXPECT_FALSE(watch.elsewhere().isEmpty());
-    EXPECT_EQ(watch.elsewhere(), QStringList(watch.elsewhere().size(), QStringLiteral("prefs:") + path));
-    EXPECT_TRUE(prefs.lastWriteOk());
-    // Another reader of the file (a new instance, QSettings itself) finds every change.
-    EXPECT_EQ(core::Prefs(path).getString(QStringLiteral("lang")), QStringLiteral("en"));
-    const QSettings raw(path, QSettings::IniFormat);
-    EXPECT_EQ(raw.value(QStringLiteral("flag")).toString(), QStringLiteral("true"));
-    EXPECT_FALSE(raw.contains(QStringLiteral("gone")));
-}
-
-TEST(PrefsTest, ChangesMadeWhileTheFileIsWrittenGoInOneWriteAndTheLastOneWins) {
-    const QString path = freshPrefsPath();
-    testsupport::DiskCommitWatch watch;
-    {
-        core::Prefs prefs(path);
-        {
-            testsupport::DiskWritesHeld held;
-            for (int i = 0; i < 50; ++i) prefs.setInt(QStringLiteral("n"), i);
-            prefs.setString(QStringLiteral("last"), QStringLiteral("yes"));
-        }
-    }  // the destructor waits for the file
-    EXPECT_EQ(watch.elsewhere(), QStringList{QStringLiteral("prefs:") + path}) << "one write of the file for them all";
-    EXPECT_EQ(watch.onThisThread(), QStringList());
-    core::Prefs again(path);
-    EXPECT_EQ(again.getInt(QStringLiteral("n")), 49);
-    EXPECT_EQ(again.getString(QStringLiteral("last")), QStringLiteral("yes"));
 }

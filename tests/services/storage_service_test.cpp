@@ -43,9 +43,7 @@ protected:
         m_storage = std::make_unique<StorageService>(m_secure, *m_prefs, &m_clock);
     }
 
-    // The file once the preferences' writes are in it.
     QByteArray prefsFileBytes() const {
-        m_prefs->sync();
         QFile f(m_prefsPath);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << m_prefsPath.toStdString();
         return f.readAll();

@@ -1,11 +1,9 @@
 #pragma once
 // Which threads wait for the disk: while a watch lives it records every
-// commit of a durable box (by the box's name) and every write of a
-// preferences file, each with whether it ran on the thread that made the
-// watch (the test's UI thread).
+// commit of a durable box (by the box's name), with whether it ran on the
+// thread that made the watch (the test's UI thread).
 
 #include "core/box_store.h"
-#include "core/prefs.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +16,9 @@ class DiskCommitWatch {
 public:
     DiskCommitWatch() : m_own(std::this_thread::get_id()) {
         core::BoxStore::setCommitWatch([this](const QString& box) { note(box); });
-        core::Prefs::setWriteWatch([this](const QString& file) { note(QStringLiteral("prefs:") + file); });
     }
     ~DiskCommitWatch() {
         core::BoxStore::setCommitWatch({});
-        core::Prefs::setWriteWatch({});
     }
     DiskCommitWatch(const DiskCommitWatch&) = delete;
     DiskCommitWatch& operator=(const DiskCommitWatch&) = delete;
@@ -60,14 +56,12 @@ class DiskWritesHeld {
 public:
     DiskWritesHeld() {
         core::BoxStore::holdLaterWrites(true);
-        core::Prefs::holdWrites(true);
     }
     ~DiskWritesHeld() { release(); }
     DiskWritesHeld(const DiskWritesHeld&) = delete;
     DiskWritesHeld& operator=(const DiskWritesHeld&) = delete;
     void release() {
         core::BoxStore::holdLaterWrites(false);
-        core::Prefs::holdWrites(false);
     }
 };
 

@@ -1,20 +1,9 @@
 #pragma once
 // The preferences store: snake_case keys over QSettings (an INI file in the
 // user's configuration folder, readable by its user only). Never holds a secret.
-//
-// The values are read once, when the instance is made, and kept in memory:
-// every read answers from there, and a write changes it at once. The file is
-// written on the preferences' writer thread (one for the process), by a
-// QSettings of its own that only that thread touches: the changes handed
-// over are written in their order, several at a time in one write of the
-// file, which QSettings replaces whole (never torn); the calling thread never
-// waits for the disk. A new instance first waits for the writes under way,
-// sync() and the destructor wait for this instance's.
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,33 +34,16 @@ public:
     bool contains(const QString& key) const;
     void remove(const QString& key);
     QStringList keys() const;
-    // Blocks until this instance's changes are in the file (or failed).
     void sync();
-    // False when the last write of the file could not reach it, or, while a
-    // write is under way, when the file (or the folder it goes in) cannot be
-    // written (a read-only or unwritable preferences file).
+    // False when the last write could not reach the file (a read-only or
+    // unwritable preferences file).
     bool lastWriteOk() const;
 
-    // Blocks until every change handed to the writer thread (of any
-    // instance) is written or failed, at most `msecs`; whether they all are.
-    static bool waitForWrites(int msecs = 30000);
-    // While held, the writer thread writes nothing (tests: a slow disk).
-    static void holdWrites(bool held);
-    // Tests: called on the writer thread after every write of a preferences
-    // file, with its path (empty: none).
-    static void setWriteWatch(std::function<void(const QString& file)> watch);
-
 private:
-    struct Writer;
-    // Reads every value through `reader` (the program's file also reads
-    // QSettings' fallbacks); the writes go to its file.
-    explicit Prefs(std::unique_ptr<QSettings> reader);
-    void change(const QString& key, std::optional<QVariant> value);
-    QVariant valueOf(const QString& key) const;
-
-    QString m_file;
-    QHash<QString, QVariant> m_values;
-    std::shared_ptr<Writer> m_writer;
+    // Writes the file (its folder 0700, the file 0600: another account of
+    // the computer reads nothing of it).
+    void writeOut();
+    std::unique_ptr<QSettings> m_settings;
 };
 
 }  // namespace core
