@@ -100,6 +100,8 @@ TEST_F(PrivateFilesTest, ASignedInRunLeavesOnlyOwnerOnlyFilesAndNoPictureAfterTh
     ASSERT_TRUE(images.startsWith(home));
     ASSERT_TRUE(until([&] { return !filesUnder(images).isEmpty(); })) << "no picture of the home reached the disk cache";
     quiet();
+    // The boxes are written on the store's writer thread.
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
 
     EXPECT_TRUE(ImageCache::instance().contains(photoUrl));
     EXPECT_FALSE(ImageCache::instance().onDisk(photoUrl)) << photoUrl.toStdString();

@@ -1,5 +1,6 @@
 #include "core/box_store.h"
 
+#include "support/disk_commit_watch.h"
 #include "support/test_util.h"
 
 #include <QDir>
@@ -442,3 +443,48 @@ TEST_F(BoxStoreTest, DiskFullWriteFailsAndKeepsTheStore) {
     box = open(QStringLiteral("disk"));
     EXPECT_EQ(box->keys(), (QStringList{"after", "before"}));
 }
+
+TEST_F(BoxStoreTest, WritesHandedToTheWriterThreadAreCommittedThereAndReadAsDoneAtOnce) {
+    const auto a = open(QStringLiteral("a"));
+    const auto b = open(QStringLiteral("b"));
+    const auto c = open(QStringLiteral("c"));
+    const auto empty = open(QStringLiteral("empty"));
+    a->putAll({{QStringLiteral("k1"), 1}, {QStringLiteral("k2"), 2}});
+    b->putAll({{QStringLiteral("k1"), 1}, {QStringLiteral("x:1"), 2}, {QStringLiteral("y:1"), 3}});
+    testsupport::DiskCommitWatch watch;
+    {
+        testsupport::DiskWritesHeld held;
+        a->clearLater();
+        b->removeWithPrefixesLater({QStringLiteral("x:"), QStringLiteral("y:")});
+        empty->clearLater();
+        // Read as done here at once, before the writer thread has committed anything.
+        EXPECT_EQ(a->count(), 0);
+        EXPECT_EQ(a->get(QStringLiteral("k1")), std::nullopt);
+        EXPECT_TRUE(a->keys().isEmpty());
+        EXPECT_TRUE(a->entries().isEmpty());
+        EXPECT_TRUE(a->keysBefore(QStringLiteral("k"), {}, 10).isEmpty());
+        EXPECT_EQ(b->keys(), QStringList{QStringLiteral("k1")});
+        EXPECT_EQ(b->count(), 1);
+        EXPECT_EQ(b->get(QStringLiteral("x:1")), std::nullopt);
+        EXPECT_EQ(b->get(QStringLiteral("k1")), std::optional<QJsonValue>(1));
+        EXPECT_TRUE(b->keysBefore(QStringLiteral("y:"), {}, 10).isEmpty());
+        EXPECT_EQ(watch.onThisThread(), QStringList());
+        EXPECT_EQ(watch.elsewhere(), QStringList());
+    }
+    ASSERT_TRUE(BoxStore::waitForLaterWrites());
+    EXPECT_EQ(watch.onThisThread(), QStringList());
+    EXPECT_EQ(watch.elsewhere(), (QStringList{QStringLiteral("a"), QStringLiteral("b")})) << "an empty box: no commit";
+
+    c->putAllLater({{QStringLiteral("p"), 1}, {QStringLiteral("q"), 2}});
+    EXPECT_EQ(c->get(QStringLiteral("q")), std::optional<QJsonValue>(2)) << "a read waits for the write before it";
+    a->put(QStringLiteral("k3"), 3);  // after the clear
+    ASSERT_TRUE(BoxStore::waitForLaterWrites());
+    EXPECT_EQ(watch.elsewhere(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(watch.onThisThread(), QStringList{QStringLiteral("a")});
+
+    restart();
+    EXPECT_EQ(open(QStringLiteral("a"))->keys(), QStringList{QStringLiteral("k3")});
+    EXPECT_EQ(open(QStringLiteral("b"))->keys(), QStringList{QStringLiteral("k1")});
+    EXPECT_EQ(open(QStringLiteral("c"))->keys(), (QStringList{QStringLiteral("p"), QStringLiteral("q")}));
+}
+

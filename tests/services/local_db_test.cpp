@@ -1,6 +1,7 @@
 #include "services/local_db.h"
 
 #include "core/box_store.h"
+#include "support/disk_commit_watch.h"
 #include "support/test_util.h"
 
 #include <QDir>
@@ -443,4 +444,66 @@ TEST_F(LocalDbTest, AFirstStartWritesNoOrderAndTheFirstMessagesMarkItBuilt) {
     EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), (QStringList{"m1", "m2"}));
     run(db->addMessage(localDbMessage("m3", "c1", "2026-01-01T12:00:00Z")));
     EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 2).messages), (QStringList{"m2", "m3"}));
+}
+
+TEST_F(LocalDbTest, AClearIsReadAtOnceAndCommittedOffTheUiThread) {
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("m1", {}, "2026-01-01T10:00:00Z"),
+                                                          localDbMessage("m2", {}, "2026-01-01T11:00:00Z")}));
+    run(db->saveConversations(QJsonArray{QJsonObject{{"id", "c1"}, {"last_message_at", "2026-01-01T11:00:00Z"}}}));
+    run(db->savePosts(QJsonArray{QJsonObject{{"id", "p1"}}}));
+    run(db->saveNotifications(QJsonArray{QJsonObject{{"id", "n1"}}}));
+    store->open(LocalDb::kProfilesBox)->put(QStringLiteral("u1"), QJsonObject{{"name", "x"}});
+    run(db->hideMessage(QStringLiteral("m9")));
+    ASSERT_EQ(db->getConversations().size(), 1);
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+
+    QStringList boxes = LocalDb::dataBoxNames();
+    boxes.append(LocalDb::kMessageOrderBox);
+    testsupport::DiskCommitWatch watch;
+    {
+        testsupport::DiskWritesHeld held;
+        QCoro::Task<void> clearing = db->clearAll();
+        EXPECT_FALSE(clearing.isReady()) << "the clear ends once the disk has it";
+        // The previous account's data is gone for every read at once, the disk still holding it.
+        EXPECT_TRUE(db->getConversations().isEmpty());
+        EXPECT_TRUE(db->getMessages(QStringLiteral("c1")).isEmpty());
+        EXPECT_TRUE(db->getMessagePage(QStringLiteral("c1"), 10).messages.isEmpty());
+        EXPECT_EQ(db->getMessage(QStringLiteral("m1")), std::nullopt);
+        for (const QString& box : boxes) EXPECT_EQ(countOf(box), 0) << box.toStdString();
+        EXPECT_EQ(db->hiddenMessageIds(), QSet<QString>{"m9"});
+        EXPECT_EQ(watch.onThisThread(), QStringList());
+        held.release();
+        run(std::move(clearing));
+    }
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    EXPECT_EQ(watch.onThisThread(), QStringList());
+    QStringList committed = watch.elsewhere();
+    committed.sort();
+    boxes.sort();
+    EXPECT_EQ(committed, boxes);
+
+    // What comes after the clear is ordered and kept as before.
+    run(db->addMessage(localDbMessage("m3", "c1", "2026-01-01T12:00:00Z")));
+    EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), QStringList{"m3"});
+    restart();
+    run(db->init());
+    for (const QString& box : {LocalDb::kPostsBox, LocalDb::kNotificationsBox, LocalDb::kConversationsBox, LocalDb::kProfilesBox})
+        EXPECT_EQ(countOf(box), 0) << box.toStdString();
+    EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), QStringList{"m3"});
+    EXPECT_EQ(countOf(LocalDb::kMessageOrderBox), 3) << "the entry and the two marks";
+    EXPECT_EQ(db->hiddenMessageIds(), QSet<QString>{"m9"});
+}
+
+TEST_F(LocalDbTest, PostsAndNotificationsAreCommittedOffTheUiThreadAndReadBack) {
+    testsupport::DiskCommitWatch watch;
+    run(db->savePosts(QJsonArray{QJsonObject{{"id", "p1"}}, QJsonObject{{"id", "p2"}}}));
+    run(db->saveNotifications(QJsonArray{QJsonObject{{"id", "n1"}}}));
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    EXPECT_EQ(watch.onThisThread(), QStringList());
+    EXPECT_EQ(watch.elsewhere(), (QStringList{LocalDb::kPostsBox, LocalDb::kNotificationsBox}));
+    restart();
+    testsupport::LogCapture logs;
+    run(db->init());
+    EXPECT_EQ(logs.lines(), QStringList{QStringLiteral("[LocalDb] Initialized (0 msgs, 2 posts, 1 notifs)")});
+    EXPECT_EQ(store->open(LocalDb::kPostsBox)->keys(), (QStringList{"p1", "p2"}));
 }

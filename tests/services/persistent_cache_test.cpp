@@ -11,6 +11,7 @@
 #include "services/storage_service.h"
 #include "support/backend_test.h"
 #include "support/fake_backend.h"
+#include "support/disk_commit_watch.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
@@ -691,4 +692,39 @@ TEST_F(PersistentCacheTest, TheWritesStillWaitingAreDoneWhenTheClientAndTheCache
     restart();  // the cache goes with its write waiting; the store is opened again
     EXPECT_EQ(run(cache->read(later)), std::optional<QJsonValue>(QJsonArray{QJsonObject{{"id", "t1"}}}));
     EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(QJsonArray{QJsonObject{{"id", "m1"}}}));
+}
+
+TEST_F(PersistentCacheTest, ClearAllIsReadAtOnceAndCommittedOffTheUiThread) {
+    const QString data = QStringLiteral("/api/client/data");
+    const QString friends = QStringLiteral("/api/friends");
+    run(cache->write(data, 1));
+    run(cache->write(friends, 1));
+    run(cache->markSynced(QStringLiteral("/api/notifications")));
+    store->open(PersistentCache::kBoxName)->put(QStringLiteral("other"), 1);
+    ASSERT_EQ(storedKeys().size(), 4);
+    testsupport::DiskCommitWatch watch;
+    {
+        testsupport::DiskWritesHeld held;
+        QCoro::Task<void> clearing = cache->clearAll();
+        EXPECT_FALSE(clearing.isReady()) << "the clear ends once the disk has it";
+        // The previous account's entries are gone for every read at once, the disk still holding them.
+        EXPECT_EQ(run(cache->read(data)), std::nullopt);
+        EXPECT_EQ(cache->storedText(friends), std::nullopt);
+        EXPECT_EQ(store->open(PersistentCache::kBoxName)->keys(), QStringList{QStringLiteral("other")});
+        // A write after the clear is read at once too, and goes to disk after it.
+        cache->writeSoon(cache->scope(), friends, 2);
+        EXPECT_EQ(run(cache->read(friends)), std::optional<QJsonValue>(2));
+        EXPECT_EQ(watch.onThisThread(), QStringList());
+        held.release();
+        run(std::move(clearing));
+    }
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    ASSERT_TRUE(cache->waitForWrites());
+    EXPECT_EQ(watch.onThisThread(), QStringList());
+    EXPECT_EQ(watch.elsewhere().count(PersistentCache::kBoxName), 2) << "the removal, then the write after it";
+
+    restart();
+    EXPECT_EQ(run(cache->read(data)), std::nullopt);
+    EXPECT_EQ(run(cache->read(friends)), std::optional<QJsonValue>(2));
+    EXPECT_EQ(storedKeys(), (QStringList{QStringLiteral("other"), PersistentCache::entryKey(cache->scope(), friends)}));
 }

@@ -9,6 +9,7 @@
 #include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
+#include "support/disk_commit_watch.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
@@ -740,4 +741,34 @@ TEST_F(SyncQueueTest, AnItemThatCouldOnlyBeKeptInMemoryIsRefusedUntilTheDiskIsBa
     startQueue();
     ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
     EXPECT_EQ(deliveredNumbers(), (QList<int>{2}));
+}
+
+TEST_F(SyncQueueTest, ClearAllIsReadAtOnceAndCommittedOffThisThread) {
+    queueTwoWhileOffline();
+    ASSERT_EQ(queue->pendingCount(), 2);
+    testsupport::DiskCommitWatch watch;
+    {
+        testsupport::DiskWritesHeld held;
+        QCoro::Task<void> clearing = queue->clearAll();
+        EXPECT_FALSE(clearing.isReady()) << "the clear ends once the disk has it";
+        // Gone here before the disk has it.
+        EXPECT_EQ(queue->pendingCount(), 0);
+        EXPECT_EQ(store->open(SyncQueue::kBoxName)->count(), 0);
+        EXPECT_FALSE(watch.onThisThread().contains(SyncQueue::kBoxName)) << watch.onThisThread().join(' ').toStdString();
+        held.release();
+        run(std::move(clearing));
+    }
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    EXPECT_FALSE(watch.onThisThread().contains(SyncQueue::kBoxName)) << watch.onThisThread().join(' ').toStdString();
+    EXPECT_TRUE(watch.elsewhere().contains(SyncQueue::kBoxName)) << watch.elsewhere().join(' ').toStdString();
+
+    restart();
+    EXPECT_EQ(queue->pendingCount(), 0) << "read back from disk";
+    startQueue();
+    signIn(QStringLiteral("a"));
+    enqueueN(3);
+    reachable = true;
+    connectivity.setOnline(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
+    EXPECT_EQ(deliveredNumbers(), QList<int>{3}) << "only what was queued after the clear";
 }

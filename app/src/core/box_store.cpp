@@ -10,17 +10,22 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPromise>
 #include <QStandardPaths>
 #include <lmdb.h>
 #if defined(Q_OS_UNIX)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace core {
@@ -105,6 +110,20 @@ public:
     // The up to `limit` greatest keys starting with prefix and below `before`
     // (empty: no bound), greatest first.
     virtual std::vector<QByteArray> keysBefore(const QByteArray& prefix, const QByteArray& before, qsizetype limit) = 0;
+    // A write committed on the store's writer thread (Box::clearLater,
+    // Box::putAllLater); an in-memory box makes it at once. The future
+    // finishes when it is committed, with the failure as its exception.
+    virtual QFuture<void> writeLater(std::vector<Op> ops) {
+        QPromise<void> promise;
+        promise.start();
+        try {
+            write(ops);
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+        return promise.future();
+    }
 
     const QString& name() const { return m_name; }
     const QString& tag() const { return m_tag; }
@@ -201,6 +220,104 @@ private:
     bool m_open = true;
 };
 
+// ------------------------------------------------------- commit watch
+
+std::mutex& commitWatchMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(const QString&)>& commitWatch() {
+    static std::function<void(const QString&)> watch;
+    return watch;
+}
+
+void noteCommit(const QString& box) {
+    std::function<void(const QString&)> watch;
+    {
+        const std::lock_guard lock(commitWatchMutex());
+        watch = commitWatch();
+    }
+    if (watch) watch(box);
+}
+
+// ------------------------------------------------------ the writer thread
+
+// The store's writer thread: the writes handed over (Box::clearLater,
+// Box::putAllLater) are committed one after another, in the order they were
+// handed over, each with its disk sync; the thread that handed them over goes
+// on at once. Made on first use and ended (after the writes still waiting)
+// before the store's other statics.
+class LaterWriter {
+public:
+    static LaterWriter& instance() {
+        static LaterWriter writer;
+        return writer;
+    }
+
+    ~LaterWriter() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void add(std::function<void()> job) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+    }
+
+    void hold(bool held) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = held;
+        }
+        m_wake.notify_all();
+    }
+
+    bool waitIdle(int msecs) {
+        std::unique_lock lock(m_mutex);
+        return m_idle.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || (!m_held && !m_jobs.empty()); });
+                if (m_jobs.empty()) return;  // stopping, and every job done
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_busy = true;
+            }
+            job();
+            job = nullptr;  // what it holds goes before the writer says it is idle
+            {
+                const std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
+    bool m_held = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 // ----------------------------------------------------------------- LMDB
 
 MDB_val mdbVal(const QByteArray& b) { return MDB_val{size_t(b.size()), const_cast<char*>(b.constData())}; }
@@ -235,7 +352,7 @@ QByteArray valueOutOfMap(const MDB_val& v) {
 
 const QByteArray kSeqMetaKey = QByteArrayLiteral("seq");
 
-class LmdbBackend final : public Backend {
+class LmdbBackend final : public Backend, public std::enable_shared_from_this<LmdbBackend> {
 public:
     LmdbBackend(QString name, QString tag, QString path) : Backend(std::move(name), std::move(tag)), m_path(std::move(path)) {}
     ~LmdbBackend() override { close(); }
@@ -247,6 +364,9 @@ public:
     // Waits for the transactions of other threads: the environment is never
     // closed under one of them.
     void close() override {
+        // The writes handed to the writer thread go first: a clear left out
+        // would show the old records again when the box is opened anew.
+        settleForWrite();
         const std::unique_lock lock(m_guard);
         if (MDB_env* env = m_env.exchange(nullptr)) mdb_env_close(env);
     }
@@ -315,6 +435,7 @@ public:
 
     std::optional<QByteArray> get(const QByteArray& key) override {
         if (key.isEmpty()) return std::nullopt;
+        if (isRemoved(settleForRead(), key)) return std::nullopt;
         std::optional<QByteArray> out;
         readTxn(QStringLiteral("read"), [&](MDB_txn* txn) {
             MDB_val k = mdbVal(key), v;
@@ -326,16 +447,147 @@ public:
     }
 
     WriteResult write(const std::vector<Op>& ops) override {
-        return writeTxn(QStringLiteral("write"), [&](MDB_txn* txn, WriteResult& result) {
+        settleForWrite();
+        return commitOps(ops);
+    }
+
+    QFuture<void> writeLater(std::vector<Op> ops) override {
+        Pending pending;
+        pending.removesOnly = !ops.empty();
+        for (const Op& op : ops) {
+            if (op.kind == Op::Kind::clear) pending.prefixes.append(QByteArray());
+            else if (op.kind == Op::Kind::removePrefix) pending.prefixes.append(op.key);
+            else pending.removesOnly = false;
+        }
+        const bool clears = ops.size() == 1 && ops.front().kind == Op::Kind::clear;
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        {
+            const std::lock_guard lock(m_laterMutex);
+            // Nothing to empty: no commit at all (the box is read as it is, empty).
+            if (clears && m_later.empty() && m_failedPrefixes.isEmpty() && rawCount() == 0) {
+                promise->finish();
+                return promise->future();
+            }
+            m_later.push_back(std::move(pending));
+        }
+        QFuture<void> done = promise->future();
+        LaterWriter::instance().add(
+            [self = shared_from_this(), ops = std::move(ops), promise] { self->commitLater(ops, *promise); });
+        return done;
+    }
+
+    qsizetype count() override {
+        const QList<QByteArray> removed = settleForRead();
+        if (removed.isEmpty()) return rawCount();
+        if (removed.contains(QByteArray())) return 0;
+        return qsizetype(scan(false).size());
+    }
+
+    std::vector<RawEntry> scan(bool withValues) override {
+        std::vector<RawEntry> out;
+        const QList<QByteArray> removed = settleForRead();
+        if (removed.contains(QByteArray())) return out;
+        readTxn(QStringLiteral("scan"), [&](MDB_txn* txn) {
+            out.clear();
+            MDB_cursor* cur = nullptr;
+            int r = mdb_cursor_open(txn, m_records, &cur);
+            if (r != 0) return r;
+            MDB_val k, v;
+            for (r = mdb_cursor_get(cur, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(cur, &k, &v, MDB_NEXT)) {
+                QByteArray key = fromVal(k);
+                if (!isRemoved(removed, key)) out.push_back({std::move(key), withValues ? valueOutOfMap(v) : QByteArray()});
+            }
+            mdb_cursor_close(cur);
+            return r == MDB_NOTFOUND ? 0 : r;
+        });
+        return out;
+    }
+
+private:
+    // A write handed to the writer thread and not committed yet: whether it
+    // only removes (a clear, removals by prefix), and the prefixes it
+    // removes (a clear: the empty one).
+    struct Pending {
+        bool removesOnly = false;
+        QList<QByteArray> prefixes;
+    };
+
+    static bool isRemoved(const QList<QByteArray>& prefixes, const QByteArray& key) {
+        for (const QByteArray& p : prefixes)
+            if (key.startsWith(p)) return true;
+        return false;
+    }
+
+    // Before a read: while the writes of this box handed over and not
+    // committed yet only remove, the read answers as the box will be once
+    // they are, without waiting (the prefixes returned are left out of what
+    // it reads); while another write waits, the read waits for it. The
+    // prefixes of removals that failed stay left out until a write of the
+    // box removes them (the next one does, first, in its own transaction).
+    QList<QByteArray> settleForRead() {
+        std::unique_lock lock(m_laterMutex);
+        const bool removesOnly =
+            std::all_of(m_later.begin(), m_later.end(), [](const Pending& p) { return p.removesOnly; });
+        if (!removesOnly) m_laterDone.wait(lock, [this] { return m_later.empty(); });
+        QList<QByteArray> removed = m_failedPrefixes;
+        for (const Pending& p : m_later) removed.append(p.prefixes);
+        return removed;
+    }
+
+    // Before a write: the writes handed over before it go first.
+    void settleForWrite() {
+        std::unique_lock lock(m_laterMutex);
+        m_laterDone.wait(lock, [this] { return m_later.empty(); });
+    }
+
+    void commitLater(const std::vector<Op>& ops, QPromise<void>& promise) {
+        std::exception_ptr failure;
+        try {
+            commitOps(ops);
+        } catch (...) {
+            // Logged by the store (a BoxStoreError); the caller learns it
+            // from the future, if it awaits it.
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_laterMutex);
+            if (failure) m_failedPrefixes.append(m_later.front().prefixes);
+            m_later.pop_front();
+        }
+        m_laterDone.notify_all();
+        if (failure) promise.setException(failure);
+        promise.finish();
+    }
+
+    // One transaction of the ops, after the removals that failed before, if some did.
+    WriteResult commitOps(const std::vector<Op>& ops) {
+        QList<QByteArray> failed;
+        {
+            const std::lock_guard lock(m_laterMutex);
+            failed = m_failedPrefixes;
+        }
+        WriteResult written = writeTxn(QStringLiteral("write"), [&](MDB_txn* txn, WriteResult& result) {
+            WriteResult ignored;
+            for (const QByteArray& prefix : std::as_const(failed)) {
+                const int r = prefix.isEmpty() ? mdb_drop(txn, m_records, 0)
+                                               : apply(txn, Op{Op::Kind::removePrefix, prefix, {}}, ignored);
+                if (r != 0) return r;
+            }
             for (const Op& op : ops) {
                 const int r = apply(txn, op, result);
                 if (r != 0) return r;
             }
             return 0;
         });
+        if (!failed.isEmpty()) {
+            const std::lock_guard lock(m_laterMutex);
+            m_failedPrefixes.erase(m_failedPrefixes.begin(), m_failedPrefixes.begin() + failed.size());
+        }
+        return written;
     }
 
-    qsizetype count() override {
+    qsizetype rawCount() {
         qsizetype n = 0;
         readTxn(QStringLiteral("count"), [&](MDB_txn* txn) {
             MDB_stat st{};
@@ -346,25 +598,12 @@ public:
         return n;
     }
 
-    std::vector<RawEntry> scan(bool withValues) override {
-        std::vector<RawEntry> out;
-        readTxn(QStringLiteral("scan"), [&](MDB_txn* txn) {
-            out.clear();
-            MDB_cursor* cur = nullptr;
-            int r = mdb_cursor_open(txn, m_records, &cur);
-            if (r != 0) return r;
-            MDB_val k, v;
-            for (r = mdb_cursor_get(cur, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(cur, &k, &v, MDB_NEXT))
-                out.push_back({fromVal(k), withValues ? valueOutOfMap(v) : QByteArray()});
-            mdb_cursor_close(cur);
-            return r == MDB_NOTFOUND ? 0 : r;
-        });
-        return out;
-    }
-
+public:
     std::vector<QByteArray> keysBefore(const QByteArray& prefix, const QByteArray& before, qsizetype limit) override {
         std::vector<QByteArray> out;
         if (limit <= 0) return out;
+        const QList<QByteArray> removed = settleForRead();
+        if (removed.contains(QByteArray())) return out;
         readTxn(QStringLiteral("scan"), [&](MDB_txn* txn) {
             out.clear();
             MDB_cursor* cur = nullptr;
@@ -378,7 +617,7 @@ public:
             while (r == 0 && qsizetype(out.size()) < limit) {
                 QByteArray key = fromVal(k);
                 if (!key.startsWith(prefix)) break;
-                out.push_back(std::move(key));
+                if (!isRemoved(removed, key)) out.push_back(std::move(key));
                 r = mdb_cursor_get(cur, &k, &v, MDB_PREV);
             }
             mdb_cursor_close(cur);
@@ -508,6 +747,7 @@ private:
                     rc = body(txn, result);
                     if (rc == 0) rc = mdb_txn_commit(txn);  // frees txn, also on failure
                     else mdb_txn_abort(txn);
+                    if (rc == 0) noteCommit(m_name);
                 }
                 if (rc == MDB_MAP_FULL) {
                     MDB_envinfo info{};
@@ -547,6 +787,10 @@ private:
         return mdb_env_set_mapsize(m_env, size);
     }
 
+    std::mutex m_laterMutex;
+    std::condition_variable m_laterDone;
+    std::deque<Pending> m_later;
+    QList<QByteArray> m_failedPrefixes;
     QString m_path;
     std::atomic<MDB_env*> m_env = nullptr;
     mutable std::shared_mutex m_guard;
@@ -682,6 +926,32 @@ qsizetype Box::removeWithPrefix(const QString& prefix) {
 
 void Box::clear() { m_backend->write({BoxOp{BoxOp::Kind::clear, {}, {}}}); }
 
+namespace {
+QFuture<void> doneAlready() {
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+}  // namespace
+
+QFuture<void> Box::clearLater() { return m_backend->writeLater({BoxOp{BoxOp::Kind::clear, {}, {}}}); }
+
+QFuture<void> Box::removeWithPrefixesLater(const QStringList& prefixes) {
+    if (prefixes.isEmpty()) return doneAlready();
+    std::vector<BoxOp> ops;
+    for (const QString& p : prefixes) ops.push_back(BoxOp{BoxOp::Kind::removePrefix, p.toUtf8(), {}});
+    return m_backend->writeLater(std::move(ops));
+}
+
+QFuture<void> Box::putAllLater(const QList<QPair<QString, QJsonValue>>& entries) {
+    if (entries.isEmpty()) return doneAlready();
+    std::vector<BoxOp> ops;
+    ops.reserve(size_t(entries.size()));
+    for (const auto& [k, v] : entries) ops.push_back(BoxOp{BoxOp::Kind::put, k.toUtf8(), json::compact(v)});
+    return m_backend->writeLater(std::move(ops));
+}
+
 qsizetype Box::count() const { return m_backend->count(); }
 
 QStringList Box::keys() const {
@@ -777,6 +1047,15 @@ bool BoxStore::isValidBoxName(const QString& name) {
             c != QLatin1Char('.'))
             return false;
     return true;
+}
+
+bool BoxStore::waitForLaterWrites(int msecs) { return boxdetail::LaterWriter::instance().waitIdle(msecs); }
+
+void BoxStore::holdLaterWrites(bool held) { boxdetail::LaterWriter::instance().hold(held); }
+
+void BoxStore::setCommitWatch(std::function<void(const QString& box)> watch) {
+    const std::lock_guard lock(boxdetail::commitWatchMutex());
+    boxdetail::commitWatch() = std::move(watch);
 }
 
 std::shared_ptr<Box> BoxStore::open(const QString& name, const QString& logTag) {

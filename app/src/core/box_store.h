@@ -19,12 +19,26 @@
 //
 // No transaction outlives one call. The store (opening, closing, deleting
 // boxes) is the UI thread's; an open durable box may also be read and written
-// from one other thread at the same time (the response cache's writer):
-// LMDB runs the two threads' transactions side by side (one write transaction
-// at a time, a read never waits for a write), and closing the box or growing
-// its map waits for the transactions under way. An in-memory box is one
-// thread's.
+// from other threads at the same time (the response cache's writer, the
+// store's own writer thread below): LMDB runs the threads' transactions side
+// by side (one write transaction at a time, a read never waits for a write),
+// and closing the box or growing its map waits for the transactions under
+// way. An in-memory box is one thread's.
+//
+// The store's writer thread commits the writes handed to it (clearLater,
+// putAllLater), with their disk syncs, in the order they were handed over,
+// so that the UI thread does not wait for the disk; the commits keep LMDB's
+// ordinary durability (a crash keeps every commit whole). Until a clear or a
+// removal is committed the box reads as it will be afterwards (the keys
+// removed are left out, without waiting); any other read or write of a box
+// waits for the writes of that box handed over before it, and closing a box
+// (or the end of the process) waits for them too. A later write that fails is
+// logged and is the exception of the future the call returned (a
+// core::BoxStoreError), so a caller that must know (an account's data
+// cleared at sign-in) awaits it; a removal that failed keeps its keys read
+// as removed, and the next write of the box removes them first.
 
+#include <QFuture>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -90,6 +104,20 @@ public:
     // Removes every key that starts with prefix, in one transaction; the number removed.
     qsizetype removeWithPrefix(const QString& prefix);
     void clear();
+    // The same, committed on the store's writer thread (see BoxStore): the
+    // box reads as empty here at once, before the commit and its disk sync.
+    // Nothing is committed when the box holds nothing.
+    // The future finishes once the commit is made; a failed commit is its
+    // exception. Awaiting it never blocks the thread.
+    QFuture<void> clearLater();
+    // Removes every key that starts with one of the prefixes, in one
+    // transaction on the store's writer thread; the keys read as removed here
+    // at once.
+    QFuture<void> removeWithPrefixesLater(const QStringList& prefixes);
+    // Every entry in one transaction on the store's writer thread. Meant for
+    // a box that is written and seldom read: a read of the box, and a write
+    // made on the calling thread, wait until it is committed.
+    QFuture<void> putAllLater(const QList<QPair<QString, QJsonValue>>& entries);
 
     qsizetype count() const;
     // In key order.
@@ -175,6 +203,17 @@ public:
 
     // Box names are file names: letters, digits, '_', '-' and '.', not starting with '.'.
     static bool isValidBoxName(const QString& name);
+
+    // Blocks until every write handed to the writer thread (clearLater,
+    // putAllLater of any box) is committed or failed, at most `msecs`;
+    // whether they all are.
+    static bool waitForLaterWrites(int msecs = 30000);
+    // While held, the writer thread starts no write (tests: a slow disk).
+    // Closing a box waits for its writes: release it first.
+    static void holdLaterWrites(bool held);
+    // Tests: called with the box's name after every commit of a write
+    // transaction of a durable box, on the thread that committed it (empty: none).
+    static void setCommitWatch(std::function<void(const QString& box)> watch);
 
 private:
     QString m_folder;

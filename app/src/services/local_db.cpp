@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <limits>
+#include <qcoro/qcorofuture.h>
 
 const QString LocalDb::kMessagesBox = QStringLiteral("db_messages");
 const QString LocalDb::kPostsBox = QStringLiteral("db_posts");
@@ -408,6 +409,12 @@ QCoro::Task<void> LocalDb::saveById(std::shared_ptr<core::Box> box, QJsonArray i
         const QJsonObject item = v.toObject();
         if (const auto id = localdb_detail::recordId(item)) entries.append({localdb_detail::storageKey(*id), item});
     }
+    // The posts and the notifications are only ever written (and counted at
+    // init): their commit waits for the disk on the store's writer thread.
+    if (box == m_posts || box == m_notifications) {
+        box->putAllLater(entries);
+        co_return;
+    }
     try {
         box->putAll(entries);
     } catch (...) {
@@ -431,14 +438,16 @@ QCoro::Task<void> LocalDb::saveNotifications(QJsonArray notifications) {
 QCoro::Task<void> LocalDb::clearAll() {
     if (!m_initialized) co_return;
     m_conversationsRead.reset();
-    m_order->clear();
-    m_messages->clear();
-    m_order->putAll({{localdb_detail::kOrderBuilt, true}, {localdb_detail::kQueueBuilt, true}});
-    m_orderMarked = true;
-    m_posts->clear();
-    m_notifications->clear();
-    m_conversations->clear();
-    m_profiles->clear();
+    // Emptied here at once for every reader, committed on the store's writer
+    // thread. An empty order box is the order of no messages: the first
+    // messages put mark it as built again. The clear ends once every box's
+    // commit is made (the thread is not held meanwhile); a failed one is
+    // raised, as the account's data may still be on the disk.
+    const QList<QFuture<void>> commits{m_order->clearLater(),         m_messages->clearLater(),
+                                       m_posts->clearLater(),         m_notifications->clearLater(),
+                                       m_conversations->clearLater(), m_profiles->clearLater()};
+    m_orderMarked = false;
+    for (const QFuture<void>& commit : commits) co_await commit;
 }
 
 void LocalDb::wipeDataBoxes() {

@@ -22,7 +22,9 @@
 // every key and order entry fits the store's 511 bytes and reads back.
 //
 // The writers are tasks; they do nothing before init succeeded and raise the
-// store's core::BoxStoreError when a write fails. The readers answer at once
+// store's core::BoxStoreError when a write fails. The posts and the
+// notifications are only written here (and counted at init): their writes
+// are committed on the box store's writer thread, a failure only logged. The readers answer at once
 // with copies, and answer empty before init (or when the box cannot be read).
 
 #include <QHash>
@@ -106,7 +108,9 @@ public:
     QCoro::Task<void> saveConversations(QJsonArray conversations);
     QCoro::Task<void> saveNotifications(QJsonArray notifications);
 
-    // Empties the five data boxes; the hidden ids stay.
+    // Empties the five data boxes (and the order of the messages); the
+    // hidden ids stay. Every read answers empty at once; the commits and
+    // their disk syncs run on the box store's writer thread.
     QCoro::Task<void> clearAll();
 
     // Closes the five data boxes and deletes their files; the instance is

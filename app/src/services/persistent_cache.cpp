@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <qcoro/qcorofuture.h>
 
 const QString PersistentCache::kBoxName = QStringLiteral("response_cache");
 
@@ -517,9 +518,13 @@ QCoro::Task<void> PersistentCache::clearAll() {
         ++m_writer->generation;
         m_writer->waiting.clear();
     }
-    const std::lock_guard committed(m_writer->commit);
-    core::Box& b = box();
-    b.removeWithPrefix(pcache::kEntryPrefix);
-    b.removeWithPrefix(pcache::kSyncPrefix);
-    co_return;
+    QFuture<void> removal;
+    {
+        const std::lock_guard committed(m_writer->commit);
+        // Gone here at once for every reader; the store's writer thread commits
+        // the removal (the writer's next write of the box waits for it).
+        removal = box().removeWithPrefixesLater({pcache::kEntryPrefix, pcache::kSyncPrefix});
+    }
+    // Ends once it is committed, without holding the thread; a failed removal is raised.
+    co_await removal;
 }

@@ -23,8 +23,10 @@
 // memory under its entry's key and every read (read, storedText) answers it,
 // so a read right after a reply sees that reply. A later write of the same
 // entry, a direct write or removal of it and clearAll take the waiting one
-// back (clearAll also waits for a write being committed, then empties the
-// box); the destructor finishes the writes still waiting. writeSoon hands a
+// back (clearAll also waits for a write being committed, then hands the
+// removal of every entry and stamp to the box store's writer thread: they
+// read as gone at once, and the cache's writer commits nothing before the
+// removal is); the destructor finishes the writes still waiting. writeSoon hands a
 // body of the program's own over the same way. The other writes (writeNow,
 // write, markSynced, remove) are done at once on the calling thread.
 
@@ -107,8 +109,10 @@ public:
     // Writes the sync stamp of the path with the present time.
     QCoro::Task<void> markSynced(QString path);
     QCoro::Task<void> markSynced(CacheScope scope, QString path);
-    // Removes every "rc:" and "sync:" key of every user and gym; raises
-    // core::BoxStoreError when the cache cannot be emptied.
+    // Removes every "rc:" and "sync:" key of every user and gym (read as
+    // removed at once, committed on the box store's writer thread, awaited
+    // without holding the thread); raises core::BoxStoreError when the
+    // cache cannot be emptied.
     QCoro::Task<void> clearAll();
     // Raised by every clearAll: writes prepared before it are dropped.
     quint64 generation() const { return m_generation; }

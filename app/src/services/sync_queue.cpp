@@ -16,6 +16,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <limits>
+#include <qcoro/qcorofuture.h>
 
 const QString SyncQueue::kBoxName = QStringLiteral("sync_queue");
 const QString SyncQueue::kBrokenBoxName = QStringLiteral("sync_queue.broken");
@@ -691,11 +692,17 @@ SyncQueue::KeyState SyncQueue::keyState(const QString& idempotencyKey) const {
 
 QCoro::Task<void> SyncQueue::clearAll() {
     if (!m_box) co_return;
-    m_box->clear();
-    if (m_failed) m_failed->clear();
+    // Emptied here at once, committed on the store's writer thread; the
+    // clear ends once both commits are made (the thread is not held
+    // meanwhile), and a failed one is raised. Nothing of this queue is
+    // touched after the wait.
+    const QFuture<void> waiting = m_box->clearLater();
+    const std::optional<QFuture<void>> failed = m_failed ? std::optional(m_failed->clearLater()) : std::nullopt;
     resetBackoff();
     notifyPending();
     Q_EMIT failedCountChanged(0);
+    co_await waiting;
+    if (failed) co_await *failed;
 }
 
 qsizetype SyncQueue::dropItemsNotOf(const QString& userId) {

@@ -159,7 +159,10 @@ public:
     // never queued). Never throws (a box that cannot be read counts as gone).
     enum class KeyState { waiting, rejected, gone };
     KeyState keyState(const QString& idempotencyKey) const;
-    // Deletes every item, waiting and failed; nothing without a box. Box errors propagate.
+    // Deletes every item, waiting and failed; nothing without a box. Read as
+    // gone at once; the commit and its disk sync run on the box store's
+    // writer thread and are awaited without holding the thread. Box errors
+    // propagate (the items stay read as gone meanwhile).
     QCoro::Task<void> clearAll();
 
     // The items of the signed-in account that the backend rejected, oldest
