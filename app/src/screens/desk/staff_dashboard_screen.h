@@ -28,7 +28,7 @@ class QVBoxLayout;
 class QHBoxLayout;
 class QLayout;
 class AppSearchField;
-class StaffPermissions;
+struct StaffPermissions;
 class StaffDesktopMerged;
 class QStackedLayout;
 class WheelPullRefresh;
