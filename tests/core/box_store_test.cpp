@@ -488,3 +488,29 @@ TEST_F(BoxStoreTest, WritesHandedToTheWriterThreadAreCommittedThereAndReadAsDone
     EXPECT_EQ(open(QStringLiteral("c"))->keys(), (QStringList{QStringLiteral("p"), QStringLiteral("q")}));
 }
 
+
+TEST_F(BoxStoreTest, ALaterClearTheDiskFailsIsTheFuturesErrorAndItsKeysStayRemoved) {
+    const auto a = open(QStringLiteral("a"));
+    const auto other = open(QStringLiteral("other"));
+    a->putAll({{QStringLiteral("k1"), 1}, {QStringLiteral("k2"), 2}});
+    other->put(QStringLiteral("o"), 1);
+    {
+        const testsupport::DiskCommitsRefused refused({QStringLiteral("a")});
+        QFuture<void> clearing = a->clearLater();
+        QFuture<void> elsewhere = other->clearLater();
+        EXPECT_THROW(clearing.waitForFinished(), BoxStoreError);
+        EXPECT_NO_THROW(elsewhere.waitForFinished()) << "only the box the disk fails";
+        EXPECT_EQ(refused.refused(), 1);
+        // Nothing of what the disk still holds is read.
+        EXPECT_EQ(a->count(), 0);
+        EXPECT_EQ(a->get(QStringLiteral("k1")), std::nullopt);
+        EXPECT_THROW(a->put(QStringLiteral("k3"), 3), BoxStoreError) << "a write while the disk fails fails too";
+        EXPECT_EQ(a->count(), 0);
+    }
+    // The disk well again: the next write removes the keys first.
+    a->put(QStringLiteral("k4"), 4);
+    EXPECT_EQ(a->keys(), QStringList{QStringLiteral("k4")});
+    restart();
+    EXPECT_EQ(open(QStringLiteral("a"))->keys(), QStringList{QStringLiteral("k4")});
+    EXPECT_TRUE(open(QStringLiteral("other"))->keys().isEmpty());
+}

@@ -2,8 +2,13 @@
 
 #include "support/test_util.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,4 +86,147 @@ TEST(PrefsTest, TextListsReadBackAsListsAfterReopening) {
     EXPECT_FALSE(prefs.getStringList(QStringLiteral("text")));
     EXPECT_FALSE(prefs.getString(QStringLiteral("one")));
     EXPECT_FALSE(prefs.getStringList(QStringLiteral("missing")));
+}
+
+namespace {
+
+// Puts a folder where the preferences file is (no write reaches it, whoever
+// runs the test) and back: while it is there, a write of the file is refused.
+class FileRefused {
+public:
+    explicit FileRefused(const QString& path) : m_path(path), m_aside(path + QStringLiteral(".aside")) {
+        EXPECT_TRUE(QFile::rename(m_path, m_aside));
+        EXPECT_TRUE(QDir().mkpath(m_path));
+    }
+    ~FileRefused() {
+        EXPECT_TRUE(QDir(m_path).removeRecursively());
+        EXPECT_TRUE(QFile::rename(m_aside, m_path));
+    }
+    FileRefused(const FileRefused&) = delete;
+    FileRefused& operator=(const FileRefused&) = delete;
+
+private:
+    QString m_path;
+    QString m_aside;
+};
+
+// The file's bytes as they are on the disk (another Prefs of this process
+// would share this one's memory).
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+struct SetCase {
+    const char* name;
+    // The value as another run leaves it in the file: text.
+    const char* key;
+    QVariant asText;
+    std::function<void(core::Prefs&)> setSame;
+    std::function<void(core::Prefs&)> setOther;
+};
+
+const std::vector<SetCase>& setCases() {
+    static const std::vector<SetCase> cases = {
+        {"text", "text", QStringLiteral("a = b"), [](core::Prefs& p) { p.setString(QStringLiteral("text"), QStringLiteral("a = b")); },
+         [](core::Prefs& p) { p.setString(QStringLiteral("text"), QStringLiteral("a = c")); }},
+        {"flag", "flag", QStringLiteral("true"), [](core::Prefs& p) { p.setBool(QStringLiteral("flag"), true); },
+         [](core::Prefs& p) { p.setBool(QStringLiteral("flag"), false); }},
+        {"count", "count", QStringLiteral("9007199254740993"), [](core::Prefs& p) { p.setInt(QStringLiteral("count"), 9007199254740993LL); },
+         [](core::Prefs& p) { p.setInt(QStringLiteral("count"), 9007199254740992LL); }},
+        {"ratio", "ratio", QStringLiteral("0.1"), [](core::Prefs& p) { p.setDouble(QStringLiteral("ratio"), 0.1); },
+         [](core::Prefs& p) { p.setDouble(QStringLiteral("ratio"), 0.2); }},
+        {"list", "list", QByteArray("[\"pasta\"]"), [](core::Prefs& p) { p.setStringList(QStringLiteral("list"), {QStringLiteral("pasta")}); },
+         [](core::Prefs& p) { p.setStringList(QStringLiteral("list"), {QStringLiteral("riso")}); }},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(PrefsTest, SettingWhatTheFileHoldsWritesNothingAndAnotherValueIsWritten) {
+    for (const SetCase& c : setCases()) {
+        // Set in this run (typed), and read back from the file as another run left it (text).
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromFile ? ", read from the file" : ", set in this run"));
+            const QString path = freshPrefsPath();
+            if (fromFile) QSettings(path, QSettings::IniFormat).setValue(QString::fromLatin1(c.key), c.asText);
+            core::Prefs prefs(path);
+            if (!fromFile) c.setSame(prefs);
+            ASSERT_TRUE(prefs.lastWriteOk());
+            const QByteArray before = fileBytes(path);
+            ASSERT_FALSE(before.isEmpty());
+            {
+                const FileRefused refused(path);
+                c.setSame(prefs);
+                EXPECT_TRUE(prefs.lastWriteOk()) << "the same value again is not written";
+                c.setOther(prefs);
+                EXPECT_FALSE(prefs.lastWriteOk()) << "another value is written, and its refusal told at once";
+                c.setSame(prefs);
+                EXPECT_FALSE(prefs.lastWriteOk()) << "after a refusal the file may not hold it: written again";
+            }
+            EXPECT_EQ(fileBytes(path), before);
+        }
+    }
+}
+
+TEST(PrefsTest, AValueTheFileHoldsInAnotherFormIsWrittenInTheNewOne) {
+    const QString path = freshPrefsPath();
+    {
+        // As a hand edit may leave them: the same meaning, another text.
+        QSettings raw(path, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("flag"), QStringLiteral("1"));
+        raw.setValue(QStringLiteral("ratio"), QStringLiteral("0.10"));
+    }
+    core::Prefs prefs(path);
+    ASSERT_EQ(prefs.getBool(QStringLiteral("flag")), true);
+    ASSERT_EQ(prefs.getDouble(QStringLiteral("ratio")), 0.1);
+    prefs.setBool(QStringLiteral("flag"), true);
+    prefs.setDouble(QStringLiteral("ratio"), 0.1);
+    ASSERT_TRUE(prefs.lastWriteOk());
+    const QByteArray text = fileBytes(path);
+    EXPECT_TRUE(text.contains("flag=true")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ratio=0.1\n")) << text.toStdString();
+}
+
+TEST(PrefsTest, AnEditWritesItsSetsTogetherAndAnswersForTheFileWhenAsked) {
+    const QString path = freshPrefsPath();
+    core::Prefs prefs(path);
+    prefs.setString(QStringLiteral("kept"), QStringLiteral("before"));
+    const QByteArray before = fileBytes(path);
+    ASSERT_TRUE(before.contains("kept=before"));
+    {
+        const core::Prefs::Edit edit(prefs);
+        prefs.setString(QStringLiteral("user"), QStringLiteral("u1"));
+        prefs.setString(QStringLiteral("name"), QStringLiteral("demo.client"));
+        prefs.remove(QStringLiteral("kept"));
+        {
+            const core::Prefs::Edit inner(prefs);
+            prefs.setBool(QStringLiteral("seen"), true);
+        }
+        // Read at once; not in the file before the edit ends.
+        EXPECT_EQ(prefs.getString(QStringLiteral("name")), QStringLiteral("demo.client"));
+        EXPECT_EQ(prefs.getBool(QStringLiteral("seen")), true);
+        EXPECT_FALSE(prefs.contains(QStringLiteral("kept")));
+        EXPECT_EQ(fileBytes(path), before);
+    }
+    const QByteArray after = fileBytes(path);
+    EXPECT_TRUE(after.contains("user=u1")) << after.toStdString();
+    EXPECT_TRUE(after.contains("name=demo.client")) << after.toStdString();
+    EXPECT_TRUE(after.contains("seen=true")) << after.toStdString();
+    EXPECT_FALSE(after.contains("kept")) << after.toStdString();
+
+    // Asked within an edit, the answer is the file's: what was set is on the
+    // disk when it says so, and a refusal is told at once.
+    {
+        const core::Prefs::Edit edit(prefs);
+        prefs.setString(QStringLiteral("name"), QStringLiteral("demo.staff"));
+        EXPECT_TRUE(prefs.lastWriteOk());
+        EXPECT_TRUE(fileBytes(path).contains("name=demo.staff"));
+        const FileRefused refused(path);
+        prefs.setString(QStringLiteral("name"), QStringLiteral("demo.owner"));
+        EXPECT_FALSE(prefs.lastWriteOk());
+    }
+    EXPECT_TRUE(fileBytes(path).contains("name=demo.staff"));
 }

@@ -23,6 +23,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
 #include "support/memory_secure_store.h"
+#include "support/disk_commit_watch.h"
 #include "support/test_util.h"
 #include "utils/dead_image_urls.h"
 
@@ -693,4 +694,51 @@ TEST_F(AuthNotifierTest, TheProgramsOfflineActionsQueueThroughItsOwnQueue) {
         run(mutations->sendMessage(QStringLiteral("ciao"), QStringLiteral("u-2")));
     EXPECT_FALSE(reply);  // queued
     EXPECT_EQ(queue->pendingCount(), 1);
+}
+
+TEST_F(AuthNotifierTest, AClearTheDiskFailsFailsTheSignInAndTheLastAccountsDataIsNeverReadAsTheNext) {
+    restart();
+    settled();
+    signIn(QStringLiteral("demo.client"));
+    // The account's data on the disk, as the last run left it.
+    run(localDb->saveConversations(QJsonArray{QJsonObject{{"id", "c-old"}, {"last_message_at", "2026-01-01T10:00:00Z"}}}));
+    run(localDb->saveMessages(QStringLiteral("c-old"), QJsonArray{QJsonObject{
+                                                            {"id", "m-old"},
+                                                            {"conversation_id", "c-old"},
+                                                            {"created_at", "2026-01-01T10:00:00Z"},
+                                                        }}));
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    restart();
+    ASSERT_EQ(settled().status, AuthStatus::authenticated);
+    ASSERT_EQ(localDb->getConversations().size(), 1);
+
+    {
+        // The clears are committed on the store's writer thread: there the disk fails them.
+        const testsupport::DiskCommitsRefused refused({LocalDb::kConversationsBox, LocalDb::kMessagesBox});
+        run(notifier().login(QStringLiteral("demo.staff"), kPassword));
+        ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+        EXPECT_GE(refused.refused(), 2);
+        EXPECT_NE(state().status, AuthStatus::authenticated) << "the sign-in fails";
+        EXPECT_FALSE(state().user.has_value());
+        // What the disk still holds is not read by anyone meanwhile.
+        EXPECT_TRUE(localDb->getConversations().isEmpty());
+        EXPECT_EQ(localDb->getMessage(QStringLiteral("m-old")), std::nullopt);
+    }
+    // A new run after the failed sign-in: no session of the new account
+    // over the last account's data.
+    EXPECT_EQ(storedToken(), std::nullopt);
+    restart();
+    const AuthState next = settled();
+    EXPECT_EQ(next.status, AuthStatus::unauthenticated);
+    EXPECT_FALSE(next.user.has_value());
+    // The next sign-in, the disk well again, empties the boxes first; nothing
+    // of the last account is read by the new one, in this run or the next.
+    signIn(QStringLiteral("demo.staff"));
+    EXPECT_TRUE(localDb->getConversations().isEmpty());
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    restart();
+    EXPECT_EQ(settled().user.value_or(User{}).username, QStringLiteral("demo.staff"));
+    EXPECT_TRUE(localDb->getConversations().isEmpty());
+    EXPECT_EQ(localDb->getMessage(QStringLiteral("m-old")), std::nullopt);
+    EXPECT_TRUE(localDb->getMessages(QStringLiteral("c-old")).isEmpty());
 }

@@ -507,3 +507,37 @@ TEST_F(LocalDbTest, PostsAndNotificationsAreCommittedOffTheUiThreadAndReadBack) 
     EXPECT_EQ(logs.lines(), QStringList{QStringLiteral("[LocalDb] Initialized (0 msgs, 2 posts, 1 notifs)")});
     EXPECT_EQ(store->open(LocalDb::kPostsBox)->keys(), (QStringList{"p1", "p2"}));
 }
+
+TEST_F(LocalDbTest, ConversationsAreCommittedOffTheUiThreadAndAFailedCommitIsStillRaised) {
+    const auto ids = [&] {
+        QStringList out;
+        for (const QJsonObject& c : db->getConversations()) out.append(c.value(QStringLiteral("id")).toString());
+        out.sort();
+        return out;
+    };
+    ASSERT_TRUE(db->getConversations().isEmpty());  // read once: kept in memory from now on
+    testsupport::DiskCommitWatch watch;
+    {
+        testsupport::DiskWritesHeld held;
+        QCoro::Task<void> saving =
+            db->saveConversations(QJsonArray{QJsonObject{{"id", "c1"}, {"last_message_at", "2026-01-01T11:00:00Z"}}});
+        EXPECT_FALSE(saving.isReady()) << "the save ends once the disk has it";
+        EXPECT_EQ(watch.onThisThread(), QStringList());
+        held.release();
+        run(std::move(saving));
+    }
+    ASSERT_TRUE(core::BoxStore::waitForLaterWrites());
+    EXPECT_EQ(watch.onThisThread(), QStringList());
+    EXPECT_EQ(watch.elsewhere(), QStringList{LocalDb::kConversationsBox});
+    EXPECT_EQ(ids(), QStringList{"c1"});
+
+    {
+        const testsupport::DiskCommitsRefused refused({LocalDb::kConversationsBox});
+        EXPECT_THROW(run(db->saveConversations(QJsonArray{QJsonObject{{"id", "c2"}}})), core::BoxStoreError);
+        EXPECT_EQ(refused.refused(), 1);
+    }
+    EXPECT_EQ(ids(), QStringList{"c1"}) << "what the disk did not take is not read";
+    restart();
+    run(db->init());
+    EXPECT_EQ(ids(), QStringList{"c1"});
+}

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -63,6 +64,32 @@ public:
     void release() {
         core::BoxStore::holdLaterWrites(false);
     }
+};
+
+// A disk that fails while it lives: every commit of the named durable boxes
+// fails (EIO), whichever thread makes it; how many were refused is counted.
+class DiskCommitsRefused {
+public:
+    explicit DiskCommitsRefused(QStringList boxes) : m_boxes(std::move(boxes)) {
+        core::BoxStore::setCommitRefusal([this](const QString& box) {
+            if (!m_boxes.contains(box)) return 0;
+            const std::lock_guard lock(m_mutex);
+            ++m_refused;
+            return EIO;
+        });
+    }
+    ~DiskCommitsRefused() { core::BoxStore::setCommitRefusal({}); }
+    DiskCommitsRefused(const DiskCommitsRefused&) = delete;
+    DiskCommitsRefused& operator=(const DiskCommitsRefused&) = delete;
+    int refused() const {
+        const std::lock_guard lock(m_mutex);
+        return m_refused;
+    }
+
+private:
+    const QStringList m_boxes;
+    mutable std::mutex m_mutex;
+    int m_refused = 0;
 };
 
 }  // namespace testsupport

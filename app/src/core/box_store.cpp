@@ -232,6 +232,20 @@ std::function<void(const QString&)>& commitWatch() {
     return watch;
 }
 
+std::function<int(const QString&)>& commitRefusal() {
+    static std::function<int(const QString&)> refusal;
+    return refusal;
+}
+
+int refusedCommit(const QString& box) {
+    std::function<int(const QString&)> refusal;
+    {
+        const std::lock_guard lock(commitWatchMutex());
+        refusal = commitRefusal();
+    }
+    return refusal ? refusal(box) : 0;
+}
+
 void noteCommit(const QString& box) {
     std::function<void(const QString&)> watch;
     {
@@ -745,7 +759,8 @@ private:
                 rc = mdb_txn_begin(m_env, nullptr, 0, &txn);
                 if (rc == 0) {
                     rc = body(txn, result);
-                    if (rc == 0) rc = mdb_txn_commit(txn);  // frees txn, also on failure
+                    if (rc == 0 && (rc = refusedCommit(m_name)) != 0) mdb_txn_abort(txn);
+                    else if (rc == 0) rc = mdb_txn_commit(txn);  // frees txn, also on failure
                     else mdb_txn_abort(txn);
                     if (rc == 0) noteCommit(m_name);
                 }
@@ -1050,6 +1065,11 @@ bool BoxStore::isValidBoxName(const QString& name) {
 }
 
 bool BoxStore::waitForLaterWrites(int msecs) { return boxdetail::LaterWriter::instance().waitIdle(msecs); }
+
+void BoxStore::setCommitRefusal(std::function<int(const QString& box)> refusal) {
+    const std::lock_guard lock(boxdetail::commitWatchMutex());
+    boxdetail::commitRefusal() = std::move(refusal);
+}
 
 void BoxStore::holdLaterWrites(bool held) { boxdetail::LaterWriter::instance().hold(held); }
 

@@ -214,6 +214,11 @@ public:
     // Tests: called with the box's name after every commit of a write
     // transaction of a durable box, on the thread that committed it (empty: none).
     static void setCommitWatch(std::function<void(const QString& box)> watch);
+    // Tests: a disk that fails. While set, a write transaction of a durable
+    // box for which it answers a non-zero errno code is abandoned instead of
+    // committed and fails with that code, as a failed write of the file would
+    // (raised as a BoxStoreError; nothing of it reaches the disk).
+    static void setCommitRefusal(std::function<int(const QString& box)> refusal);
 
 private:
     QString m_folder;

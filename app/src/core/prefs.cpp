@@ -116,40 +116,64 @@ std::optional<QStringList> Prefs::getStringList(const QString& key) const {
 }
 
 void Prefs::setStringList(const QString& key, const QStringList& value) {
-    m_settings->setValue(key, QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
-    writeOut();
+    set(key, QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
 }
 
-void Prefs::setString(const QString& key, const QString& value) {
+void Prefs::setString(const QString& key, const QString& value) { set(key, value); }
+
+void Prefs::setBool(const QString& key, bool value) { set(key, value); }
+
+void Prefs::setDouble(const QString& key, double value) { set(key, value); }
+
+void Prefs::setInt(const QString& key, qint64 value) { set(key, qlonglong(value)); }
+
+void Prefs::set(const QString& key, const QVariant& value) {
+    if (fileHolds(key, value)) return;
     m_settings->setValue(key, value);
-    writeOut();
+    if (m_edits > 0) m_pending = true;
+    else writeOut();
 }
 
-void Prefs::setBool(const QString& key, bool value) {
-    m_settings->setValue(key, value);
-    writeOut();
-}
-
-void Prefs::setDouble(const QString& key, double value) {
-    m_settings->setValue(key, value);
-    writeOut();
-}
-
-void Prefs::setInt(const QString& key, qint64 value) {
-    m_settings->setValue(key, value);
-    writeOut();
+bool Prefs::fileHolds(const QString& key, const QVariant& value) const {
+    // After a write the file refused, what is in memory may not be in the
+    // file: write again (and report that write).
+    if (m_settings->status() != QSettings::NoError) return false;
+    const QVariant held = m_settings->value(key);
+    if (!held.isValid()) return false;
+    if (held.typeId() == value.typeId()) return held == value;
+    // Read back from the file as text: the same only when the text written would be the same.
+    if (held.typeId() != QMetaType::QString) return false;
+    if (value.typeId() != QMetaType::Bool && !isIntegralVariant(value) && !isFloatingVariant(value)) return false;
+    return held.toString() == value.toString();
 }
 
 bool Prefs::contains(const QString& key) const { return m_settings->contains(key); }
 
 void Prefs::remove(const QString& key) {
     m_settings->remove(key);
-    writeOut();
+    if (m_edits > 0) m_pending = true;
+    else writeOut();
 }
 
 QStringList Prefs::keys() const { return m_settings->allKeys(); }
 
-void Prefs::sync() { writeOut(); }
+void Prefs::sync() {
+    m_pending = false;
+    writeOut();
+}
+
+void Prefs::writePending() const {
+    if (!m_pending) return;
+    m_pending = false;
+    // Asked from a const call (lastWriteOk); the object itself is never const.
+    const_cast<Prefs*>(this)->writeOut();
+}
+
+Prefs::Edit::Edit(Prefs& prefs) : m_prefs(prefs) { ++m_prefs.m_edits; }
+
+Prefs::Edit::~Edit() {
+    if (--m_prefs.m_edits == 0) m_prefs.writePending();
+}
 
 void Prefs::writeOut() {
     // The folder first: QSettings would make it with the umask's mode.
@@ -159,6 +183,9 @@ void Prefs::writeOut() {
     if (QFileInfo::exists(file)) makePrivateFile(file);
 }
 
-bool Prefs::lastWriteOk() const { return m_settings->status() == QSettings::NoError; }
+bool Prefs::lastWriteOk() const {
+    writePending();
+    return m_settings->status() == QSettings::NoError;
+}
 
 }  // namespace core

@@ -36,14 +36,38 @@ public:
     QStringList keys() const;
     void sync();
     // False when the last write could not reach the file (a read-only or
-    // unwritable preferences file).
+    // unwritable preferences file). Within an edit, writes what the edit
+    // holds first, so that the answer is the file's.
     bool lastWriteOk() const;
 
+    // Several sets and removals made at once, written to the file in one
+    // write when the edit ends (or when lastWriteOk() or sync() is asked
+    // for within it). Another Prefs on the same file reads them once the
+    // edit ended. Edits may nest: the outermost one writes.
+    class Edit {
+    public:
+        explicit Edit(Prefs& prefs);
+        ~Edit();
+        Edit(const Edit&) = delete;
+        Edit& operator=(const Edit&) = delete;
+
+    private:
+        Prefs& m_prefs;
+    };
+
 private:
+    // Sets the value and writes the file, unless the file already holds it
+    // (then nothing is written, and lastWriteOk() stays true).
+    void set(const QString& key, const QVariant& value);
+    bool fileHolds(const QString& key, const QVariant& value) const;
     // Writes the file (its folder 0700, the file 0600: another account of
     // the computer reads nothing of it).
     void writeOut();
+    // Writes what an edit holds, if anything.
+    void writePending() const;
     std::unique_ptr<QSettings> m_settings;
+    int m_edits = 0;
+    mutable bool m_pending = false;
 };
 
 }  // namespace core

@@ -211,8 +211,21 @@ QCoro::Task<void> AuthNotifier::_clearDiskCaches(std::optional<QString> newUserI
     change.kind = gymSwitch ? AccountChange::Kind::gymSwitch : AccountChange::Kind::signIn;
     change.userId = std::move(newUserId);
     change.operation = std::move(operation);
+    const std::shared_ptr<StorageService> storage = m_storage;
     const QStringList failed = co_await reset->run(change);
-    if (!failed.isEmpty()) throw AuthAccountResetFailed(failed);
+    if (failed.isEmpty()) co_return;
+    if (!gymSwitch && storage) {
+        // The sign-in fails, and the session it stored goes too: the next
+        // start would restore it over the last account's data still on the
+        // disk. (A gym switch puts the previous identity back itself.)
+        try {
+            co_await storage->clearSession();
+        } catch (...) {
+            core::logLine(QStringLiteral("[AUTH] Forgetting the failed sign-in's session failed: ") %
+                          http::errorTextForLog(std::current_exception()));
+        }
+    }
+    throw AuthAccountResetFailed(failed);
 }
 
 QCoro::Task<void> AuthNotifier::_initPush() {

@@ -415,14 +415,22 @@ QCoro::Task<void> LocalDb::saveById(std::shared_ptr<core::Box> box, QJsonArray i
         box->putAllLater(entries);
         co_return;
     }
-    try {
-        box->putAll(entries);
-    } catch (...) {
-        if (box == m_conversations) m_conversationsRead.reset();  // what the box holds is not known now
-        throw;
+    // The conversations are read from memory at once; their commit waits for
+    // the disk on the store's writer thread, and a failed one is raised here
+    // when it is known, as a failed write was.
+    if (box == m_conversations) {
+        if (m_conversationsRead)
+            for (const auto& [key, value] : std::as_const(entries)) m_conversationsRead->insert(key, value.toObject());
+        const std::weak_ptr<const bool> alive = m_alive;
+        try {
+            co_await box->putAllLater(entries);
+        } catch (...) {
+            if (alive.lock()) m_conversationsRead.reset();  // what the box holds is not known now
+            throw;
+        }
+        co_return;
     }
-    if (box == m_conversations && m_conversationsRead)
-        for (const auto& [key, value] : std::as_const(entries)) m_conversationsRead->insert(key, value.toObject());
+    box->putAll(entries);
 }
 
 QCoro::Task<void> LocalDb::savePosts(QJsonArray posts) { return saveById(m_posts, std::move(posts)); }

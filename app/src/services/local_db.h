@@ -148,6 +148,8 @@ private:
     // The stored conversations by storage key, decoded on the first read and
     // written through by every write to them (none: not read yet).
     mutable std::optional<QHash<QString, QJsonObject>> m_conversationsRead;
+    // Tells a save still waiting for its commit whether this is still there.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // The start-up step: init; when that fails, log it, delete the five data

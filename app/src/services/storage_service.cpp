@@ -290,7 +290,12 @@ QCoro::Task<void> StorageService::saveUser(const User& userRef) {
         saveLastUsername(user.username);
         co_return;
     }
-    m_prefs.setString(storageKey(kUserKey), QString::fromUtf8(json::compact(record)));
+    {
+        // The record and the name for the next sign-in page: one write of the file.
+        const core::Prefs::Edit edit(m_prefs);
+        m_prefs.setString(storageKey(kUserKey), QString::fromUtf8(json::compact(record)));
+        saveLastUsername(user.username);
+    }
 
     if (user.supabaseToken) {
         ++m_realtimeGeneration;  // an early read no longer tells what is stored
@@ -305,8 +310,6 @@ QCoro::Task<void> StorageService::saveUser(const User& userRef) {
     } else {
         co_await removeRealtimeToken();
     }
-
-    saveLastUsername(user.username);
 }
 
 // ---- last user name and biometric flags ----

@@ -355,6 +355,7 @@ ClientHomeTourSignals& ClientHomeTour::signalsObject() {
 }
 
 void ClientHomeTour::markSeen(core::Prefs& prefs) {
+    const core::Prefs::Edit edit(prefs);
     prefs.setBool(kSeenKey, true);
     prefs.setBool(kWelcomeSeenKey, true);
 }
