@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -56,6 +57,38 @@ TEST_F(FriendsSheetTest, TheDemoClientSeesHerFriendsAndOneRequestEachWay) {
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
     EXPECT_TRUE(note->text().startsWith("\"Ciao Giulia!"));
+}
+
+// The count of received requests answering after the friends leaves their
+// rows as they are (made again, they were as many new widgets for a screen
+// reader in the turn the sheet opened): only the tab's count changes.
+TEST_F(FriendsSheetTest, TheRequestCountComingAfterTheFriendsChangesOnlyItsTab) {
+    const QString incoming = QStringLiteral("/api/friends/requests/incoming");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    backend.setAnswersHeld(true, incoming);
+    sheet = new FriendsContent(c(), true, window.get());
+    sheet->setGeometry(0, 0, 440, 700);
+    sheet->show();
+    ASSERT_TRUE(waitUntil([&] { return sheet && !sheet->friendsLoading() && backend.heldCount(incoming) == 1; }));
+    settle();
+    QList<QPointer<QWidget>> rows;
+    for (QWidget* w : sheet->findChildren<QWidget*>(QStringLiteral("friendRow"))) rows << w;
+    ASSERT_EQ(rows.size(), 3);
+    QPointer<QWidget> requestsTab = sheet->findChild<QWidget*>(QStringLiteral("friendsTabRequests"));
+    ASSERT_TRUE(requestsTab);
+    EXPECT_EQ(requestsTab->property("badge").toInt(), 0);
+    backend.setAnswersHeld(false, incoming);
+    backend.releaseHeld(incoming);
+    ASSERT_TRUE(waitUntil([&] { return sheet->badge() == 1; }));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& row : std::as_const(rows)) EXPECT_TRUE(row) << "a friend's row was made again";
+    EXPECT_EQ(sheet->findChildren<QWidget*>(QStringLiteral("friendRow")).size(), 3);
+    ASSERT_TRUE(requestsTab) << "the tabs were made again";
+    EXPECT_EQ(requestsTab->property("badge").toInt(), 1);
+    EXPECT_EQ(friendNames(), (QStringList{"luca.milano", "demo.trainer", "sara.milano"}));
+    openRequests();
+    EXPECT_EQ(sheet->received().size(), 1);
 }
 
 TEST_F(FriendsSheetTest, AcceptingSendsTheIdAndTheAnswerAndAFailurePutsTheRequestBack) {

@@ -108,6 +108,12 @@ public:
         setFixedHeight(px(36));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    void setBadge(int badge) {
+        if (badge == m_badge) return;
+        m_badge = badge;
+        setProperty("badge", badge);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -231,9 +237,21 @@ QCoro::Task<void> FriendsContent::loadPendingCount() {
         const QJsonArray incoming = co_await service->getIncomingFriendRequests();
         if (!self) co_return;
         self->m_badge = int(incoming.size());
-        self->rebuild();
+        self->showBadge();
     } catch (...) {
     }
+}
+
+void FriendsContent::showBadge() {
+    // Only the count on the requests' tab changes: the list and its rows stay
+    // (made again, they were as many new widgets for a screen reader to learn,
+    // in the turn the sheet opened).
+    if (m_tabButtons.size() < 2) {
+        rebuild();
+        return;
+    }
+    static_cast<FriendsTab*>(m_tabButtons.at(1))->setBadge(m_badge);
+    Q_EMIT shownChanged();
 }
 
 QCoro::Task<void> FriendsContent::loadFriends() {
@@ -471,6 +489,7 @@ void FriendsContent::rebuild() {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
+    m_tabButtons.clear();
     QPointer<FriendsContent> self(this);
     for (int i = 0; i < 2; ++i) {
         auto* tab = new FriendsTab(i == 0 ? AppLang::t(QStringLiteral("Amici")) : AppLang::t(QStringLiteral("Richieste")),
@@ -479,6 +498,7 @@ void FriendsContent::rebuild() {
                                    });
         tab->setObjectName(i == 0 ? QStringLiteral("friendsTabFriends") : QStringLiteral("friendsTabRequests"));
         m_tabs->addWidget(tab, 1);
+        m_tabButtons.append(tab);
     }
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();

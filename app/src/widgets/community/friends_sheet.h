@@ -65,6 +65,8 @@ private:
     QCoro::Task<void> loadPendingCount();
     void dismiss();
     void rebuild();
+    // The count of received requests shown on its tab.
+    void showBadge();
     QWidget* friendRow(const QJsonObject& friendRecord);
     QWidget* requestCard(const QJsonObject& request, bool receivedOne);
 
@@ -76,6 +78,7 @@ private:
     bool m_friendsLoading = true;
     bool m_requestsLoading = false;
     QHBoxLayout* m_tabs = nullptr;
+    QList<QWidget*> m_tabButtons;  // "Amici", "Richieste"
     QVBoxLayout* m_list = nullptr;
     QWidget* m_listBox = nullptr;
 };

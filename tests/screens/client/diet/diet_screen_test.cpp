@@ -42,10 +42,13 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -202,6 +205,46 @@ TEST_F(DietScreenTest, TodayShowsWhatWasEatenTheNextMealAndTheWeek) {
     ASSERT_EQ(plans.size(), 3);
     EXPECT_TRUE(plans.first()->isActive());
     EXPECT_EQ(plans.first()->name(), QStringLiteral("Definizione estate"));
+}
+
+// The first wide view is made on the turn after a paint of the window that
+// shows the page, not in the turn that opens the page (the page, the view's
+// cards and their layout in one turn went over a frame at the large gym);
+// then it comes, once, with the day.
+TEST_F(DietScreenTest, TheFirstWideViewIsMadeAfterAPaintOfThePage) {
+    startOn(kThursday);
+    core::ProviderContainer& k = session->container();
+    // The client's data already read, as when the page opens from the home.
+    k.read(clientDataProvider);
+    ASSERT_TRUE(waitUntil([&] { return k.read(clientDataProvider).hasValue(); }, kWait));
+    // The window's paints while the page is up: without the view yet, and with it.
+    struct Watch : QObject {
+        std::function<DietScreen*()> page;
+        int withoutView = 0;
+        int withView = 0;
+        QSet<QObject*> views;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            DietScreen* p = page();
+            if (!p || event->type() != QEvent::UpdateRequest || watched != p->window()) return false;
+            if (DietDesktopView* v = p->desktopView()) {
+                ++withView;
+                views.insert(v);
+            } else {
+                ++withoutView;
+            }
+            return false;
+        }
+    } watch;
+    watch.page = [this] { return page.data(); };
+    qApp->installEventFilter(&watch);
+    DietDesktopView* v = openDesktop();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(v);
+    EXPECT_GE(watch.withoutView, 1) << "the view was made in the turn that opened the page";
+    EXPECT_GE(watch.withView, 1);
+    EXPECT_EQ(watch.views.size(), 1) << "the view was made more than once";
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
+    EXPECT_TRUE(v->isVisible());
 }
 
 TEST_F(DietScreenTest, LeftAloneTheGlowStandsStillAndThePointerComingOverThePagePlaysOneCycle) {
