@@ -91,6 +91,48 @@ TEST_F(FriendsSheetTest, TheRequestCountComingAfterTheFriendsChangesOnlyItsTab) 
     EXPECT_EQ(sheet->received().size(), 1);
 }
 
+// The friends' answer does not make their rows in the pass of the event loop
+// it comes in (that pass may be the one painting the opening sheet: both in
+// one went over a frame): they are made in the turn after the sheet's next
+// paint, and the shimmer stays until then.
+TEST_F(FriendsSheetTest, TheFriendsRowsAreMadeInTheTurnAfterAPaintOfTheSheet) {
+    const QString friendsPath = QStringLiteral("/api/friends");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    backend.setAnswersHeld(true, friendsPath);
+    sheet = new FriendsContent(c(), true, window.get());
+    sheet->setGeometry(0, 0, 440, 700);
+    sheet->show();
+    ASSERT_TRUE(waitUntil([&] { return sheet && backend.heldCount(friendsPath) == 1; }));
+    settle();
+    // The sheet's paints, and how many had come when its rows did.
+    struct Watch : QObject {
+        QPointer<FriendsContent> sheet;
+        int paints = 0;
+        int paintsWhenRowsCame = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == sheet.data() && event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } watch;
+    watch.sheet = sheet;
+    sheet->installEventFilter(&watch);
+    // The paints of the sheet (quiet until now) between the answer's release
+    // and the rows showing up.
+    const QMetaObject::Connection rowsShown = QObject::connect(sheet.data(), &FriendsContent::shownChanged, sheet.data(), [&] {
+        if (watch.paintsWhenRowsCame < 0 && !sheet->findChildren<QWidget*>(QStringLiteral("friendRow")).isEmpty())
+            watch.paintsWhenRowsCame = watch.paints;
+    });
+    backend.setAnswersHeld(false, friendsPath);
+    backend.releaseHeld(friendsPath);
+    ASSERT_TRUE(waitUntil([&] { return watch.paintsWhenRowsCame >= 0; }));
+    sheet->removeEventFilter(&watch);
+    QObject::disconnect(rowsShown);
+    EXPECT_GE(watch.paintsWhenRowsCame, 1) << "the rows were made in the pass that read the answer";
+    settle();
+    EXPECT_EQ(friendNames(), (QStringList{"luca.milano", "demo.trainer", "sara.milano"}));
+    EXPECT_EQ(sheet->findChildren<QWidget*>(QStringLiteral("friendRow")).size(), 3);
+}
+
 TEST_F(FriendsSheetTest, AcceptingSendsTheIdAndTheAnswerAndAFailurePutsTheRequestBack) {
     open();
     openRequests();

@@ -18,6 +18,7 @@
 #include "providers/overlay_intents.h"
 #include "services/client_service.h"
 #include "utils/image_urls.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
@@ -271,7 +272,21 @@ QCoro::Task<void> FriendsContent::loadFriends() {
             if (v.isObject()) self->m_friends.append(v.toObject());
     }
     self->m_friendsLoading = false;
-    self->rebuild();
+    self->rebuildAfterPaint();
+}
+
+void FriendsContent::rebuildAfterPaint() {
+    // The answer may come in the pass of the event loop that paints the
+    // sheet as it opens: its rows are made in the turn after a paint (the
+    // sheet's first paint and its rows in one turn went over a frame, with a
+    // screen reader learning each new row).
+    if (m_rebuildWaits) return;
+    m_rebuildWaits = true;
+    ui::afterNextPaintOf(this, this, [this] {
+        m_rebuildWaits = false;
+        rebuild();
+    });
+    update();
 }
 
 QCoro::Task<void> FriendsContent::loadRequests() {

@@ -247,6 +247,55 @@ TEST_F(DietScreenTest, TheFirstWideViewIsMadeAfterAPaintOfThePage) {
     EXPECT_TRUE(v->isVisible());
 }
 
+// The wide view's first paint, and how often its cards had been filled by then.
+struct FirstViewPaint : QObject {
+    std::function<DietScreen*()> page;
+    int filledAtFirstPaint = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || filledAtFirstPaint >= 0) return false;
+        DietScreen* p = page();
+        DietDesktopView* v = p ? p->desktopView() : nullptr;
+        if (v && watched == v) filledAtFirstPaint = v->redraws();
+        return false;
+    }
+};
+
+// With the entrance to play the wide view's cards get their values in the
+// turn after the view's first paint, not in the turn that made them (both in
+// one went over a frame at the large gym): none of them shows in that paint.
+// The day comes whole after it.
+TEST_F(DietScreenTest, WithTheEntranceToPlayTheCardsAreFilledAfterTheViewsFirstPaint) {
+    AppAnim::setEnabled(true);
+    startOn(kThursday);
+    FirstViewPaint watch;
+    watch.page = [this] { return page.data(); };
+    qApp->installEventFilter(&watch);
+    DietDesktopView* v = openDesktop();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(watch.filledAtFirstPaint, 0) << "the cards were filled in the turn that made them";
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
+    EXPECT_EQ(v->selectedSlotKey(), QStringLiteral("spuntino_pomeriggio"));
+    EXPECT_EQ(card()->foodRows().size(), 1);
+    EXPECT_EQ(v->plansCard()->rows().size(), 3);
+    EXPECT_TRUE(v->subtitle().endsWith(QStringLiteral("stai guardando oggi.")));
+}
+
+// With motion off nothing waits: the cards have their values in the view's
+// first paint.
+TEST_F(DietScreenTest, WithMotionOffTheCardsAreFilledBeforeTheViewsFirstPaint) {
+    AppAnim::setEnabled(false);
+    startOn(kThursday);
+    FirstViewPaint watch;
+    watch.page = [this] { return page.data(); };
+    qApp->installEventFilter(&watch);
+    DietDesktopView* v = openDesktop();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(v);
+    EXPECT_GE(watch.filledAtFirstPaint, 1) << "with motion off the cards showed empty";
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
+}
+
 TEST_F(DietScreenTest, LeftAloneTheGlowStandsStillAndThePointerComingOverThePagePlaysOneCycle) {
     AppAnim::setEnabled(true);
     startOn(kThursday);

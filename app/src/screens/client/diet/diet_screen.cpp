@@ -413,6 +413,9 @@ void DietScreen::showDesktop(const DietProgress& prog, bool simple) {
     auto* box = static_cast<QVBoxLayout*>(content->layout());
     const double inset = TopBarInset::of(this);
     box->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? 100 : 48));
+    // While the entrance is still to play, no card shows in the view's first
+    // paint: their values come in the turn after it.
+    inputs.fillAfterPaint = !m_reduce && m_motion->entrance() <= 0.0;
     m_desktop = new DietDesktopView(m_container, inputs, actions);
     box->addWidget(m_desktop, 0, Qt::AlignHCenter | Qt::AlignTop);
     box->addStretch(1);
