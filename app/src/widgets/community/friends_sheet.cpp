@@ -271,7 +271,6 @@ QCoro::Task<void> FriendsContent::loadFriends() {
         for (const QJsonValue& v : std::as_const(reply))
             if (v.isObject()) self->m_friends.append(v.toObject());
     }
-    self->m_friendsLoading = false;
     self->rebuildAfterPaint();
 }
 
@@ -279,11 +278,12 @@ void FriendsContent::rebuildAfterPaint() {
     // The answer may come in the pass of the event loop that paints the
     // sheet as it opens: its rows are made in the turn after a paint (the
     // sheet's first paint and its rows in one turn went over a frame, with a
-    // screen reader learning each new row).
+    // screen reader learning each new row). Until then it still loads.
     if (m_rebuildWaits) return;
     m_rebuildWaits = true;
     ui::afterNextPaintOf(this, this, [this] {
         m_rebuildWaits = false;
+        m_friendsLoading = false;
         rebuild();
     });
     update();
