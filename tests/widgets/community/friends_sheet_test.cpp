@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -56,6 +57,80 @@ TEST_F(FriendsSheetTest, TheDemoClientSeesHerFriendsAndOneRequestEachWay) {
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
     EXPECT_TRUE(note->text().startsWith("\"Ciao Giulia!"));
+}
+
+// The count of received requests answering after the friends leaves their
+// rows as they are (made again, they were as many new widgets for a screen
+// reader in the turn the sheet opened): only the tab's count changes.
+TEST_F(FriendsSheetTest, TheRequestCountComingAfterTheFriendsChangesOnlyItsTab) {
+    const QString incoming = QStringLiteral("/api/friends/requests/incoming");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    backend.setAnswersHeld(true, incoming);
+    sheet = new FriendsContent(c(), true, window.get());
+    sheet->setGeometry(0, 0, 440, 700);
+    sheet->show();
+    ASSERT_TRUE(waitUntil([&] { return sheet && !sheet->friendsLoading() && backend.heldCount(incoming) == 1; }));
+    settle();
+    QList<QPointer<QWidget>> rows;
+    for (QWidget* w : sheet->findChildren<QWidget*>(QStringLiteral("friendRow"))) rows << w;
+    ASSERT_EQ(rows.size(), 3);
+    QPointer<QWidget> requestsTab = sheet->findChild<QWidget*>(QStringLiteral("friendsTabRequests"));
+    ASSERT_TRUE(requestsTab);
+    EXPECT_EQ(requestsTab->property("badge").toInt(), 0);
+    backend.setAnswersHeld(false, incoming);
+    backend.releaseHeld(incoming);
+    ASSERT_TRUE(waitUntil([&] { return sheet->badge() == 1; }));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& row : std::as_const(rows)) EXPECT_TRUE(row) << "a friend's row was made again";
+    EXPECT_EQ(sheet->findChildren<QWidget*>(QStringLiteral("friendRow")).size(), 3);
+    ASSERT_TRUE(requestsTab) << "the tabs were made again";
+    EXPECT_EQ(requestsTab->property("badge").toInt(), 1);
+    EXPECT_EQ(friendNames(), (QStringList{"luca.milano", "demo.trainer", "sara.milano"}));
+    openRequests();
+    EXPECT_EQ(sheet->received().size(), 1);
+}
+
+// The friends' answer does not make their rows in the pass of the event loop
+// it comes in (that pass may be the one painting the opening sheet: both in
+// one went over a frame): they are made in the turn after the sheet's next
+// paint, and the shimmer stays until then.
+TEST_F(FriendsSheetTest, TheFriendsRowsAreMadeInTheTurnAfterAPaintOfTheSheet) {
+    const QString friendsPath = QStringLiteral("/api/friends");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    backend.setAnswersHeld(true, friendsPath);
+    sheet = new FriendsContent(c(), true, window.get());
+    sheet->setGeometry(0, 0, 440, 700);
+    sheet->show();
+    ASSERT_TRUE(waitUntil([&] { return sheet && backend.heldCount(friendsPath) == 1; }));
+    settle();
+    // The sheet's paints, and how many had come when its rows did.
+    struct Watch : QObject {
+        QPointer<FriendsContent> sheet;
+        int paints = 0;
+        int paintsWhenRowsCame = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == sheet.data() && event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } watch;
+    watch.sheet = sheet;
+    sheet->installEventFilter(&watch);
+    // The paints of the sheet (quiet until now) between the answer's release
+    // and the rows showing up.
+    const QMetaObject::Connection rowsShown = QObject::connect(sheet.data(), &FriendsContent::shownChanged, sheet.data(), [&] {
+        if (watch.paintsWhenRowsCame < 0 && !sheet->findChildren<QWidget*>(QStringLiteral("friendRow")).isEmpty())
+            watch.paintsWhenRowsCame = watch.paints;
+    });
+    backend.setAnswersHeld(false, friendsPath);
+    backend.releaseHeld(friendsPath);
+    ASSERT_TRUE(waitUntil([&] { return watch.paintsWhenRowsCame >= 0; }));
+    sheet->removeEventFilter(&watch);
+    QObject::disconnect(rowsShown);
+    EXPECT_GE(watch.paintsWhenRowsCame, 1) << "the rows were made in the pass that read the answer";
+    settle();
+    EXPECT_EQ(friendNames(), (QStringList{"luca.milano", "demo.trainer", "sara.milano"}));
+    EXPECT_EQ(sheet->findChildren<QWidget*>(QStringLiteral("friendRow")).size(), 3);
 }
 
 TEST_F(FriendsSheetTest, AcceptingSendsTheIdAndTheAnswerAndAFailurePutsTheRequestBack) {

@@ -18,6 +18,7 @@
 #include "providers/overlay_intents.h"
 #include "services/client_service.h"
 #include "utils/image_urls.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
@@ -107,6 +108,12 @@ public:
         setProperty("badge", badge);
         setFixedHeight(px(36));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setBadge(int badge) {
+        if (badge == m_badge) return;
+        m_badge = badge;
+        setProperty("badge", badge);
+        update();
     }
 
 protected:
@@ -231,9 +238,21 @@ QCoro::Task<void> FriendsContent::loadPendingCount() {
         const QJsonArray incoming = co_await service->getIncomingFriendRequests();
         if (!self) co_return;
         self->m_badge = int(incoming.size());
-        self->rebuild();
+        self->showBadge();
     } catch (...) {
     }
+}
+
+void FriendsContent::showBadge() {
+    // Only the count on the requests' tab changes: the list and its rows stay
+    // (made again, they were as many new widgets for a screen reader to learn,
+    // in the turn the sheet opened).
+    if (m_tabButtons.size() < 2) {
+        rebuild();
+        return;
+    }
+    static_cast<FriendsTab*>(m_tabButtons.at(1))->setBadge(m_badge);
+    Q_EMIT shownChanged();
 }
 
 QCoro::Task<void> FriendsContent::loadFriends() {
@@ -252,8 +271,22 @@ QCoro::Task<void> FriendsContent::loadFriends() {
         for (const QJsonValue& v : std::as_const(reply))
             if (v.isObject()) self->m_friends.append(v.toObject());
     }
-    self->m_friendsLoading = false;
-    self->rebuild();
+    self->rebuildAfterPaint();
+}
+
+void FriendsContent::rebuildAfterPaint() {
+    // The answer may come in the pass of the event loop that paints the
+    // sheet as it opens: its rows are made in the turn after a paint (the
+    // sheet's first paint and its rows in one turn went over a frame, with a
+    // screen reader learning each new row). Until then it still loads.
+    if (m_rebuildWaits) return;
+    m_rebuildWaits = true;
+    ui::afterNextPaintOf(this, this, [this] {
+        m_rebuildWaits = false;
+        m_friendsLoading = false;
+        rebuild();
+    });
+    update();
 }
 
 QCoro::Task<void> FriendsContent::loadRequests() {
@@ -471,6 +504,7 @@ void FriendsContent::rebuild() {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
+    m_tabButtons.clear();
     QPointer<FriendsContent> self(this);
     for (int i = 0; i < 2; ++i) {
         auto* tab = new FriendsTab(i == 0 ? AppLang::t(QStringLiteral("Amici")) : AppLang::t(QStringLiteral("Richieste")),
@@ -479,6 +513,7 @@ void FriendsContent::rebuild() {
                                    });
         tab->setObjectName(i == 0 ? QStringLiteral("friendsTabFriends") : QStringLiteral("friendsTabRequests"));
         m_tabs->addWidget(tab, 1);
+        m_tabButtons.append(tab);
     }
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();

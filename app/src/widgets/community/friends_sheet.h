@@ -65,6 +65,10 @@ private:
     QCoro::Task<void> loadPendingCount();
     void dismiss();
     void rebuild();
+    // The count of received requests shown on its tab.
+    void showBadge();
+    // The list made again in the turn after the sheet's next paint.
+    void rebuildAfterPaint();
     QWidget* friendRow(const QJsonObject& friendRecord);
     QWidget* requestCard(const QJsonObject& request, bool receivedOne);
 
@@ -75,7 +79,9 @@ private:
     QList<QJsonObject> m_friends, m_received, m_sent;
     bool m_friendsLoading = true;
     bool m_requestsLoading = false;
+    bool m_rebuildWaits = false;
     QHBoxLayout* m_tabs = nullptr;
+    QList<QWidget*> m_tabButtons;  // "Amici", "Richieste"
     QVBoxLayout* m_list = nullptr;
     QWidget* m_listBox = nullptr;
 };

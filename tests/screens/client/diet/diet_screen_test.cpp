@@ -42,10 +42,13 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -202,6 +205,95 @@ TEST_F(DietScreenTest, TodayShowsWhatWasEatenTheNextMealAndTheWeek) {
     ASSERT_EQ(plans.size(), 3);
     EXPECT_TRUE(plans.first()->isActive());
     EXPECT_EQ(plans.first()->name(), QStringLiteral("Definizione estate"));
+}
+
+// The first wide view is made on the turn after a paint of the window that
+// shows the page, not in the turn that opens the page (the page, the view's
+// cards and their layout in one turn went over a frame at the large gym);
+// then it comes, once, with the day.
+TEST_F(DietScreenTest, TheFirstWideViewIsMadeAfterAPaintOfThePage) {
+    startOn(kThursday);
+    core::ProviderContainer& k = session->container();
+    // The client's data already read, as when the page opens from the home.
+    k.read(clientDataProvider);
+    ASSERT_TRUE(waitUntil([&] { return k.read(clientDataProvider).hasValue(); }, kWait));
+    // The window's paints while the page is up: without the view yet, and with it.
+    struct Watch : QObject {
+        std::function<DietScreen*()> page;
+        int withoutView = 0;
+        int withView = 0;
+        QSet<QObject*> views;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            DietScreen* p = page();
+            if (!p || event->type() != QEvent::UpdateRequest || watched != p->window()) return false;
+            if (DietDesktopView* v = p->desktopView()) {
+                ++withView;
+                views.insert(v);
+            } else {
+                ++withoutView;
+            }
+            return false;
+        }
+    } watch;
+    watch.page = [this] { return page.data(); };
+    qApp->installEventFilter(&watch);
+    DietDesktopView* v = openDesktop();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(v);
+    EXPECT_GE(watch.withoutView, 1) << "the view was made in the turn that opened the page";
+    EXPECT_GE(watch.withView, 1);
+    EXPECT_EQ(watch.views.size(), 1) << "the view was made more than once";
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
+    EXPECT_TRUE(v->isVisible());
+}
+
+// The wide view's first paint, and how often its cards had been filled by then.
+struct FirstViewPaint : QObject {
+    std::function<DietScreen*()> page;
+    int filledAtFirstPaint = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || filledAtFirstPaint >= 0) return false;
+        DietScreen* p = page();
+        DietDesktopView* v = p ? p->desktopView() : nullptr;
+        if (v && watched == v) filledAtFirstPaint = v->redraws();
+        return false;
+    }
+};
+
+// With the entrance to play the wide view's cards get their values in the
+// turn after the view's first paint, not in the turn that made them (both in
+// one went over a frame at the large gym): none of them shows in that paint.
+// The day comes whole after it.
+TEST_F(DietScreenTest, WithTheEntranceToPlayTheCardsAreFilledAfterTheViewsFirstPaint) {
+    AppAnim::setEnabled(true);
+    startOn(kThursday);
+    FirstViewPaint watch;
+    watch.page = [this] { return page.data(); };
+    qApp->installEventFilter(&watch);
+    DietDesktopView* v = openDesktop();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(watch.filledAtFirstPaint, 0) << "the cards were filled in the turn that made them";
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
+    EXPECT_EQ(v->selectedSlotKey(), QStringLiteral("spuntino_pomeriggio"));
+    EXPECT_EQ(card()->foodRows().size(), 1);
+    EXPECT_EQ(v->plansCard()->rows().size(), 3);
+    EXPECT_TRUE(v->subtitle().endsWith(QStringLiteral("stai guardando oggi.")));
+}
+
+// With motion off nothing waits: the cards have their values in the view's
+// first paint.
+TEST_F(DietScreenTest, WithMotionOffTheCardsAreFilledBeforeTheViewsFirstPaint) {
+    AppAnim::setEnabled(false);
+    startOn(kThursday);
+    FirstViewPaint watch;
+    watch.page = [this] { return page.data(); };
+    qApp->installEventFilter(&watch);
+    DietDesktopView* v = openDesktop();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(v);
+    EXPECT_GE(watch.filledAtFirstPaint, 1) << "with motion off the cards showed empty";
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
 }
 
 TEST_F(DietScreenTest, LeftAloneTheGlowStandsStillAndThePointerComingOverThePagePlaysOneCycle) {

@@ -16,6 +16,7 @@
 #include "screens/client/diet/diet_desktop_cards.h"
 #include "screens/client/workout/plan_share_flows.h"
 #include "services/client_service.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -77,7 +78,19 @@ DietDesktopView::DietDesktopView(core::ProviderContainer& container, Inputs inpu
     container.listen(weeklyMealPlanProvider, this, [this](const core::AsyncValue<QJsonObject>&) { scheduleRedraw(); });
     container.listen(savedDietsProvider, this, [this](const core::AsyncValue<QList<QJsonObject>>&) { scheduleRedraw(); });
     watchLogs();
-    redraw();
+    if (!m_inputs.fillAfterPaint) {
+        redraw();
+        return;
+    }
+    // Making the cards and filling them in one turn went over a frame at the
+    // large gym (with an accessibility bridge, each new row is one more
+    // object to announce): the values come in the turn after the first paint.
+    m_header->setSubtitle(subtitle());
+    m_redrawQueued = true;
+    ui::afterNextPaintOf(this, this, [this] {
+        m_redrawQueued = false;
+        redraw();
+    });
 }
 
 DietDesktopView::~DietDesktopView() { *m_alive = false; }
@@ -246,6 +259,7 @@ void DietDesktopView::compute() {
 }
 
 void DietDesktopView::redraw() {
+    ++m_redraws;
     compute();
     updateCards();
 }

@@ -55,6 +55,10 @@ public:
         DietProgress progress;
         bool simplified = false;
         int selectedDay = 0;  // 0 = Monday … 6 = Sunday
+        // The cards are made at once and get their values (rows, meals,
+        // days) in the turn after the view's first paint: with an entrance
+        // to play, nothing of them shows in that paint yet.
+        bool fillAfterPaint = false;
     };
     struct Actions {
         std::function<void(int)> onDayChanged;
@@ -91,6 +95,8 @@ public:
     const QSet<QString>& pendingTicks() const { return m_pendingTicks; }
     // A change of the plan, the log or the saved plans is drawn on the next turn of the event loop.
     bool redrawQueued() const { return m_redrawQueued; }
+    // How often the cards were given their values.
+    int redraws() const { return m_redraws; }
     const QHash<QString, int>& localChoices() const { return m_localChoices; }
     bool flexible() const { return m_settings.flexible; }
     bool singleDay() const { return m_settings.singleDay(); }
@@ -166,6 +172,7 @@ private:
 
     QHash<QString, core::Subscription*> m_logSubscriptions;
     bool m_redrawQueued = false;
+    int m_redraws = 0;
 
     QBoxLayout* m_column = nullptr;
     DietHeader* m_header = nullptr;

@@ -26,6 +26,7 @@
 #include "utils/barcode_reader.h"
 #include "utils/scan_numbers.h"
 #include "widgets/shell/app_bottom_nav.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -275,8 +276,25 @@ void DietScreen::rebuild() {
         showSetup();
         return;
     }
+    const bool wide = availableWidth() > kDesktopFrom;
+    // The first wide view is made in the turn after the window's next paint,
+    // not in the turn that opened the page (the page, the view's cards and
+    // their layout in one turn went over a frame at the large gym). That
+    // paint shows the page as the entrance starts, with nothing on it yet.
+    if (wide && !m_desktopMadeOnce) {
+        if (!m_desktopWaits) {
+            m_desktopWaits = true;
+            ui::afterNextPaint(this, [this] {
+                m_desktopWaits = false;
+                m_desktopMadeOnce = true;
+                rebuild();
+            });
+            update();  // the page asks for that paint (one shown already may have nothing new to draw)
+        }
+        return;
+    }
     playEntranceOnce();
-    if (availableWidth() > kDesktopFrom) showDesktop(prog, simplified());
+    if (wide) showDesktop(prog, simplified());
     else showMobile(p, prog, simplified());
 }
 
@@ -395,6 +413,9 @@ void DietScreen::showDesktop(const DietProgress& prog, bool simple) {
     auto* box = static_cast<QVBoxLayout*>(content->layout());
     const double inset = TopBarInset::of(this);
     box->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? 100 : 48));
+    // While the entrance is still to play, no card shows in the view's first
+    // paint: their values come in the turn after it.
+    inputs.fillAfterPaint = !m_reduce && m_motion->entrance() <= 0.0;
     m_desktop = new DietDesktopView(m_container, inputs, actions);
     box->addWidget(m_desktop, 0, Qt::AlignHCenter | Qt::AlignTop);
     box->addStretch(1);

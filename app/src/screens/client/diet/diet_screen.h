@@ -161,4 +161,8 @@ private:
     bool m_rebuildQueued = false;
     std::shared_ptr<bool> m_scannerOpen = std::make_shared<bool>(false);
     bool m_firstFrameDone = false;
+    // The first wide view waits for a paint of the window (made then, once);
+    // later ones are made at once.
+    bool m_desktopWaits = false;
+    bool m_desktopMadeOnce = false;
 };
