@@ -2,8 +2,9 @@
 // ambient cycle once when the pointer comes over the page on screen, the demo client's hero and
 // streak from the backend, the pull's indicator, the same data from disk
 // before a slow network answers after a restart, and in the real program one
-// build of the page per sign-in, the later answers going to its cards in
-// place, and the fonts it asked for kept for the next start.
+// build of the page per sign-in (its cards made over a few turns), the later
+// answers going to its cards in place, and the fonts it asked for kept for
+// the next start.
 
 #include "screens/client/home/dashboard_screen.h"
 
@@ -456,6 +457,65 @@ TEST_F(SignedInHomeTest, TheCardsUnderTheTopAreBuiltInOneTurnAndPlacedInTheNext)
     EXPECT_EQ(placed, built);
     EXPECT_EQ(turns, (QList<DashboardScreen::LaterTurn>{{built, 0}, {0, built}}));
     EXPECT_EQ(page->masonry()->items().size() - 1, CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+}
+
+// In two columns (a compact window) the sign-in's turn makes the hero and
+// the first column's top cards only; the second column's top cards are made
+// in the next turn and placed in the one after, then the cards under the
+// top the same way. The settled page is the one a single build made: every
+// card in the plan's order, in its column, and the Tab key goes through the
+// cards in that order.
+TEST_F(SignedInHomeTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComesNext) {
+    openApp();
+    app->resize(1000, 700);
+    CardsAtBuild built;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    ASSERT_EQ(page->mode(), DashboardScreen::Mode::twoColumns);
+    ASSERT_EQ(page->contentBuilds(), 1);
+    ASSERT_EQ(built.counts.size(), 1);
+    const QList<QWidget*> items = page->masonry()->items();
+    QStringList order;
+    for (QWidget* item : items.mid(1)) order << item->objectName();
+    EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("homeEntrance1 homeEntrance2 homeEntrance2 homeEntrance3 "
+                                                           "homeEntrance5 homeEntrance5 homeEntrance6 homeEntrance7 "
+                                                           "homeEntrance7 homeEntrance8"));
+    int first = 0, second = 0;
+    for (QWidget* item : items.mid(1)) {
+        auto* card = qobject_cast<HomeEntrance*>(item);
+        ASSERT_TRUE(card) << item->objectName().toStdString();
+        EXPECT_GT(page->masonry()->logicalRect(item).height(), 0) << item->objectName().toStdString();
+        if (card->index() > DashboardScreen::kFirstTurnEntrance) continue;
+        (page->masonry()->logicalRect(item).x() == 0 ? first : second) += 1;
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0) << "the demo client's second column has its top cards";
+    const int below = int(order.size()) - first - second;
+    ASSERT_GT(below, 0);
+    EXPECT_EQ(built.counts.first(), first) << "the sign-in's turn made the first column's top cards only";
+    EXPECT_EQ(page->laterTurns(),
+              (QList<DashboardScreen::LaterTurn>{{second, 0}, {0, second}, {below, 0}, {0, below}}));
+    // The Tab key meets the top cards in the page's order: the first
+    // column's, then the second's.
+    QList<int> met;
+    QWidget* w = app.get();
+    for (int step = 0; step < 5000; ++step) {
+        w = w->nextInFocusChain();
+        if (w == app.get()) break;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) continue;
+        for (QWidget* up = w; up; up = up->parentWidget())
+            if (const qsizetype at = items.indexOf(up); at > 0) {
+                const bool top = qobject_cast<HomeEntrance*>(up)->index() <= DashboardScreen::kFirstTurnEntrance;
+                if (top && (met.isEmpty() || met.last() != at)) met << int(at);
+                break;
+            }
+    }
+    QList<int> expected;
+    for (int at = 1; at <= first + second; ++at) expected << at;
+    EXPECT_EQ(met, expected);
 }
 
 // Both looks at a desktop and a compact window: the page is drawn on the

@@ -382,6 +382,7 @@ struct DashboardScreen::PlanItem {
     const char* slot;
     int entrance;
     HomeMasonryItem item;
+    int batch = 0;  // see PlacedSlot::batch
 };
 
 namespace {
@@ -400,13 +401,19 @@ HomeMasonryItem freeWith(QList<int> spans) {
 
 }  // namespace
 
+int DashboardScreen::batchOf(Mode mode, int entrance, const HomeMasonryItem& item) {
+    if (entrance > kFirstTurnEntrance) return 2;
+    // Two columns: the cards pinned to the second one wait for the first paint.
+    return mode == Mode::twoColumns && item.column == 1 ? 1 : 0;
+}
+
 // The slots present, in the order the page places them.
 QList<DashboardScreen::PlanItem> DashboardScreen::planOf(Mode mode, bool startHere, bool tiles, const char* trainer,
                                                         bool gym) {
     using namespace home_slot;
     QList<PlanItem> plan;
     auto add = [&](bool present, const char* slot, int entrance, HomeMasonryItem item = {}) {
-        if (present) plan.append({slot, entrance, item});
+        if (present) plan.append({slot, entrance, item, batchOf(mode, entrance, item)});
     };
     if (mode == Mode::single) {
         add(true, streak, 1);
@@ -471,12 +478,12 @@ DashboardScreen::PlacedSlot DashboardScreen::buildSlot(const PlanItem& item, con
     } else if (name == QLatin1String(home_slot::tiles)) {
         view->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
     }
-    return {name, view, new HomeEntrance(item.entrance, placed), item.item, item.entrance};
+    return {name, view, new HomeEntrance(item.entrance, placed), item.item, item.entrance, item.batch};
 }
 
 // A slot whose view a later turn builds.
 DashboardScreen::PlacedSlot DashboardScreen::pendingSlot(const PlanItem& item) {
-    return {QString::fromLatin1(item.slot), nullptr, nullptr, item.item, item.entrance};
+    return {QString::fromLatin1(item.slot), nullptr, nullptr, item.item, item.entrance, item.batch};
 }
 
 int DashboardScreen::pendingSlots() const {
@@ -496,12 +503,16 @@ void DashboardScreen::buildPendingSlots() {
     Decisions d = decide(*m_profile, m_builtWidth);
     d.mode = m_mode;
     const HomeSlotArgs args = slotArgs(*m_profile, d);
+    // The earliest batch still pending, alone.
+    int batch = -1;
+    for (const PlacedSlot& s : std::as_const(m_slots))
+        if (!s.placed && (batch < 0 || s.batch < batch)) batch = s.batch;
     int built = 0;
     for (PlacedSlot& s : m_slots) {
-        if (s.placed) continue;
+        if (s.placed || s.batch != batch) continue;
         if (built == kSlotsPerLaterTurn) break;
         const QByteArray name = s.name.toLatin1();
-        s = buildSlot(PlanItem{name.constData(), s.entrance, s.item}, args);
+        s = buildSlot(PlanItem{name.constData(), s.entrance, s.item, s.batch}, args);
         // Held by the content (hidden) until its turn puts it on the page.
         s.placed->setParent(m_content);
         ++built;
@@ -605,8 +616,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     }
     const QList<PlanItem> plan = planOf(d.mode, d.showStartHere, d.showTiles, d.trainerSlot, d.hasGym);
     // The cards at the top of the page now, the others in the next turns.
-    for (const PlanItem& item : plan)
-        m_slots.append(item.entrance <= kFirstTurnEntrance ? buildSlot(item, args) : pendingSlot(item));
+    for (const PlanItem& item : plan) m_slots.append(item.batch == 0 ? buildSlot(item, args) : pendingSlot(item));
     markStartHere(d);
     placeSlots();
     setScrollContent(content);

@@ -84,12 +84,15 @@ public:
     int inPlaceUpdates() const { return m_inPlaceUpdates; }
     // A build of the content makes the hero and the cards at the top of the
     // page in its own turn of the event loop (the slots of the first
-    // kFirstTurnEntrance entrance steps) and the cards below them in the
-    // next turn, all together: the masonry chooses the free panels' columns
-    // once, over every card at its first height, as a build in one go did
-    // (panels placed a few at a time settled in other columns). The cards
-    // under the top are made in one turn and put on the page in the next:
-    // no turn of a sign-in holds the whole page.
+    // kFirstTurnEntrance entrance steps; in two columns only those of the
+    // first column, the second column's top cards coming next, on their
+    // own) and the cards below them after those, all together: the masonry
+    // chooses the free panels' columns once, over every card at its first
+    // height, as a build in one go did (panels placed a few at a time
+    // settled in other columns). Each later batch is made in one turn and
+    // put on the page in the next: no turn of a sign-in holds the whole
+    // page. (The first frame of the entrance shows no card yet, and the
+    // second column's cards are in place long before their step begins.)
     static constexpr int kFirstTurnEntrance = 3;
     static constexpr int kSlotsPerLaterTurn = 16;
     // Slots of the plan whose card is not on the page yet (its view still to
@@ -134,12 +137,16 @@ private:
         QWidget* placed;
         HomeMasonryItem item;
         int entrance = 0;
+        // When a build of the content makes it: 0 in the build's own turn,
+        // 1 and 2 in the later batches, in that order.
+        int batch = 0;
     };
     void rebuild();
     void showLoading();
     void showError(const QString& text);
     void showData(const ClientProfile& profile);
     Decisions decide(const ClientProfile& profile, double width);
+    static int batchOf(Mode mode, int entrance, const HomeMasonryItem& item);
     static QList<PlanItem> planOf(Mode mode, bool startHere, bool tiles, const char* trainer, bool gym);
     HomeSlotArgs slotArgs(const ClientProfile& profile, const Decisions& d);
     PlacedSlot buildSlot(const PlanItem& item, const HomeSlotArgs& args);
@@ -148,8 +155,9 @@ private:
     void buildContent(const ClientProfile& profile, double width);
     void updateContent(const ClientProfile& profile, double width);
     void placeSlots();
-    // Builds the next kSlotsPerLaterTurn pending slots; the turn after it
-    // places them and queues the next.
+    // Builds the next pending slots of the earliest batch still pending (at
+    // most kSlotsPerLaterTurn); the turn after it places them and queues the
+    // next.
     void buildPendingSlots();
     int placedCards() const;
     void queuePendingSlots();
