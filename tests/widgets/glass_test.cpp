@@ -13,6 +13,8 @@
 #include "widgets/overlay_fixture.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -208,6 +210,104 @@ TEST_F(GlassTest, APillBlursItsShadowOnceForItsSizeNotOnEveryPaint) {
     pill->resize(320, 150);
     pill->repaint();
     EXPECT_EQ(GlassPill::shadowPicturesMade(), made + 1) << "a new size has a new shadow";
+}
+
+// The blurs of a pill's first picture and of its shadow are made away from
+// the UI thread: the turn that takes the picture and the paint after it only
+// grab and draw. What is drawn is what the UI thread's own blur would give.
+TEST_F(GlassTest, APillsPictureAndFirstShadowAreBlurredAwayFromTheUiThread) {
+    auto* behind = new QWidget(window.get());
+    behind->setGeometry(0, 0, 800, 600);
+    behind->setAutoFillBackground(true);
+    QPalette pal = behind->palette();
+    pal.setColor(QPalette::Window, QColor(30, 120, 200));
+    behind->setPalette(pal);
+    auto* stripe = new QWidget(behind);
+    stripe->setGeometry(0, 160, 800, 30);
+    stripe->setAutoFillBackground(true);
+    QPalette white = stripe->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    stripe->setPalette(white);
+    behind->show();
+    settle();
+    auto* pill = new GlassPill(new QLabel(QStringLiteral("x")), {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    const int made = GlassPill::shadowPicturesMade();
+    const int blurs = blursOnTheUiThread();
+    pill->show();
+    pill->raise();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return GlassPill::shadowPicturesMade() == made + 1; }));
+    settle();
+    pill->repaint();
+    EXPECT_EQ(blursOnTheUiThread(), blurs) << "the UI thread blurred the picture or the shadow";
+    EXPECT_EQ(GlassPill::shadowPicturesMade(), made + 1);
+    // The same picture as the page's pixels under the box blurred here.
+    const QRect box = pill->contentsRect();
+    // (the page lies at the window's corner)
+    const QImage under = behind->grab(QRect(pill->mapTo(window.get(), box.topLeft()), box.size())).toImage();
+    const QImage expected = blurredImage(under, 8.0 * under.devicePixelRatio());
+    const QImage taken = pill->backdrop().convertToFormat(expected.format());
+    ASSERT_EQ(taken.size(), expected.size());
+    // The white stripe shows through the blue, spread by the blur.
+    const int stripeY = (175 - 100 - box.top()) * int(under.devicePixelRatio());
+    EXPECT_GT(qRed(taken.pixel(taken.width() / 2, stripeY)), 150);
+    EXPECT_LT(qRed(taken.pixel(taken.width() / 2, taken.height() - 1)), 60);
+    EXPECT_EQ(taken, expected);
+}
+
+// Taking the picture leaves what the pill holds as it was: no hide and
+// show of its content (each one a relayout, a repaint and a screen
+// reader's notice), and the focus inside it stays where it is.
+TEST_F(GlassTest, APillsPictureNeitherHidesItsContentNorMovesTheFocus) {
+    auto* behind = new QWidget(window.get());
+    behind->setGeometry(0, 0, 800, 600);
+    behind->setAutoFillBackground(true);
+    behind->show();
+    settle();
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    auto* button = new QPushButton(QStringLiteral("Home"));
+    column->addWidget(button);
+    auto* pill = new GlassPill(content, {}, window.get());
+    pill->setGeometry(100, 100, 300, 150);
+    pill->show();
+    pill->raise();
+    window->activateWindow();
+    button->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+    settle();
+    ASSERT_TRUE(button->hasFocus());
+    struct Watch : QObject {
+        int hides = 0;
+        int shows = 0;
+        int focusOuts = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) ++hides;
+            if (e->type() == QEvent::Show) ++shows;
+            if (e->type() == QEvent::FocusOut) ++focusOuts;
+            return false;
+        }
+    } watch;
+    content->installEventFilter(&watch);
+    button->installEventFilter(&watch);
+    const int taken = GlassPill::backdropsTaken();
+    pill->refreshBackdrop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return GlassPill::backdropsTaken() == taken + 1; }));
+    settle();
+    EXPECT_EQ(watch.hides, 0) << "the content was hidden for the picture";
+    EXPECT_EQ(watch.shows, 0);
+    EXPECT_EQ(watch.focusOuts, 0) << "the focus left the button for the picture";
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(content->isVisible());
+    // The picture is still of what lies behind, not of the button.
+    const QImage img = pill->backdrop();
+    const QColor behindColour = behind->palette().color(QPalette::Window);
+    const QColor mid = img.pixelColor(img.width() / 2, img.height() / 2);
+    EXPECT_NEAR(mid.red(), behindColour.red(), 2);
+    EXPECT_NEAR(mid.green(), behindColour.green(), 2);
+    EXPECT_NEAR(mid.blue(), behindColour.blue(), 2);
 }
 
 TEST_F(GlassTest, ACardTakesTapsOnlyWithAnAction) {

@@ -3,14 +3,75 @@
 #include "config/app_theme.h"
 #include "config/window_metrics.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace {
 const char* const kByKeyboard = "_movara_focus_by_keyboard";
+
+bool keyboardReason(Qt::FocusReason r) {
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+}
+
+// Follows the focus through the whole program. When the widget holding the
+// focus is hidden (a header part that goes at a narrow width, a row taken
+// away), Qt hands the focus on as if Tab had been pressed; the widget it
+// lands on then came by the keyboard only when the hidden one had.
+class FocusTrail final : public QObject {
+public:
+    static FocusTrail& instance() {
+        static FocusTrail* trail = [] {
+            auto* t = new FocusTrail;
+            if (qApp) {
+                t->setParent(qApp);
+                qApp->installEventFilter(t);
+            }
+            return t;
+        }();
+        return *trail;
+    }
+
+    // How the focus of `event` came, when this trail saw the event.
+    std::optional<bool> byKeyboard(const QFocusEvent* event) const {
+        if (event != m_lastIn) return std::nullopt;
+        return m_inByKeyboard;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        if (event->type() == QEvent::FocusOut) {
+            m_lastOut = static_cast<QWidget*>(watched);
+            // A control that marks its ring says how it holds the focus now
+            // (a list shows its ring after a key, hides it after a click).
+            const QVariant marked = watched->property(kByKeyboard);
+            m_lastOutByKeyboard = marked.isValid() ? marked.toBool() : m_inByKeyboard;
+        } else if (event->type() == QEvent::FocusIn) {
+            const auto* focus = static_cast<QFocusEvent*>(event);
+            const Qt::FocusReason r = focus->reason();
+            bool kb = keyboardReason(r);
+            const bool handedOn = (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason) && m_lastOut &&
+                                  m_lastOut != watched && !m_lastOut->isVisible();
+            if (kb && handedOn) kb = m_lastOutByKeyboard;
+            m_lastIn = focus;
+            m_inByKeyboard = kb;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_lastOut;
+    bool m_lastOutByKeyboard = false;
+    const QFocusEvent* m_lastIn = nullptr;
+    bool m_inByKeyboard = false;
+};
 }  // namespace
 
 namespace focus_ring {
@@ -18,10 +79,8 @@ namespace focus_ring {
 void noteFocus(QWidget* control, QFocusEvent* event) {
     if (!control || !event) return;
     bool byKeyboard = false;
-    if (event->gotFocus()) {
-        const Qt::FocusReason r = event->reason();
-        byKeyboard = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
-    }
+    if (event->gotFocus()) byKeyboard = FocusTrail::instance().byKeyboard(event).value_or(keyboardReason(event->reason()));
+    else FocusTrail::instance();
     control->setProperty(kByKeyboard, byKeyboard);
     control->update();
 }

@@ -2,7 +2,8 @@
 // The keyboard focus mark of the painted controls: a ring in the theme's
 // focus colour along the control's outline, shown while the control has the
 // focus that the keyboard gave it (Tab, Backtab, a shortcut), not after a
-// click. Controls call noteFocus from their focus events and paint the ring
+// click. A focus Qt hands on because the control holding it was hidden
+// counts as the keyboard's only when the hidden one's did. Controls call noteFocus from their focus events and paint the ring
 // last in their paint event.
 
 #include <QRectF>

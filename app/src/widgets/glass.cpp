@@ -23,9 +23,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -100,8 +104,14 @@ void boxBlurPass(QImage& img, int r) {
     }
 }
 
-int g_shadowPicturesMade = 0;
+std::atomic<int> g_shadowPicturesMade{0};
 int g_backdropsTaken = 0;
+std::atomic<int> g_uiThreadBlurs{0};
+
+bool onUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // A soft shadow of a rounded box: the box filled with `color` and blurred by `blur`.
 QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, double blur) {
@@ -126,6 +136,64 @@ QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, 
     img = blurredImage(img, blur / 2.0 * k);
     return k == 1.0 ? img : img.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+// The pills' blurs, one at a time on a thread of their own (not the shared
+// pool, which Qt's own image work on the UI thread waits for).
+QThreadPool& pillBlurrer() {
+    static QThreadPool pool;
+    static const bool one = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(one);
+    return pool;
+}
+
+// Leaves a pill's content out of a grab of the window under the pill: the
+// picture is of what lies behind. Its paints are swallowed, so the content
+// is not hidden and shown again for it (a relayout, a repaint and a screen
+// reader's notice each time, the focus moved away and back). Only a part
+// that fills its own background (drawn before its paint is asked) is
+// hidden for the grab, and the focus put back where it was.
+class ContentVeil : public QObject {
+public:
+    explicit ContentVeil(QWidget* pill) : m_focus(QApplication::focusWidget()), m_pill(pill) {
+        for (QWidget* c : pill->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible()) continue;
+            if (fillsABackground(c)) {
+                c->setVisible(false);
+                m_hidden << c;
+                continue;
+            }
+            QList<QWidget*> part = c->findChildren<QWidget*>();
+            part.prepend(c);
+            for (QWidget* w : std::as_const(part)) w->installEventFilter(this);
+            m_veiled << part;
+        }
+    }
+    ~ContentVeil() override {
+        for (QWidget* w : std::as_const(m_veiled)) w->removeEventFilter(this);
+        for (QWidget* c : std::as_const(m_hidden)) c->setVisible(true);
+        if (m_focus && m_pill->isAncestorOf(m_focus) && QApplication::focusWidget() != m_focus)
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
+
+private:
+    static bool fillsABackground(QWidget* part) {
+        auto fills = [](const QWidget* w) { return w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground); };
+        if (fills(part)) return true;
+        const QList<QWidget*> inside = part->findChildren<QWidget*>();
+        return std::any_of(inside.begin(), inside.end(), fills);
+    }
+
+    QPointer<QWidget> m_focus;
+    QWidget* m_pill;
+    QList<QWidget*> m_veiled;
+    QList<QWidget*> m_hidden;
+};
 
 // The rim highlight of a shining pill: repainted alone, on tilt changes only.
 class PillRim : public QWidget {
@@ -267,6 +335,7 @@ void GlassCard::mouseReleaseEvent(QMouseEvent* event) {
 
 QImage blurredImage(const QImage& source, double sigma) {
     if (source.isNull() || sigma <= 0.1) return source;
+    if (onUiThread()) ++g_uiThreadBlurs;
     QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Three box passes approximate a Gaussian: box width from sigma.
     const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
@@ -274,6 +343,8 @@ QImage blurredImage(const QImage& source, double sigma) {
     for (int i = 0; i < 3; ++i) boxBlurPass(img, r);
     return img;
 }
+
+int blursOnTheUiThread() { return g_uiThreadBlurs; }
 
 // --- tilt --------------------------------------------------------------------
 
@@ -357,11 +428,20 @@ double GlassPill::borderWidth() const { return 1.25 * AppBorder::width(); }
 
 void GlassPill::refreshBackdrop() { m_refresh->start(); }
 
+GlassPill::ShadowKey GlassPill::shadowKey() const {
+    const QRectF box = QRectF(contentsRect());
+    const double r = std::min(pxF(m_options.radius), std::min(box.width(), box.height()) / 2);
+    return {box.size(), r, shadowColor().rgba(), pxF(32)};
+}
+
 void GlassPill::takeBackdrop() {
     QWidget* win = window();
     const QRect box = contentsRect();
     if (!win || !isVisible() || box.isEmpty() || win == this) {
+        ++m_blurTicket;  // a blur under way is of a picture no longer wanted
+        m_blurring.reset();
         m_backdrop = QImage();
+        update();
         return;
     }
     // A refresh asked before this picture (the pill shown, placed or
@@ -371,20 +451,54 @@ void GlassPill::takeBackdrop() {
     ++g_backdropsTaken;
     // The window under the box, without the pill and what it holds.
     m_grabbing = true;
-    QWidget* focus = QApplication::focusWidget();
-    QList<QWidget*> hidden;
-    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!c->isVisible()) continue;
-        c->setVisible(false);
-        hidden << c;
+    QImage under;
+    {
+        const ContentVeil veil(this);
+        const QRect inWindow(mapTo(win, box.topLeft()), box.size());
+        under = win->grab(inWindow).toImage();
     }
-    const QRect inWindow(mapTo(win, box.topLeft()), box.size());
-    const QImage under = win->grab(inWindow).toImage();
-    for (QWidget* c : hidden) c->setVisible(true);
-    if (focus && isAncestorOf(focus) && QApplication::focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
     m_grabbing = false;
-    m_backdrop = under.isNull() ? QImage() : blurredImage(under, 8.0 * under.devicePixelRatio());
     watchScrollAreasBelow();
+    if (under.isNull()) {
+        ++m_blurTicket;
+        m_blurring.reset();
+        m_backdrop = QImage();
+        update();
+        return;
+    }
+    // The blurs are made on the pills' own thread: the picture (and, the
+    // first time for this size and look, the shadow) comes in a later turn,
+    // and the pill shows the picture it had until then.
+    const ShadowKey wanted = shadowKey();
+    const bool withShadow = !(m_shadow.key == wanted) && !(m_blurring && *m_blurring == wanted);
+    const quint64 ticket = ++m_blurTicket;
+    if (withShadow) m_blurring = wanted;
+    const double sigma = 8.0 * under.devicePixelRatio();
+    const QPointer<GlassPill> self(this);
+    (void)QtConcurrent::run(&pillBlurrer(), [self, ticket, under, sigma, withShadow, wanted] {
+        QImage backdrop = blurredImage(under, sigma);
+        QImage shadow;
+        if (withShadow) shadow = pillShadowPicture(wanted.box, wanted.radius, QColor::fromRgba(wanted.color), wanted.blur);
+        // Back to the UI thread on a turn of its own (none once the
+        // application is going).
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, ticket, backdrop = std::move(backdrop), shadow = std::move(shadow), withShadow, wanted]() mutable {
+                if (!self) return;
+                self->takeBlurred(ticket, std::move(backdrop), withShadow, wanted, std::move(shadow));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void GlassPill::takeBlurred(quint64 ticket, QImage backdrop, bool withShadow, const ShadowKey& key, QImage shadow) {
+    if (withShadow && m_blurring && *m_blurring == key) m_blurring.reset();
+    // A shadow still right for the box is kept even when a newer picture is
+    // under way.
+    if (withShadow && key == shadowKey() && !(m_shadow.key == key)) m_shadow = {std::move(shadow), key};
+    if (ticket == m_blurTicket) m_backdrop = std::move(backdrop);
     update();
 }
 
@@ -407,19 +521,17 @@ void GlassPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(contentsRect());
-    const double r = std::min(pxF(m_options.radius), std::min(box.width(), box.height()) / 2);
+    const ShadowKey key = shadowKey();
+    const double r = key.radius;
     // The shadow's blur is the costly part of a paint, and a pill over a
     // page is painted again with every change of what lies under it.
-    const double blur = pxF(32);
-    const QRgb shade = shadowColor().rgba();
-    const bool stale = m_shadow.box != box.size() || m_shadow.radius != r || m_shadow.color != shade || m_shadow.blur != blur;
-    // The first paint with a page shown in this turn draws no shadow: its
-    // blur comes with the paint after the backdrop's turn, not in the
-    // page's first frame.
-    if (stale && !m_awaitingPaint)
-        m_shadow = {pillShadowPicture(box.size(), r, QColor::fromRgba(shade), blur), box.size(), r, shade, blur};
-    const int pad = int(std::ceil(blur));
-    if ((!stale || !m_awaitingPaint) && !m_shadow.picture.isNull())
+    const bool stale = !(m_shadow.key == key);
+    // The first paint with a page shown in this turn draws no shadow, nor a
+    // paint while the pills' thread blurs it: it comes with the backdrop.
+    if (stale && !m_awaitingPaint && !(m_blurring && *m_blurring == key))
+        m_shadow = {pillShadowPicture(key.box, r, QColor::fromRgba(key.color), key.blur), key};
+    const int pad = int(std::ceil(key.blur));
+    if (m_shadow.key == key && !m_shadow.picture.isNull())
         p.drawImage(box.topLeft() + QPointF(0, pxF(14)) - QPointF(pad, pad), m_shadow.picture);
     QPainterPath shape;
     shape.addRoundedRect(box, r, r);
@@ -453,8 +565,7 @@ void GlassPill::showEvent(QShowEvent* event) {
     m_awaitingPaint = true;
     ui::afterNextPaint(this, [this] {
         m_awaitingPaint = false;
-        takeBackdrop();
-        update();  // with the shadow left out of the first paint
+        takeBackdrop();  // its blurs bring the shadow left out of the first paint
     });
     refreshBackdrop();
 }

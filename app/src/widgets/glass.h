@@ -8,10 +8,13 @@
 // window under its box: taken when it is shown (once the window has painted,
 // in a turn of its own), moved or resized, and when a scroll area below it
 // scrolls (a refresh asked before a picture is taken is answered by it).
-// Where no picture can be taken it shows its
-// translucent fill alone. Its soft outer shadow is blurred once per size;
-// the first time, with the paint after that first picture (the page's first
-// frame shows the pill without it).
+// The UI thread only grabs the window (the pill's content left out, not
+// hidden); the blur is made on the pills' own thread and the picture shown
+// when it comes back (until then, the one before). Where no picture can be
+// taken it shows its translucent fill alone. Its soft outer shadow is
+// blurred once per size; the first time on that thread with the first
+// picture (the page's first frame shows the pill without it), after that
+// with the paint that finds the box resized.
 
 #include "icons/app_glyph.h"
 
@@ -78,8 +81,11 @@ private:
     bool m_pressed = false;
 };
 
-// Gaussian blur of an image (three box passes); sigma in pixels.
+// Gaussian blur of an image (three box passes); sigma in pixels. Safe on
+// any thread.
 QImage blurredImage(const QImage& source, double sigma);
+// How many blurs blurredImage has made on the UI thread.
+int blursOnTheUiThread();
 
 // --- navigation tilt -----------------------------------------------------------
 
@@ -187,15 +193,28 @@ private:
     // Shown and waiting for the window's next paint before taking the picture.
     bool m_awaitingPaint = false;
     QPointer<QWidget> m_watchedWindow;
-    // The outer shadow as last blurred, and what it was blurred for.
-    struct Shadow {
-        QImage picture;
+    // What an outer shadow is blurred for.
+    struct ShadowKey {
         QSizeF box;
         double radius = 0;
         QRgb color = 0;
         double blur = 0;
+        bool operator==(const ShadowKey&) const = default;
+    };
+    ShadowKey shadowKey() const;  // for the box and look now
+    void takeBlurred(quint64 ticket, QImage backdrop, bool withShadow, const ShadowKey& key, QImage shadow);
+
+    // The outer shadow as last blurred, and what it was blurred for.
+    struct Shadow {
+        QImage picture;
+        ShadowKey key;
     };
     Shadow m_shadow;
+    // The shadow the pills' thread is blurring for this pill, if any.
+    std::optional<ShadowKey> m_blurring;
+    // The last picture handed to the pills' thread (an older one coming
+    // back is dropped).
+    quint64 m_blurTicket = 0;
 };
 
 // --- stat card -------------------------------------------------------------------

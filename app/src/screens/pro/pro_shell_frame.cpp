@@ -25,6 +25,7 @@
 #include "config/window_metrics.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
@@ -294,6 +295,14 @@ void ProShellFrame::showEvent(QShowEvent* e) {
 
 void ProShellFrame::applyLayout() {
     const bool wide = isWide();
+    // A focus in the sidebar or the bottom bar as it goes is handed to the
+    // other's entry of the page shown, as a click would put it: left to Qt,
+    // it would be passed on as if Tab were pressed, and the keyboard's ring
+    // drawn on a window that was only resized.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* going = wide ? m_bottom : static_cast<QWidget*>(m_sidebar);
+    const bool handOver = focus && going && going->isVisible() && going->isAncestorOf(focus);
+    if (handOver) focus->clearFocus();
     if (wide && !m_sidebar) {
         m_sidebar = buildSidebar();
         static_cast<QHBoxLayout*>(m_body->layout())->insertWidget(0, m_sidebar);
@@ -323,6 +332,13 @@ void ProShellFrame::applyLayout() {
         }
     }
     if (m_shell) markCurrent(m_shell->currentIndex());
+    if (handOver && m_shell) {
+        const int i = m_shell->currentIndex();
+        QWidget* entry = nullptr;
+        if (wide && i >= 0 && i < m_navItems.size()) entry = m_navItems[i];
+        if (!wide && i >= 0 && i < m_tabs.size()) entry = m_tabs[i];
+        if (entry && entry->isVisibleTo(window())) entry->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* ProShellFrame::buildSidebar() {
