@@ -108,7 +108,7 @@ TEST(OneATurn, PiecesHandedInOneTurnRunOneATurnInTheirOrder) {
     QStringList log;
     for (int i = 1; i <= 3; ++i) {
         ui::oneATurn(&owner, [&log, &owner, i] {
-            log << QStringLiteral("piece-%1").arg(i);
+            log << QStringLiteral("run-%1").arg(i);
             QTimer::singleShot(0, &owner, [&log, i] { log << QStringLiteral("queued-by-%1").arg(i); });
         });
         if (i == 2) ui::oneATurn(gone, [&log] { log << QStringLiteral("gone"); });
@@ -118,11 +118,11 @@ TEST(OneATurn, PiecesHandedInOneTurnRunOneATurnInTheirOrder) {
     // One pass of posted calls at a time: each pass runs one piece at most.
     QList<int> piecesPerPass;
     for (int pass = 0; pass < 1000 && !log.contains(QStringLiteral("queued-by-3")); ++pass) {
-        const qsizetype before = log.filter(QStringLiteral("piece-")).size();
+        const qsizetype before = log.filter(QStringLiteral("run-")).size();
         QCoreApplication::sendPostedEvents();
-        piecesPerPass << int(log.filter(QStringLiteral("piece-")).size() - before);
+        piecesPerPass << int(log.filter(QStringLiteral("run-")).size() - before);
     }
-    EXPECT_EQ(log, (QStringList{"piece-1", "queued-by-1", "piece-2", "queued-by-2", "piece-3", "queued-by-3"}));
+    EXPECT_EQ(log, (QStringList{"run-1", "queued-by-1", "run-2", "queued-by-2", "run-3", "queued-by-3"}));
     for (int n : piecesPerPass) EXPECT_LE(n, 1) << "pieces per pass: " << testing::PrintToString(piecesPerPass);
 }
 
