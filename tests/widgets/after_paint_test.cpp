@@ -3,7 +3,8 @@
 // one a turn, in their order); a window not shown runs it in
 // the next turn, a widget hidden or gone before its paint too; what paints
 // nothing lets it run after the longest wait on the program clock; a context
-// gone runs nothing.
+// gone runs nothing. Work handed to run on a turn of its own comes a piece a
+// turn, in its order.
 
 #include "widgets/after_paint.h"
 
@@ -96,6 +97,33 @@ TEST(AfterNextPaint, WaitsReleasedByOnePaintRunOneATurnInTheirOrder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("queued-by-3")); }, 30000))
         << log.join(' ').toStdString();
     EXPECT_EQ(log, (QStringList{"paint", "after-1", "queued-by-1", "after-2", "queued-by-2", "after-3", "queued-by-3"}));
+}
+
+// Work handed in one turn by several sources runs a piece a turn, in the
+// order handed, each after what the piece before queued; no paint is waited
+// for (nothing here paints); a context gone runs nothing.
+TEST(OneATurn, PiecesHandedInOneTurnRunOneATurnInTheirOrder) {
+    QObject owner;
+    auto* gone = new QObject();
+    QStringList log;
+    for (int i = 1; i <= 3; ++i) {
+        ui::oneATurn(&owner, [&log, &owner, i] {
+            log << QStringLiteral("run-%1").arg(i);
+            QTimer::singleShot(0, &owner, [&log, i] { log << QStringLiteral("queued-by-%1").arg(i); });
+        });
+        if (i == 2) ui::oneATurn(gone, [&log] { log << QStringLiteral("gone"); });
+    }
+    delete gone;
+    EXPECT_TRUE(log.isEmpty()) << "a piece ran in the turn it was handed";
+    // One pass of posted calls at a time: each pass runs one piece at most.
+    QList<int> piecesPerPass;
+    for (int pass = 0; pass < 1000 && !log.contains(QStringLiteral("queued-by-3")); ++pass) {
+        const qsizetype before = log.filter(QStringLiteral("run-")).size();
+        QCoreApplication::sendPostedEvents();
+        piecesPerPass << int(log.filter(QStringLiteral("run-")).size() - before);
+    }
+    EXPECT_EQ(log, (QStringList{"run-1", "queued-by-1", "run-2", "queued-by-2", "run-3", "queued-by-3"}));
+    for (int n : piecesPerPass) EXPECT_LE(n, 1) << "pieces per pass: " << testing::PrintToString(piecesPerPass);
 }
 
 TEST(AfterNextPaint, AWindowNotShownRunsItInTheNextTurn) {

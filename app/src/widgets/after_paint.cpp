@@ -165,6 +165,12 @@ void afterNextPaint(QWidget* context, std::function<void()> run) {
     new PaintWaiter(context, window, QEvent::UpdateRequest, std::move(run));
 }
 
+void oneATurn(QObject* context, std::function<void()> run) {
+    if (!context) return;
+    ReleasedWork& work = ReleasedWork::instance();
+    work.add(work.nextOrder(), context, std::move(run));
+}
+
 void afterNextPaintOf(QWidget* widget, QObject* context, std::function<void()> run) {
     if (!context) return;
     if (!widget) {

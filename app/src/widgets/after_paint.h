@@ -41,4 +41,11 @@ void afterNextPaintOf(QWidget* widget, QObject* context, std::function<void()> r
 // does. Nothing for a widget already gone.
 void paintInTurns(QWidget* context, const QList<QWidget*>& later);
 
+// `run` on a turn of its own, without waiting for a paint: it joins the
+// work the paints let go (one piece a turn, in the order it was handed), so
+// pieces handed in one turn by several sources (replies read together) come
+// on turns of their own, each after what the one before queued. Nothing
+// when the context is gone by then.
+void oneATurn(QObject* context, std::function<void()> run);
+
 }  // namespace ui

@@ -5,7 +5,7 @@
 // finds its request gone),
 // transfers approved or rejected (the reject body carries an empty note),
 // the pending invitations' count, and the join QR code, read back with the
-// barcode reader.
+// barcode reader; each banner's cards come on a turn of their own.
 
 #include "screens/desk/staff_desk_requests.h"
 
@@ -15,11 +15,16 @@
 #include "providers/pt_pack_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/pt_pack_service.h"
+#include "core/provider_container.h"
+#include "providers/staff_data_providers.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_payments.h"
 #include "utils/barcode_reader.h"
 
 #include <QVBoxLayout>
+#include <functional>
+#include <algorithm>
+#include <QThread>
 
 namespace staff_desk_requests_test {
 
@@ -292,6 +297,68 @@ TEST_F(DeskRequestsTest, TransfersAndInvitations) {
     QTest::mouseClick(bar, Qt::LeftButton);
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("outgoingInviteName")));
     EXPECT_EQ(shownText(QStringLiteral("outgoingInviteName")), QStringLiteral("Stefano Longo"));
+}
+
+// At the sign-in the desk's lists come in the same few turns as the page's
+// first paint: each banner makes its cards on a turn after the one its list
+// arrived in, and no two banners make theirs on one turn (every banner's
+// cards, their layout and a paint of the window in one turn went over a
+// frame at the large gym).
+TEST_F(DeskRequestsTest, EachBannerMakesItsCardsOnATurnOfItsOwn) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* holder = new QWidget();
+    auto* column = new QVBoxLayout(holder);
+    auto* transfers = new PendingTransfersBanner(c());
+    auto* packs = new PendingPackRequestsBanner(c());
+    auto* invites = new OutgoingInvitesChip(c());
+    column->addWidget(transfers);
+    column->addWidget(packs);
+    column->addWidget(invites);
+    (window->layout() ? static_cast<QVBoxLayout*>(window->layout()) : new QVBoxLayout(window.get()))->addWidget(holder);
+    struct Banner {
+        const char* name;
+        std::function<bool()> listRead;
+        std::function<bool()> cardsMade;
+        int listPass = -1;
+        int cardsPass = -1;
+    };
+    const auto has = [](QWidget* banner, const char* card) {
+        return !banner->findChildren<QWidget*>(QString::fromLatin1(card)).isEmpty();
+    };
+    const auto read = [this](const core::FutureProvider<QList<QJsonObject>>& list) {
+        const core::AsyncValue<QList<QJsonObject>> v = c().read(list);
+        return v.hasValue() && !v.value().isEmpty();
+    };
+    Banner banners[] = {
+        {"transfers", [&] { return read(staffPendingTransfersProvider); }, [&] { return has(transfers, "transferRequestCard"); }},
+        {"pack requests", [&] { return !packs->requests().isEmpty(); }, [&] { return has(packs, "packRequestCard"); }},
+        {"invitations", [&] { return read(staffOutgoingInvitesProvider); }, [&] { return has(invites, "outgoingInvitesBar"); }},
+    };
+    const auto allMade = [&] {
+        return std::all_of(std::begin(banners), std::end(banners), [](const Banner& b) { return b.cardsPass >= 0; });
+    };
+    // One pass of the event loop at a time (bounded by a generous count).
+    for (int pass = 0; pass < 300000 && !allMade(); ++pass) {
+        QCoreApplication::processEvents();
+        for (Banner& b : banners) {
+            if (b.listPass < 0 && b.listRead()) b.listPass = pass;
+            if (b.cardsPass < 0 && b.cardsMade()) b.cardsPass = pass;
+        }
+        QThread::usleep(100);
+    }
+    for (const Banner& b : banners) {
+        SCOPED_TRACE(b.name);
+        ASSERT_GE(b.listPass, 0) << "the list never came";
+        ASSERT_GE(b.cardsPass, 0) << "the cards were never made";
+        EXPECT_GT(b.cardsPass, b.listPass) << "the cards were made on the turn the list arrived";
+    }
+    EXPECT_NE(banners[0].cardsPass, banners[1].cardsPass) << "transfers and pack requests made on one turn";
+    EXPECT_NE(banners[0].cardsPass, banners[2].cardsPass) << "transfers and invitations made on one turn";
+    EXPECT_NE(banners[1].cardsPass, banners[2].cardsPass) << "pack requests and invitations made on one turn";
+    settle();
+    EXPECT_EQ(texts(QStringLiteral("transferName")).size(), 2);
+    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("packRequestCard")).size(), 3);
+    EXPECT_EQ(texts(QStringLiteral("outgoingInvitesText")), QStringList{QStringLiteral("Inviti inviati: 1 in attesa")});
 }
 
 TEST_F(DeskRequestsTest, TheJoinQrCodeHoldsTheJoinLink) {

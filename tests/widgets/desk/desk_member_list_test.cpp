@@ -3,7 +3,7 @@
 // arrows move the current card and the page around the list scrolls to it,
 // Enter (either key) opens that member and the menu key opens its actions;
 // a click shows no ring. Cards are painted, so the ring is looked for in the
-// pixels of the current card.
+// pixels of the current card. The members' search texts come after a paint.
 
 #include "widgets/desk/desk_member_list.h"
 
@@ -194,6 +194,24 @@ TEST_F(DeskMemberListKeys, AListWithoutActionsOffersNoneAndTheChatTakesTheirPlac
         for (int x = old.left(); x <= old.right() && !changed; ++x)
             changed = withGear.pixel(int(x * dpr), int(y * dpr)) != without.pixel(int(x * dpr), int(y * dpr));
     EXPECT_TRUE(changed);
+}
+
+// Thousands of members at a large gym: their search texts are not made in
+// the turn the list is given (with its layout and the paint it asks for) but
+// on a turn after the window's next paint; a search before then finds what
+// it finds after.
+TEST_F(DeskMemberListKeys, TheSearchTextsComeAfterAPaintAndASearchBeforeThemFinds) {
+    list->setMembers(members(40));
+    EXPECT_EQ(list->heldMembers(), 40);
+    EXPECT_EQ(list->heldSearchTexts(), 0) << "the search texts were made in the turn the list came";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->heldSearchTexts() == 40; }, 30000));
+    // A new list searched in the turn it is given.
+    list->setMembers(members(12));
+    list->setFilter(std::nullopt, std::nullopt, QStringLiteral("SOCIO 1"));
+    QStringList ids;
+    for (const QJsonObject& m : list->members()) ids << m.value("id").toString();
+    EXPECT_EQ(ids, (QStringList{"m-10", "m-11", "m-12"}));
+    EXPECT_EQ(list->heldSearchTexts(), 12);
 }
 
 }  // namespace desk_member_list_test

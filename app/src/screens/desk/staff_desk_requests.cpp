@@ -17,6 +17,7 @@
 #include "utils/api_error_text.h"
 #include "utils/money.h"
 #include "utils/qr_code.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,7 +89,7 @@ QCoro::Task<void> PendingPackRequestsBanner::_load() {
     // A sale not known whose request is gone (taken while its answer was
     // lost, maybe before a restart) ends here: nothing stays unsettled.
     pt_pack_requests::settleGone(m_container.read(moneyIntentsProvider).get(), m_requests);
-    rebuild();
+    rebuildOnATurn();
 }
 
 QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool accept) {
@@ -171,6 +173,16 @@ QCoro::Task<void> PendingPackRequestsBanner::_verify(QJsonObject request) {
     rebuild();
 }
 
+void PendingPackRequestsBanner::rebuildOnATurn() {
+    if (std::exchange(m_rebuildQueued, true)) return;
+    QPointer<PendingPackRequestsBanner> self(this);
+    ui::oneATurn(this, [self] {
+        if (!self) return;
+        self->m_rebuildQueued = false;
+        self->rebuild();
+    });
+}
+
 void PendingPackRequestsBanner::rebuild() {
     ui::clear(m_column);
     ui::setShown(this, !m_requests.isEmpty());
@@ -238,7 +250,7 @@ PendingTransfersBanner::PendingTransfersBanner(core::ProviderContainer& containe
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(px(8));
-    m_container.watch(staffPendingTransfersProvider, this, [this](const auto&) { rebuild(); });
+    m_container.watch(staffPendingTransfersProvider, this, [this](const auto&) { rebuildOnATurn(); });
 }
 
 QCoro::Task<void> PendingTransfersBanner::_decide(QJsonObject transfer, bool approve) {
@@ -274,6 +286,16 @@ QCoro::Task<void> PendingTransfersBanner::_decide(QJsonObject transfer, bool app
     m_container.invalidate(staffMembersProvider);
     showAppToast(this, QStringLiteral("Trasferimento di ") + (client.isString() ? client.toString() : QStringLiteral("Cliente")) +
                            QStringLiteral(" approvato"));
+}
+
+void PendingTransfersBanner::rebuildOnATurn() {
+    if (std::exchange(m_rebuildQueued, true)) return;
+    QPointer<PendingTransfersBanner> self(this);
+    ui::oneATurn(this, [self] {
+        if (!self) return;
+        self->m_rebuildQueued = false;
+        self->rebuild();
+    });
 }
 
 void PendingTransfersBanner::rebuild() {
@@ -348,7 +370,17 @@ OutgoingInvitesChip::OutgoingInvitesChip(core::ProviderContainer& container, QWi
     setObjectName(QStringLiteral("outgoingInvites"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_container.watch(staffOutgoingInvitesProvider, this, [this](const auto&) { rebuild(); });
+    m_container.watch(staffOutgoingInvitesProvider, this, [this](const auto&) { rebuildOnATurn(); });
+}
+
+void OutgoingInvitesChip::rebuildOnATurn() {
+    if (std::exchange(m_rebuildQueued, true)) return;
+    QPointer<OutgoingInvitesChip> self(this);
+    ui::oneATurn(this, [self] {
+        if (!self) return;
+        self->m_rebuildQueued = false;
+        self->rebuild();
+    });
 }
 
 void OutgoingInvitesChip::rebuild() {

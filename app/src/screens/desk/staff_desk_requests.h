@@ -8,7 +8,8 @@
 // read again. "Incassato" asks first with the amount (widgets/desk/pt_pack_cash),
 // sends the acceptance as a money intent and offers the payment's receipt
 // once confirmed; an answer lost shows "Esito non confermato" on the card
-// with "Verifica" instead of "Incassato".
+// with "Verifica" instead of "Incassato". A list read makes its cards on a
+// turn of its own, not on the turn it arrives in with the other lists.
 
 #include <QJsonObject>
 #include <QList>
@@ -39,6 +40,10 @@ public:
 
 private:
     void rebuild();
+    // A list read (at the sign-in with the other lists and the page's first
+    // paint) makes the cards on a turn of its own (ui::oneATurn).
+    void rebuildOnATurn();
+    bool m_rebuildQueued = false;
     core::ProviderContainer& m_container;
     QList<QJsonObject> m_requests;
     std::optional<QString> m_deciding;
@@ -55,6 +60,10 @@ public:
 
 private:
     void rebuild();
+    // A list read (at the sign-in with the other lists and the page's first
+    // paint) makes the cards on a turn of its own (ui::oneATurn).
+    void rebuildOnATurn();
+    bool m_rebuildQueued = false;
     core::ProviderContainer& m_container;
     QList<QString> m_busy;
     QVBoxLayout* m_column = nullptr;
@@ -67,6 +76,10 @@ public:
 
 private:
     void rebuild();
+    // A list read (at the sign-in with the other lists and the page's first
+    // paint) makes the cards on a turn of its own (ui::oneATurn).
+    void rebuildOnATurn();
+    bool m_rebuildQueued = false;
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column = nullptr;
 };

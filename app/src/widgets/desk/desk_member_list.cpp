@@ -8,6 +8,7 @@
 #include "models/desk_member.h"
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
+#include "widgets/after_paint.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/painted_list_setup.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -200,14 +202,31 @@ void DeskMemberList::setMembers(QList<QJsonObject> members) {
         m_all = std::move(members);
         // A new list, not a cleared one: a cleared list keeps the old one's room.
         m_searchTexts = QStringList();
-        m_searchTexts.reserve(m_all.size());
-        for (const QJsonObject& m : std::as_const(m_all))
-            m_searchTexts.append((json::textOf(m.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
-                                  json::textOf(m.value(QLatin1StringView("username"))) + QLatin1Char('\n') +
-                                  json::textOf(m.value(QLatin1StringView("email"))))
-                                     .toLower());
+        // Thousands of members at a large gym: their search texts are not
+        // made in the turn the list arrives (with the list's layout and the
+        // paint it asks for) but on a turn after the window's next paint,
+        // or by the first search that needs them.
+        if (!m_all.isEmpty() && !std::exchange(m_searchTextsQueued, true)) {
+            QPointer<DeskMemberList> self(this);
+            ui::afterNextPaint(this, [self] {
+                if (!self) return;
+                self->m_searchTextsQueued = false;
+                self->makeSearchTexts();
+            });
+        }
     }
     refilter();
+}
+
+void DeskMemberList::makeSearchTexts() {
+    if (m_searchTexts.size() == m_all.size()) return;
+    m_searchTexts = QStringList();
+    m_searchTexts.reserve(m_all.size());
+    for (const QJsonObject& m : std::as_const(m_all))
+        m_searchTexts.append((json::textOf(m.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
+                              json::textOf(m.value(QLatin1StringView("username"))) + QLatin1Char('\n') +
+                              json::textOf(m.value(QLatin1StringView("email"))))
+                                 .toLower());
 }
 
 void DeskMemberList::release() {
@@ -228,6 +247,7 @@ void DeskMemberList::refilter() {
     const bool searching = m_query.size() >= 2;
     const QString needle = m_query.toLower();
     const bool chips = m_subscription || m_certificate;
+    if (searching) makeSearchTexts();
     QList<QJsonObject> shown;
     if (!searching && !chips) {
         shown = m_all;

@@ -48,7 +48,9 @@ public:
     // The ids of the members listed, in order.
     QStringList ids() const;
     // How many members the list holds (before its filter) and how many
-    // search texts it keeps for them.
+    // search texts it keeps for them (made on a turn after the window's next
+    // paint once a list is given, not in the turn it arrives, or at once by
+    // the first search that needs them).
     qsizetype heldMembers() const { return m_all.size(); }
     qsizetype heldSearchTexts() const { return m_searchTexts.size(); }
     // Lets every member and search text go (the list shows none) until
@@ -87,11 +89,13 @@ private:
     // Scrolls the page the list sits in so that the card is in view.
     void showInPage(const QModelIndex& index);
     void refilter();
+    void makeSearchTexts();
 
     DeskMemberListModel* m_model = nullptr;
     QListView* m_view = nullptr;
     QList<QJsonObject> m_all;
     QStringList m_searchTexts;  // per member of m_all: name, username and e-mail, lower-cased
+    bool m_searchTextsQueued = false;
     bool m_actionsShown = true;
     std::optional<QString> m_subscription;
     std::optional<QString> m_certificate;
