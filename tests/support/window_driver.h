@@ -57,8 +57,11 @@ inline void clickThrough(QWidget* window, QWidget* w) {
     };
     QCoreApplication::processEvents();
     if (gone()) return;
-    // Twice: a page's height may settle after the first scroll.
-    for (int i = 0; i < 2; ++i) {
+    // At least twice, and again while w's centre is still outside the
+    // window: a page's height may settle after a scroll (parts that come a
+    // turn or a paint later above w push it down again).
+    for (int i = 0; i < 12; ++i) {
+        if (i >= 2 && window->rect().contains(w->mapTo(window, w->rect().center()))) break;
         for (QScrollArea* scroll : window->findChildren<QScrollArea*>()) {
             if (!scroll->isVisible() || !scroll->widget() || !scroll->widget()->isAncestorOf(w)) continue;
             scroll->ensureWidgetVisible(w, 0, 40);
