@@ -813,6 +813,59 @@ TEST_F(DeskWorkspaceTest, TheFirstShowingPaintsTheOperationsBeforeTheRegistersPa
     }
 }
 
+// The register's first lines are drawn in two paints: the first one that
+// draws lines draws those of the upper half of the view, the next one the
+// rest (every line in view shaped and drawn for the first time in one
+// paint, with the desk around it, went over a frame at the large gym).
+// Nothing is lost: in the end every line in view has been drawn, and a
+// later paint draws them all at once.
+TEST_F(DeskWorkspaceTest, TheRegistersFirstLinesAreDrawnInTwoPaints) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* fresh = new StaffDesktopMerged(session->container());
+    fresh->resize(1440, 860);
+    DeskClientTable* table = fresh->table();
+    QWidget* viewport = table->view()->viewport();
+    // The lines drawn before each paint of the register's view.
+    struct Watch : QObject {
+        DeskClientTable* table = nullptr;
+        QList<int> drawnBefore;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) drawnBefore.append(table->linesDrawn());
+            return false;
+        }
+    } watch;
+    watch.table = table;
+    viewport->installEventFilter(&watch);
+    fresh->show();
+    const auto inView = [&] {
+        int n = 0;
+        for (int i = 0; i < table->model()->rowCount(); ++i)
+            if (viewport->rect().intersects(table->view()->visualRect(table->model()->index(i)))) ++n;
+        return n;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return inView() > 4 && table->linesDrawn() >= inView(); }))
+        << "lines drawn " << table->linesDrawn() << " of " << inView() << " in view";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int lines = inView();
+    // What each paint drew: the first paints draw nothing until the rows come.
+    QList<int> perPaint;
+    for (int i = 0; i < watch.drawnBefore.size(); ++i)
+        perPaint.append((i + 1 < watch.drawnBefore.size() ? watch.drawnBefore.at(i + 1) : table->linesDrawn()) - watch.drawnBefore.at(i));
+    while (!perPaint.isEmpty() && perPaint.first() == 0) perPaint.removeFirst();
+    ASSERT_GE(perPaint.size(), 2) << testing::PrintToString(perPaint);
+    EXPECT_GT(perPaint.at(0), 0);
+    EXPECT_LT(perPaint.at(0), lines) << "every line in view was drawn on the first paint of lines: " << testing::PrintToString(perPaint);
+    EXPECT_GE(perPaint.at(0) + perPaint.at(1), lines) << "the second paint did not draw the rest: " << testing::PrintToString(perPaint);
+    // A later paint draws every line in view.
+    const int before = table->linesDrawn();
+    viewport->repaint();
+    EXPECT_EQ(table->linesDrawn() - before, lines);
+    viewport->removeEventFilter(&watch);
+    delete fresh;
+}
+
 // Back on the workspace from another page: the window's first paint draws
 // its frame, the operations column's top and the register's header, and the
 // register's lines and the blocks under the quick check-in come each on a
