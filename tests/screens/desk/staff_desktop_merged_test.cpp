@@ -758,6 +758,116 @@ TEST_F(DeskWorkspaceTest, TheRegistersFirstLinesArePaintedAfterItsCountAndChips)
     }
 }
 
+// The workspace's first showing (the sign-in): the window's first paint of
+// it draws the operations column (its title, the date, the quick check-in's
+// search), and the register's panel (its title and count, its search, its
+// chips, the table's skeleton or lines) is drawn on a paint after it, its
+// lines read before the desk showed on a paint after the panel's. All of it
+// in one paint, every text of the desk drawn for the first time, went over a
+// frame at the large gym. Nothing is lost: each part is drawn in the end,
+// where the layout put it.
+TEST_F(DeskWorkspaceTest, TheFirstShowingPaintsTheOperationsBeforeTheRegistersPanel) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (const bool readBeforeShown : {false, true}) {
+        SCOPED_TRACE(readBeforeShown ? "list read before the desk shows" : "list read after the desk shows");
+        auto* fresh = new StaffDesktopMerged(session->container());
+        fresh->resize(1440, 860);
+        DeskClientModel* model = fresh->table()->model();
+        if (readBeforeShown) ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0; }));
+        QWidget* today = fresh->findChild<QLabel*>(QStringLiteral("deskToday"));
+        QWidget* checkinSearch = fresh->findChild<AppSearchField*>(QStringLiteral("deskCheckinSearch"));
+        QWidget* total = fresh->findChild<QLabel*>(QStringLiteral("deskClientsTotal"));
+        QWidget* clientSearch = fresh->findChild<AppSearchField*>(QStringLiteral("deskClientSearch"));
+        QWidget* chips = fresh->findChild<QWidget*>(QStringLiteral("deskFilterRow"));
+        QWidget* lines = fresh->table()->view()->viewport();
+        const QList<QWidget*> operations{today, checkinSearch};
+        const QList<QWidget*> panel{total, clientSearch, chips};
+        for (QWidget* w : operations + panel) ASSERT_TRUE(w);
+        testsupport::FirstPaintWatch watch;
+        watch.window = fresh;
+        const QList<QWidget*> watched = operations + panel + QList<QWidget*>{lines};
+        fresh->installEventFilter(&watch);
+        for (QWidget* w : watched) w->installEventFilter(&watch);
+        fresh->show();
+        const auto painted = [&](const QList<QWidget*>& ws) {
+            return std::all_of(ws.begin(), ws.end(), [&](QWidget* w) { return watch.firstAt.contains(w); });
+        };
+        ASSERT_TRUE(testsupport::waitUntil([&] { return painted(operations) && painted(panel) && (!readBeforeShown || painted({lines})); }))
+            << "painted: " << watch.firstAt.size() << " of " << watched.size();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0 && painted({lines}); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        fresh->removeEventFilter(&watch);
+        for (QWidget* w : watched) w->removeEventFilter(&watch);
+        int operationsAt = 0;
+        for (QWidget* w : operations) operationsAt = std::max(operationsAt, watch.firstAt.value(w));
+        int panelAt = watch.windowPaints + 1;
+        for (QWidget* w : panel) panelAt = std::min(panelAt, watch.firstAt.value(w));
+        EXPECT_GE(operationsAt, 1);
+        EXPECT_GT(panelAt, operationsAt) << "the register's panel was drawn in the paint of the operations column";
+        if (readBeforeShown) EXPECT_GT(watch.firstAt.value(lines), panelAt) << "the register's lines were drawn with its panel";
+        for (QWidget* w : watched) {
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            EXPECT_FALSE(w->visibleRegion().isEmpty()) << w->objectName().toStdString();
+        }
+        delete fresh;
+    }
+}
+
+// The register's first lines are drawn in two paints: the first one that
+// draws lines draws those of the upper half of the view, the next one the
+// rest (every line in view shaped and drawn for the first time in one
+// paint, with the desk around it, went over a frame at the large gym).
+// Nothing is lost: in the end every line in view has been drawn, and a
+// later paint draws them all at once.
+TEST_F(DeskWorkspaceTest, TheRegistersFirstLinesAreDrawnInTwoPaints) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* fresh = new StaffDesktopMerged(session->container());
+    fresh->resize(1440, 860);
+    DeskClientTable* table = fresh->table();
+    QWidget* viewport = table->view()->viewport();
+    // The lines drawn before each paint of the register's view.
+    struct Watch : QObject {
+        DeskClientTable* table = nullptr;
+        QList<int> drawnBefore;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) drawnBefore.append(table->linesDrawn());
+            return false;
+        }
+    } watch;
+    watch.table = table;
+    viewport->installEventFilter(&watch);
+    fresh->show();
+    const auto inView = [&] {
+        int n = 0;
+        for (int i = 0; i < table->model()->rowCount(); ++i)
+            if (viewport->rect().intersects(table->view()->visualRect(table->model()->index(i)))) ++n;
+        return n;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return inView() > 4 && table->linesDrawn() >= inView(); }))
+        << "lines drawn " << table->linesDrawn() << " of " << inView() << " in view";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int lines = inView();
+    // What each paint drew: the first paints draw nothing until the rows come.
+    QList<int> perPaint;
+    for (int i = 0; i < watch.drawnBefore.size(); ++i)
+        perPaint.append((i + 1 < watch.drawnBefore.size() ? watch.drawnBefore.at(i + 1) : table->linesDrawn()) - watch.drawnBefore.at(i));
+    while (!perPaint.isEmpty() && perPaint.first() == 0) perPaint.removeFirst();
+    ASSERT_GE(perPaint.size(), 2) << testing::PrintToString(perPaint);
+    EXPECT_GT(perPaint.at(0), 0);
+    EXPECT_LT(perPaint.at(0), lines) << "every line in view was drawn on the first paint of lines: " << testing::PrintToString(perPaint);
+    EXPECT_GE(perPaint.at(0) + perPaint.at(1), lines) << "the second paint did not draw the rest: " << testing::PrintToString(perPaint);
+    // A later paint draws every line in view.
+    const int before = table->linesDrawn();
+    viewport->repaint();
+    EXPECT_EQ(table->linesDrawn() - before, lines);
+    viewport->removeEventFilter(&watch);
+    delete fresh;
+}
+
 // Back on the workspace from another page: the window's first paint draws
 // its frame, the operations column's top and the register's header, and the
 // register's lines and the blocks under the quick check-in come each on a

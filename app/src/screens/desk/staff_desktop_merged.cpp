@@ -374,6 +374,7 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     // Right: the register.
     auto* right = new QWidget();
     right->setObjectName(QStringLiteral("deskRightPanel"));
+    m_right = right;
     auto* rc = new QVBoxLayout(right);
     rc->setContentsMargins(px(20), px(18), px(20), px(12));
     rc->setSpacing(px(12));
@@ -556,13 +557,17 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
     // Shown again (back from another page): the register's lines, then the
     // blocks under the quick check-in, are painted on the turns after the
     // window's first paint of the workspace, not all in that one.
-    // Shown first with its lines already read: the lines come on the turn
-    // after the window's first paint of the desk.
+    // Shown first (the sign-in): the window's first paint of the desk draws
+    // its title and the operations column; the register's panel (titles,
+    // count, search, chips) is drawn on the turn after it, and its table (the
+    // skeleton, or the lines) on the turn after that. The first paint of all
+    // of it (every text of the desk drawn for the first time) went over a
+    // frame at the large gym.
     if (!event->spontaneous()) {
         if (std::exchange(m_shownBefore, true))
             ui::paintInTurns(this, {m_table, m_lower});
-        else if (m_linesShown)
-            ui::paintInTurns(this, {m_table});
+        else
+            ui::paintInTurns(this, {m_right, m_table});
     }
     if (!std::exchange(m_checkinsMissed, false)) return;
     m_container.invalidate(staffCheckinsProvider);

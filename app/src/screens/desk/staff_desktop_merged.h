@@ -149,6 +149,8 @@ private:
     bool m_linesShown = false;
     QByteArray m_recentShown;
     QWidget* m_left = nullptr;
+    // The register's panel: its titles, search, chips and table.
+    QWidget* m_right = nullptr;
     QWidget* m_lower = nullptr;
     QWidget* m_requests = nullptr;
     QVBoxLayout* m_results = nullptr;

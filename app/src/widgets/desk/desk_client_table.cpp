@@ -8,6 +8,7 @@
 #include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "icons/app_glyph.h"
+#include "widgets/after_paint.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -80,7 +82,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const desk_register::Row* row = m_model->rowAt(index.row());
-        if (!row) return;
+        if (!row || !m_table->drawsLineNow(option.rect)) return;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect line = option.rect;
@@ -804,7 +806,28 @@ void DeskClientTable::setRows(QList<desk_register::Row> rows, RowTexts texts) {
     m_usefulEmail.reset();
     ++m_rowsGeneration;
     m_model->setRows(std::move(rows));
+    if (!m_hadRows && !m_model->rows().isEmpty()) {
+        m_hadRows = true;
+        m_lowerLinesHeld = true;
+    }
     refreshShown();
+}
+
+bool DeskClientTable::drawsLineNow(const QRect& line) {
+    if (m_lowerLinesHeld) {
+        // The first paint that draws lines: the rest come on a turn after it.
+        if (!std::exchange(m_lowerLinesQueued, true)) {
+            QPointer<DeskClientTable> self(this);
+            ui::oneATurn(this, [self] {
+                if (!self) return;
+                self->m_lowerLinesHeld = false;
+                self->m_view->viewport()->update();
+            });
+        }
+        if (line.top() >= m_view->viewport()->height() / 2) return false;
+    }
+    ++m_linesDrawn;
+    return true;
 }
 
 void DeskClientTable::setFilter(std::optional<QString> filter, const QString& query) {

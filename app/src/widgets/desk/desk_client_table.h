@@ -113,6 +113,15 @@ public:
     QFont headerFont() const;
     QString shownTitle(int column) const;
     int shownCount() const;
+    // The register's first lines (the first rows it is given) are drawn in
+    // two paints: the upper half of the view on the first paint that draws
+    // lines, the rest on a turn of its own after it (all of a window's lines
+    // shaped and drawn for the first time in one paint, with the desk
+    // around them, went over a frame at the large gym). The delegate asks
+    // for each line it would draw; later paints draw every line.
+    bool drawsLineNow(const QRect& line);
+    // How many lines the register has drawn so far (over all its paints).
+    int linesDrawn() const { return m_linesDrawn; }
     QListView* view() const { return m_view; }
     DeskClientModel* model() const { return m_model; }
     // One drag step on the border after column i, and the drag's end (what the handles call).
@@ -222,6 +231,12 @@ private:
         bool operator==(const LayoutKey&) const = default;
     };
     quint64 m_rowsGeneration = 0;  // counts setRows
+    // The first rows' paint in two halves: given rows once, the lower half
+    // held until the turn after the first paint that draws lines.
+    bool m_hadRows = false;
+    bool m_lowerLinesHeld = false;
+    bool m_lowerLinesQueued = false;
+    int m_linesDrawn = 0;
     mutable std::optional<std::pair<LayoutKey, Layout>> m_layoutCache;
     DeskClientModel* m_model = nullptr;
     QListView* m_view = nullptr;
