@@ -93,6 +93,11 @@ public:
     // put on the page in the next: no turn of a sign-in holds the whole
     // page. (The first frame of the entrance shows no card yet, and the
     // second column's cards are in place long before their step begins.)
+    // A build made while the entrance is still to play (the sign-in's) makes
+    // the hero alone: the top cards are made in the turn after the window's
+    // next paint, placed in the one after, and the later batches follow.
+    // With the entrance played, or without motion, the top comes with the
+    // hero as above.
     static constexpr int kFirstTurnEntrance = 3;
     static constexpr int kSlotsPerLaterTurn = 16;
     // Slots of the plan whose card is not on the page yet (its view still to
@@ -160,7 +165,9 @@ private:
     // next.
     void buildPendingSlots();
     int placedCards() const;
-    void queuePendingSlots();
+    // The next batch in the next turn, or (afterPaint) in the turn after the
+    // window's next paint.
+    void queuePendingSlots(bool afterPaint = false);
     void applyWidths();
     // The layout for the page's width now: built again in another mode, else the widths.
     void fitWidth();
