@@ -422,6 +422,18 @@ private:
     QWidget* m_window;
 };
 
+// The later turns that make batches of these sizes: a batch is made a few
+// views a turn, then put on the page whole in the next turn.
+QList<DashboardScreen::LaterTurn> turnsFor(const QList<int>& batches) {
+    QList<DashboardScreen::LaterTurn> turns;
+    for (const int n : batches) {
+        for (int left = n; left > 0; left -= DashboardScreen::kSlotsPerLaterTurn)
+            turns.append({std::min(left, DashboardScreen::kSlotsPerLaterTurn), 0});
+        turns.append({0, n});
+    }
+    return turns;
+}
+
 // A sign-in with the program's motion on (the entrance still to play: its
 // first frame shows no card) and off (the page shows its final state at once).
 class SignInMotionTest : public SignedInHomeTest, public testing::WithParamInterface<bool> {
@@ -479,18 +491,19 @@ TEST_P(SignInMotionTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRe
     if (motion()) {
         EXPECT_EQ(built.counts.first(), 0) << "the sign-in's turn made the hero alone";
         EXPECT_GT(paints.atFirstCard, paints.atContent) << "the first card was made after a paint of the window";
-        EXPECT_EQ(turns.first(), (DashboardScreen::LaterTurn{top, 0}));
+        EXPECT_EQ(turns.mid(0, turnsFor({top}).size()), turnsFor({top}));
     } else {
         EXPECT_EQ(built.counts.first(), top);
-        EXPECT_NE(turns.first(), (DashboardScreen::LaterTurn{top, 0}));
+        EXPECT_EQ(turns, turnsFor({int(order.size()) - top}));
     }
     EXPECT_EQ(page->contentBuilds(), 1);
 }
 
-// The cards under the top are built in one turn and put on the page in the
-// next: no later turn both makes card views and lays the masonry out with
-// them, and the placing turn takes every card the building turn made.
-TEST_P(SignInMotionTest, TheCardsUnderTheTopAreBuiltInOneTurnAndPlacedInTheNext) {
+// The cards under the top are made a few a turn and put on the page
+// together in the turn after the last: no later turn both makes card views
+// and lays the masonry out with them, none makes more than three views, and
+// the placing turn takes every card of its batch.
+TEST_P(SignInMotionTest, TheCardsUnderTheTopAreBuiltAFewATurnAndPlacedTogether) {
     openApp();
     app->resize(1440, 900);
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
@@ -503,21 +516,23 @@ TEST_P(SignInMotionTest, TheCardsUnderTheTopAreBuiltInOneTurnAndPlacedInTheNext)
     int built = 0, placed = 0;
     for (const DashboardScreen::LaterTurn& t : turns) {
         EXPECT_TRUE(t.built == 0 || t.placed == 0) << "a turn built " << t.built << " views and placed " << t.placed;
+        EXPECT_LE(t.built, 3) << "a turn makes a few card views";
         built += t.built;
         placed += t.placed;
     }
     EXPECT_GT(built, 0);
     EXPECT_EQ(placed, built);
     const int cards = int(CardsAtBuild::cardsOf(page->content()).size());
+    int top = 0;
+    for (HomeEntrance* card : CardsAtBuild::cardsOf(page->content())) top += card->index() <= DashboardScreen::kFirstTurnEntrance;
+    ASSERT_GT(cards - top, 3) << "more cards under the top than one turn makes";
     if (motion()) {
-        // The top's cards, then those under them: each batch made in one turn, placed in the next.
-        ASSERT_EQ(turns.size(), 4);
+        // The top's cards, then those under them.
         EXPECT_EQ(built, cards) << "the sign-in's turn made none of them";
-        EXPECT_EQ(turns, (QList<DashboardScreen::LaterTurn>{
-                             {turns[0].built, 0}, {0, turns[0].built}, {built - turns[0].built, 0}, {0, built - turns[0].built}}));
+        EXPECT_EQ(turns, turnsFor({top, cards - top}));
     } else {
-        EXPECT_LT(built, cards) << "the top's cards came with the sign-in";
-        EXPECT_EQ(turns, (QList<DashboardScreen::LaterTurn>{{built, 0}, {0, built}}));
+        EXPECT_EQ(built, cards - top) << "the top's cards came with the sign-in";
+        EXPECT_EQ(turns, turnsFor({cards - top}));
     }
     EXPECT_EQ(page->masonry()->items().size() - 1, cards) << "every card has its place";
 }
@@ -560,12 +575,10 @@ TEST_P(SignInMotionTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComes
     ASSERT_GT(below, 0);
     if (motion()) {
         EXPECT_EQ(built.counts.first(), 0) << "the sign-in's turn made the hero alone";
-        EXPECT_EQ(page->laterTurns(), (QList<DashboardScreen::LaterTurn>{
-                                          {first, 0}, {0, first}, {second, 0}, {0, second}, {below, 0}, {0, below}}));
+        EXPECT_EQ(page->laterTurns(), turnsFor({first, second, below}));
     } else {
         EXPECT_EQ(built.counts.first(), first) << "the sign-in's turn made the first column's top cards only";
-        EXPECT_EQ(page->laterTurns(),
-                  (QList<DashboardScreen::LaterTurn>{{second, 0}, {0, second}, {below, 0}, {0, below}}));
+        EXPECT_EQ(page->laterTurns(), turnsFor({second, below}));
     }
     // The Tab key meets the top cards in the page's order (the first
     // column's, then the second's), then every card under them, each once.

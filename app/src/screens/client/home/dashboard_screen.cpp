@@ -522,7 +522,13 @@ void DashboardScreen::buildPendingSlots() {
     if (built == 0) return;
     markStartHere(d);
     m_laterTurns.append({built, 0});
-    m_awaitingPlace = built;
+    m_awaitingPlace += built;
+    // Views of the batch still to make: the next turn makes more; the batch
+    // goes on the page once it is whole.
+    if (std::any_of(m_slots.begin(), m_slots.end(), [batch](const PlacedSlot& s) { return !s.placed && s.batch == batch; })) {
+        queuePendingSlots();
+        return;
+    }
     // On the page in the next turn, all together: making the views and
     // laying the masonry out (every card measured, then painted) would not
     // fit one frame.
