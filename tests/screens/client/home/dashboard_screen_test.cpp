@@ -399,13 +399,65 @@ public:
     QList<qsizetype> counts;
 };
 
-// The sign-in's turn builds the hero and the cards at the top of the page;
-// the cards under them come in the next turns, and the settled page has
-// every card of the plan in its order, built once.
-TEST_F(SignedInHomeTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRest) {
+// The window's paints (the update requests it handled) when the home's
+// content goes on the page and when the first card of that content is made.
+class PaintsBeforeCards : public QObject {
+public:
+    explicit PaintsBeforeCards(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintsBeforeCards() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_window && e->type() == QEvent::UpdateRequest) ++paints;
+        if (e->type() != QEvent::ChildAdded) return false;
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->objectName() == QStringLiteral("dashboardContent") && atContent < 0) atContent = paints;
+        if (auto* card = qobject_cast<HomeEntrance*>(child); card && !qobject_cast<HomeHero*>(card->child()) && atFirstCard < 0)
+            atFirstCard = paints;
+        return false;
+    }
+    int paints = 0;
+    int atContent = -1;
+    int atFirstCard = -1;
+
+private:
+    QWidget* m_window;
+};
+
+// The later turns that make batches of these sizes: a batch is made a few
+// views a turn, then put on the page whole in the next turn.
+QList<DashboardScreen::LaterTurn> turnsFor(const QList<int>& batches) {
+    QList<DashboardScreen::LaterTurn> turns;
+    for (const int n : batches) {
+        for (int left = n; left > 0; left -= DashboardScreen::kSlotsPerLaterTurn)
+            turns.append({std::min(left, DashboardScreen::kSlotsPerLaterTurn), 0});
+        turns.append({0, n});
+    }
+    return turns;
+}
+
+// A sign-in with the program's motion on (the entrance still to play: its
+// first frame shows no card) and off (the page shows its final state at once).
+class SignInMotionTest : public SignedInHomeTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SignedInHomeTest::SetUp();
+        AppAnim::setEnabled(motion());
+    }
+    bool motion() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Motion, SignInMotionTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "moving" : "still"; });
+
+// With motion the sign-in's turn puts the hero alone on the page; the cards
+// at the top are made in the turn after the window's next paint and put on
+// the page in the one after. Without, the sign-in's turn makes the hero and
+// the cards at the top. The cards under them come next, and the settled page
+// has every card of the plan in its order, built once.
+TEST_P(SignInMotionTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRest) {
     openApp();
     app->resize(1440, 900);
     CardsAtBuild built;
+    PaintsBeforeCards paints(app.get());
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     ASSERT_TRUE(homeShowsData());
     ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
@@ -426,18 +478,32 @@ TEST_F(SignedInHomeTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRe
                                                   "homeEntrance5 homeEntrance6 homeEntrance7 homeEntrance7 homeEntrance8");
     EXPECT_EQ(order.join(QLatin1Char(' ')), expected);
     for (QWidget* item : items) EXPECT_GT(page->masonry()->logicalRect(item).height(), 0) << item->objectName().toStdString();
-    // The sign-in's turn: the cards of the first entrance steps only.
+    // The cards of the first entrance steps: with motion in the first later
+    // turn, after a paint of the window; without, in the sign-in's turn.
     int top = 0;
     for (HomeEntrance* card : CardsAtBuild::cardsOf(page->content())) top += card->index() <= DashboardScreen::kFirstTurnEntrance;
-    EXPECT_EQ(built.counts.first(), top);
-    EXPECT_LT(built.counts.first(), order.size());
+    ASSERT_GT(top, 0);
+    ASSERT_LT(top, order.size());
+    ASSERT_EQ(page->mode(), DashboardScreen::Mode::threeColumns);
+    ASSERT_GE(paints.atContent, 0);
+    const QList<DashboardScreen::LaterTurn> turns = page->laterTurns();
+    ASSERT_FALSE(turns.isEmpty());
+    if (motion()) {
+        EXPECT_EQ(built.counts.first(), 0) << "the sign-in's turn made the hero alone";
+        EXPECT_GT(paints.atFirstCard, paints.atContent) << "the first card was made after a paint of the window";
+        EXPECT_EQ(turns.mid(0, turnsFor({top}).size()), turnsFor({top}));
+    } else {
+        EXPECT_EQ(built.counts.first(), top);
+        EXPECT_EQ(turns, turnsFor({int(order.size()) - top}));
+    }
     EXPECT_EQ(page->contentBuilds(), 1);
 }
 
-// The cards under the top are built in one turn and put on the page in the
-// next: no later turn both makes card views and lays the masonry out with
-// them, and the placing turn takes every card the building turn made.
-TEST_F(SignedInHomeTest, TheCardsUnderTheTopAreBuiltInOneTurnAndPlacedInTheNext) {
+// The cards under the top are made a few a turn and put on the page
+// together in the turn after the last: no later turn both makes card views
+// and lays the masonry out with them, none makes more than three views, and
+// the placing turn takes every card of its batch.
+TEST_P(SignInMotionTest, TheCardsUnderTheTopAreBuiltAFewATurnAndPlacedTogether) {
     openApp();
     app->resize(1440, 900);
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
@@ -450,22 +516,34 @@ TEST_F(SignedInHomeTest, TheCardsUnderTheTopAreBuiltInOneTurnAndPlacedInTheNext)
     int built = 0, placed = 0;
     for (const DashboardScreen::LaterTurn& t : turns) {
         EXPECT_TRUE(t.built == 0 || t.placed == 0) << "a turn built " << t.built << " views and placed " << t.placed;
+        EXPECT_LE(t.built, 3) << "a turn makes a few card views";
         built += t.built;
         placed += t.placed;
     }
     EXPECT_GT(built, 0);
     EXPECT_EQ(placed, built);
-    EXPECT_EQ(turns, (QList<DashboardScreen::LaterTurn>{{built, 0}, {0, built}}));
-    EXPECT_EQ(page->masonry()->items().size() - 1, CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+    const int cards = int(CardsAtBuild::cardsOf(page->content()).size());
+    int top = 0;
+    for (HomeEntrance* card : CardsAtBuild::cardsOf(page->content())) top += card->index() <= DashboardScreen::kFirstTurnEntrance;
+    ASSERT_GT(cards - top, 3) << "more cards under the top than one turn makes";
+    if (motion()) {
+        // The top's cards, then those under them.
+        EXPECT_EQ(built, cards) << "the sign-in's turn made none of them";
+        EXPECT_EQ(turns, turnsFor({top, cards - top}));
+    } else {
+        EXPECT_EQ(built, cards - top) << "the top's cards came with the sign-in";
+        EXPECT_EQ(turns, turnsFor({cards - top}));
+    }
+    EXPECT_EQ(page->masonry()->items().size() - 1, cards) << "every card has its place";
 }
 
-// In two columns (a compact window) the sign-in's turn makes the hero and
-// the first column's top cards only; the second column's top cards are made
-// in the next turn and placed in the one after, then the cards under the
-// top the same way. The settled page is the one a single build made: every
-// card in the plan's order, in its column, and the Tab key goes through the
-// cards in that order.
-TEST_F(SignedInHomeTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComesNext) {
+// In two columns (a compact window) the sign-in's turn makes the hero
+// alone; the first column's top cards are made after the window's next
+// paint and placed in the turn after, then the second column's top cards,
+// then the cards under the top, the same way. The settled page is the one a
+// single build made: every card in the plan's order, in its column, and the
+// Tab key goes through all the cards in that order.
+TEST_P(SignInMotionTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComesNext) {
     openApp();
     app->resize(1000, 700);
     CardsAtBuild built;
@@ -495,27 +573,43 @@ TEST_F(SignedInHomeTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComes
     ASSERT_GT(second, 0) << "the demo client's second column has its top cards";
     const int below = int(order.size()) - first - second;
     ASSERT_GT(below, 0);
-    EXPECT_EQ(built.counts.first(), first) << "the sign-in's turn made the first column's top cards only";
-    EXPECT_EQ(page->laterTurns(),
-              (QList<DashboardScreen::LaterTurn>{{second, 0}, {0, second}, {below, 0}, {0, below}}));
-    // The Tab key meets the top cards in the page's order: the first
-    // column's, then the second's.
-    QList<int> met;
+    if (motion()) {
+        EXPECT_EQ(built.counts.first(), 0) << "the sign-in's turn made the hero alone";
+        EXPECT_EQ(page->laterTurns(), turnsFor({first, second, below}));
+    } else {
+        EXPECT_EQ(built.counts.first(), first) << "the sign-in's turn made the first column's top cards only";
+        EXPECT_EQ(page->laterTurns(), turnsFor({second, below}));
+    }
+    // The Tab key meets the top cards in the page's order (the first
+    // column's, then the second's), then every card under them, each once.
+    QStringList met;
     QWidget* w = app.get();
     for (int step = 0; step < 5000; ++step) {
         w = w->nextInFocusChain();
         if (w == app.get()) break;
         if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) continue;
         for (QWidget* up = w; up; up = up->parentWidget())
-            if (const qsizetype at = items.indexOf(up); at > 0) {
-                const bool top = qobject_cast<HomeEntrance*>(up)->index() <= DashboardScreen::kFirstTurnEntrance;
-                if (top && (met.isEmpty() || met.last() != at)) met << int(at);
+            if (items.indexOf(up) > 0) {
+                const QString card = qobject_cast<HomeEntrance*>(up)->child()->objectName();
+                if (met.isEmpty() || met.last() != card) met << card;
                 break;
             }
     }
-    QList<int> expected;
-    for (int at = 1; at <= first + second; ++at) expected << at;
-    EXPECT_EQ(met, expected);
+    QStringList top, all;
+    for (QWidget* item : items.mid(1)) {
+        auto* card = qobject_cast<HomeEntrance*>(item);
+        bool stops = false;
+        for (QWidget* c : card->findChildren<QWidget*>()) stops = stops || ((c->focusPolicy() & Qt::TabFocus) && c->isVisible());
+        if (!stops) continue;
+        all << card->child()->objectName();
+        if (card->index() <= DashboardScreen::kFirstTurnEntrance) top << card->child()->objectName();
+    }
+    ASSERT_EQ(top.size(), first + second) << all.join(QLatin1Char(' ')).toStdString();
+    ASSERT_GE(all.size(), top.size() + 6) << "the week, the diet, the records, the gym, Veyla and the community";
+    const std::string shown = met.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(met.mid(0, top.size()), top) << shown;
+    EXPECT_EQ(met.size(), all.size()) << shown;
+    EXPECT_EQ(QSet<QString>(met.begin(), met.end()), QSet<QString>(all.begin(), all.end())) << shown;
 }
 
 // Both looks at a desktop and a compact window: the page is drawn on the

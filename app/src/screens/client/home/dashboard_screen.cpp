@@ -28,6 +28,7 @@
 #include "providers/session_providers.h"
 #include "providers/unread_counters.h"
 #include "screens/shell/page_registry.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/shell/client_surface_page.h"
@@ -490,10 +491,11 @@ int DashboardScreen::pendingSlots() const {
     return m_awaitingPlace + int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
 }
 
-void DashboardScreen::queuePendingSlots() {
+void DashboardScreen::queuePendingSlots(bool afterPaint) {
     if (m_pendingQueued || pendingSlots() == 0) return;
     m_pendingQueued = true;
-    QTimer::singleShot(0, this, [this] { buildPendingSlots(); });
+    if (afterPaint) ui::afterNextPaint(this, [this] { buildPendingSlots(); });
+    else QTimer::singleShot(0, this, [this] { buildPendingSlots(); });
 }
 
 // The next pending slots in the plan's order, from the data the page shows now.
@@ -520,7 +522,13 @@ void DashboardScreen::buildPendingSlots() {
     if (built == 0) return;
     markStartHere(d);
     m_laterTurns.append({built, 0});
-    m_awaitingPlace = built;
+    m_awaitingPlace += built;
+    // Views of the batch still to make: the next turn makes more; the batch
+    // goes on the page once it is whole.
+    if (std::any_of(m_slots.begin(), m_slots.end(), [batch](const PlacedSlot& s) { return !s.placed && s.batch == batch; })) {
+        queuePendingSlots();
+        return;
+    }
     // On the page in the next turn, all together: making the views and
     // laying the masonry out (every card measured, then painted) would not
     // fit one frame.
@@ -616,12 +624,17 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     }
     const QList<PlanItem> plan = planOf(d.mode, d.showStartHere, d.showTiles, d.trainerSlot, d.hasGym);
     // The cards at the top of the page now, the others in the next turns.
-    for (const PlanItem& item : plan) m_slots.append(item.batch == 0 ? buildSlot(item, args) : pendingSlot(item));
+    // When the entrance is still to play its first frame shows no card: the
+    // page goes on screen with the hero alone and every card comes after
+    // that paint.
+    const bool entranceAhead = !m_reduce && m_motion->entrance() <= 0.0;
+    for (const PlanItem& item : plan)
+        m_slots.append(item.batch == 0 && !entranceAhead ? buildSlot(item, args) : pendingSlot(item));
     markStartHere(d);
     placeSlots();
     setScrollContent(content);
     applyWidths();
-    queuePendingSlots();
+    queuePendingSlots(entranceAhead);
     core::logTimedMark("[Dashboard] content built");
 }
 

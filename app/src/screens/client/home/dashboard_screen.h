@@ -89,12 +89,17 @@ public:
     // own) and the cards below them after those, all together: the masonry
     // chooses the free panels' columns once, over every card at its first
     // height, as a build in one go did (panels placed a few at a time
-    // settled in other columns). Each later batch is made in one turn and
-    // put on the page in the next: no turn of a sign-in holds the whole
-    // page. (The first frame of the entrance shows no card yet, and the
+    // settled in other columns). Each later batch is made a few views a
+    // turn (kSlotsPerLaterTurn) and put on the page whole in the turn after
+    // its last views: no turn of a sign-in holds the whole page. (The first frame of the entrance shows no card yet, and the
     // second column's cards are in place long before their step begins.)
+    // A build made while the entrance is still to play (the sign-in's) makes
+    // the hero alone: the top cards are made in the turn after the window's
+    // next paint, placed in the one after, and the later batches follow.
+    // With the entrance played, or without motion, the top comes with the
+    // hero as above.
     static constexpr int kFirstTurnEntrance = 3;
-    static constexpr int kSlotsPerLaterTurn = 16;
+    static constexpr int kSlotsPerLaterTurn = 3;
     // Slots of the plan whose card is not on the page yet (its view still to
     // be built, or built and waiting for the next turn).
     int pendingSlots() const;
@@ -156,11 +161,13 @@ private:
     void updateContent(const ClientProfile& profile, double width);
     void placeSlots();
     // Builds the next pending slots of the earliest batch still pending (at
-    // most kSlotsPerLaterTurn); the turn after it places them and queues the
-    // next.
+    // most kSlotsPerLaterTurn); the next turn builds more of that batch, or,
+    // once it is whole, places it and queues the next.
     void buildPendingSlots();
     int placedCards() const;
-    void queuePendingSlots();
+    // The next batch in the next turn, or (afterPaint) in the turn after the
+    // window's next paint.
+    void queuePendingSlots(bool afterPaint = false);
     void applyWidths();
     // The layout for the page's width now: built again in another mode, else the widths.
     void fitWidth();
