@@ -268,7 +268,11 @@ int appMain(QApplication& app, QMainWindow& window) {
                               .arg(released.heapTrimmed ? QStringLiteral(", free heap pages") : QString()));
         });
     }(env, &window, container);
-    return app.exec();
+    const int code = app.exec();
+    // What was set last (the window's size, a choice made just before
+    // quitting) may still be on its way to the preferences file.
+    core::Prefs::waitForWrites();
+    return code;
 }
 
 }  // namespace movara
