@@ -29,6 +29,7 @@
 #include "platform/media_engine.h"
 #include "providers/session_providers.h"
 #include "services/storage_service.h"
+#include "services/fiscal_desk_claims.h"
 #include "services/local_db.h"
 #include "services/local_notification_service.h"
 #include "services/remote_config_service.h"
@@ -272,6 +273,7 @@ int appMain(QApplication& app, QMainWindow& window) {
     // What was set last (the window's size, a choice made just before
     // quitting) may still be on its way to the preferences file.
     core::Prefs::waitForWrites();
+    FiscalDeskClaims::deskIdWriter().waitForDone();
     return code;
 }
 
