@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -132,11 +131,13 @@ int main(int argc, char** argv) {
 
     // The desktop matches the window to its entry (Wayland's app id, X11's class).
     QGuiApplication::setDesktopFileName(BuildInfo::appId());
-    // The icon once the event loop turns, after the window is shown: drawn
-    // at four sizes and handed to the window system as one large property
-    // (about 350 KB), it held back the window's first appearance by a
-    // couple of milliseconds; a desktop takes an icon given later as well.
-    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(programIcon()); });
+    // The icon once the window has drawn its first frame: drawn at four
+    // sizes and handed to the window system as one large property (about
+    // 350 KB), it held back the window's first appearance by a couple of
+    // milliseconds, and set in the event loop's first turn it still came
+    // before the first paint; a desktop takes an icon given later as well.
+    movara::holdUntilFirstFrame();
+    movara::afterFirstFrame([] { QApplication::setWindowIcon(programIcon()); });
     MainWindow window;
     window.restorePlace();
     AppDelegate delegate;

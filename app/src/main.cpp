@@ -27,6 +27,7 @@
 #include "platform/firebase_app.h"
 #include "platform/hosted_db.h"
 #include "platform/media_engine.h"
+#include "platform/web_channel.h"
 #include "providers/session_providers.h"
 #include "services/storage_service.h"
 #include "services/fiscal_desk_claims.h"
@@ -37,6 +38,7 @@
 #include "utils/accent_color_pref.h"
 #include "utils/date_format_pref.h"
 #include "utils/ui_scale_pref.h"
+#include "widgets/after_paint.h"
 #include "widgets/crash_notice.h"
 #include "widgets/shell/ui_scale_wrapper.h"
 
@@ -44,6 +46,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+
+#include <vector>
 
 namespace movara {
 
@@ -117,12 +121,55 @@ void showRootView(QMainWindow& window, core::ProviderContainer& container, platf
     }
 }
 
+struct FirstFrameWork {
+    bool held = false;
+    std::vector<std::function<void()>> waiting;
+};
+
+FirstFrameWork& firstFrameWork() {
+    static FirstFrameWork work;
+    return work;
+}
+
 }  // namespace
+
+void holdUntilFirstFrame() { firstFrameWork().held = true; }
+
+void afterFirstFrame(std::function<void()> work) {
+    FirstFrameWork& first = firstFrameWork();
+    if (first.held) {
+        first.waiting.push_back(std::move(work));
+        return;
+    }
+    work();
+}
+
+void releaseFirstFrameWork() {
+    FirstFrameWork& first = firstFrameWork();
+    first.held = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(first.waiting);
+    for (std::function<void()>& work : waiting) ui::oneATurn(qApp, std::move(work));
+}
+
+void releaseAfterFirstPaint(QWidget* window) {
+    if (!window) {
+        releaseFirstFrameWork();
+        return;
+    }
+    ui::afterNextPaint(window, [] { releaseFirstFrameWork(); });
+}
+
+int firstFrameWorkWaiting() { return int(firstFrameWork().waiting.size()); }
 
 void setPreviousCrashReport(const QString& reportPath) { previousCrashReport() = reportPath; }
 
 void warmUpBackend(const QString& baseUrl) {
     [](QString base) -> QCoro::Task<void> {
+        // The TLS backend an https request sets up the first time (Qt's
+        // OpenSSL plug-in and its library, 10-15 ms) is loaded on a worker
+        // thread rather than on the UI thread in the request's making.
+        if (base.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) co_await platform::WebChannel::prepare();
         const qint64 started = core::Clock::instance().monotonicMs();
         http::BaseOptions options;
         options.baseUrl = base;
@@ -177,8 +224,10 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
     // 5: the licence of artwork that is not in a package of its own.
     LicenceRegistry::add({QStringLiteral("Noto Animated Emoji")}, notoEmojiLicence);
     // 6: edge-to-edge display and system bars do not exist on the desktop.
-    // 7: wake the backend early; never awaited.
-    warmUpBackend(env.backendBaseUrl);
+    // 7: wake the backend early, once the first frame is drawn (its client,
+    // its thread and, for https, the TLS backend are no part of that frame);
+    // never awaited.
+    afterFirstFrame([base = env.backendBaseUrl] { warmUpBackend(base); });
     // 8: the video engine.
     guarded(QStringLiteral("[MAIN] Media engine (libmpv) init failed: "), [&] {
         if (env.initMediaEngine) {
@@ -224,6 +273,7 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
 int appMain(QApplication& app, QMainWindow& window) {
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setOrganizationName(QStringLiteral("Movara"));
+    holdUntilFirstFrame();
     core::startUiStretchMeterFromEnvironment();
     AppTheme::install(app);
 
@@ -254,6 +304,8 @@ int appMain(QApplication& app, QMainWindow& window) {
         // 19: the root view (in the chosen UI scale); 20: the desktop updater, never awaited.
         if (WindowMetrics::scale() != 1.0) AppTheme::apply(*qApp);
         if (w) showRootView(*w, *c, firebase, reporter);
+        // What waited for the first frame comes once the window has painted.
+        releaseAfterFirstPaint(w);
         // The keyring's first answer is slow: the stored session's tokens are
         // read on the keychain's thread from now on, while the first frame is
         // drawn. Not earlier: without a session bus the keychain library

@@ -10,6 +10,7 @@
 
 class QApplication;
 class QMainWindow;
+class QWidget;
 class LocalDb;
 class RemoteConfigService;
 
@@ -52,6 +53,20 @@ QCoro::Task<void> runStartup(StartupEnvironment env);
 // time-out) so that the backend is awake when the first real request comes.
 // Logs "[WarmUp] /health <status> in <ms>ms" or "[WarmUp] failed (ignored): <error>".
 void warmUpBackend(const QString& baseUrl);
+
+// Work that waits for the main window's first frame, so that it neither
+// holds that frame back nor lands in the stretch that draws it. Once
+// holdUntilFirstFrame() is called, afterFirstFrame() keeps its work until
+// releaseAfterFirstPaint(window) sees the window's next paint (or
+// releaseFirstFrameWork() is called); then the kept pieces run in the order
+// given, one a turn. Without a hold (the start-up steps alone, as tests run
+// them), or once released, afterFirstFrame() runs its work at once.
+void holdUntilFirstFrame();
+void afterFirstFrame(std::function<void()> work);
+void releaseAfterFirstPaint(QWidget* window);
+void releaseFirstFrameWork();
+// How many pieces wait for the first frame.
+int firstFrameWorkWaiting();
 
 // Configures the desktop updater (feed, daily checks) and asks for one
 // background check; failures log "[UPDATER] <error>". Not awaited by start-up.

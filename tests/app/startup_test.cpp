@@ -28,7 +28,9 @@
 #include "utils/ui_scale_pref.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using testsupport::run;
@@ -63,6 +65,8 @@ protected:
         platform::resetCrashReporting();
     }
     void TearDown() override {
+        // Nothing a test held for a first frame waits into the next test.
+        movara::releaseFirstFrameWork();
         platform::resetCrashReporting();
         AppLang::setRoleSilently(QString());
         // The start-up handed the process's notification service this test's
@@ -163,6 +167,49 @@ TEST_F(StartupTest, WithServicesDownEveryStepIsLoggedAndTheFallbackContainsError
     EXPECT_TRUE(reporter.reports().isEmpty());
     EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[WarmUp] failed (ignored): ")).isEmpty(); }))
         << logs.joined().toStdString();
+}
+
+// Counts the paints a widget receives.
+class WindowPaints : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(StartupTest, TheWarmUpRequestWaitsForTheWindowsFirstPaint) {
+    QWidget window;
+    WindowPaints counter;
+    window.installEventFilter(&counter);
+    window.resize(320, 200);
+
+    movara::holdUntilFirstFrame();
+    FakeFirebaseApp firebase(true);
+    testsupport::LogCapture logs;
+    run(movara::runStartup(environment(firebase)));
+    // The steps are over; the warm-up is kept, nothing was asked of the backend.
+    EXPECT_EQ(movara::firstFrameWorkWaiting(), 1);
+    int paintsWhenReleased = -1;
+    movara::afterFirstFrame([&] { paintsWhenReleased = counter.paints; });
+    EXPECT_EQ(movara::firstFrameWorkWaiting(), 2);
+
+    window.show();
+    movara::releaseAfterFirstPaint(&window);
+    EXPECT_TRUE(backend.requests(QStringLiteral("GET"), QStringLiteral("/health")).isEmpty());
+    // After the window's paint the warm-up goes out, then the next piece runs.
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return paintsWhenReleased >= 0; }));
+    EXPECT_GE(paintsWhenReleased, 1);
+    EXPECT_EQ(movara::firstFrameWorkWaiting(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[WarmUp] /health 200 in ")).isEmpty(); }))
+        << logs.joined().toStdString();
+
+    // Once released, work runs at once.
+    bool ranAtOnce = false;
+    movara::afterFirstFrame([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
 }
 
 TEST_F(StartupTest, TheDisplayPreferencesAreLoadedBeforeTheFirstView) {

@@ -1,22 +1,15 @@
 #include "core/ordered_worker.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
+
+#include "core/one_thread_pool.h"
 
 namespace core::ordered_worker_detail {
 
 namespace {
 
-struct OneThread {
-    QThreadPool pool;
-    OneThread() {
-        pool.setMaxThreadCount(1);
-        pool.setObjectName(QStringLiteral("inOrderOffThread"));
-    }
-};
-
-OneThread& one() {
-    static OneThread worker;
+OneThreadPool& one() {
+    static OneThreadPool worker(QStringLiteral("inOrderOffThread"));
     return worker;
 }
 
@@ -35,7 +28,7 @@ QThreadPool& pool() {
         return true;
     }();
     (void)registered;
-    return one().pool;
+    return one();
 }
 
 }  // namespace core::ordered_worker_detail
@@ -48,7 +41,7 @@ bool waitForInOrderJobs(int msecs) { return ordered_worker_detail::pool().waitFo
 
 void endInOrderWorker() {
     // Waits for the jobs under way and queued, then joins the thread.
-    ordered_worker_detail::one().pool.waitForDone();
+    ordered_worker_detail::one().waitForDone();
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/http_client.h"
 #include "core/log.h"
+#include "core/one_thread_pool.h"
 #include "core/private_files.h"
 
 #include <QBuffer>
@@ -157,12 +158,7 @@ QThreadPool& decoders() {
 // write waiting for the disk holds back no picture's decoding.
 // The process's end waits for the write under way.
 QThreadPool& diskWriter() {
-    static QThreadPool pool;
-    static const bool one = [] {
-        pool.setMaxThreadCount(1);
-        return true;
-    }();
-    Q_UNUSED(one);
+    static core::OneThreadPool pool(QStringLiteral("imageDiskWriter"));
     return pool;
 }
 

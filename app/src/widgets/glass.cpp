@@ -1,5 +1,6 @@
 #include "widgets/glass.h"
 
+#include "core/one_thread_pool.h"
 #include "config/color_ops.h"
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -140,12 +141,7 @@ QImage pillShadowPicture(const QSizeF& box, double radius, const QColor& color, 
 // The pills' blurs, one at a time on a thread of their own (not the shared
 // pool, which Qt's own image work on the UI thread waits for).
 QThreadPool& pillBlurrer() {
-    static QThreadPool pool;
-    static const bool one = [] {
-        pool.setMaxThreadCount(1);
-        return true;
-    }();
-    Q_UNUSED(one);
+    static core::OneThreadPool pool(QStringLiteral("pillBlurrer"));
     return pool;
 }
 

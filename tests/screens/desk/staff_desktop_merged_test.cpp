@@ -715,7 +715,9 @@ TEST_F(DeskWorkspaceTest, TheRegistersFirstLinesArePaintedAfterItsCountAndChips)
         auto* fresh = new StaffDesktopMerged(session->container());
         fresh->resize(1440, 860);
         DeskClientModel* model = fresh->table()->model();
-        if (readBeforeShown) ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0; }));
+        if (readBeforeShown) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0; }));
+        }
         auto* total = fresh->findChild<QLabel*>(QStringLiteral("deskClientsTotal"));
         QWidget* lines = fresh->table()->view()->viewport();
         ASSERT_TRUE(total && lines);

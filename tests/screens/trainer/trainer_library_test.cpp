@@ -439,7 +439,9 @@ TEST_F(TrainerLibraryTest, TheExercisesStepAsideWhereBothColumnsDoNotFitAndTheAc
                 EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->visibleRegion().boundingRect().width() << " of " << b->width();
                 EXPECT_FALSE(b->accessibleName().isEmpty());
                 EXPECT_EQ(b->toolTip(), b->accessibleName());
-                if (b->label().isEmpty()) EXPECT_LE(b->width(), b->height() + 1) << "an icon alone is a square button";
+                if (b->label().isEmpty()) {
+                    EXPECT_LE(b->width(), b->height() + 1) << "an icon alone is a square button";
+                }
                 ++actions;
             }
             EXPECT_EQ(actions, 2) << "Importa and Crea";

@@ -329,7 +329,9 @@ TEST(CrmKit, TheRowModelKeepsNoRoomForTheLooksOfALongerListBefore) {
         for (int i = 0; i < count; ++i) rows.append(QJsonObject{{"id", QString::number(i)}, {"name", QStringLiteral("Socio %1").arg(i)}});
         model.setRows(rows);
         ASSERT_EQ(model.rowCount(), count);
-        if (count > 0) EXPECT_EQ(model.lookAt(count - 1).title, QStringLiteral("Socio %1").arg(count - 1));
+        if (count > 0) {
+            EXPECT_EQ(model.lookAt(count - 1).title, QStringLiteral("Socio %1").arg(count - 1));
+        }
         EXPECT_EQ(model.lookSlots(), size_t(count)) << count << " rows";
     }
 }

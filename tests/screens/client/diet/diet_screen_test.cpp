@@ -109,6 +109,16 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view() && loaded(); }, kWait));
         return view();
     }
+    // Opens the wide view with `watch` (an event filter that reads the page
+    // through its `page`) seeing every event of the application meanwhile.
+    template <class Watch>
+    DietDesktopView* openDesktopWatched(Watch& watch) {
+        watch.page = [this] { return page.data(); };
+        qApp->installEventFilter(&watch);
+        DietDesktopView* v = openDesktop();
+        qApp->removeEventFilter(&watch);
+        return v;
+    }
     // The plan, the shown day's log and the saved plans have arrived, and the
     // view has drawn them.
     bool loaded() const {
@@ -235,10 +245,7 @@ TEST_F(DietScreenTest, TheFirstWideViewIsMadeAfterAPaintOfThePage) {
             return false;
         }
     } watch;
-    watch.page = [this] { return page.data(); };
-    qApp->installEventFilter(&watch);
-    DietDesktopView* v = openDesktop();
-    qApp->removeEventFilter(&watch);
+    DietDesktopView* v = openDesktopWatched(watch);
     ASSERT_TRUE(v);
     EXPECT_GE(watch.withoutView, 1) << "the view was made in the turn that opened the page";
     EXPECT_GE(watch.withView, 1);
@@ -268,10 +275,7 @@ TEST_F(DietScreenTest, WithTheEntranceToPlayTheCardsAreFilledAfterTheViewsFirstP
     AppAnim::setEnabled(true);
     startOn(kThursday);
     FirstViewPaint watch;
-    watch.page = [this] { return page.data(); };
-    qApp->installEventFilter(&watch);
-    DietDesktopView* v = openDesktop();
-    qApp->removeEventFilter(&watch);
+    DietDesktopView* v = openDesktopWatched(watch);
     ASSERT_TRUE(v);
     EXPECT_EQ(watch.filledAtFirstPaint, 0) << "the cards were filled in the turn that made them";
     EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
@@ -287,10 +291,7 @@ TEST_F(DietScreenTest, WithMotionOffTheCardsAreFilledBeforeTheViewsFirstPaint) {
     AppAnim::setEnabled(false);
     startOn(kThursday);
     FirstViewPaint watch;
-    watch.page = [this] { return page.data(); };
-    qApp->installEventFilter(&watch);
-    DietDesktopView* v = openDesktop();
-    qApp->removeEventFilter(&watch);
+    DietDesktopView* v = openDesktopWatched(watch);
     ASSERT_TRUE(v);
     EXPECT_GE(watch.filledAtFirstPaint, 1) << "with motion off the cards showed empty";
     EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
