@@ -19,6 +19,7 @@
 #include <QHostAddress>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
 
 namespace deskclaims {

@@ -44,8 +44,6 @@
 
 class QThreadPool;
 
-class QThreadPool;
-
 namespace core {
 class Clock;
 }
