@@ -30,6 +30,7 @@
 #include "platform/web_channel.h"
 #include "providers/session_providers.h"
 #include "services/storage_service.h"
+#include "services/fiscal_desk_claims.h"
 #include "services/local_db.h"
 #include "services/local_notification_service.h"
 #include "services/remote_config_service.h"
@@ -320,7 +321,12 @@ int appMain(QApplication& app, QMainWindow& window) {
                               .arg(released.heapTrimmed ? QStringLiteral(", free heap pages") : QString()));
         });
     }(env, &window, container);
-    return app.exec();
+    const int code = app.exec();
+    // What was set last (the window's size, a choice made just before
+    // quitting) may still be on its way to the preferences file.
+    core::Prefs::waitForWrites();
+    FiscalDeskClaims::deskIdWriter().waitForDone();
+    return code;
 }
 
 }  // namespace movara

@@ -7,7 +7,10 @@
 #include <QSettings>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -194,6 +197,7 @@ TEST(PrefsTest, AnEditWritesItsSetsTogetherAndAnswersForTheFileWhenAsked) {
     const QString path = freshPrefsPath();
     core::Prefs prefs(path);
     prefs.setString(QStringLiteral("kept"), QStringLiteral("before"));
+    ASSERT_TRUE(prefs.lastWriteOk());
     const QByteArray before = fileBytes(path);
     ASSERT_TRUE(before.contains("kept=before"));
     {
@@ -211,6 +215,8 @@ TEST(PrefsTest, AnEditWritesItsSetsTogetherAndAnswersForTheFileWhenAsked) {
         EXPECT_FALSE(prefs.contains(QStringLiteral("kept")));
         EXPECT_EQ(fileBytes(path), before);
     }
+    // The edit's one write is made on the writer thread.
+    ASSERT_TRUE(core::Prefs::waitForWrites());
     const QByteArray after = fileBytes(path);
     EXPECT_TRUE(after.contains("user=u1")) << after.toStdString();
     EXPECT_TRUE(after.contains("name=demo.client")) << after.toStdString();
@@ -229,4 +235,157 @@ TEST(PrefsTest, AnEditWritesItsSetsTogetherAndAnswersForTheFileWhenAsked) {
         EXPECT_FALSE(prefs.lastWriteOk());
     }
     EXPECT_TRUE(fileBytes(path).contains("name=demo.staff"));
+}
+
+namespace {
+
+// Which threads wrote the preferences files while it lives, and which files.
+class PrefsWriteWatch {
+public:
+    PrefsWriteWatch() : m_own(std::this_thread::get_id()) {
+        core::Prefs::setWriteWatch([this](const QString& file) {
+            const std::lock_guard lock(m_mutex);
+            (std::this_thread::get_id() == m_own ? m_here : m_elsewhere).append(file);
+        });
+    }
+    ~PrefsWriteWatch() { core::Prefs::setWriteWatch({}); }
+    PrefsWriteWatch(const PrefsWriteWatch&) = delete;
+    PrefsWriteWatch& operator=(const PrefsWriteWatch&) = delete;
+    QStringList onThisThread() const {
+        const std::lock_guard lock(m_mutex);
+        return m_here;
+    }
+    QStringList elsewhere() const {
+        const std::lock_guard lock(m_mutex);
+        return m_elsewhere;
+    }
+
+private:
+    const std::thread::id m_own;
+    mutable std::mutex m_mutex;
+    QStringList m_here;
+    QStringList m_elsewhere;
+};
+
+// Holds the preferences' writer thread while it lives (a slow disk).
+class PrefsWritesHeld {
+public:
+    PrefsWritesHeld() { core::Prefs::holdWrites(true); }
+    ~PrefsWritesHeld() { release(); }
+    PrefsWritesHeld(const PrefsWritesHeld&) = delete;
+    PrefsWritesHeld& operator=(const PrefsWritesHeld&) = delete;
+    void release() { core::Prefs::holdWrites(false); }
+};
+
+}  // namespace
+
+TEST(PrefsTest, SetsAndRemovalsNeverWriteOnTheThreadThatMakesThem) {
+    const QString path = freshPrefsPath();
+    const PrefsWriteWatch watch;
+    {
+        core::Prefs prefs(path);
+        prefs.setString(QStringLiteral("last_username"), QStringLiteral("demo.client"));
+        prefs.setBool(QStringLiteral("seen"), true);
+        {
+            const core::Prefs::Edit edit(prefs);
+            prefs.setInt(QStringLiteral("count"), 3);
+            prefs.remove(QStringLiteral("seen"));
+        }
+        prefs.setStringList(QStringLiteral("list"), {QStringLiteral("pasta")});
+        ASSERT_TRUE(core::Prefs::waitForWrites());
+        EXPECT_TRUE(watch.onThisThread().isEmpty()) << watch.onThisThread().join(u' ').toStdString();
+        EXPECT_FALSE(watch.elsewhere().isEmpty());
+        // Asked for, the answer waits for the writer; still nothing written here.
+        EXPECT_TRUE(prefs.lastWriteOk());
+        prefs.sync();
+        EXPECT_TRUE(watch.onThisThread().isEmpty()) << watch.onThisThread().join(u' ').toStdString();
+    }
+    const QByteArray text = fileBytes(path);
+    EXPECT_TRUE(text.contains("last_username=demo.client")) << text.toStdString();
+    EXPECT_TRUE(text.contains("count=3")) << text.toStdString();
+    EXPECT_FALSE(text.contains("seen")) << text.toStdString();
+}
+
+TEST(PrefsTest, AValueSetIsReadAtOnceByEveryPrefsOfTheFileBeforeTheDiskHasIt) {
+    const QString path = freshPrefsPath();
+    core::Prefs first(path);
+    first.setString(QStringLiteral("kept"), QStringLiteral("yes"));
+    ASSERT_TRUE(first.lastWriteOk());
+    core::Prefs second(path);
+    PrefsWritesHeld held;
+    first.setString(QStringLiteral("name"), QStringLiteral("demo.owner"));
+    first.setBool(QStringLiteral("kept"), false);
+    second.setDouble(QStringLiteral("scale"), 1.25);
+    second.remove(QStringLiteral("name"));
+    second.setString(QStringLiteral("name"), QStringLiteral("demo.staff"));
+    for (const core::Prefs* prefs : {&first, &second}) {
+        EXPECT_EQ(prefs->getString(QStringLiteral("name")), QStringLiteral("demo.staff"));
+        EXPECT_EQ(prefs->getBool(QStringLiteral("kept")), false);
+        EXPECT_EQ(prefs->getDouble(QStringLiteral("scale")), 1.25);
+        EXPECT_EQ(prefs->keys(), (QStringList{QStringLiteral("kept"), QStringLiteral("name"), QStringLiteral("scale")}));
+    }
+    // The writer is held: none of it is on the disk yet.
+    EXPECT_FALSE(fileBytes(path).contains("name")) << fileBytes(path).toStdString();
+    held.release();
+    ASSERT_TRUE(core::Prefs::waitForWrites());
+    // In the order made: the last set of a key wins, after its removal.
+    const QByteArray text = fileBytes(path);
+    EXPECT_TRUE(text.contains("name=demo.staff")) << text.toStdString();
+    EXPECT_TRUE(text.contains("kept=false")) << text.toStdString();
+    EXPECT_TRUE(text.contains("scale=1.25")) << text.toStdString();
+    QSettings raw(path, QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("name")).toString(), QStringLiteral("demo.staff"));
+}
+
+TEST(PrefsTest, WritesOfManyFilesReachTheirFilesInOrderAndTheEndWaitsForThem) {
+    // As the program's own Prefs (kept until the end): nothing waits for the
+    // writes but the end's call.
+    struct Step {
+        const char* key;
+        std::optional<qint64> value;  // none: removed
+    };
+    const Step steps[] = {{"a", 1}, {"b", 2}, {"a", std::nullopt}, {"c", 3}, {"a", 4},
+                          {"b", std::nullopt}, {"b", 5}, {"c", std::nullopt}, {"a", 6}};
+    std::vector<QString> paths;
+    std::vector<std::unique_ptr<core::Prefs>> prefs;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(freshPrefsPath());
+        prefs.push_back(std::make_unique<core::Prefs>(paths.back()));
+    }
+    {
+        const PrefsWritesHeld held;
+        for (const Step& step : steps)
+            for (auto& p : prefs) {
+                if (step.value) p->setInt(QString::fromLatin1(step.key), *step.value);
+                else p->remove(QString::fromLatin1(step.key));
+            }
+        for (const QString& path : paths) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    }
+    ASSERT_TRUE(core::Prefs::waitForWrites());
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QSettings raw(path, QSettings::IniFormat);
+        EXPECT_EQ(raw.allKeys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        EXPECT_EQ(raw.value(QStringLiteral("a")).toString(), QStringLiteral("6"));
+        EXPECT_EQ(raw.value(QStringLiteral("b")).toString(), QStringLiteral("5"));
+    }
+}
+
+TEST(PrefsTest, AChangeTheFileRefusedIsWrittenWithTheNextWriteOnceTheFileTakesItAgain) {
+    const QString path = freshPrefsPath();
+    core::Prefs prefs(path);
+    prefs.setString(QStringLiteral("name"), QStringLiteral("demo.client"));
+    ASSERT_TRUE(prefs.lastWriteOk());
+    {
+        const FileRefused refused(path);
+        prefs.setString(QStringLiteral("name"), QStringLiteral("demo.owner"));
+        EXPECT_FALSE(prefs.lastWriteOk());
+        // Memory keeps what was set.
+        EXPECT_EQ(prefs.getString(QStringLiteral("name")), QStringLiteral("demo.owner"));
+    }
+    prefs.setBool(QStringLiteral("seen"), true);
+    EXPECT_TRUE(prefs.lastWriteOk());
+    const QByteArray text = fileBytes(path);
+    EXPECT_TRUE(text.contains("name=demo.owner")) << text.toStdString();
+    EXPECT_TRUE(text.contains("seen=true")) << text.toStdString();
 }

@@ -15,7 +15,11 @@
 #include "support/fake_realtime.h"
 #include "support/test_util.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
 
 namespace deskclaims {
@@ -269,3 +273,62 @@ TEST_F(FiscalDeskClaimsTest, TwoComputersSetAsPrintingDeskStartTogetherAndOneLis
 
 }  // namespace
 }  // namespace deskclaims
+
+namespace deskid {
+namespace {
+
+// Points the application data folder at a fresh folder while it lives.
+class DataHomeMoved {
+public:
+    explicit DataHomeMoved(const QString& folder) : m_before(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", folder.toUtf8());
+    }
+    ~DataHomeMoved() { qputenv("XDG_DATA_HOME", m_before); }
+    DataHomeMoved(const DataHomeMoved&) = delete;
+    DataHomeMoved& operator=(const DataHomeMoved&) = delete;
+
+private:
+    QByteArray m_before;
+};
+
+// Holds the desk id's writer thread while it lives (a slow disk).
+class WriterHeld {
+public:
+    WriterHeld() {
+        FiscalDeskClaims::deskIdWriter().start([this] { m_go.acquire(); });
+    }
+    ~WriterHeld() { release(); }
+    WriterHeld(const WriterHeld&) = delete;
+    WriterHeld& operator=(const WriterHeld&) = delete;
+    void release() {
+        if (m_held) m_go.release();
+        m_held = false;
+    }
+
+private:
+    QSemaphore m_go;
+    bool m_held = true;
+};
+
+TEST(FiscalDeskIdTest, ANewIdIsUsedAtOnceKeptAllTheRunAndWrittenOnTheWritersThread) {
+    const QString folder = testsupport::freshDir(QStringLiteral("desk-id"));
+    const DataHomeMoved moved(folder);
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fiscal/desk_id");
+    ASSERT_TRUE(path.startsWith(folder)) << path.toStdString();
+    WriterHeld held;
+    const FiscalDeskClaims::Desk first = FiscalDeskClaims::thisComputer();
+    const FiscalDeskClaims::Desk again = FiscalDeskClaims::thisComputer();
+    EXPECT_FALSE(first.id.isEmpty());
+    EXPECT_EQ(again.id, first.id) << "the same desk all the run, before the file has it";
+    EXPECT_FALSE(first.name.isEmpty());
+    EXPECT_FALSE(QFile::exists(path)) << "written by the caller, not by the writer";
+    held.release();
+    ASSERT_TRUE(FiscalDeskClaims::deskIdWriter().waitForDone(30000));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(in.readAll()), first.id);
+    EXPECT_EQ(FiscalDeskClaims::thisComputer().id, first.id);
+}
+
+}  // namespace
+}  // namespace deskid

@@ -44,6 +44,8 @@ protected:
     }
 
     QByteArray prefsFileBytes() const {
+        // The file is written on the preferences' writer thread.
+        EXPECT_TRUE(core::Prefs::waitForWrites());
         QFile f(m_prefsPath);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << m_prefsPath.toStdString();
         return f.readAll();

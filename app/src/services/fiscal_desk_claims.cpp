@@ -5,14 +5,18 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/one_thread_pool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QHostInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUuid>
+#include <mutex>
 
 namespace {
 
@@ -57,17 +61,35 @@ FiscalDeskClaims::OpenChannel FiscalDeskClaims::channelsOf(std::function<platfor
     };
 }
 
+QThreadPool& FiscalDeskClaims::deskIdWriter() {
+    static core::OneThreadPool pool(QStringLiteral("desk id writer"));
+    return pool;
+}
+
 FiscalDeskClaims::Desk FiscalDeskClaims::thisComputer() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fiscal/desk_id");
+    // The id of this run, by the file it is kept in: read once, or made and
+    // handed to the writer (until it is on the disk, the file says nothing).
+    static std::mutex keptMutex;
+    static QHash<QString, QString> kept;
     QString id;
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly)) id = QString::fromUtf8(in.readAll()).trimmed();
-    if (id.isEmpty()) {
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(id.toUtf8()) < 0 || !out.commit())
-            deskClaimsLog(QStringLiteral("the desk id could not be kept; this run uses a new one"));
+    {
+        const std::lock_guard lock(keptMutex);
+        id = kept.value(path);
+        if (id.isEmpty()) {
+            QFile in(path);
+            if (in.open(QIODevice::ReadOnly)) id = QString::fromUtf8(in.readAll()).trimmed();
+            if (id.isEmpty()) {
+                id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                deskIdWriter().start([path, id] {
+                    QDir().mkpath(QFileInfo(path).absolutePath());
+                    QSaveFile out(path);
+                    if (!out.open(QIODevice::WriteOnly) || out.write(id.toUtf8()) < 0 || !out.commit())
+                        deskClaimsLog(QStringLiteral("the desk id could not be kept; this run uses a new one"));
+                });
+            }
+            kept.insert(path, id);
+        }
     }
     QString name = QSysInfo::machineHostName().trimmed();
     if (name.isEmpty()) name = QHostInfo::localHostName().trimmed();

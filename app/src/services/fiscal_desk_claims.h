@@ -42,6 +42,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QThreadPool;
+
 namespace core {
 class Clock;
 }
@@ -80,8 +82,12 @@ public:
     // The channel of the hosted database client (none: not available).
     static OpenChannel channelsOf(std::function<platform::HostedDbClient*()> supabase);
     // This computer's desk: an id kept in the application data folder
-    // (made once), named after the computer.
+    // (made once), named after the computer. A new id is used at once and
+    // written on the desk id's writer thread (its disk sync never holds the
+    // caller); the same id all the run.
     static Desk thisComputer();
+    // The desk id's writer (one thread; the end of the program waits for it).
+    static QThreadPool& deskIdWriter();
 
     FiscalDeskClaims(QString gymId, Desk self, OpenChannel open, core::Clock* clock = nullptr, QObject* parent = nullptr);
     ~FiscalDeskClaims() override;
