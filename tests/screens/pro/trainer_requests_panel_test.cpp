@@ -408,6 +408,35 @@ TEST_F(TrainerRequestsPanelTest, ALostPaymentTheListCannotTellIsLeftToTheTrainer
     EXPECT_FALSE(session->container().read(moneyIntentsProvider)->contains(paymentIntent(id)));
 }
 
+// The panel comes with its frame; its rows in the turn after its first
+// paint, and the lists read again (the pull, "Riprova") build them once,
+// not in the turn that asked.
+TEST_F(TrainerRequestsPanelTest, TheRowsComeAfterTheFirstPaintAndListsReadAgainBuildThemOnce) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(row(panel, QStringLiteral("pending")), nullptr);
+    // A second panel over the lists already read: no rows in the turn it is made.
+    auto* again = new TrainerRequestsScreen(session->container(), true, panel->parentWidget());
+    EXPECT_EQ(again->builds(), 0);
+    EXPECT_EQ(again->list()->rowCount(), 0);
+    again->setGeometry(panel->geometry());
+    again->show();
+    again->raise();
+    ASSERT_TRUE(until([&] { return again->builds() > 0; }));
+    EXPECT_EQ(again->builds(), 1);
+    EXPECT_GT(again->list()->rowCount(), 1);
+    ASSERT_TRUE(until([&] { return again->list()->widgetWithKeyPrefix(QStringLiteral("pending:")) != nullptr; }));
+
+    const int before = again->builds();
+    again->refresh();
+    EXPECT_EQ(again->builds(), before) << "built in the turn the lists were asked for";
+    ASSERT_TRUE(until([&] { return again->builds() > before; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_LE(again->builds(), before + 3) << "once for the two lists asked, once per reply at most";
+    EXPECT_NE(again->list()->widgetWithKeyPrefix(QStringLiteral("pending:")), nullptr);
+    delete again;
+}
+
 TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/trainer/appointments/pending"), fake::Reply::detail(500, QStringLiteral("Errore interno")));
     TrainerRequestsScreen* panel = openPanel();
