@@ -192,7 +192,11 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     EXPECT_EQ(ids(panel->pendingRows()), (QStringList{"ap-07", "ap-11", "ap-13", "ap-20", "ap-21"}));
     EXPECT_EQ(labelText(QStringLiteral("pendingHeaderTitle")), QStringLiteral("Prenotazioni in attesa (5)"));
 
-    // Accept a cash request from the keyboard: it leaves the pending list and heads "Da incassare" at once.
+    // Accept a cash request from the keyboard: it leaves the pending list and heads "Da incassare" at once,
+    // before the backend's list of sessions to collect (asked again by the accept) comes.
+    const QString unpaid = QStringLiteral("/api/trainer/appointments/unpaid");
+    const int unpaidAsked = backend.count(QStringLiteral("GET"), unpaid);
+    backend.setAnswersHeld(true, unpaid);
     auto* accept = row(panel, QStringLiteral("pending:ap-07"))->findChild<KitPressable*>(QStringLiteral("pendingAccept"));
     ASSERT_TRUE(accept);
     accept->setFocus(Qt::TabFocusReason);
@@ -218,6 +222,12 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     ASSERT_FALSE(panel->collectRows().isEmpty());
     EXPECT_EQ(idOf(panel->collectRows().first()), QStringLiteral("ap-07"));
     EXPECT_EQ(daysOverdue(panel->collectRows().first()), 0);
+    // The backend's list takes over: the session in the place the backend gives it.
+    backend.setAnswersHeld(false, unpaid);
+    backend.releaseHeld(unpaid);
+    ASSERT_TRUE(until([&] { return backend.count(QStringLiteral("GET"), unpaid) > unpaidAsked && backend.heldCount(unpaid) == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(ids(panel->collectRows()).contains(QStringLiteral("ap-07")));
 
     // Decline the card-paid request with a reason of spaces: sent as typed, refunded.
     ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-20")), QStringLiteral("pendingReject")));
