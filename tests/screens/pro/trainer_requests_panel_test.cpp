@@ -192,7 +192,11 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     EXPECT_EQ(ids(panel->pendingRows()), (QStringList{"ap-07", "ap-11", "ap-13", "ap-20", "ap-21"}));
     EXPECT_EQ(labelText(QStringLiteral("pendingHeaderTitle")), QStringLiteral("Prenotazioni in attesa (5)"));
 
-    // Accept a cash request from the keyboard: it leaves the pending list and heads "Da incassare" at once.
+    // Accept a cash request from the keyboard: it leaves the pending list and heads "Da incassare" at once,
+    // before the backend's list of sessions to collect (asked again by the accept) comes.
+    const QString unpaid = QStringLiteral("/api/trainer/appointments/unpaid");
+    const int unpaidAsked = backend.count(QStringLiteral("GET"), unpaid);
+    backend.setAnswersHeld(true, unpaid);
     auto* accept = row(panel, QStringLiteral("pending:ap-07"))->findChild<KitPressable*>(QStringLiteral("pendingAccept"));
     ASSERT_TRUE(accept);
     accept->setFocus(Qt::TabFocusReason);
@@ -218,6 +222,12 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     ASSERT_FALSE(panel->collectRows().isEmpty());
     EXPECT_EQ(idOf(panel->collectRows().first()), QStringLiteral("ap-07"));
     EXPECT_EQ(daysOverdue(panel->collectRows().first()), 0);
+    // The backend's list takes over: the session in the place the backend gives it.
+    backend.setAnswersHeld(false, unpaid);
+    backend.releaseHeld(unpaid);
+    ASSERT_TRUE(until([&] { return backend.count(QStringLiteral("GET"), unpaid) > unpaidAsked && backend.heldCount(unpaid) == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(ids(panel->collectRows()).contains(QStringLiteral("ap-07")));
 
     // Decline the card-paid request with a reason of spaces: sent as typed, refunded.
     ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-20")), QStringLiteral("pendingReject")));
@@ -406,6 +416,35 @@ TEST_F(TrainerRequestsPanelTest, ALostPaymentTheListCannotTellIsLeftToTheTrainer
     lost.expectSettledWith(key);
     EXPECT_FALSE(ids(panel->collectRows()).contains(id));
     EXPECT_FALSE(session->container().read(moneyIntentsProvider)->contains(paymentIntent(id)));
+}
+
+// The panel comes with its frame; its rows in the turn after its first
+// paint, and the lists read again (the pull, "Riprova") build them once,
+// not in the turn that asked.
+TEST_F(TrainerRequestsPanelTest, TheRowsComeAfterTheFirstPaintAndListsReadAgainBuildThemOnce) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(row(panel, QStringLiteral("pending")), nullptr);
+    // A second panel over the lists already read: no rows in the turn it is made.
+    auto* again = new TrainerRequestsScreen(session->container(), true, panel->parentWidget());
+    EXPECT_EQ(again->builds(), 0);
+    EXPECT_EQ(again->list()->rowCount(), 0);
+    again->setGeometry(panel->geometry());
+    again->show();
+    again->raise();
+    ASSERT_TRUE(until([&] { return again->builds() > 0; }));
+    EXPECT_EQ(again->builds(), 1);
+    EXPECT_GT(again->list()->rowCount(), 1);
+    ASSERT_TRUE(until([&] { return again->list()->widgetWithKeyPrefix(QStringLiteral("pending:")) != nullptr; }));
+
+    const int before = again->builds();
+    again->refresh();
+    EXPECT_EQ(again->builds(), before) << "built in the turn the lists were asked for";
+    ASSERT_TRUE(until([&] { return again->builds() > before; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_LE(again->builds(), before + 3) << "once for the two lists asked, once per reply at most";
+    EXPECT_NE(again->list()->widgetWithKeyPrefix(QStringLiteral("pending:")), nullptr);
+    delete again;
 }
 
 TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {

@@ -241,6 +241,9 @@ TEST_F(LargeGymStatsPanelTest, EachLaterBatchOfRowsWaitsForAPaintOfTheWindow) {
     ASSERT_TRUE(waitUntil([&] { return p->allClientRowsBuilt(); }));
     window->removeEventFilter(&count);
     EXPECT_LE(count.worst, WorkoutsStatsPanel::kClientRowBatch) << "more than one batch between two paints";
+    // A turn makes a few rows only, the panel's first turn too.
+    EXPECT_LE(before, 4) << "rows made with the panel";
+    EXPECT_LE(count.worst, 4) << "rows made between two paints";
     const int batches = (rows() - before + WorkoutsStatsPanel::kClientRowBatch - 1) / WorkoutsStatsPanel::kClientRowBatch;
     EXPECT_GE(count.paints, batches) << "a batch came without a paint before it";
 }

@@ -743,6 +743,46 @@ TEST_F(TrainerLibraryTest, TheOverviewIsMadeAfterThePagesFirstTurn) {
     EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
 }
 
+// The router makes the page ahead, before it is placed in the window and
+// while it is hidden: it makes the one layout the window's width asks for,
+// once it is in the window (never the narrow one first), and leaves the
+// overview's content until the page is shown and painted.
+TEST_F(TrainerLibraryTest, APageMadeAheadBuildsOnlyTheWideLayoutAndTheOverviewWhenShown) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c());
+    const auto orphan = qScopeGuard([&] {
+        if (screen && !screen->parent()) delete screen;
+    });
+    ASSERT_TRUE(screen->profile().has_value()) << "the bundle is known when the page is made";
+    EXPECT_EQ(screen->mobilePage(), nullptr) << "a layout made before the page knows its window";
+    EXPECT_EQ(screen->desktopPage(), nullptr);
+
+    // Placed in the wide window, still hidden: the wide layout is made now, the narrow one never.
+    screen->setParent(window.get());
+    screen->setGeometry(window->rect());
+    ASSERT_FALSE(screen->isVisible());
+    EXPECT_NE(screen->desktopPage(), nullptr);
+    EXPECT_EQ(screen->mobilePage(), nullptr);
+    EXPECT_TRUE(screen->isDesktop());
+    // Turns go by (and the window paints) while the page stays hidden: no overview yet.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    window->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->overviewFilled());
+    ASSERT_NE(screen->overviewColumn(), nullptr);
+    EXPECT_TRUE(screen->overviewColumn()->findChildren<CompactClientRow*>().isEmpty());
+
+    // Shown: not in the turn it shows, after its first paint, then every client's row.
+    screen->show();
+    EXPECT_FALSE(screen->overviewFilled());
+    ASSERT_TRUE(waitUntil([&] { return screen->overviewFilled(); }));
+    EXPECT_EQ(screen->mobilePage(), nullptr);
+    auto* panel = screen->overviewColumn()->findChild<WorkoutsStatsPanel*>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return panel->allClientRowsBuilt(); }));
+    EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
+}
+
 TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
     open();
     WorkoutsStatsPanel* panel = nullptr;

@@ -298,6 +298,68 @@ TEST_F(SettingsFrameTest, EachViewIsBuiltOnceOnOpeningThoughItsContentAskedForAR
     EXPECT_EQ(state.rowListsRead, 1) << "a narrow page is built once";
 }
 
+// The window opens with its page's first section; each next section comes
+// in the turn after a paint of the window, one a paint, from the one read
+// of the page's rows. Once all are there, Tab goes through the rows from
+// the top of the page to its bottom.
+TEST_F(SettingsFrameTest, TheWindowOpensWithItsFirstSectionAndAddsOneSectionAfterEachPaint) {
+    struct Cases {
+        const char* page;
+        int sections;
+    };
+    for (const Cases k : {Cases{"long", 4}, Cases{"account", 3}}) {
+        SCOPED_TRACE(k.page);
+        state = {};
+        closed = {};
+        state.initialPage = QString::fromLatin1(k.page);
+        // The sections built at each paint of the window.
+        struct PaintCount : QObject {
+            QWidget* window = nullptr;
+            QList<int> sections;
+            // In the window shown (one closed before may not be gone yet).
+            int built() const {
+                int n = 0;
+                for (SettingsDesktopView* view : window->findChildren<SettingsDesktopView*>())
+                    if (view->isVisible())
+                        for (QWidget* w : view->findChildren<QWidget*>())
+                            if (w->objectName().startsWith(QLatin1String("settingsSection_"))) ++n;
+                return n;
+            }
+            bool eventFilter(QObject* watched, QEvent* e) override {
+                if (watched == window && e->type() == QEvent::UpdateRequest) sections.append(built());
+                return false;
+            }
+        } count;
+        count.window = window.get();
+        window->installEventFilter(&count);
+        open(1440, 900);
+        ASSERT_NE(desktop(), nullptr);
+        window->removeEventFilter(&count);
+        EXPECT_EQ(count.built(), k.sections);
+        EXPECT_EQ(state.rowListsRead, 1) << "the page's rows are read once";
+        const auto first = std::find_if(count.sections.cbegin(), count.sections.cend(), [](int n) { return n > 0; });
+        ASSERT_NE(first, count.sections.cend());
+        EXPECT_EQ(*first, 1) << "the first paint of the window shows its first section only";
+        for (auto it = first; it + 1 != count.sections.cend(); ++it) EXPECT_LE(*(it + 1) - *it, 1) << "two sections between two paints";
+
+        // Tab from the top of the page to its bottom.
+        QWidget* pane = shown<QWidget>(QStringLiteral("settingsPagePane"));
+        ASSERT_NE(pane, nullptr);
+        QList<int> tops;
+        QWidget* w = desktop();
+        for (int i = 0; i < 400; ++i) {
+            w = w->nextInFocusChain();
+            if (w == desktop()) break;
+            if (pane->isAncestorOf(w) && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->objectName() != "settingsClose")
+                tops.append(w->mapTo(pane, QPoint(0, 0)).y());
+        }
+        if (QLatin1String(k.page) == QLatin1String("account")) EXPECT_GE(tops.size(), 6);
+        EXPECT_TRUE(std::is_sorted(tops.cbegin(), tops.cend())) << "Tab goes down the page";
+        QTest::keyClick(desktop(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+    }
+}
+
 // The rows' texts that wrap (labels and descriptions, in the window and on a
 // narrow page) keep their heights per width: the layouts that hold them ask
 // for the same few widths again and again while the window opens, and a

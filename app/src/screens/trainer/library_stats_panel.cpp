@@ -446,8 +446,7 @@ void WorkoutsStatsPanel::rebuild() {
     m_column->addWidget(m_body);
 }
 
-// The first rows (more than the column shows at once) come with the panel;
-// the others in batches, each in the turn after a paint of the window, so a
+// The first rows come with the panel; the others in batches, each in the turn after a paint of the window, so a
 // long client list does not hold the page's opening. A rebuild in between
 // starts over.
 void WorkoutsStatsPanel::addClientRows(int count) {

@@ -56,8 +56,10 @@ public:
     // The client rows come in batches after the first ones, one batch after
     // each paint of the window: true once every client has its row.
     bool allClientRowsBuilt() const;
-    static constexpr int kFirstClientRows = 8;
-    static constexpr int kClientRowBatch = 8;
+    // A row costs a millisecond or more to make, style and lay out: a
+    // few a turn keep each turn well inside a frame.
+    static constexpr int kFirstClientRows = 4;
+    static constexpr int kClientRowBatch = 4;
 
 private:
     void rebuild();

@@ -30,6 +30,7 @@
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_toast.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -370,10 +371,25 @@ void TrainerWorkoutsScreen::placePeek() {
 void TrainerWorkoutsScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_profile) chooseLayout();
+    askForOverview();
+}
+
+bool TrainerWorkoutsScreen::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    // Made before it was placed (the router makes pages ahead): the layout
+    // comes once the page is in its window and knows the width it gets.
+    if (e->type() == QEvent::ParentChange && m_profile) {
+        chooseLayout();
+        applyWidths();
+    }
+    return handled;
 }
 
 void TrainerWorkoutsScreen::chooseLayout() {
     const QWidget* win = window();
+    // Not in a window yet: its width is not known, and a layout made for a
+    // guess would be made for nothing.
+    if (win == this) return;
     const bool desktop = desktopFor(win ? WindowMetrics::logicalWidth(win) : width());
     m_desktop = desktop;
     if (desktop) {
@@ -534,10 +550,19 @@ QWidget* TrainerWorkoutsScreen::buildOverviewColumn() {
     // first client rows) is a turn of its own.
     auto* column = new LibraryDesktopColumn(options, new QWidget);
     column->setObjectName(QStringLiteral("libraryOverviewColumn"));
-    QMetaObject::invokeMethod(column, [this, column] {
-        QMetaObject::invokeMethod(column, [this, column] { fillOverviewColumn(column); }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
     return column;
+}
+
+void TrainerWorkoutsScreen::askForOverview() {
+    // A page made ahead, hidden, waits to be shown: its client rows are made
+    // (and laid out) for a page someone looks at, in the turns after its paints.
+    auto* column = qobject_cast<LibraryDesktopColumn*>(m_overview);
+    if (!column || m_overviewFilled || m_overviewAsked || !isVisible()) return;
+    m_overviewAsked = true;
+    QPointer<LibraryDesktopColumn> guard(column);
+    ui::afterNextPaint(this, [this, guard] {
+        if (guard) fillOverviewColumn(guard);
+    });
 }
 
 void TrainerWorkoutsScreen::fillOverviewColumn(LibraryDesktopColumn* column) {
@@ -701,6 +726,7 @@ void TrainerWorkoutsScreen::buildDesktop() {
     row->installEventFilter(this);
     placePeek();
     m_stack->addWidget(m_desktopPage);
+    askForOverview();
 }
 
 void TrainerWorkoutsScreen::buildMobile() {

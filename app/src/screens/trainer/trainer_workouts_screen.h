@@ -100,8 +100,9 @@ public:
     LibraryWorkoutTab* mobileWorkoutTab() const { return m_mobileWorkouts; }
     DraggableExerciseList* catalogue() const { return m_catalogue; }
     QWidget* overviewColumn() const { return m_overview; }
-    // The overview column's content is made two turns after the desktop
-    // layout (the page's first frame goes without it): true once it is there.
+    // The overview column's content is made in the turn after the page's
+    // first paint (the page's first frame goes without it; a page made
+    // ahead and hidden makes none): true once it is there.
     bool overviewFilled() const { return m_overviewFilled; }
     QWidget* desktopPage() const { return m_desktopPage; }
     QWidget* mobilePage() const { return m_mobilePage; }
@@ -121,6 +122,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -134,6 +136,7 @@ private:
     QWidget* libraryActions(bool splitTab);
     QWidget* buildOverviewColumn();
     void fillOverviewColumn(LibraryDesktopColumn* column);
+    void askForOverview();
     QList<QJsonObject> clientMaps() const;
 
     core::ProviderContainer& m_container;
@@ -165,6 +168,7 @@ private:
     DraggableExerciseList* m_catalogue = nullptr;
     QWidget* m_overview = nullptr;
     bool m_overviewFilled = false;
+    bool m_overviewAsked = false;
     QLabel* m_centerCount = nullptr;
     LibraryTabBar* m_centerTabs = nullptr;
     QStackedWidget* m_centerStack = nullptr;

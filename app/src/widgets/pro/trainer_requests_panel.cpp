@@ -18,6 +18,7 @@
 #include "services/api_client.h"
 #include "services/money_intents.h"
 #include "services/trainer_service.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
@@ -320,17 +321,31 @@ TrainerRequestsScreen::TrainerRequestsScreen(core::ProviderContainer& container,
     m_list->setSidePadding(px(16), px(16));
     column->addWidget(m_list, 1);
     m_changes = new TrainerChangeRequestsSection(container, m_list->widget());
+    // Placed with the rows, when they come.
+    m_changes->hide();
 
     QPointer<TrainerRequestsScreen> self(this);
     new WheelPullRefresh(m_list, this, [self] {
         if (self) self->refresh();
     });
     m_container.watch(trainerPendingAppointmentsProvider, this, [self](const core::AsyncValue<QList<QJsonObject>>&) {
-        if (self) self->rebuild();
+        if (self) self->askForRebuild();
     });
     m_container.watch(trainerUnpaidAppointmentsProvider, this, [self](const core::AsyncValue<QList<QJsonObject>>&) {
-        if (self) self->rebuild();
+        if (self) self->askForRebuild();
     });
+}
+
+void TrainerRequestsScreen::askForRebuild() {
+    if (m_rebuildAsked) return;
+    m_rebuildAsked = true;
+    QPointer<TrainerRequestsScreen> self(this);
+    const auto run = [self] {
+        // A rebuild since the request (an answer's own) already showed the lists.
+        if (self && self->m_rebuildAsked) self->rebuild();
+    };
+    if (m_builds == 0) ui::afterNextPaintOf(this, this, run);
+    else ui::oneATurn(this, run);
 }
 
 QJsonObject TrainerRequestsScreen::currentEntry(const QList<QJsonObject>& rows, const QString& id, const QJsonObject& fallback) {
@@ -359,6 +374,8 @@ void TrainerRequestsScreen::parkFocus() {
 }
 
 void TrainerRequestsScreen::rebuild() {
+    ++m_builds;
+    m_rebuildAsked = false;
     const core::AsyncValue<QList<QJsonObject>> pending = m_container.read(trainerPendingAppointmentsProvider);
     const core::AsyncValue<QList<QJsonObject>> unpaid = m_container.read(trainerUnpaidAppointmentsProvider);
     m_pendingShown = pendingShown(pending.hasValue() ? pending.value() : QList<QJsonObject>(), m_answered);

@@ -105,8 +105,15 @@ public:
     void refresh();
     // Builds the rows again from the lists and the panel's marks.
     void rebuild();
+    // How often the rows were built.
+    int builds() const { return m_builds; }
 
 private:
+    // A rebuild for the lists read: the first one in the turn after the
+    // panel's first paint (its frame shows without the rows), later ones in
+    // a turn of their own (lists read together, or a reply landing beside
+    // other work, build the rows once and not in that turn).
+    void askForRebuild();
     void toast(const QString& message, bool error = false);
     void parkFocus();
     // The entry of an id as the list holds it now (a kept row was built from an older copy).
@@ -123,4 +130,6 @@ private:
     QList<QJsonObject> m_collectShown;
     LazyRowList* m_list = nullptr;
     TrainerChangeRequestsSection* m_changes = nullptr;
+    int m_builds = 0;
+    bool m_rebuildAsked = false;
 };

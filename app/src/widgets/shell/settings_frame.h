@@ -241,7 +241,12 @@ private:
     void _narrowed();
     void setQuery(const QString& query);
     void _rebuildKeys();
-    void _buildContent();
+    // The page's sections; `inTurns`: the first now, each next one in the
+    // turn after a paint of the window (the window's opening is not one
+    // long stretch of building).
+    void _buildContent(bool inTurns = false);
+    void buildSection(qsizetype index, const SettingsSection& section);
+    void buildLaterSection(int ticket);
     // The identity and the page list; the page list alone. A search
     // keystroke only filters the items the last one made.
     void refreshNav();
@@ -291,6 +296,10 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_sectionsColumn = nullptr;
+    // The sections the first build left for later turns; the ticket of the
+    // build they belong to (a newer build drops them).
+    QList<SettingsSection> m_laterSections;
+    int m_sectionTicket = 0;
     QPointer<QWidget> m_watchedWindow;
     bool m_narrowing = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_card.h"
@@ -546,7 +547,8 @@ void SettingsDesktopView::rebuild() {
     ++m_builds;
     refreshNav();
     const int offset = m_scroll->verticalScrollBar()->value();
-    _buildContent();
+    // The window's first build shows its first section at once and the others in the next turns.
+    _buildContent(m_builds == 1);
     m_scroll->widget()->adjustSize();
     _fitTail();
     m_scroll->verticalScrollBar()->setValue(offset);
@@ -759,7 +761,7 @@ void SettingsDesktopView::_fitTail() {
     m_scroll->widget()->adjustSize();
 }
 
-void SettingsDesktopView::_buildContent() {
+void SettingsDesktopView::_buildContent(bool inTurns) {
     const SettingsPageSpec current = m_content->settingsPage(_page);
     if (auto* title = m_pageHeader->findChild<QLabel*>(QStringLiteral("settingsPageTitle"))) title->setText(AppLang::t(current.title));
     // Kept custom rows survive the rebuild: they are lifted out first.
@@ -773,46 +775,74 @@ void SettingsDesktopView::_buildContent() {
                 }
     ui::clear(m_sectionsColumn);
     m_sections.clear();
-    const QList<SettingsSection> sections = m_content->settingsSectionsFor(_page);
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (i > 0) {
-            QWidget* divider = ui::hairline(QStringLiteral("settingsSectionDivider"));
-            m_sectionsColumn->addWidget(divider);
-            divider->show();
-        }
-        auto* section = new QWidget(host);
-        section->setObjectName(QStringLiteral("settingsSection_%1").arg(i));
-        auto* column = new QVBoxLayout(section);
-        ui::padding(column, 0, 4);
-        column->setSpacing(px(8));
-        column->addWidget(ui::text(AppLang::t(sections[i].title), ui::TextStyle::of(16, 700, ClientColors::textPrimary())));
-        for (const SettingsRow& row : sections[i].rows) {
-            QWidget* view = nullptr;
-            if (row.custom) {
-                view = customRowView(row);
-                if (!row.customKey.isEmpty()) view->setProperty("settingsKeptRow", true);
-            } else if (row.switchValue) {
-                view = new SettingsSwitchRow(AppLang::t(row.label), row.subtitle ? std::optional(AppLang::t(*row.subtitle)) : std::nullopt,
-                                             *row.switchValue, row.onSwitch, row.badge);
-                if (!row.name.isEmpty()) view->setObjectName(row.name);
-            } else {
-                view = new SettingsWindowRow(row, section);
-            }
-            column->addWidget(view);
-            view->show();
-        }
-        m_sectionsColumn->addWidget(section);
-        // Shown now, not when the layout gets to it: the size measured right
-        // after a rebuild holds the sections, so the scroll offset is kept.
-        section->show();
-        m_sections.append(section);
-    }
+    const int ticket = ++m_sectionTicket;
+    m_laterSections = m_content->settingsSectionsFor(_page);
+    const qsizetype now = inTurns ? std::min<qsizetype>(1, m_laterSections.size()) : m_laterSections.size();
+    for (qsizetype i = 0; i < now; ++i) buildSection(i, m_laterSections.at(i));
+    m_laterSections.erase(m_laterSections.begin(), m_laterSections.begin() + now);
     m_sectionsColumn->addStretch(1);
     // Once laid out, the blank under the last section fits the new page.
     QPointer<SettingsDesktopView> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) self->_fitTail();
     });
+    if (!m_laterSections.isEmpty())
+        ui::afterNextPaint(this, [self, ticket] {
+            if (self) self->buildLaterSection(ticket);
+        });
+}
+
+void SettingsDesktopView::buildLaterSection(int ticket) {
+    if (ticket != m_sectionTicket || m_laterSections.isEmpty()) return;
+    buildSection(m_sections.size(), m_laterSections.takeFirst());
+    _fitTail();
+    if (m_laterSections.isEmpty()) return;
+    QPointer<SettingsDesktopView> self(this);
+    ui::afterNextPaint(this, [self, ticket] {
+        if (self) self->buildLaterSection(ticket);
+    });
+}
+
+void SettingsDesktopView::buildSection(qsizetype i, const SettingsSection& content) {
+    QWidget* host = m_sectionsColumn->parentWidget();
+    // Before the closing stretch when a later turn adds it.
+    const auto place = [this](QWidget* w) {
+        const int at = m_sectionsColumn->count() > 0 && m_sectionsColumn->itemAt(m_sectionsColumn->count() - 1)->spacerItem()
+                           ? m_sectionsColumn->count() - 1
+                           : m_sectionsColumn->count();
+        m_sectionsColumn->insertWidget(at, w);
+    };
+    if (i > 0) {
+        QWidget* divider = ui::hairline(QStringLiteral("settingsSectionDivider"));
+        place(divider);
+        divider->show();
+    }
+    auto* section = new QWidget(host);
+    section->setObjectName(QStringLiteral("settingsSection_%1").arg(i));
+    auto* column = new QVBoxLayout(section);
+    ui::padding(column, 0, 4);
+    column->setSpacing(px(8));
+    column->addWidget(ui::text(AppLang::t(content.title), ui::TextStyle::of(16, 700, ClientColors::textPrimary())));
+    for (const SettingsRow& row : content.rows) {
+        QWidget* view = nullptr;
+        if (row.custom) {
+            view = customRowView(row);
+            if (!row.customKey.isEmpty()) view->setProperty("settingsKeptRow", true);
+        } else if (row.switchValue) {
+            view = new SettingsSwitchRow(AppLang::t(row.label), row.subtitle ? std::optional(AppLang::t(*row.subtitle)) : std::nullopt,
+                                         *row.switchValue, row.onSwitch, row.badge);
+            if (!row.name.isEmpty()) view->setObjectName(row.name);
+        } else {
+            view = new SettingsWindowRow(row, section);
+        }
+        column->addWidget(view);
+        view->show();
+    }
+    place(section);
+    // Shown now, not when the layout gets to it: the size measured right
+    // after a rebuild holds the sections, so the scroll offset is kept.
+    section->show();
+    m_sections.append(section);
 }
 
 void SettingsDesktopView::_jumpToSection(int index) {
