@@ -18,6 +18,9 @@
 #include "widgets/community/pinned_showcase.h"
 #include "support/fake_gym.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 using testsupport::waitUntil;
 using testsupport::waitUntilAdvancing;
 
@@ -136,6 +139,108 @@ TEST_F(FeedPagingTest, TheGymFeedOpensWithTheCardsNearTheViewAndBuildsTheRestAsT
     settle();
     EXPECT_GT(f->cards().size(), opened);
 }
+
+// The gym's showcase is laid out once for what it shows: the feed's next
+// states (a like, the first page read again) leave it as it was built, the
+// same widget with the same tiles.
+TEST_F(FeedPagingTest, TheShowcaseIsLaidOutOnceWhileTheFeedsStatesChange) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    FeedTab* f = feed();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->showcase() && !f->showcase()->isEmptyShowcase(); }));
+    settle();
+    QPointer<PinnedShowcase> showcase = f->showcase();
+    const int builds = showcase->builds();
+    const QList<QWidget*> tiles = showcase->tiles();
+    const int states = f->stateBuilds();
+
+    PostCard* first = f->cards().first();
+    ASSERT_TRUE(first);
+    click(first->likeButton());
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"),
+                                        QStringLiteral("/api/community/posts/%1/like").arg(posts::postId(first->post()))));
+    settle();
+    const int feedReads = int(backend.requests(kFpGet, kFpFeed).size());
+    c().notifier(communityFeedProvider(QStringLiteral("local"))).loadFeed(false);
+    ASSERT_TRUE(waitUntil([&] { return int(backend.requests(kFpGet, kFpFeed).size()) > feedReads; }));
+    settle();
+
+    EXPECT_GE(f->stateBuilds(), states + 2) << "the like and the page read again are states of the feed";
+    ASSERT_TRUE(showcase) << "the showcase was made again";
+    EXPECT_EQ(f->showcase(), showcase.data());
+    EXPECT_EQ(showcase->builds(), builds) << "the showcase was laid out again for the feed's states";
+    EXPECT_EQ(showcase->tiles(), tiles);
+}
+
+// The opening builds the cards near the view one a turn; each after the one
+// made with the feed's first state comes in a turn after the list's paint,
+// never in the turn that paints the list (a card and a paint of the feed
+// take a few ms each: together they made the opening's longest stretch),
+// for the client's and the owner's gym feed.
+struct FeedOpeningCase {
+    const char* user;
+    const char* home;
+    const char* community;
+};
+
+class FeedOpeningTest : public FeedPagingTest, public ::testing::WithParamInterface<FeedOpeningCase> {};
+
+TEST_P(FeedOpeningTest, TheOpeningBuildsOneCardATurnAndNeverInATurnThatPaintsTheList) {
+    const FeedOpeningCase& k = GetParam();
+    ASSERT_TRUE(signInTo(QString::fromLatin1(k.user), QString::fromLatin1(k.home)));
+    // Paints of the gym feed's list (its viewport or anything in it) in the turn running now.
+    class ListPaints : public QObject {
+    public:
+        bool painted = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+            for (QObject* o = watched; o; o = o->parent())
+                if (o->objectName() == QLatin1String("feedScroll")) {
+                    if (o->parent() && o->parent()->parent() &&
+                        o->parent()->parent()->objectName() == QLatin1String("feedTabLocal"))
+                        painted = true;
+                    break;
+                }
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    app->router()->go(QString::fromLatin1(k.community));
+    // One pass of the event loop a turn.
+    QStringList turns;  // "cards built, list painted" of each turn that did either
+    int cards = 0;
+    int paintedSince = 0;  // paints of the list since the third card or a later one
+    QDeadlineTimer bound(30000);
+    while (!bound.hasExpired() && (cards < 3 || paintedSince < 1)) {
+        paints.painted = false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        FeedTab* f = feed();
+        const int now = f ? int(f->cards().size()) : 0;
+        const int built = std::max(0, now - cards);
+        const bool first = cards == 0;  // made with the feed's first state, in whatever turn that comes
+        cards = std::max(cards, now);
+        if (built > 0) paintedSince = 0;
+        else if (paints.painted && cards >= 3) ++paintedSince;
+        if (built > 0 || paints.painted)
+            turns << QStringLiteral("%1%2").arg(built).arg(paints.painted ? QStringLiteral("p") : QString());
+        EXPECT_LE(built, 1) << "cards built in one turn: " << turns.join(' ').toStdString();
+        EXPECT_FALSE(built > 0 && !first && paints.painted) << "a card built in a turn that painted the list: " << turns.join(' ').toStdString();
+        QThread::usleep(200);
+    }
+    qApp->removeEventFilter(&paints);
+    EXPECT_GE(cards, 3) << "the cards near the view came: " << turns.join(' ').toStdString();
+    EXPECT_TRUE(turns.filter(QStringLiteral("p")).size() >= 2) << "the list painted: " << turns.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, FeedOpeningTest,
+                         ::testing::Values(FeedOpeningCase{"demo.client", "/home", "/community"},
+                                           FeedOpeningCase{"demo.owner", "/owner", "/owner/community"}),
+                         [](const ::testing::TestParamInfo<FeedOpeningCase>& info) {
+                             return std::string(info.param.user).substr(5);
+                         });
 
 TEST_F(FeedPagingTest, ALeftFeedLetsTheCardsAwayFromItsViewGoAndBuildsThemAgainOnTheWayBack) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));

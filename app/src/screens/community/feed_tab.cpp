@@ -30,6 +30,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/banner_cta_router.h"
 #include "widgets/community/community_controls.h"
@@ -63,7 +64,8 @@ namespace {
 using L1 = QLatin1StringView;
 
 // Cards built in one turn of the event loop: one (a card takes a few ms to
-// build and lay out; the opening's turn also reads the page and paints).
+// build and lay out; the opening's turn also reads the page), and the next
+// only in a turn after the list's paint.
 constexpr int kCardsPerStep = 1;
 constexpr int kPagingMarginPx = 200;
 
@@ -427,6 +429,12 @@ void FeedTab::syncShowcase() {
     const std::optional<User> user = m_container.read(currentUserProvider);
     const QString role = user ? user->role : QString();
     const bool staffEditor = role == L1("staff") && staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canEdit(QStringLiteral("community"));
+    // The same showcase for the same reader stays as it is built (a new page
+    // of posts, a like or a save changes nothing in it; its own timer redraws
+    // what expires).
+    const QJsonObject shownFor{{"showcase", map}, {"role", role}, {"staffEditor", staffEditor}};
+    if (m_showcase && shownFor == m_showcaseShownFor) return;
+    m_showcaseShownFor = shownFor;
     if (role == L1("owner") || staffEditor || role == L1("trainer"))
         config.onManagePost = [self](const QJsonObject& banner, QPoint at) {
             if (self) self->showBannerManageMenu(banner, at);
@@ -496,15 +504,7 @@ void FeedTab::rebuildList(const CommunityFeedState& state) {
     m_cards = next;
     m_builtCount = want;
     relayoutCards();
-    if (!m_recordQueued) {
-        m_recordQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recordQueued = false;
-            buildMoreCards();
-            restoreNearCards();
-            recordVisibleViews();
-        });
-    }
+    queueNearWork();
     // New posts while hidden: what lies away from the view goes again.
     if (m_shownOnce && !isVisible()) queueRelease();
 }
@@ -771,10 +771,21 @@ void FeedTab::buildMoreCards() {
     fields.append({QStringLiteral("author_profile_picture"), ImageUrlFn(&avatarSm)});
     fields.append({QStringLiteral("image_url"), ImageUrlFn(&feedImageUrl)});
     precacheUpcoming(m_builtCount - 1, upcoming, fields);
-    QTimer::singleShot(0, this, [this] {
-        buildMoreCards();
-        restoreNearCards();
-        recordVisibleViews();
+    queueNearWork();
+}
+
+void FeedTab::queueNearWork() {
+    if (m_nearWorkQueued) return;
+    m_nearWorkQueued = true;
+    // After the list has painted what it shows now: a card built and the
+    // paint of the one before never share a turn (each takes a few ms).
+    QPointer<FeedTab> self(this);
+    ui::afterNextPaintOf(m_scroll->viewport(), this, [self] {
+        if (!self) return;
+        self->m_nearWorkQueued = false;
+        self->buildMoreCards();
+        self->restoreNearCards();
+        self->recordVisibleViews();
     });
 }
 
@@ -812,11 +823,7 @@ void FeedTab::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     m_shownOnce = true;
     if (m_statePending) onState();
-    QTimer::singleShot(0, this, [this] {
-        buildMoreCards();
-        restoreNearCards();
-        recordVisibleViews();
-    });
+    queueNearWork();
 }
 
 void FeedTab::hideEvent(QHideEvent* e) {

@@ -98,6 +98,9 @@ private:
     void showView(const QString& view);
     void rebuildList(const CommunityFeedState& state);
     void buildMoreCards();
+    // The next cards near the view, the stand-ins to restore and the views
+    // to record, in the turn after the list's next paint (once queued).
+    void queueNearWork();
     PostCard* makeCard(const QJsonObject& post);
     void relayoutCards();
     // The place of the feed's post at that index: its card or its stand-in.
@@ -140,6 +143,7 @@ private:
     QVBoxLayout* m_postsBox = nullptr;
     QWidget* m_showcaseSlot = nullptr;
     PinnedShowcase* m_showcase = nullptr;
+    QJsonObject m_showcaseShownFor;  // the showcase's data and the reader's role it was built for
     QLabel* m_noPostsLine = nullptr;
     QWidget* m_footer = nullptr;
     QWidget* m_pill = nullptr;
@@ -160,5 +164,5 @@ private:
     QHash<QString, PostCard*> m_cardById;
     int m_refreshGeneration = 0;
     bool m_firstState = true;
-    bool m_recordQueued = false;
+    bool m_nearWorkQueued = false;
 };

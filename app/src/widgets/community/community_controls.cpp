@@ -8,7 +8,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 CommunityIconButton::CommunityIconButton(QString icon, double size, double inset, std::function<void(QPoint)> onTap,
                                          QWidget* parent)
@@ -52,10 +55,25 @@ void CommunityIconButton::keyPressEvent(QKeyEvent* e) {
 void CommunityIconButton::focusInEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
 void CommunityIconButton::focusOutEvent(QFocusEvent* e) { focus_ring::noteFocus(this, e); }
 
-void CommunityColumn::paintEvent(QPaintEvent*) {
+int CommunityColumn::edgeBandRows(double devicePixelRatio) {
+    return std::max(1, int(kEdgeBandDeviceRows / std::max(1.0, devicePixelRatio)));
+}
+
+void CommunityColumn::paintEvent(QPaintEvent* e) {
     if (WindowMetrics::logicalWidth(window()) <= 1024) return;
+    // The two edges, one pixel wide, over what the paint shows of them, in
+    // short bands: a blend over many rows at once is split by the raster
+    // engine among the shared worker threads, and the UI thread would wait
+    // for them (behind a reply being read or a picture decoded there).
+    const QRect shown = e->rect().intersected(rect());
+    if (shown.isEmpty()) return;
     QPainter p(this);
-    p.setPen(QPen(ClientColors::border(), 1));
-    p.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
-    p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
+    const QColor edge = ClientColors::border();
+    const int band = edgeBandRows(devicePixelRatioF());
+    for (int y = shown.top(); y <= shown.bottom(); y += band) {
+        const int rows = std::min(band, shown.bottom() + 1 - y);
+        p.fillRect(QRect(0, y, 1, rows), edge);
+        p.fillRect(QRect(width() - 1, y, 1, rows), edge);
+        ++m_edgeBands;
+    }
 }

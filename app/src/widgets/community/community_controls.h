@@ -30,10 +30,22 @@ private:
     std::function<void(QPoint)> m_onTap;
 };
 
+// The community's centred column; over 1024 px a hairline edge on either side.
 class CommunityColumn : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // The rows of one band of the edges at that pixel ratio: at most
+    // kEdgeBandDeviceRows device rows, fewer than the raster engine hands to
+    // its worker threads in one blend.
+    static int edgeBandRows(double devicePixelRatio);
+    static constexpr int kEdgeBandDeviceRows = 64;
+    // The bands painted so far (both edges of a band count once).
+    int edgeBandsPainted() const { return m_edgeBands; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    int m_edgeBands = 0;
 };

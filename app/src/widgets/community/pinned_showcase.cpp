@@ -481,6 +481,7 @@ QWidget* PinnedShowcase::gymHeader() {
 }
 
 void PinnedShowcase::rebuild() {
+    ++m_builds;
     ui::clear(m_column);
     m_pager = nullptr;
     m_tiles.clear();

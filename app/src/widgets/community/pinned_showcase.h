@@ -57,6 +57,8 @@ public:
     // The row of category chips (none without visible posts).
     QScrollArea* chipRow() const;
     bool refreshTimerRunning() const;
+    // How many times it laid itself out (built, a new config, its timer).
+    int builds() const { return m_builds; }
 
     // The gym header's texts: the initials of the logo ("Forza Gym Roma" →
     // "FG", a blank name "P"), the members and city line ("1 membro · Roma",
@@ -79,4 +81,5 @@ private:
     QList<QPointer<QWidget>> m_tiles;
     QString m_emptyText;
     QPointer<core::ClockTimer> m_timer;
+    int m_builds = 0;
 };
