@@ -14,8 +14,14 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using http::ErrorKind;
 using http::HttpError;
@@ -421,6 +427,45 @@ TEST_F(ApiClientTest, RepliesOfTheWrongShapeReachTheCallerWithoutCrashing) {
     const auto c = run(api->get(QStringLiteral("/api/c")));
     EXPECT_EQ(c.list().size(), 2);
     EXPECT_TRUE(c.map().isEmpty());
+}
+
+// Qt's raster engine splits a tall blend for the UI thread into parts on its
+// shared pool and waits for them: a large reply decoded there would make a
+// paint wait behind it. With every thread of that pool busy, the reply still
+// comes, decoded.
+TEST_F(ApiClientTest, ALargeBodyIsDecodedWhileQtsSharedPoolIsBusy) {
+    QJsonArray events;
+    for (int i = 0; i < 9000; ++i) events.append(QJsonObject{{"id", QString::number(i)}, {"title", QStringLiteral("Lezione %1").arg(i)}});
+    const QByteArray big = QJsonDocument(QJsonObject{{"calendar_events", events}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(big.size(), 256 * 1024);  // decoded on a worker
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/big"), fake::Reply::text(big, 200, "application/json"));
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    std::atomic<int> busy{0};
+    const int threads = shared.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        shared.start([&] {
+            ++busy;
+            std::unique_lock lock(mutex);
+            letGo.wait(lock, [&] { return released; });
+        });
+    const auto release = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        letGo.notify_all();
+        shared.waitForDone();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return busy == threads; }));
+    Pending<HttpResponse> p;
+    testsupport::start(api->get(QStringLiteral("/api/big")), p);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; })) << "the decode waited for Qt's shared pool";
+    ASSERT_FALSE(p.error);
+    ASSERT_TRUE(p.value);
+    EXPECT_EQ(p.value->map().value("calendar_events").toArray().size(), 9000);
 }
 
 TEST_F(ApiClientTest, LargeBodiesAreDecodedOffTheUiThreadWithTheSameResult) {

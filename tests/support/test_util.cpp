@@ -1,5 +1,6 @@
 #include "support/test_util.h"
 
+#include "core/background_pool.h"
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/ordered_worker.h"
@@ -117,7 +118,7 @@ bool waitUntilQuiet() {
                          "%d picture jobs%s\n",
                          http::HttpClient::callsOnTheWire(),
                          qPrintable(http::HttpClient::callsOnTheWireDescribed().join(QStringLiteral(", "))),
-                         fake::FakeBackend::requestsLeftWaitingEverywhere(), QThreadPool::globalInstance()->activeThreadCount(),
+                         fake::FakeBackend::requestsLeftWaitingEverywhere(), QThreadPool::globalInstance()->activeThreadCount() + core::backgroundJobsUnderWay(),
                          core::inOrderJobsUnderWay(), ImageCache::jobsUnderWay(), drained ? "" : ", the event loop never ran dry");
             return false;
         }
@@ -127,7 +128,7 @@ bool waitUntilQuiet() {
         drained = runEventsUntilDry(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool quiet = drained && !answersOnTheirWay() && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-                           core::inOrderJobsUnderWay() == 0 && ImageCache::jobsUnderWay() == 0;
+                           core::backgroundJobsUnderWay() == 0 && core::inOrderJobsUnderWay() == 0 && ImageCache::jobsUnderWay() == 0;
         quietTurns = quiet ? quietTurns + 1 : 0;
         if (quietTurns == 0) QThread::usleep(200);
     }

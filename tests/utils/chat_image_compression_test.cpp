@@ -4,6 +4,7 @@
 
 #include "utils/chat_image_compression.h"
 
+#include "core/background_pool.h"
 #include "core/clock.h"
 #include "support/test_util.h"
 
@@ -165,7 +166,7 @@ TEST_F(ChatImageWorker, APhotoIsShrunkOnAWorkerAndAStalledOneIsSentAsItCameAfter
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Chat] image compression failed: ")).size(), 1);
     // The late answer is dropped when the worker ends.
     release.release();
-    ASSERT_TRUE(waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    ASSERT_TRUE(waitUntil([] { return core::backgroundJobsUnderWay() == 0; }));
 
     // Small photos never reach the worker.
     entered = false;

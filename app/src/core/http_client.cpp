@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/background_pool.h"
 #include "core/clock.h"
 #include "core/heap_trim.h"
 #include "core/json.h"
@@ -426,7 +427,7 @@ void HttpCall::onFinished() {
             });
             const QByteArray bytes = r.bytes;
             const Headers headers = r.headers;
-            watcher->setFuture(QtConcurrent::run([bytes, headers, type] { return decodeBody(bytes, headers, type); }));
+            watcher->setFuture(QtConcurrent::run(&core::backgroundPool(), [bytes, headers, type] { return decodeBody(bytes, headers, type); }));
             return;
         }
         takeDecoded(r, decodeBody(r.bytes, r.headers, type));

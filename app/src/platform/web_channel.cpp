@@ -1,5 +1,6 @@
 #include "platform/web_channel.h"
 
+#include "core/background_pool.h"
 #include "core/modules.h"
 
 #include <QFuture>
@@ -36,7 +37,7 @@ public:
 }  // namespace
 
 QCoro::Task<void> WebChannel::prepare() {
-    static const QFuture<void> ready = QtConcurrent::run([] {
+    static const QFuture<void> ready = QtConcurrent::run(&core::backgroundPool(), [] {
 #ifndef QT_NO_SSL
         // A socket's construction asks for the default TLS configuration,
         // which loads and initialises the TLS backend the first time.

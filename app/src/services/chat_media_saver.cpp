@@ -1,5 +1,6 @@
 #include "services/chat_media_saver.h"
 
+#include "core/background_pool.h"
 #include "core/log.h"
 #include "utils/chat_media_rules.h"
 #include "utils/web_links.h"
@@ -168,7 +169,7 @@ QCoro::Task<Result> saveChatMedia(QString address, QString mediaType, qint64 now
     }
     const QString target = QDir(folder).filePath(freeFileName(folder, name));
     // A video runs to 200 MB: the copy is made on a worker thread.
-    QFuture<bool> copying = QtConcurrent::run([source = file->fileName(), target] { return QFile::copy(source, target); });
+    QFuture<bool> copying = QtConcurrent::run(&core::backgroundPool(), [source = file->fileName(), target] { return QFile::copy(source, target); });
     const bool copied = co_await copying;
     if (!copied) {
         core::logLine(QStringLiteral("[Chat] saving a file into ") + folder + QStringLiteral(" failed"));

@@ -1,5 +1,6 @@
 #include "utils/chat_image_compression.h"
 
+#include "core/background_pool.h"
 #include "core/log.h"
 #include "core/task_within.h"
 
@@ -84,7 +85,7 @@ QCoro::Task<QByteArray> prepareImageForChat(QByteArray bytes) {
     if (bytes.size() <= kLimitBytes) co_return bytes;
     std::function<QByteArray(const QByteArray&)> compressor = compressorSlot();
     if (!compressor) compressor = [](const QByteArray& b) { return compressImageForChat(b); };
-    QFuture<QByteArray> work = QtConcurrent::run([compressor, bytes]() { return compressor(bytes); });
+    QFuture<QByteArray> work = QtConcurrent::run(&core::backgroundPool(), [compressor, bytes]() { return compressor(bytes); });
     QCoro::Task<QByteArray> waiting = [](QFuture<QByteArray> future) -> QCoro::Task<QByteArray> {
         const QByteArray out = co_await future;
         co_return out;

@@ -1,5 +1,6 @@
 #include "widgets/file_pickers.h"
 
+#include "core/background_pool.h"
 #include "utils/certificate_upload.h"
 
 #include "config/window_metrics.h"
@@ -334,7 +335,7 @@ QCoro::Task<std::optional<PickedVideo>> pickVideoOffThread(qint64 maxBytes, std:
     const QFileInfo info(path);
     if (auto refused = videoRefusalBeforeReading(info, maxBytes)) co_return refused;  // never loaded
     if (reading) reading();
-    QFuture<std::optional<QByteArray>> readingDone = QtConcurrent::run(readUpTo, path, maxBytes);
+    QFuture<std::optional<QByteArray>> readingDone = QtConcurrent::run(&core::backgroundPool(), readUpTo, path, maxBytes);
     std::optional<QByteArray> bytes = co_await readingDone;
     if (!bytes) {
         core::logLine(QStringLiteral("[Picker] cannot read %1").arg(path));
@@ -356,7 +357,7 @@ QCoro::Task<PickedImages> pickImagesOffThread(qint64 maxBytesEach, int maxCount,
     }
     if (toRead.isEmpty()) co_return picked;
     if (reading) reading();
-    QFuture<PictureReads> readingDone = QtConcurrent::run(readPictures, toRead, maxBytesEach);
+    QFuture<PictureReads> readingDone = QtConcurrent::run(&core::backgroundPool(), readPictures, toRead, maxBytesEach);
     const PictureReads read = co_await readingDone;
     picked.files = read.files;
     picked.tooLarge += read.tooLarge;

@@ -1,5 +1,6 @@
 #include "widgets/chat/chat_share_in.h"
 
+#include "core/background_pool.h"
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<QByteArray>> shareInVideoThumb(QString path) {
     const std::optional<QByteArray> frame = co_await fetchVideoStill(QUrl::fromLocalFile(path).toString());
     if (!frame) co_return std::nullopt;
     const QByteArray png = *frame;
-    QFuture<QByteArray> thumbing = QtConcurrent::run([png] { return shareInThumb(png); });
+    QFuture<QByteArray> thumbing = QtConcurrent::run(&core::backgroundPool(), [png] { return shareInThumb(png); });
     const QByteArray jpeg = co_await thumbing;
     if (jpeg.isEmpty()) co_return std::nullopt;
     co_return jpeg;
@@ -174,7 +175,7 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
                 const bool video = item.kind == shared_cards::ShareInItem::Kind::video || shared_cards::isVideoExtension(ext);
                 if (!readyMedia.contains(item.value)) {
                     ReadyMedia ready;
-                    QFuture<ShareInFile> reading = QtConcurrent::run(shareInRead, item.value);
+                    QFuture<ShareInFile> reading = QtConcurrent::run(&core::backgroundPool(), shareInRead, item.value);
                     const ShareInFile file = co_await reading;
                     ready.bytes = file.bytes;
                     ready.tooLarge = file.tooLarge;
@@ -208,7 +209,7 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
         for (const shared_cards::ShareInItem& item : sorted.documents) {
             try {
                 if (!readyDocuments.contains(item.value)) {
-                    QFuture<ShareInFile> reading = QtConcurrent::run(shareInRead, item.value);
+                    QFuture<ShareInFile> reading = QtConcurrent::run(&core::backgroundPool(), shareInRead, item.value);
                     readyDocuments.insert(item.value, co_await reading);
                 }
                 const ShareInFile file = readyDocuments.value(item.value);

@@ -1,4 +1,5 @@
 #include "widgets/progress/photo_compare_logic.h"
+#include "core/background_pool.h"
 #include "utils/number_text.h"
 
 #include "l10n/app_lang.h"
@@ -257,7 +258,7 @@ void InkCanvas::startBake(const QList<InkStroke>& strokes, int keep, const QSize
     const std::weak_ptr<Bake> weak = bake;
     // Copies of the finished strokes (their points are shared, never written by the worker).
     const QList<InkStroke> finished = strokes.mid(0, keep);
-    QtConcurrent::run([finished, size, pixels, pixelRatio] {
+    QtConcurrent::run(&core::backgroundPool(), [finished, size, pixels, pixelRatio] {
         QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(pixelRatio);
         picture.fill(Qt::transparent);

@@ -1,4 +1,5 @@
 #include "widgets/progress/photos_gallery_page.h"
+#include "core/background_pool.h"
 #include "widgets/progress/photo_viewer.h"
 #include "widgets/progress/photo_compare_view.h"
 
@@ -1099,7 +1100,7 @@ QCoro::Task<void> PhotosGalleryPage::addPhoto() {
     const std::optional<QString> tag = co_await std::move(asking);
     if (!self || !tag) co_return;
     showAppToast(this, galleryText("Caricamento foto..."));
-    QFuture<QByteArray> preparing = QtConcurrent::run(preparePhotoUpload, chosen);
+    QFuture<QByteArray> preparing = QtConcurrent::run(&core::backgroundPool(), preparePhotoUpload, chosen);
     const QByteArray jpeg = co_await preparing;  // on a worker thread
     if (!self) co_return;
     if (jpeg.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "widgets/receipts/receipt_preview.h"
 
+#include "core/background_pool.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/modules.h"
@@ -239,7 +240,7 @@ QCoro::Task<void> ReceiptPreviewPage::showPages() {
     for (int page = 0;; ++page) {
         // Each page is drawn at 200 dpi and brought to its shown size on a
         // worker thread, one after the other: the UI thread only places it.
-        QFuture<QImage> drawing = QtConcurrent::run([render, bytes, page, shownWidth] {
+        QFuture<QImage> drawing = QtConcurrent::run(&core::backgroundPool(), [render, bytes, page, shownWidth] {
             const QImage drawn = previewRender(render, bytes, page, kPreviewDpi);
             return drawn.isNull() ? drawn : drawn.scaledToWidth(shownWidth, Qt::SmoothTransformation);
         });
@@ -275,7 +276,7 @@ QCoro::Task<void> ReceiptPreviewPage::_toggleBw() {
     bool failed = false;
     // Page by page on a worker thread: the UI thread only collects them.
     for (int page = 0; render; ++page) {
-        QFuture<std::optional<QImage>> converting = QtConcurrent::run([render, source, page]() -> std::optional<QImage> {
+        QFuture<std::optional<QImage>> converting = QtConcurrent::run(&core::backgroundPool(), [render, source, page]() -> std::optional<QImage> {
             const QImage rendered = previewRender(render, source, page, kPreviewDpi);
             if (rendered.isNull()) return std::nullopt;  // past the last page
             return greyPageOf(rendered);
@@ -287,7 +288,7 @@ QCoro::Task<void> ReceiptPreviewPage::_toggleBw() {
     }
     QByteArray bytes;
     try {
-        QFuture<QByteArray> writing = QtConcurrent::run([pages] { return greyPdfOf(pages); });
+        QFuture<QByteArray> writing = QtConcurrent::run(&core::backgroundPool(), [pages] { return greyPdfOf(pages); });
         bytes = co_await writing;
     } catch (...) {
         failed = true;

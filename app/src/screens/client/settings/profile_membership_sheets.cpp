@@ -1,4 +1,5 @@
 #include "screens/client/settings/profile_membership_sheets.h"
+#include "core/background_pool.h"
 #include "utils/number_text.h"
 
 #include "config/api_config.h"
@@ -607,7 +608,7 @@ public:
         const std::optional<PickedMedia> picked = pickImageCompat(kCertQuality, kCertMaxWidth, kCertMaxHeight);
         if (!self || !picked) co_return;
         // Decoded and fitted here: a file that is no picture never leaves the machine.
-        QFuture<std::optional<QByteArray>> preparing = QtConcurrent::run(membership_text::certificateJpeg, picked->bytes);
+        QFuture<std::optional<QByteArray>> preparing = QtConcurrent::run(&core::backgroundPool(), membership_text::certificateJpeg, picked->bytes);
         const std::optional<QByteArray> jpeg = co_await preparing;  // on a worker thread
         if (!self) co_return;
         if (!jpeg) {

@@ -1,5 +1,6 @@
 #include "screens/client/workout/client_progress_pages.h"
 
+#include "core/background_pool.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
@@ -66,7 +67,7 @@ QCoro::Task<void> takePhysiquePhoto(QWidget* context, core::ProviderContainer& c
     if (!picked || !self) co_return;
     if (picked->bytes.isEmpty()) co_return;
     // Decoded, fitted into 1200 x 1600 and sent as JPEG; a file that is not a picture is refused here.
-    QFuture<QByteArray> preparing = QtConcurrent::run(preparePhotoUpload, picked->bytes);
+    QFuture<QByteArray> preparing = QtConcurrent::run(&core::backgroundPool(), preparePhotoUpload, picked->bytes);
     const QByteArray jpeg = co_await preparing;  // on a worker thread
     if (jpeg.isEmpty()) {
         if (self) showAppToast(self, ptext("Errore nel salvare la foto"), ToastOptions::errorIf(true));

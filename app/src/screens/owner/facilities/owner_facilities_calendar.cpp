@@ -1,4 +1,5 @@
 #include "screens/owner/facilities/owner_facilities_calendar.h"
+#include "core/background_pool.h"
 #include "utils/api_error_text.h"
 
 #include "config/app_colors.h"
@@ -292,7 +293,7 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
     // Reading and grouping the records and the range's days run on a worker
     // thread; the UI thread only takes the result, and only from the newest fetch.
     const std::optional<QString> facility = m_selectedFacilityId;
-    QFuture<fo::PreparedPayload> work = QtConcurrent::run([raw = *body, range, facility] {
+    QFuture<fo::PreparedPayload> work = QtConcurrent::run(&core::backgroundPool(), [raw = *body, range, facility] {
         return fo::preparePayload(raw, range.first, range.second, facility);
     });
     fo::PreparedPayload prepared = co_await work;
