@@ -775,7 +775,9 @@ TEST_F(DeskWorkspaceTest, TheFirstShowingPaintsTheOperationsBeforeTheRegistersPa
         auto* fresh = new StaffDesktopMerged(session->container());
         fresh->resize(1440, 860);
         DeskClientModel* model = fresh->table()->model();
-        if (readBeforeShown) ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0; }));
+        if (readBeforeShown) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() > 0; }));
+        }
         QWidget* today = fresh->findChild<QLabel*>(QStringLiteral("deskToday"));
         QWidget* checkinSearch = fresh->findChild<AppSearchField*>(QStringLiteral("deskCheckinSearch"));
         QWidget* total = fresh->findChild<QLabel*>(QStringLiteral("deskClientsTotal"));
@@ -806,7 +808,9 @@ TEST_F(DeskWorkspaceTest, TheFirstShowingPaintsTheOperationsBeforeTheRegistersPa
         for (QWidget* w : panel) panelAt = std::min(panelAt, watch.firstAt.value(w));
         EXPECT_GE(operationsAt, 1);
         EXPECT_GT(panelAt, operationsAt) << "the register's panel was drawn in the paint of the operations column";
-        if (readBeforeShown) EXPECT_GT(watch.firstAt.value(lines), panelAt) << "the register's lines were drawn with its panel";
+        if (readBeforeShown) {
+            EXPECT_GT(watch.firstAt.value(lines), panelAt) << "the register's lines were drawn with its panel";
+        }
         for (QWidget* w : watched) {
             EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
             EXPECT_FALSE(w->visibleRegion().isEmpty()) << w->objectName().toStdString();

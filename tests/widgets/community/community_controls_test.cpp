@@ -103,8 +103,9 @@ TEST(CommunityColumnEdges, ATallColumnPaintsWhileTheSharedWorkerThreadsAreBusyAn
             EXPECT_EQ(shot.pixel(1, y), background.rgba()) << "inside at " << y;
             EXPECT_EQ(shot.pixel(column->width() - 2, y), background.rgba()) << "inside at " << y;
         }
-        if (c.painted.bottom() + 1 < column->height())
+        if (c.painted.bottom() + 1 < column->height()) {
             EXPECT_EQ(shot.pixel(0, c.painted.bottom() + 1), background.rgba()) << "below the rows painted";
+        }
     }
     // At a pixel ratio of 2 a band keeps to the same device rows.
     EXPECT_EQ(CommunityColumn::edgeBandRows(2.0) * 2, CommunityColumn::kEdgeBandDeviceRows);

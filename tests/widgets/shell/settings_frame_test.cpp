@@ -353,7 +353,9 @@ TEST_F(SettingsFrameTest, TheWindowOpensWithItsFirstSectionAndAddsOneSectionAfte
             if (pane->isAncestorOf(w) && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->objectName() != "settingsClose")
                 tops.append(w->mapTo(pane, QPoint(0, 0)).y());
         }
-        if (QLatin1String(k.page) == QLatin1String("account")) EXPECT_GE(tops.size(), 6);
+        if (QLatin1String(k.page) == QLatin1String("account")) {
+            EXPECT_GE(tops.size(), 6);
+        }
         EXPECT_TRUE(std::is_sorted(tops.cbegin(), tops.cend())) << "Tab goes down the page";
         QTest::keyClick(desktop(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return closed.done; }));

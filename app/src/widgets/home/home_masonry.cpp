@@ -2,6 +2,7 @@
 
 #include "config/window_metrics.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <cmath>
@@ -286,6 +287,11 @@ HomeMasonry::HomeMasonry(const QList<double>& columnWidths, QWidget* parent) : Q
     m_engine.setColumnWidths(columnWidths);
     m_engine.setColumnTops(QList<double>(columnWidths.size(), 0.0));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Content an item made after it was placed joins the order once the
+    // focus comes in (before the next key).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now)) orderTabStops();
+    });
 }
 
 void HomeMasonry::setColumnWidths(const QList<double>& widths) {
@@ -299,6 +305,7 @@ void HomeMasonry::addItem(QWidget* child, const HomeMasonryItem& item) {
     m_entries.append({child, item, {}});
     child->show();
     relayout();
+    orderForKeysAndReaders();
 }
 
 void HomeMasonry::setItem(QWidget* child, const HomeMasonryItem& item) {
@@ -334,6 +341,59 @@ void HomeMasonry::setItems(const QList<QPair<QWidget*, HomeMasonryItem>>& items)
     m_inLayout = false;
     m_entries = entries;
     relayout();
+    orderForKeysAndReaders();
+}
+
+void HomeMasonry::orderForKeysAndReaders() {
+    // A screen reader goes through the children in their order: raising
+    // each item in turn puts them in the items' order (they never overlap).
+    // Only when they are out of that order: a raise repaints the item.
+    const QObjectList& kids = children();
+    qsizetype last = -1;
+    bool inOrder = true;
+    for (const Entry& e : std::as_const(m_entries)) {
+        const qsizetype at = kids.indexOf(e.widget);
+        if (at < last) {
+            inOrder = false;
+            break;
+        }
+        last = at;
+    }
+    if (!inOrder)
+        for (const Entry& e : std::as_const(m_entries)) e.widget->raise();
+    orderTabStops();
+}
+
+bool HomeMasonry::focusNextPrevChild(bool next) {
+    // A Tab from inside: what the items made since the focus came in joins first.
+    orderTabStops();
+    return QWidget::focusNextPrevChild(next);
+}
+
+QList<QWidget*> HomeMasonry::tabStops() const {
+    QHash<QWidget*, int> indexOf;
+    for (int i = 0; i < m_entries.size(); ++i) indexOf.insert(m_entries[i].widget, i);
+    QList<QList<QWidget*>> perItem(m_entries.size());
+    QWidget* const start = window();
+    int guard = 0;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start && guard < 100000; w = w->nextInFocusChain(), ++guard) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        QWidget* item = w;
+        while (item && item->parentWidget() != this) item = item->parentWidget();
+        if (!item) continue;
+        const auto it = indexOf.constFind(item);
+        if (it != indexOf.cend()) perItem[*it] << w;
+    }
+    QList<QWidget*> out;
+    for (const QList<QWidget*>& stops : std::as_const(perItem)) out << stops;
+    return out;
+}
+
+void HomeMasonry::orderTabStops() {
+    const QList<QWidget*> stops = tabStops();
+    if (stops == m_orderedStops) return;
+    for (int i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+    m_orderedStops = tabStops();
 }
 
 QList<QWidget*> HomeMasonry::items() const {

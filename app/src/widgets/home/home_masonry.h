@@ -104,8 +104,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The Tab stops of the items, in the items' order (each item's own in
+    // the order its focus chain has them): the order the Tab key goes.
+    QList<QWidget*> tabStops() const;
+
 protected:
     bool event(QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
@@ -114,7 +119,14 @@ private:
         HomeMasonryItem item;
         QRectF rect;
     };
+    // The items come in several turns and fill their content later, and
+    // Qt's focus chain and a screen reader's order follow the order widgets
+    // were made in: both are put in the items' order when the items change
+    // and when the focus comes into the masonry.
+    void orderForKeysAndReaders();
+    void orderTabStops();
     HomeMasonryEngine m_engine;
     QList<Entry> m_entries;
+    QList<QWidget*> m_orderedStops;
     bool m_inLayout = false;
 };

@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -610,6 +611,38 @@ TEST_P(SignInMotionTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComes
     EXPECT_EQ(met.mid(0, top.size()), top) << shown;
     EXPECT_EQ(met.size(), all.size()) << shown;
     EXPECT_EQ(QSet<QString>(met.begin(), met.end()), QSet<QString>(all.begin(), all.end())) << shown;
+    // Pressed from the first card on, the Tab key goes through them in the
+    // page's order, whatever order their content came in.
+    const QList<QWidget*> stops = page->masonry()->tabStops();
+    ASSERT_FALSE(stops.isEmpty());
+    const auto cardOf = [&](QWidget* w) -> QString {
+        for (QWidget* up = w; up; up = up->parentWidget())
+            if (items.indexOf(up) > 0) return qobject_cast<HomeEntrance*>(up)->child()->objectName();
+        return QString();
+    };
+    QWidget* firstStop = nullptr;
+    for (QWidget* s : stops)
+        if (!cardOf(s).isEmpty() && s->isVisible()) {
+            firstStop = s;
+            break;
+        }
+    ASSERT_TRUE(firstStop);
+    firstStop->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return firstStop->hasFocus(); }));
+    QStringList pressed{cardOf(firstStop)};
+    for (int i = 0; i < int(stops.size()) + 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString card = cardOf(QApplication::focusWidget());
+        if (card.isEmpty()) break;
+        if (pressed.last() != card) pressed << card;
+    }
+    EXPECT_EQ(pressed, all) << pressed.join(QLatin1Char(' ')).toStdString();
+    // A screen reader meets them in the same order.
+    QStringList read;
+    for (QObject* child : page->masonry()->children())
+        if (auto* card = qobject_cast<HomeEntrance*>(child); card && all.contains(card->child()->objectName()))
+            read << card->child()->objectName();
+    EXPECT_EQ(read, all);
 }
 
 // Both looks at a desktop and a compact window: the page is drawn on the

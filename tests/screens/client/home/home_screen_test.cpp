@@ -144,7 +144,9 @@ TEST_F(HomeScreenTest, BackToTheHomeTheBoxTakesItsWidthAtOnceAndTheHomeIsNotBuil
         ASSERT_NEAR(inset->width(), 640, 1);
         router()->go(QStringLiteral("/home"));
         EXPECT_NEAR(inset->width(), homeWidth, 1) << "the box has the home's width at once";
-        if (animated) EXPECT_FALSE(inset->mask().isEmpty()) << "a growing box is uncovered step by step";
+        if (animated) {
+            EXPECT_FALSE(inset->mask().isEmpty()) << "a growing box is uncovered step by step";
+        }
         ASSERT_TRUE(testsupport::waitUntil([&] { return inset->mask().isEmpty(); })) << "the box shows whole in the end";
         settle();
         EXPECT_EQ(scroll->widget(), built.data()) << "the home was built again";
