@@ -9,19 +9,14 @@
 #include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
+#include "support/shared_pool_held.h"
 #include "support/test_util.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTcpSocket>
-#include <QThreadPool>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 using http::ErrorKind;
 using http::HttpError;
@@ -439,27 +434,8 @@ TEST_F(ApiClientTest, ALargeBodyIsDecodedWhileQtsSharedPoolIsBusy) {
     const QByteArray big = QJsonDocument(QJsonObject{{"calendar_events", events}}).toJson(QJsonDocument::Compact);
     ASSERT_GT(big.size(), 256 * 1024);  // decoded on a worker
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/big"), fake::Reply::text(big, 200, "application/json"));
-    QThreadPool& shared = *QThreadPool::globalInstance();
-    std::mutex mutex;
-    std::condition_variable letGo;
-    bool released = false;
-    std::atomic<int> busy{0};
-    const int threads = shared.maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        shared.start([&] {
-            ++busy;
-            std::unique_lock lock(mutex);
-            letGo.wait(lock, [&] { return released; });
-        });
-    const auto release = qScopeGuard([&] {
-        {
-            const std::lock_guard lock(mutex);
-            released = true;
-        }
-        letGo.notify_all();
-        shared.waitForDone();
-    });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return busy == threads; }));
+    testsupport::SharedPoolHeld held;
+    ASSERT_TRUE(held.allRunning());
     Pending<HttpResponse> p;
     testsupport::start(api->get(QStringLiteral("/api/big")), p);
     ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; })) << "the decode waited for Qt's shared pool";

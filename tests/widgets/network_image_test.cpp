@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "services/image_cache.h"
 #include "support/fake_backend.h"
+#include "support/shared_pool_held.h"
 #include "support/test_util.h"
 #include "utils/blurhash.h"
 #include "utils/dead_image_urls.h"
@@ -601,27 +602,8 @@ TEST(ImageCacheDecode, PicturesAreDecodedOffTheSharedPoolThatQtsWorkForTheUiThre
     const QString url = backend.baseUrl() + QStringLiteral("/own-pool.png");
     // Every thread of the shared pool busy, as while Qt converts or scales a
     // large picture for the UI thread in parts there (and the UI thread waits).
-    QThreadPool& shared = *QThreadPool::globalInstance();
-    std::mutex mutex;
-    std::condition_variable letGo;
-    bool released = false;
-    std::atomic<int> busy{0};
-    const int threads = shared.maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        shared.start([&] {
-            ++busy;
-            std::unique_lock lock(mutex);
-            letGo.wait(lock, [&] { return released; });
-        });
-    const auto release = qScopeGuard([&] {
-        {
-            const std::lock_guard lock(mutex);
-            released = true;
-        }
-        letGo.notify_all();
-        shared.waitForDone();
-    });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return busy == threads; }));
+    testsupport::SharedPoolHeld held;
+    ASSERT_TRUE(held.allRunning());
     ImageCache cache(8 * 1024 * 1024);
     cache.setDiskFolder(folder);
     testsupport::Pending<ImageLoadResult> fromNetwork;

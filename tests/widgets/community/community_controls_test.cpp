@@ -7,54 +7,13 @@
 
 #include "config/client_colors.h"
 #include "widgets/community/community_controls.h"
+#include "support/shared_pool_held.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
-#include <atomic>
 
-namespace {
-
-// Holds every thread of the global pool until released (or the bound passes).
-class GlobalPoolHeld {
-public:
-    GlobalPoolHeld() {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        m_threads = pool->maxThreadCount();
-        for (int i = 0; i < m_threads; ++i)
-            pool->start([this] {
-                m_running.release();
-                if (!m_release.tryAcquire(1, kBoundMs)) m_timedOut = true;
-            });
-        m_allRunning = m_running.tryAcquire(m_threads, kBoundMs);
-    }
-    ~GlobalPoolHeld() {
-        release();
-        QThreadPool::globalInstance()->waitForDone(kBoundMs);
-    }
-    bool allRunning() const { return m_allRunning; }
-    // True when a held thread gave up waiting: what ran meanwhile waited for the pool.
-    bool timedOut() const { return m_timedOut; }
-    void release() {
-        if (m_released) return;
-        m_released = true;
-        m_release.release(m_threads);
-    }
-
-private:
-    static constexpr int kBoundMs = 30000;
-    int m_threads = 0;
-    QSemaphore m_running;
-    QSemaphore m_release;
-    std::atomic<bool> m_timedOut = false;
-    bool m_allRunning = false;
-    bool m_released = false;
-};
-
-}  // namespace
 
 TEST(CommunityColumnEdges, ATallColumnPaintsWhileTheSharedWorkerThreadsAreBusyAndLooksTheSame) {
     QWidget window;
@@ -78,7 +37,7 @@ TEST(CommunityColumnEdges, ATallColumnPaintsWhileTheSharedWorkerThreadsAreBusyAn
         shot.fill(background);
         const int bandsBefore = column->edgeBandsPainted();
         {
-            GlobalPoolHeld held;
+            testsupport::SharedPoolHeld held;
             ASSERT_TRUE(held.allRunning()) << "the pool's threads did not start";
             column->render(&shot, c.painted.topLeft(), QRegion(c.painted), QWidget::RenderFlags());
             EXPECT_FALSE(held.timedOut()) << "the paint waited for the busy worker threads";
