@@ -60,6 +60,8 @@ protected:
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("data"); }, 20));
+        // The cards under the top come a few a turn after the first paint.
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->pendingSlots() == 0; }, 20));
         return page.get();
     }
     // The panel host by its view key, once its content is not a skeleton.
