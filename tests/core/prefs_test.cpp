@@ -1,6 +1,7 @@
 #include "core/prefs.h"
 
 #include "support/test_util.h"
+#include "support/thread_split_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -240,31 +239,14 @@ TEST(PrefsTest, AnEditWritesItsSetsTogetherAndAnswersForTheFileWhenAsked) {
 namespace {
 
 // Which threads wrote the preferences files while it lives, and which files.
-class PrefsWriteWatch {
+class PrefsWriteWatch : public testsupport::ThreadSplitLog {
 public:
-    PrefsWriteWatch() : m_own(std::this_thread::get_id()) {
-        core::Prefs::setWriteWatch([this](const QString& file) {
-            const std::lock_guard lock(m_mutex);
-            (std::this_thread::get_id() == m_own ? m_here : m_elsewhere).append(file);
-        });
+    PrefsWriteWatch() {
+        core::Prefs::setWriteWatch([this](const QString& file) { note(file); });
     }
     ~PrefsWriteWatch() { core::Prefs::setWriteWatch({}); }
     PrefsWriteWatch(const PrefsWriteWatch&) = delete;
     PrefsWriteWatch& operator=(const PrefsWriteWatch&) = delete;
-    QStringList onThisThread() const {
-        const std::lock_guard lock(m_mutex);
-        return m_here;
-    }
-    QStringList elsewhere() const {
-        const std::lock_guard lock(m_mutex);
-        return m_elsewhere;
-    }
-
-private:
-    const std::thread::id m_own;
-    mutable std::mutex m_mutex;
-    QStringList m_here;
-    QStringList m_elsewhere;
 };
 
 // Holds the preferences' writer thread while it lives (a slow disk).

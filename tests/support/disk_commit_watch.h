@@ -4,18 +4,18 @@
 // thread that made the watch (the test's UI thread).
 
 #include "core/box_store.h"
+#include "support/thread_split_log.h"
 
 #include <QString>
 #include <QStringList>
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 namespace testsupport {
 
-class DiskCommitWatch {
+class DiskCommitWatch : public ThreadSplitLog {
 public:
-    DiskCommitWatch() : m_own(std::this_thread::get_id()) {
+    DiskCommitWatch() {
         core::BoxStore::setCommitWatch([this](const QString& box) { note(box); });
     }
     ~DiskCommitWatch() {
@@ -23,32 +23,6 @@ public:
     }
     DiskCommitWatch(const DiskCommitWatch&) = delete;
     DiskCommitWatch& operator=(const DiskCommitWatch&) = delete;
-
-    // What was committed on the watch's own thread, and on any other.
-    QStringList onThisThread() const {
-        const std::lock_guard lock(m_mutex);
-        return m_here;
-    }
-    QStringList elsewhere() const {
-        const std::lock_guard lock(m_mutex);
-        return m_elsewhere;
-    }
-    void forget() {
-        const std::lock_guard lock(m_mutex);
-        m_here.clear();
-        m_elsewhere.clear();
-    }
-
-private:
-    void note(const QString& what) {
-        const std::lock_guard lock(m_mutex);
-        (std::this_thread::get_id() == m_own ? m_here : m_elsewhere).append(what);
-    }
-
-    const std::thread::id m_own;
-    mutable std::mutex m_mutex;
-    QStringList m_here;
-    QStringList m_elsewhere;
 };
 
 // Holds the box store's and the preferences' writer threads while it lives

@@ -1,5 +1,6 @@
 #include "core/box_store.h"
 
+#include "core/disk_writer_thread.h"
 #include "core/private_files.h"
 
 #include "core/json.h"
@@ -25,7 +26,6 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <vector>
 
 namespace core {
@@ -262,75 +262,10 @@ void noteCommit(const QString& box) {
 // handed over, each with its disk sync; the thread that handed them over goes
 // on at once. Made on first use and ended (after the writes still waiting)
 // before the store's other statics.
-class LaterWriter {
-public:
-    static LaterWriter& instance() {
-        static LaterWriter writer;
-        return writer;
-    }
-
-    ~LaterWriter() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable()) m_thread.join();
-    }
-
-    void add(std::function<void()> job) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
-        }
-        m_wake.notify_one();
-    }
-
-    void hold(bool held) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_held = held;
-        }
-        m_wake.notify_all();
-    }
-
-    bool waitIdle(int msecs) {
-        std::unique_lock lock(m_mutex);
-        return m_idle.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return m_jobs.empty() && !m_busy; });
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || (!m_held && !m_jobs.empty()); });
-                if (m_jobs.empty()) return;  // stopping, and every job done
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-                m_busy = true;
-            }
-            job();
-            job = nullptr;  // what it holds goes before the writer says it is idle
-            {
-                const std::lock_guard lock(m_mutex);
-                m_busy = false;
-            }
-            m_idle.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_busy = false;
-    bool m_held = false;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
+core::DiskWriterThread& laterWriter() {
+    static core::DiskWriterThread writer;
+    return writer;
+}
 
 // ----------------------------------------------------------------- LMDB
 
@@ -486,7 +421,7 @@ public:
             m_later.push_back(std::move(pending));
         }
         QFuture<void> done = promise->future();
-        LaterWriter::instance().add(
+        laterWriter().add(
             [self = shared_from_this(), ops = std::move(ops), promise] { self->commitLater(ops, *promise); });
         return done;
     }
@@ -1064,14 +999,14 @@ bool BoxStore::isValidBoxName(const QString& name) {
     return true;
 }
 
-bool BoxStore::waitForLaterWrites(int msecs) { return boxdetail::LaterWriter::instance().waitIdle(msecs); }
+bool BoxStore::waitForLaterWrites(int msecs) { return boxdetail::laterWriter().waitIdle(msecs); }
 
 void BoxStore::setCommitRefusal(std::function<int(const QString& box)> refusal) {
     const std::lock_guard lock(boxdetail::commitWatchMutex());
     boxdetail::commitRefusal() = std::move(refusal);
 }
 
-void BoxStore::holdLaterWrites(bool held) { boxdetail::LaterWriter::instance().hold(held); }
+void BoxStore::holdLaterWrites(bool held) { boxdetail::laterWriter().hold(held); }
 
 void BoxStore::setCommitWatch(std::function<void(const QString& box)> watch) {
     const std::lock_guard lock(boxdetail::commitWatchMutex());

@@ -1,5 +1,6 @@
 #include "core/prefs.h"
 
+#include "core/disk_writer_thread.h"
 #include "core/private_files.h"
 
 #include <QFileInfo>
@@ -12,9 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 namespace core {
 
@@ -54,67 +53,10 @@ namespace {
 // The preferences' writer thread: the writes of every file, one after
 // another in the order given. Never destroyed (a Prefs kept in a static may
 // end after any other static); the program's end waits for it instead.
-class Writer {
-public:
-    static Writer& instance() {
-        static Writer* writer = new Writer();
-        return *writer;
-    }
-
-    void add(std::function<void()> job) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            if (!m_started) {
-                m_started = true;
-                std::thread([this] { run(); }).detach();
-            }
-        }
-        m_wake.notify_one();
-    }
-
-    void hold(bool held) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_held = held;
-        }
-        m_wake.notify_all();
-    }
-
-    bool waitIdle(int msecs) {
-        std::unique_lock lock(m_mutex);
-        return m_idle.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return m_jobs.empty() && !m_busy; });
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_held && !m_jobs.empty(); });
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-                m_busy = true;
-            }
-            job();
-            job = nullptr;
-            {
-                const std::lock_guard lock(m_mutex);
-                m_busy = false;
-            }
-            m_idle.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_started = false;
-    bool m_held = false;
-    bool m_busy = false;
-};
+core::DiskWriterThread& writer() {
+    static auto* thread = new core::DiskWriterThread();
+    return *thread;
+}
 
 std::mutex& watchMutex() {
     static std::mutex mutex;
@@ -226,7 +168,7 @@ quint64 queueWrite(const std::shared_ptr<FileState>& state, std::vector<Change> 
     ++state->issued;
     if (!state->writeQueued) {
         state->writeQueued = true;
-        Writer::instance().add([state] { writeFile(state); });
+        writer().add([state] { writeFile(state); });
     }
     return state->issued;
 }
@@ -451,9 +393,9 @@ bool Prefs::lastWriteOk() const {
     return m_file->lastOk;
 }
 
-bool Prefs::waitForWrites(int msecs) { return prefsdetail::Writer::instance().waitIdle(msecs); }
+bool Prefs::waitForWrites(int msecs) { return prefsdetail::writer().waitIdle(msecs); }
 
-void Prefs::holdWrites(bool held) { prefsdetail::Writer::instance().hold(held); }
+void Prefs::holdWrites(bool held) { prefsdetail::writer().hold(held); }
 
 void Prefs::setWriteWatch(std::function<void(const QString& file)> watch) {
     const std::lock_guard lock(prefsdetail::watchMutex());
