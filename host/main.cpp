@@ -26,6 +26,7 @@
 #include "single_instance.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
@@ -107,8 +108,15 @@ int main(int argc, char** argv) {
     // to be launched first too: joined meanwhile on a thread of its own.
     if (platform::platformJoinsSessionBus(raw, qEnvironmentVariable("QT_QPA_PLATFORM"))) platform::SessionBusAhead::start();
     movara::Application app(argc, argv);
-    // Qt's font database is filled from those lists meanwhile too.
+    // Qt's font database is filled from those lists meanwhile too. Every way
+    // out of main (a second launch that hands its arguments over ends here
+    // at once) waits for that thread before the application object goes,
+    // and for the bus's join before the program's statics go.
     AppFonts::fillDatabaseInBackground();
+    const auto startThreadsEnded = qScopeGuard([] {
+        AppFonts::waitForBackgroundWork();
+        platform::SessionBusAhead::waitUntilJoined(5000);
+    });
     setProgramIdentity();
     core::logTimedMark("[MAIN] application made");
     const CommandLine commandLine = parseCommandLine(app.arguments());

@@ -70,7 +70,7 @@ void SessionBusAhead::start() {
 bool SessionBusAhead::waitUntilJoined(int ms) {
     BusJoinState& state = busJoinState();
     std::unique_lock lock(state.mutex);
-    return state.ended.wait_for(lock, std::chrono::milliseconds(ms), [&state] { return state.joined; });
+    return state.ended.wait_for(lock, std::chrono::milliseconds(ms), [&state] { return !state.started || state.joined; });
 }
 
 QString SessionBusAhead::joinedName() {

@@ -30,7 +30,8 @@ public:
     // process; later calls do nothing). The calling thread is made Qt's
     // main thread first, should no Qt object have been made yet.
     static void start();
-    // Waits up to `ms` until the join has ended; whether it has.
+    // Waits up to `ms` until the join has ended; whether it has (at once
+    // when no join was started).
     static bool waitUntilJoined(int ms);
     // The bus's unique name for this process's connection ("" when no bus
     // answered), and the thread the join ran on; both once joined.
