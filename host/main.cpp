@@ -22,9 +22,11 @@
 #include "main.h"
 #include "main_window.h"
 #include "platform/crash_handler.h"
+#include "platform/session_bus_ahead.h"
 #include "single_instance.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
     // themselves as well (core/private_files).
     ::umask(077);
     core::logTimedMark("[MAIN] entered");
-    if (answersWithoutDisplay(rawArguments(argc, argv))) {
+    const QStringList raw = rawArguments(argc, argv);
+    if (answersWithoutDisplay(raw)) {
         // No display is needed to say how the program is used, nor that a
         // line is refused (a display that cannot be opened says nothing).
         QCoreApplication app(argc, argv);
@@ -100,7 +103,20 @@ int main(int argc, char** argv) {
     }
     // The system's font lists are read while the application object is made.
     AppFonts::prepareInBackground();
+    // On a desktop the window's first show joins the session bus on the UI
+    // thread (the accessibility bridge) and waits for it, for a bus that has
+    // to be launched first too: joined meanwhile on a thread of its own.
+    if (platform::platformJoinsSessionBus(raw, qEnvironmentVariable("QT_QPA_PLATFORM"))) platform::SessionBusAhead::start();
     movara::Application app(argc, argv);
+    // Qt's font database is filled from those lists meanwhile too. Every way
+    // out of main (a second launch that hands its arguments over ends here
+    // at once) waits for that thread before the application object goes,
+    // and for the bus's join before the program's statics go.
+    AppFonts::fillDatabaseInBackground();
+    const auto startThreadsEnded = qScopeGuard([] {
+        AppFonts::waitForBackgroundWork();
+        platform::SessionBusAhead::waitUntilJoined(5000);
+    });
     setProgramIdentity();
     core::logTimedMark("[MAIN] application made");
     const CommandLine commandLine = parseCommandLine(app.arguments());

@@ -216,8 +216,6 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
     // 1-2: the binding (with the Control-click translator) and the store locations.
     AppBinding::ensureInitialized();
     applyPreferenceScope();
-    // 3: icons and fonts, so that no icon is drawn blank in the first frame.
-    _preloadIconFonts();
     // 4: layout values of the first frame; a broken store keeps the defaults.
     guarded(QStringLiteral("[MAIN] Side panel width restore failed: "), [&] { restoreSidePanelWidth(*env.prefs); });
     guarded(QStringLiteral("[MAIN] Chat font scale restore failed: "), [&] { restoreChatFontScale(*env.prefs); });
@@ -262,6 +260,11 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
     DateFormatPref::load(*env.prefs);
     AppLang::load(*env.prefs);
     UiScalePref::load(*env.prefs);
+    // 3: icons and fonts, so that no icon is drawn blank in the first frame:
+    // after the steps that use no font, while the program's font database is
+    // filled on a thread of its own (AppFonts::fillDatabaseInBackground),
+    // which the font step waits for.
+    _preloadIconFonts();
     // 16: remote configuration, never awaited.
     platform::FirebaseApp* firebase = env.firebase;
     env.remoteConfig->setFirebaseAppCheck([firebase] { return firebase->hasApp(); });
@@ -326,6 +329,7 @@ int appMain(QApplication& app, QMainWindow& window) {
     // quitting) may still be on its way to the preferences file.
     core::Prefs::waitForWrites();
     FiscalDeskClaims::deskIdWriter().waitForDone();
+    AppFonts::waitForBackgroundWork();
     return code;
 }
 

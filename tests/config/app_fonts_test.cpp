@@ -73,3 +73,23 @@ TEST(AppFontsTest, WarmUpOpensAFewFontsEachTurnUntilAllAreOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the application object is made the program fills Qt's font database
+// on a thread of its own (after the reader's end); install() waits for that
+// thread and then finds the family as before. A second call starts nothing;
+// the wait at the program's end returns once the thread is over.
+TEST(AppFontsTest, FillingTheFontDatabaseAheadLeavesInstallAsItWas) {
+    AppFonts::prepareInBackground();
+    AppFonts::fillDatabaseInBackground();
+    AppFonts::fillDatabaseInBackground();
+    AppFonts::install();
+    EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Geist"))).family(), QStringLiteral("Inter"));
+    AppFonts::waitForBackgroundWork();
+    AppFonts::install();  // the filler is gone: nothing to wait for
+    EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -35,8 +36,24 @@ std::thread*& fontconfigReader() {
     return reader;
 }
 
-void awaitFontconfig() {
+// The thread that fills Qt's font database once the application object is
+// made (after the reader's end); never destroyed, like the reader.
+std::thread*& databaseFiller() {
+    static std::thread* filler = nullptr;
+    return filler;
+}
+
+void joinFontconfigReader() {
     if (std::thread* reader = fontconfigReader(); reader && reader->joinable()) reader->join();
+}
+
+void awaitFontconfig() {
+    // The filler joins the reader itself.
+    if (std::thread* filler = databaseFiller()) {
+        if (filler->joinable()) filler->join();
+        return;
+    }
+    joinFontconfigReader();
 }
 
 }  // namespace
@@ -54,6 +71,17 @@ void AppFonts::prepareInBackground() {
     fontconfigReader() = new std::thread([init] { init(); });
 #endif
 }
+
+void AppFonts::fillDatabaseInBackground() {
+    if (databaseFiller() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    databaseFiller() = new std::thread([] {
+        joinFontconfigReader();
+        // The first question fills the database.
+        QFontDatabase::hasFamily(QStringLiteral("Inter"));
+    });
+}
+
+void AppFonts::waitForBackgroundWork() { awaitFontconfig(); }
 
 QString AppFonts::fontDir() {
     const QString fromEnv = qEnvironmentVariable("MOVARA_FONT_DIR");

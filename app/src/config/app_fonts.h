@@ -27,6 +27,15 @@ public:
     // install() waits for that thread. Does nothing where there is no
     // fontconfig, or when called again.
     static void prepareInBackground();
+    // Once the application object is made: Qt's font database (the system's
+    // fonts, from those lists) is filled on a thread of its own while the UI
+    // thread goes on with the start's steps (every function of the database
+    // is thread-safe; a question meanwhile waits for it). install() waits
+    // for that thread. Does nothing without an application object, or when
+    // called again.
+    static void fillDatabaseInBackground();
+    // Waits until that thread has ended (before the program ends).
+    static void waitForBackgroundWork();
 
     static QString fontDir();
     // The family that "Geist" resolves to after install(), empty before

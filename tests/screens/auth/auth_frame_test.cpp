@@ -96,6 +96,55 @@ TEST_F(AuthFrameTest, ARevealTakesNoRoomForAChildThatHidesItself) {
     EXPECT_EQ(below->y(), belowTop);
 }
 
+// A label that counts how often it is measured (its text laid out).
+class MeasuredLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        ++measured;
+        return QLabel::sizeHint();
+    }
+    int heightForWidth(int width) const override {
+        ++measured;
+        return QLabel::heightForWidth(width);
+    }
+    mutable int measured = 0;
+};
+
+// The sign-in page holds the registration's fields folded away: a folded
+// reveal takes no room and leaves its child unmeasured, through the page's
+// show and a change of style, until it unfolds; then it is as tall as its
+// child, and folded again it takes no room.
+TEST_F(AuthFrameTest, AFoldedRevealMeasuresItsChildOnlyOnceItUnfolds) {
+    auto* consent = new MeasuredLabel(QStringLiteral("Accetto i termini del servizio\ne l'informativa sulla privacy"));
+    auto* reveal = new AuthReveal(consent, false);
+    auto* below = new QLineEdit;
+    column->addWidget(new QLineEdit);
+    column->addWidget(reveal);
+    column->addWidget(below);
+    column->addStretch();
+    show();
+    window->setStyleSheet(QStringLiteral("QLabel { padding: 4px; }"));
+    settle();
+    EXPECT_EQ(consent->measured, 0);
+    EXPECT_EQ(reveal->height(), 0);
+    const int belowTop = below->y();
+
+    reveal->setRevealed(true);
+    settle();
+    EXPECT_GT(consent->measured, 0);
+    const int full = consent->sizeHint().height();
+    ASSERT_GT(full, 20);
+    EXPECT_EQ(reveal->height(), full);
+    EXPECT_EQ(consent->height(), full);
+    EXPECT_GT(below->y(), belowTop);
+
+    reveal->setRevealed(false);
+    settle();
+    EXPECT_EQ(reveal->height(), 0);
+    EXPECT_EQ(below->y(), belowTop);
+}
+
 TEST_F(AuthFrameTest, AHiddenRevealAndAnInactiveButtonAreSkippedByTab) {
     auto* top = new QLineEdit;
     auto* hiddenField = new QLineEdit;

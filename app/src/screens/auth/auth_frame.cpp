@@ -279,8 +279,17 @@ int AuthReveal::childHeight() const {
 }
 
 void AuthReveal::remeasure() {
-    m_child->setGeometry(0, 0, width(), childHeight());
-    const int h = int(std::round(childHeight() * easeInOutCubic(m_value)));
+    // Folded away, nothing of the child shows: it is measured (its text laid
+    // out) once it unfolds, not for every form built with it folded (the
+    // sign-in page holds the registration's fields).
+    if (folded()) {
+        if (height() != 0) setFixedHeight(0);
+        updateGeometry();
+        return;
+    }
+    const int full = childHeight();
+    m_child->setGeometry(0, 0, width(), full);
+    const int h = int(std::round(full * easeInOutCubic(m_value)));
     if (h != height()) setFixedHeight(h);
     updateGeometry();
 }
@@ -296,11 +305,16 @@ void AuthReveal::apply(double v) {
     setEnabled(m_visible);
     ui::setShown(this, !(v <= 0.0 && !m_visible));
     setOpacity(m_child, opacityAt(v, m_visible, m_order));
-    setFixedHeight(int(std::round(childHeight() * easeInOutCubic(v))));
+    if (folded()) {
+        setFixedHeight(0);
+    } else {
+        setFixedHeight(int(std::round(childHeight() * easeInOutCubic(v))));
+    }
     updateGeometry();
 }
 
 QSize AuthReveal::sizeHint() const {
+    if (folded()) return QSize(0, 0);
     return QSize(m_child->sizeHint().width(), int(std::round(childHeight() * easeInOutCubic(m_value))));
 }
 

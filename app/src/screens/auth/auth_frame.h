@@ -99,6 +99,8 @@ private:
     void remeasure();
     // 0 for a child that hides itself (a banner with nothing to show).
     int childHeight() const;
+    // Folded away and not unfolding: hidden, nothing of the child measured.
+    bool folded() const { return m_value <= 0.0 && !m_visible; }
 
     QWidget* m_child;
     bool m_visible;
