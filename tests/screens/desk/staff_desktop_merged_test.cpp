@@ -45,6 +45,7 @@
 #include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -1321,6 +1322,37 @@ TEST_F(DeskSideBlocksTest, RecentCheckInsShowSixAndTheButtonWhenTheDayHasMore) {
     answerCheckins({{"recent", checkins(2, false)}});
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 2; }));
     for (auto* row : allShown<KitPressable>(QStringLiteral("deskRecentCheckin"))) EXPECT_FALSE(row->hasPressAction());
+}
+
+// A list read again changes the day's figures in their tiles: the tiles,
+// made once, are not made again with each list (three lists at the sign-in
+// made and laid out the three tiles three times).
+TEST_F(DeskSideBlocksTest, TheDaysFiguresChangeInTheTilesMadeOnce) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QStringList tiles{QStringLiteral("deskStatCheckins"), QStringLiteral("deskStatAppointments"), QStringLiteral("deskStatTrainers")};
+    QList<QPointer<QWidget>> before;
+    for (const QString& tile : tiles) {
+        QWidget* box = shown<QWidget>(tile);
+        ASSERT_TRUE(box) << tile.toStdString();
+        before.append(box);
+        before.append(box->findChild<QLabel*>(QStringLiteral("deskStatValue")));
+    }
+    for (const int count : {123, 7}) {
+        answerCheckins({{"recent", checkins(3)}, {"count", count}});
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return statValue(QStringLiteral("deskStatCheckins")) == QString::number(count); }))
+            << statValue(QStringLiteral("deskStatCheckins")).toStdString();
+        QList<QPointer<QWidget>> now;
+        for (const QString& tile : tiles) {
+            QWidget* box = shown<QWidget>(tile);
+            ASSERT_TRUE(box) << tile.toStdString();
+            now.append(box);
+            now.append(box->findChild<QLabel*>(QStringLiteral("deskStatValue")));
+        }
+        EXPECT_EQ(now, before) << "a tile was made again for the figure " << count;
+        for (const QPointer<QWidget>& w : before) EXPECT_TRUE(w && w->isVisible());
+    }
 }
 
 TEST_F(DeskSideBlocksTest, LoadingShowsSkeletonsAndFailuresTheirText) {
