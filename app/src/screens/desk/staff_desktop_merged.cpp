@@ -581,14 +581,16 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
     // Shown first (the sign-in): the window's first paint of the desk draws
     // its title and the operations column; the register's panel (titles,
     // count, search, chips) is drawn on the turn after it, and its table (the
-    // skeleton, or the lines) on the turn after that. The first paint of all
+    // skeleton, or the lines) on the turn after that; the first of them waits
+    // for the column's own paint (the window paints the cover over the page
+    // while the desk's rights are read). The first paint of all
     // of it (every text of the desk drawn for the first time) went over a
     // frame at the large gym.
     if (!event->spontaneous()) {
         if (std::exchange(m_shownBefore, true))
             ui::paintInTurns(this, {m_table, m_lower});
         else
-            ui::paintInTurns(this, {m_right, m_table});
+            ui::paintInTurnsAfter(m_left, {m_right, m_table});
     }
     if (!std::exchange(m_checkinsMissed, false)) return;
     m_container.invalidate(staffCheckinsProvider);
