@@ -377,4 +377,25 @@ TEST_F(AfterNextPaintOf, PaintInTurnsAfterAWidgetWaitsForThatWidgetsOwnPaint) {
     window.removeEventFilter(&watch);
 }
 
+// A widget held for a later paint that is hidden at its turn has nothing to
+// paint: the next one comes on the same paint, not after a paint that would
+// never come (the program clock stands still here).
+TEST_F(AfterNextPaintOf, PaintInTurnsLetsAHiddenWidgetsTurnGoToTheNext) {
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    auto* hidden = new QWidget(&window);
+    hidden->setGeometry(10, 120, 40, 40);
+    hidden->hide();
+    testsupport::FirstPaintWatch watch;
+    watch.window = &window;
+    for (QWidget* w : {&window, card, other}) w->installEventFilter(&watch);
+    ui::paintInTurns(&window, {card, hidden, other});
+    window.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.firstAt.contains(other); }, 30000))
+        << "the widget after the hidden one was never let go: " << log.join(' ').toStdString();
+    ASSERT_TRUE(watch.firstAt.contains(card));
+    EXPECT_EQ(watch.firstAt.value(other), watch.firstAt.value(card) + 1);
+    for (QWidget* w : {card, other}) w->removeEventFilter(&watch);
+    window.removeEventFilter(&watch);
+}
+
 }  // namespace
