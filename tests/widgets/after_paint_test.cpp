@@ -345,4 +345,57 @@ TEST(PaintInTurns, EachWidgetComesOnAPaintAfterTheOneBefore) {
     for (QWidget* w : {rest, first, inner, second}) EXPECT_TRUE(w->isVisible());
 }
 
+// Widgets painted in turns after another widget's own paint: while a cover
+// over both takes the window's paints, nothing held is let go; once it goes,
+// the first widget is drawn and the held one on a paint after it.
+TEST_F(AfterNextPaintOf, PaintInTurnsAfterAWidgetWaitsForThatWidgetsOwnPaint) {
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    auto* cover = new QWidget(&window);
+    cover->setGeometry(window.rect());
+    cover->setAutoFillBackground(true);
+    cover->show();
+    cover->raise();
+    turns();
+    testsupport::FirstPaintWatch watch;
+    watch.window = &window;
+    for (QWidget* w : {&window, card, other}) w->installEventFilter(&watch);
+    ui::paintInTurnsAfter(card, {other});
+    // The window paints the cover only.
+    for (int paint = 0; paint < 3; ++paint) {
+        const int before = watch.windowPaints;
+        cover->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.windowPaints > before; }, 30000));
+        turns();
+    }
+    EXPECT_FALSE(watch.firstAt.contains(card));
+    EXPECT_FALSE(watch.firstAt.contains(other));
+    delete cover;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.firstAt.contains(other); }, 30000));
+    ASSERT_TRUE(watch.firstAt.contains(card));
+    EXPECT_GT(watch.firstAt.value(other), watch.firstAt.value(card)) << "the held widget was drawn in the paint of the first";
+    for (QWidget* w : {card, other}) w->removeEventFilter(&watch);
+    window.removeEventFilter(&watch);
+}
+
+// A widget held for a later paint that is hidden at its turn has nothing to
+// paint: the next one comes on the same paint, not after a paint that would
+// never come (the program clock stands still here).
+TEST_F(AfterNextPaintOf, PaintInTurnsLetsAHiddenWidgetsTurnGoToTheNext) {
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    auto* hidden = new QWidget(&window);
+    hidden->setGeometry(10, 120, 40, 40);
+    hidden->hide();
+    testsupport::FirstPaintWatch watch;
+    watch.window = &window;
+    for (QWidget* w : {&window, card, other}) w->installEventFilter(&watch);
+    ui::paintInTurns(&window, {card, hidden, other});
+    window.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.firstAt.contains(other); }, 30000))
+        << "the widget after the hidden one was never let go: " << log.join(' ').toStdString();
+    ASSERT_TRUE(watch.firstAt.contains(card));
+    EXPECT_EQ(watch.firstAt.value(other), watch.firstAt.value(card) + 1);
+    for (QWidget* w : {card, other}) w->removeEventFilter(&watch);
+    window.removeEventFilter(&watch);
+}
+
 }  // namespace

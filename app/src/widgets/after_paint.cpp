@@ -126,33 +126,60 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
 };
 
+void paintNextInTurn(QPointer<QWidget> context, QList<QPointer<QWidget>> later, QList<QPointer<PaintHold>> holds);
+
+// Lets the first widget still here paint (one hidden goes free with the
+// next), and the next ones after the paints that follow.
+void releaseNextHeld(QPointer<QWidget> context, QList<QPointer<QWidget>> later, QList<QPointer<PaintHold>> holds) {
+    while (!later.isEmpty()) {
+        QPointer<QWidget> next = later.takeFirst();
+        QPointer<PaintHold> hold = holds.takeFirst();
+        if (!next) continue;
+        delete hold.data();
+        // One not shown has nothing to paint: the next comes at once.
+        if (!next->isVisible()) continue;
+        next->update();
+        break;
+    }
+    if (!later.isEmpty()) paintNextInTurn(context, std::move(later), std::move(holds));
+}
+
 void paintNextInTurn(QPointer<QWidget> context, QList<QPointer<QWidget>> later, QList<QPointer<PaintHold>> holds) {
     if (!context) return;
-    afterNextPaint(context, [context, later, holds]() mutable {
-        while (!later.isEmpty()) {
-            QPointer<QWidget> next = later.takeFirst();
-            QPointer<PaintHold> hold = holds.takeFirst();
-            if (!next) continue;
-            delete hold.data();
-            next->update();
-            break;
-        }
-        if (!later.isEmpty()) paintNextInTurn(context, std::move(later), std::move(holds));
-    });
+    afterNextPaint(context, [context, later, holds]() mutable { releaseNextHeld(context, std::move(later), std::move(holds)); });
+}
+
+struct Held {
+    QList<QPointer<QWidget>> widgets;
+    QList<QPointer<PaintHold>> holds;
+};
+
+Held holdPaints(const QList<QWidget*>& later) {
+    Held held;
+    for (QWidget* w : later) {
+        if (!w) continue;
+        held.widgets.append(w);
+        held.holds.append(new PaintHold(w));
+    }
+    return held;
 }
 
 }  // namespace
 
 void paintInTurns(QWidget* context, const QList<QWidget*>& later) {
     if (!context) return;
-    QList<QPointer<QWidget>> widgets;
-    QList<QPointer<PaintHold>> holds;
-    for (QWidget* w : later) {
-        if (!w) continue;
-        widgets.append(w);
-        holds.append(new PaintHold(w));
-    }
-    if (!widgets.isEmpty()) paintNextInTurn(context, std::move(widgets), std::move(holds));
+    Held held = holdPaints(later);
+    if (!held.widgets.isEmpty()) paintNextInTurn(context, std::move(held.widgets), std::move(held.holds));
+}
+
+void paintInTurnsAfter(QWidget* first, const QList<QWidget*>& later) {
+    if (!first) return;
+    Held held = holdPaints(later);
+    if (held.widgets.isEmpty()) return;
+    QPointer<QWidget> context(first);
+    afterNextPaintOf(first, first, [context, widgets = std::move(held.widgets), holds = std::move(held.holds)]() mutable {
+        releaseNextHeld(context, std::move(widgets), std::move(holds));
+    });
 }
 
 void afterNextPaint(QWidget* context, std::function<void()> run) {

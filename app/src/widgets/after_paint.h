@@ -38,8 +38,16 @@ void afterNextPaintOf(QWidget* widget, QObject* context, std::function<void()> r
 // them; only their pixels come a frame or two later. What paints every pixel
 // of itself (Qt::WA_OpaquePaintEvent) is not held back (what lay under it
 // would show). A window that does not paint lets them go as afterNextPaint
-// does. Nothing for a widget already gone.
+// does. Nothing for a widget already gone; one hidden at its turn is let go
+// with the next (it has nothing to paint; shown later, it paints as usual).
 void paintInTurns(QWidget* context, const QList<QWidget*>& later);
+
+// paintInTurns, the first of `later` let go in the turn after `first` itself
+// paints (not a paint of its window that leaves it out: a page under a cover
+// while it loads, a page not placed yet), the others each after the paint
+// of the one before, as there. `first` hidden or gone lets them go as
+// afterNextPaintOf does.
+void paintInTurnsAfter(QWidget* first, const QList<QWidget*>& later);
 
 // `run` on a turn of its own, without waiting for a paint: it joins the
 // work the paints let go (one piece a turn, in the order it was handed), so

@@ -22,6 +22,9 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QPointer>
+#include <QHash>
+#include <QChildEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
@@ -118,6 +121,76 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
         EXPECT_EQ(shownIds(), order);
         keepShot(QStringLiteral("desk-members-%1x%2.png").arg(size.width()).arg(size.height()));
     }
+}
+
+// The narrow page's first showing: the window's first paint of it draws its
+// title, its actions and the day's figures; its search, its chips and its
+// members come on later paints, one after the other (all of it drawn for
+// the first time in one paint, with the shell, went over a frame at the
+// sign-in at the large gym). Each is drawn in the end.
+TEST_F(StaffDashboardTest, TheNarrowPagesFirstPaintDrawsItsTopBeforeItsSearchChipsAndMembers) {
+    ASSERT_TRUE(openDesk());
+    // A page made now, every list already read, tall enough to show all of them.
+    auto* fresh = new StaffDashboardScreen(session->container());
+    fresh->resize(1000, 1600);
+    // Which paint of the window first drew each part (a filter on each part,
+    // put on it as it is placed, before anything holds its paints back).
+    struct Watch : QObject {
+        QWidget* window = nullptr;
+        int paints = 0;
+        QHash<QString, int> firstAt;
+        QHash<QString, QPointer<QWidget>> parts;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest) ++paints;
+            if (event->type() == QEvent::Paint && watched != window) {
+                const QString name = watched->objectName();
+                if (parts.value(name) == watched && !firstAt.contains(name)) firstAt.insert(name, paints);
+            }
+            return false;
+        }
+    } watch;
+    // Spots each part as it is placed on the page.
+    struct Spotter : QObject {
+        Watch* watch = nullptr;
+        QStringList names;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::ChildAdded) return false;
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+            if (child && watch->window->isAncestorOf(child) && names.contains(child->objectName()) &&
+                !watch->parts.contains(child->objectName())) {
+                watch->parts.insert(child->objectName(), child);
+                child->installEventFilter(watch);
+            }
+            return false;
+        }
+    } spotter;
+    watch.window = fresh;
+    spotter.watch = &watch;
+    spotter.names = {QStringLiteral("staffDashboardTitle"), QStringLiteral("staffMemberSearch"), QStringLiteral("staffFilterChips"),
+                     QStringLiteral("deskMemberList")};
+    fresh->installEventFilter(&watch);
+    qApp->installEventFilter(&spotter);
+    fresh->show();
+    const bool drawn = testsupport::waitUntil([&] { return watch.firstAt.size() == spotter.names.size(); });
+    qApp->removeEventFilter(&spotter);
+    ASSERT_TRUE(drawn) << "drawn: " << testing::PrintToString(watch.firstAt.keys());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int title = watch.firstAt.value(QStringLiteral("staffDashboardTitle"));
+    const int search = watch.firstAt.value(QStringLiteral("staffMemberSearch"));
+    const int chips = watch.firstAt.value(QStringLiteral("staffFilterChips"));
+    const int members = watch.firstAt.value(QStringLiteral("deskMemberList"));
+    EXPECT_GE(title, 1);
+    EXPECT_GT(search, title) << "the search was drawn in the paint of the page's title";
+    EXPECT_GT(chips, search) << "the chips were drawn in the paint of the search";
+    EXPECT_GT(members, chips) << "the members were drawn in the paint of the chips";
+    for (const QPointer<QWidget>& part : watch.parts) {
+        ASSERT_TRUE(part);
+        EXPECT_TRUE(part->isVisible()) << part->objectName().toStdString();
+    }
+    EXPECT_FALSE(fresh->memberList()->members().isEmpty());
+    for (const QPointer<QWidget>& part : watch.parts) if (part) part->removeEventFilter(&watch);
+    fresh->removeEventFilter(&watch);
+    delete fresh;
 }
 
 TEST_F(StaffDashboardTest, TheWorkspaceMadeOrEndedAtTheBreakpointGivesItsPagesBack) {

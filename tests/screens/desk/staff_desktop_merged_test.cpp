@@ -45,6 +45,7 @@
 #include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -660,6 +661,71 @@ TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore
     delete fresh;
 }
 
+// Lists read together (at the sign-in, a pull to refresh) fill the blocks
+// under the quick check-in on turns of their own, each after the window has
+// painted the rows of the one before: one turn making, showing, laying out
+// and painting the rows of every block went over a frame at the sign-in.
+// Every block gets its rows in the end.
+TEST_F(DeskWorkspaceTest, ListsReadTogetherFillTheirBlocksOnTurnsOfTheirOwn) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    StaffDesktopMerged* d = desk();
+    ASSERT_TRUE(d && d->lowerBlocksBuilt());
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+    const qsizetype appointments = allShown<QWidget>(QStringLiteral("deskAppointment")).size();
+    ASSERT_GT(appointments, 0);
+    // The fills made by each paint of the window.
+    struct PaintWatch : QObject {
+        StaffDesktopMerged* desk = nullptr;
+        QList<int> fillsAtPaint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateRequest) fillsAtPaint.append(desk->lowerBlockFills());
+            return false;
+        }
+    } watch;
+    watch.desk = d;
+    app->window()->installEventFilter(&watch);
+    const QStringList paths{QStringLiteral("/api/staff/appointments/today"), QStringLiteral("/api/staff/trainers"),
+                            QStringLiteral("/api/staff/checkins/today")};
+    QHash<QString, int> asked;
+    for (const QString& path : paths) {
+        asked.insert(path, backend.count(QStringLiteral("GET"), path));
+        backend.setAnswersHeld(true, path);
+    }
+    const int before = d->lowerBlockFills();
+    // Fills per pass of the event loop; the first is the turn the lists are asked for in.
+    QList<int> perPass;
+    session->container().invalidate(staffAppointmentsProvider);
+    session->container().invalidate(staffTrainersProvider);
+    session->container().invalidate(staffCheckinsProvider);
+    perPass.append(d->lowerBlockFills() - before);
+    for (const QString& path : paths) ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, asked.value(path) + 1));
+    int counted = d->lowerBlockFills();
+    // The answers go together, and reach the program together.
+    for (const QString& path : paths) backend.setAnswersHeld(false, path);
+    backend.releaseHeld();
+    QThread::msleep(20);
+    for (int pass = 0; pass < 20000; ++pass) {
+        QCoreApplication::processEvents();
+        perPass.append(d->lowerBlockFills() - counted);
+        counted = d->lowerBlockFills();
+        if (backend.requestsLeftWaiting() == 0 && allShown<AppCard>(QStringLiteral("deskTrainer")).size() == trainers &&
+            allShown<QWidget>(QStringLiteral("deskAppointment")).size() == appointments && counted - before >= 2 && pass > 200)
+            break;
+        QThread::usleep(100);
+    }
+    app->window()->removeEventFilter(&watch);
+    EXPECT_GE(d->lowerBlockFills() - before, 2) << "the lists read filled no block";
+    EXPECT_LE(*std::max_element(perPass.begin(), perPass.end()), 1) << "blocks filled on one turn: " << testing::PrintToString(perPass);
+    for (int fill = before + 1; fill < d->lowerBlockFills(); ++fill)
+        EXPECT_TRUE(watch.fillsAtPaint.contains(fill)) << "fill " << fill - before + 1 << " came before the window painted fill " << fill - before
+                                                       << " (fills at each paint: " << testing::PrintToString(watch.fillsAtPaint) << ")";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(allShown<AppCard>(QStringLiteral("deskTrainer")).size(), trainers);
+    EXPECT_EQ(allShown<QWidget>(QStringLiteral("deskAppointment")).size(), appointments);
+}
+
 // At the sign-in on a wide window the workspace is made on the turn after a
 // paint of the desk's page, not in the turn that builds the shell and the
 // page (both in one went over a frame at the large gym); then it comes, once,
@@ -1256,6 +1322,37 @@ TEST_F(DeskSideBlocksTest, RecentCheckInsShowSixAndTheButtonWhenTheDayHasMore) {
     answerCheckins({{"recent", checkins(2, false)}});
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 2; }));
     for (auto* row : allShown<KitPressable>(QStringLiteral("deskRecentCheckin"))) EXPECT_FALSE(row->hasPressAction());
+}
+
+// A list read again changes the day's figures in their tiles: the tiles,
+// made once, are not made again with each list (three lists at the sign-in
+// made and laid out the three tiles three times).
+TEST_F(DeskSideBlocksTest, TheDaysFiguresChangeInTheTilesMadeOnce) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QStringList tiles{QStringLiteral("deskStatCheckins"), QStringLiteral("deskStatAppointments"), QStringLiteral("deskStatTrainers")};
+    QList<QPointer<QWidget>> before;
+    for (const QString& tile : tiles) {
+        QWidget* box = shown<QWidget>(tile);
+        ASSERT_TRUE(box) << tile.toStdString();
+        before.append(box);
+        before.append(box->findChild<QLabel*>(QStringLiteral("deskStatValue")));
+    }
+    for (const int count : {123, 7}) {
+        answerCheckins({{"recent", checkins(3)}, {"count", count}});
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return statValue(QStringLiteral("deskStatCheckins")) == QString::number(count); }))
+            << statValue(QStringLiteral("deskStatCheckins")).toStdString();
+        QList<QPointer<QWidget>> now;
+        for (const QString& tile : tiles) {
+            QWidget* box = shown<QWidget>(tile);
+            ASSERT_TRUE(box) << tile.toStdString();
+            now.append(box);
+            now.append(box->findChild<QLabel*>(QStringLiteral("deskStatValue")));
+        }
+        EXPECT_EQ(now, before) << "a tile was made again for the figure " << count;
+        for (const QPointer<QWidget>& w : before) EXPECT_TRUE(w && w->isVisible());
+    }
 }
 
 TEST_F(DeskSideBlocksTest, LoadingShowsSkeletonsAndFailuresTheirText) {

@@ -169,7 +169,8 @@ void StaffDashboardScreen::buildNarrow() {
     QVariantMap slotValues;
     slotValues.insert(QStringLiteral("bottomGap"), 0.0);
     const DashboardSlotArgs slotArgs{m_container, slotValues};
-    if (QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), slotArgs)) column->addWidget(shifts);
+    QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), slotArgs);
+    if (shifts) column->addWidget(shifts);
     column->addWidget(new PendingTransfersBanner(m_container));
     column->addWidget(new PendingPackRequestsBanner(m_container));
     column->addWidget(new OutgoingInvitesChip(m_container));
@@ -215,6 +216,12 @@ void StaffDashboardScreen::buildNarrow() {
 
     rebuildChips();
     rebuildActions();
+    // The page's first paint draws its title, its actions and the day's
+    // figures (a paint of the window while the page is covered, its rights
+    // being read, does not count); the shifts, the search, the chips and the
+    // members come on the paints after it, one a paint (all of it drawn for the first time in one
+    // paint, with the shell around it, went over a frame at the sign-in).
+    ui::paintInTurnsAfter(title, {shifts, m_searchField, chipHost, m_memberList});
 }
 
 

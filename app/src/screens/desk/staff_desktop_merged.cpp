@@ -447,16 +447,16 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     m_container.watch(staffCheckinsProvider, this, [this](const auto&) {
         ++m_checkinsTurn;
         rebuildStats();
-        rebuildRecent();
+        fillInTurn(&StaffDesktopMerged::rebuildRecent);
         showTodaysCheckins();
     });
     m_container.watch(staffAppointmentsProvider, this, [this](const auto&) {
         rebuildStats();
-        rebuildAppointments();
+        fillInTurn(&StaffDesktopMerged::rebuildAppointments);
     });
     m_container.watch(staffTrainersProvider, this, [this](const auto&) {
         rebuildStats();
-        rebuildTrainers();
+        fillInTurn(&StaffDesktopMerged::rebuildTrainers);
     });
     connect(&checkinNotifier(), &FrameNotifier::changed, this, [this](const std::optional<QJsonObject>& frame) {
         if (!frame) return;
@@ -545,6 +545,27 @@ void StaffDesktopMerged::buildNextLowerBlock() {
     }
 }
 
+void StaffDesktopMerged::fillInTurn(void (StaffDesktopMerged::*fill)()) {
+    // A block not made yet is filled when it is made.
+    if (!m_requests) return;
+    if (!m_fillsDue.contains(fill)) m_fillsDue.append(fill);
+    if (std::exchange(m_fillQueued, true)) return;
+    ui::oneATurn(this, [this] { fillNextDue(); });
+}
+
+void StaffDesktopMerged::fillNextDue() {
+    m_fillQueued = false;
+    if (m_fillsDue.isEmpty()) return;
+    const int fillsBefore = m_lowerBlockFills;
+    (this->*m_fillsDue.takeFirst())();
+    if (m_fillsDue.isEmpty()) return;
+    m_fillQueued = true;
+    // Rows made wait for the paint that draws them; a list that kept its
+    // rows (the same answer) leaves nothing to paint.
+    if (m_lowerBlockFills != fillsBefore) ui::afterNextPaint(this, [this] { fillNextDue(); });
+    else ui::oneATurn(this, [this] { fillNextDue(); });
+}
+
 void StaffDesktopMerged::refreshRequestsBox() {
     if (!m_requests) return;
     bool any = false;
@@ -560,14 +581,16 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
     // Shown first (the sign-in): the window's first paint of the desk draws
     // its title and the operations column; the register's panel (titles,
     // count, search, chips) is drawn on the turn after it, and its table (the
-    // skeleton, or the lines) on the turn after that. The first paint of all
+    // skeleton, or the lines) on the turn after that; the first of them waits
+    // for the column's own paint (the window paints the cover over the page
+    // while the desk's rights are read). The first paint of all
     // of it (every text of the desk drawn for the first time) went over a
     // frame at the large gym.
     if (!event->spontaneous()) {
         if (std::exchange(m_shownBefore, true))
             ui::paintInTurns(this, {m_table, m_lower});
         else
-            ui::paintInTurns(this, {m_right, m_table});
+            ui::paintInTurnsAfter(m_left, {m_right, m_table});
     }
     if (!std::exchange(m_checkinsMissed, false)) return;
     m_container.invalidate(staffCheckinsProvider);
@@ -775,7 +798,13 @@ void StaffDesktopMerged::rebuildStats() {
     const QString shown = checkinFigure + QLatin1Char('|') + appointmentFigure + QLatin1Char('|') + trainerFigure;
     if (shown == m_statsShown && m_stats->count() > 0) return;
     m_statsShown = shown;
-    ui::clear(m_stats);
+    // The tiles are made once; a list read changes their figures only.
+    if (m_stats->count() > 0) {
+        const QString figures[] = {checkinFigure, appointmentFigure, trainerFigure};
+        for (int i = 0; i < 3; ++i)
+            if (auto* value = m_stats->itemAt(i)->widget()->findChild<QLabel*>(QStringLiteral("deskStatValue"))) value->setText(figures[i]);
+        return;
+    }
     m_stats->addWidget(mergedStatTile(AppIcons::tickCircle, QStringLiteral("Check-in"), checkinFigure, ClientColors::success(),
                                       QStringLiteral("deskStatCheckins")),
                        1);
@@ -856,6 +885,7 @@ void StaffDesktopMerged::rebuildAppointments() {
     if (!m_appointments) return;
     // Rows made after the window: back in the Tab order under the quick check-in, before the register.
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    ++m_lowerBlockFills;
     ui::clear(m_appointments);
     const auto appointments = m_container.read(staffAppointmentsProvider);
     if (!appointments.hasValue()) {
@@ -880,6 +910,7 @@ void StaffDesktopMerged::rebuildRecent() {
                                                    : QByteArray("l");
     if (shown == m_recentShown && m_recent->count() > 0) return;
     m_recentShown = shown;
+    ++m_lowerBlockFills;
     ui::clear(m_recent);
     if (!checkins.hasValue()) {
         m_recent->addWidget(checkins.hasError() ? static_cast<QWidget*>(mergedError(checkins.errorText())) : scheduleShimmer());
@@ -945,6 +976,7 @@ void StaffDesktopMerged::rebuildTrainers() {
     if (!m_trainers) return;
     // Rows made after the window: back in the Tab order under the quick check-in, before the register.
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    ++m_lowerBlockFills;
     ui::clear(m_trainers);
     const auto trainers = m_container.read(staffTrainersProvider);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());

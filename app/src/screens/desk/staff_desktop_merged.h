@@ -99,6 +99,10 @@ public:
     bool lowerBlocksBuilt() const { return m_trainers != nullptr; }
     // How many of those blocks are made so far (0 to 4).
     int lowerBlocksMade() const { return (m_requests ? 1 : 0) + (m_appointments ? 1 : 0) + (m_recent ? 1 : 0) + (m_trainers ? 1 : 0); }
+    // How many times one of those blocks (today's appointments, the recent
+    // check-ins, the trainers) has been filled with rows (a skeleton, an
+    // error, the empty tile or its lines) since the workspace was made.
+    int lowerBlockFills() const { return m_lowerBlockFills; }
 
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);
@@ -112,6 +116,13 @@ private:
     void queueNextLowerBlock();
     void buildNextLowerBlock();
     void refreshRequestsBox();
+    // A list read fills its block on a turn of its own: the first list due
+    // on the next turn, each next one on the turn after the window has
+    // painted the rows of the one before (the lists read together at the
+    // sign-in made, showed, laid out and painted the rows of every block in
+    // one turn). A list due again while it waits is filled once.
+    void fillInTurn(void (StaffDesktopMerged::*fill)());
+    void fillNextDue();
     void rebuildMembers();
     // The register's rows and the chips' counts of a members list, read on
     // the worker (thousands of records at a large gym), then shown unless a
@@ -158,6 +169,9 @@ private:
     QVBoxLayout* m_recent = nullptr;
     QVBoxLayout* m_trainers = nullptr;
     QLabel* m_trainersCount = nullptr;
+    QList<void (StaffDesktopMerged::*)()> m_fillsDue;
+    bool m_fillQueued = false;
+    int m_lowerBlockFills = 0;
     QHBoxLayout* m_headerActions = nullptr;
     QLabel* m_total = nullptr;
     // Counts the members lists given to placeMembers; the counts of the list shown.
