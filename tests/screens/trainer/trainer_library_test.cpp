@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -783,6 +784,117 @@ TEST_F(TrainerLibraryTest, APageMadeAheadBuildsOnlyTheWideLayoutAndTheOverviewWh
     EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
 }
 
+// Records which of the window's paints (its UpdateRequests, counted) each
+// watched widget was first painted in.
+class PaintOrder : public QObject {
+public:
+    explicit PaintOrder(QWidget* window) { window->installEventFilter(this); }
+    void watch(QWidget* w, const char* name) {
+        w->installEventFilter(this);
+        m_names.insert(w, QString::fromLatin1(name));
+    }
+    // The window's paint it was first painted in (0: not painted yet).
+    int firstPaintOf(const char* name) const { return m_first.value(QString::fromLatin1(name), 0); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) ++m_windowPaints;
+        if (e->type() == QEvent::Paint && m_names.contains(watched) && !m_first.contains(m_names.value(watched)))
+            m_first.insert(m_names.value(watched), m_windowPaints);
+        return false;
+    }
+
+private:
+    int m_windowPaints = 0;
+    QHash<QObject*, QString> m_names;
+    QHash<QString, int> m_first;
+};
+
+// Shown, the wide page made while it was hidden lays out its list's rows no
+// more: the profile went to it when it was made, and a resize or a show
+// that changes nothing sets no list again.
+TEST_F(TrainerLibraryTest, ShowingTheWidePageLaysOutItsListNoMore) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    ASSERT_TRUE(screen->workoutList()) << "the wide layout is made with the page in its window";
+    ASSERT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); }));
+    settle();
+    int resets = 0;
+    QObject::connect(screen->workoutList()->view()->tableModel(), &QAbstractItemModel::modelReset, screen, [&] { ++resets; });
+    screen->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0) << "rows set again by the show";
+    screen->resize(window->width() - 40, window->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0) << "rows set again by a resize";
+    // A new profile still reaches the list.
+    c().invalidate(trainerDataProvider);
+    ASSERT_TRUE(waitUntil([&] { return resets >= 1; }));
+}
+
+// The split tab's list is not on the wide page's first screen: it is made
+// in a turn after the page's first paint (at once when its tab is chosen
+// first), with its items, and its controls come in the Tab order where it
+// stands: after the centre's tabs, before the overview.
+TEST_F(TrainerLibraryTest, TheSplitListIsMadeAfterTheFirstPaintInItsPlaceInTheTabOrder) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    screen->show();
+    ASSERT_TRUE(screen->workoutList());
+    EXPECT_EQ(screen->splitList(), nullptr) << "made with the page's first screen";
+    ASSERT_TRUE(waitUntil([&] { return screen->splitList() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->overviewFilled(); }));
+    settle();
+    EXPECT_EQ(screen->splitList()->tree().items().size(), c().read(trainerDataProvider).value().splits.size());
+
+    screen->setCenterTab(1);
+    settle();
+    auto* tabs = screen->findChild<QWidget*>(QStringLiteral("libraryCentreTabs"));
+    ASSERT_TRUE(tabs);
+    QWidget* next = tabs->nextInFocusChain();
+    while (next != tabs && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))) next = next->nextInFocusChain();
+    ASSERT_NE(next, tabs);
+    EXPECT_TRUE(screen->splitList()->isAncestorOf(next)) << "Tab from the centre's tabs goes to " << next->metaObject()->className() << " "
+                                                         << next->objectName().toStdString();
+    auto* field = screen->splitList()->findChild<AppSearchField*>(QStringLiteral("librarySearch"));
+    ASSERT_TRUE(field && field->isVisible());
+
+    // Chosen before it is made: made at once.
+    delete screen;
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    screen->setCenterTab(1);
+    ASSERT_TRUE(screen->splitList());
+    screen->show();
+    settle();
+    EXPECT_TRUE(screen->splitList()->isVisible());
+}
+
+// The window's first paint of the wide page draws the title and the
+// centre's list; the exercise column and the overview are drawn on later
+// paints, each on its own.
+TEST_F(TrainerLibraryTest, TheSideColumnsArePaintedAfterTheCentre) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    ASSERT_TRUE(screen->workoutList() && screen->catalogue() && screen->overviewColumn());
+    PaintOrder order(window.get());
+    order.watch(screen->findChild<QWidget*>(QStringLiteral("libraryTitle")), "title");
+    order.watch(screen->workoutList()->view()->viewport(), "list");
+    order.watch(screen->catalogue(), "exercises");
+    order.watch(screen->overviewColumn(), "overview");
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return order.firstPaintOf("overview") > 0 && order.firstPaintOf("exercises") > 0; }));
+    ASSERT_GT(order.firstPaintOf("title"), 0);
+    EXPECT_EQ(order.firstPaintOf("list"), order.firstPaintOf("title"));
+    EXPECT_GT(order.firstPaintOf("exercises"), order.firstPaintOf("title"));
+    EXPECT_GT(order.firstPaintOf("overview"), order.firstPaintOf("exercises"));
+    // Their names and places are there before their pixels.
+    EXPECT_TRUE(screen->catalogue()->isVisible());
+}
+
 TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
     open();
     WorkoutsStatsPanel* panel = nullptr;
@@ -1078,6 +1190,7 @@ TEST_F(TrainerLibraryTest, TheActionSheetsRowsArePressedByAScreenReaderAsATapDoe
 // Space ticks from the keyboard; "Salva" sends the lines ticked.
 TEST_F(TrainerLibraryTest, APickSheetsLinesAreCheckBoxesForAScreenReaderAndTheKeyboard) {
     open();
+    ASSERT_TRUE(waitUntil([&] { return screen->splitList() != nullptr; }));
     TrainerLibraryList* list = screen->splitList();
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return !list->tree().folders().isEmpty(); }));
