@@ -28,6 +28,7 @@
 #include "screens/trainer/trainer_library_sheets.h"
 #include "services/trainer_service.h"
 #include "support/fake_backend.h"
+#include "support/first_paint_watch.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -44,7 +45,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -784,32 +784,6 @@ TEST_F(TrainerLibraryTest, APageMadeAheadBuildsOnlyTheWideLayoutAndTheOverviewWh
     EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
 }
 
-// Records which of the window's paints (its UpdateRequests, counted) each
-// watched widget was first painted in.
-class PaintOrder : public QObject {
-public:
-    explicit PaintOrder(QWidget* window) { window->installEventFilter(this); }
-    void watch(QWidget* w, const char* name) {
-        w->installEventFilter(this);
-        m_names.insert(w, QString::fromLatin1(name));
-    }
-    // The window's paint it was first painted in (0: not painted yet).
-    int firstPaintOf(const char* name) const { return m_first.value(QString::fromLatin1(name), 0); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::UpdateRequest && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) ++m_windowPaints;
-        if (e->type() == QEvent::Paint && m_names.contains(watched) && !m_first.contains(m_names.value(watched)))
-            m_first.insert(m_names.value(watched), m_windowPaints);
-        return false;
-    }
-
-private:
-    int m_windowPaints = 0;
-    QHash<QObject*, QString> m_names;
-    QHash<QString, int> m_first;
-};
-
 // Shown, the wide page made while it was hidden lays out its list's rows no
 // more: the profile went to it when it was made, and a resize or a show
 // that changes nothing sets no list again.
@@ -880,17 +854,22 @@ TEST_F(TrainerLibraryTest, TheSideColumnsArePaintedAfterTheCentre) {
     screen = new TrainerWorkoutsScreen(c(), window.get());
     screen->setGeometry(window->rect());
     ASSERT_TRUE(screen->workoutList() && screen->catalogue() && screen->overviewColumn());
-    PaintOrder order(window.get());
-    order.watch(screen->findChild<QWidget*>(QStringLiteral("libraryTitle")), "title");
-    order.watch(screen->workoutList()->view()->viewport(), "list");
-    order.watch(screen->catalogue(), "exercises");
-    order.watch(screen->overviewColumn(), "overview");
+    QWidget* title = screen->findChild<QWidget*>(QStringLiteral("libraryTitle"));
+    QWidget* list = screen->workoutList()->view()->viewport();
+    QWidget* exercises = screen->catalogue();
+    QWidget* overview = screen->overviewColumn();
+    ASSERT_TRUE(title);
+    // Which paint of the window first drew each.
+    testsupport::FirstPaintWatch watch;
+    watch.window = window.get();
+    for (QWidget* w : {window.get(), title, list, exercises, overview}) w->installEventFilter(&watch);
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return order.firstPaintOf("overview") > 0 && order.firstPaintOf("exercises") > 0; }));
-    ASSERT_GT(order.firstPaintOf("title"), 0);
-    EXPECT_EQ(order.firstPaintOf("list"), order.firstPaintOf("title"));
-    EXPECT_GT(order.firstPaintOf("exercises"), order.firstPaintOf("title"));
-    EXPECT_GT(order.firstPaintOf("overview"), order.firstPaintOf("exercises"));
+    ASSERT_TRUE(waitUntil([&] { return watch.firstAt.contains(overview) && watch.firstAt.contains(exercises); }));
+    ASSERT_TRUE(watch.firstAt.contains(title));
+    const int first = watch.firstAt.value(title);
+    EXPECT_EQ(watch.firstAt.value(list, -1), first);
+    EXPECT_GT(watch.firstAt.value(exercises), first);
+    EXPECT_GT(watch.firstAt.value(overview), watch.firstAt.value(exercises));
     // Their names and places are there before their pixels.
     EXPECT_TRUE(screen->catalogue()->isVisible());
 }
