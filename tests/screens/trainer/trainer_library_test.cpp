@@ -33,6 +33,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
 #include "widgets/shell/home_pager.h"
