@@ -816,6 +816,13 @@ TEST_F(TrainerLibraryTest, TheSplitListIsMadeAfterTheFirstPaintInItsPlaceInTheTa
     ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
     screen = new TrainerWorkoutsScreen(c(), window.get());
     screen->setGeometry(window->rect());
+    // A control of the window made after the page (as the side bar is):
+    // what is made later goes after it in Qt's Tab order.
+    auto* after = new AppActionButton(QStringLiteral("Dopo"));
+    after->setParent(window.get());
+    after->setObjectName(QStringLiteral("controlAfterThePage"));
+    after->setGeometry(0, 0, 80, 30);
+    after->show();
     screen->show();
     ASSERT_TRUE(screen->workoutList());
     EXPECT_EQ(screen->splitList(), nullptr) << "made with the page's first screen";
