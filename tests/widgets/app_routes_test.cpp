@@ -142,6 +142,30 @@ TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadO
     core::Navigator::setTransitionRunner({});
 }
 
+// A page put on top without a transition (the first page after signing in,
+// one a go placed) is copied from the window too once a frame has drawn it:
+// the press that leaves it does not draw it again.
+TEST_F(AppRoutesTest, APageShownWithoutATransitionIsCopiedFromTheWindowToo) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* plain = new CountedPage();
+    navigator->pushPage(plain);
+    ASSERT_FALSE(transitionLayer());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plain->paints > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the frame that draws the page whole";
+    const QImage drawn = plain->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int paints = plain->paints;
+    navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page"));
+    QWidget* layer = transitionLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(plain->paints, paints) << "the page going away was drawn again for the transition's picture";
+    EXPECT_TRUE(layer->grab().toImage().convertToFormat(QImage::Format_ARGB32) == drawn);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageShownRunner({});
+}
+
 // The page coming is drawn for the transition's picture only in the turn
 // after the frame that put the layer up: a push does not lay it out and
 // draw it in the same stretch as the press that brought it.

@@ -47,6 +47,11 @@ PageTransitionRunner& transitionRunner() {
     return runner;
 }
 
+PageShownRunner& pageShownRunner() {
+    static PageShownRunner runner;
+    return runner;
+}
+
 QStringList segmentsOf(const QString& path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
@@ -192,6 +197,9 @@ RouteNode statefulShellRoute(StatefulShellBuilder builder, std::vector<Branch> b
 Navigator::Navigator(Router* router, QWidget* parent) : QWidget(parent), m_router(router) {
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
+    connect(this, &Navigator::pagePushed, this, [](QWidget* page) {
+        if (const PageShownRunner& runner = pageShownRunner(); runner && page) runner(page);
+    });
 }
 
 Navigator::~Navigator() = default;
@@ -210,6 +218,8 @@ PageRoute* PageRoute::of(const QWidget* inside) {
 }
 
 void Navigator::setTransitionRunner(PageTransitionRunner runner) { transitionRunner() = std::move(runner); }
+
+void Navigator::setPageShownRunner(PageShownRunner runner) { pageShownRunner() = std::move(runner); }
 
 void Navigator::runTransition(QWidget* from, QWidget* to, const QString& kind, bool reverse) {
     const PageTransitionRunner& runner = transitionRunner();

@@ -172,6 +172,10 @@ private:
 using PageTransitionRunner =
     std::function<void(QWidget* navigator, QWidget* from, QWidget* to, const QString& kind, bool reverse)>;
 
+// Told of each page a navigator puts on top (pushed, with or without a
+// transition, or placed by a go), once it is there.
+using PageShownRunner = std::function<void(QWidget* page)>;
+
 // One stack of pages.
 class Navigator : public QWidget {
     Q_OBJECT
@@ -199,6 +203,8 @@ public:
 
     // The runner every navigator uses for its transitions (none: no motion).
     static void setTransitionRunner(PageTransitionRunner runner);
+    // The one every navigator tells of the pages it puts on top (none: nobody).
+    static void setPageShownRunner(PageShownRunner runner);
 
 Q_SIGNALS:
     // A page was pushed on this navigator (by location or by code; not by go).

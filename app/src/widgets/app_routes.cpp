@@ -297,6 +297,11 @@ void installPageTransitions() {
         [](QWidget* navigator, QWidget* from, QWidget* to, const QString& kind, bool reverse) {
             runPageTransition(navigator, from, to, kind, reverse);
         });
+    // A page put on top is drawn whole by the window's next frame (one that
+    // comes with a transition again once it ends): a transition away from
+    // it copies it from there instead of drawing it again in the press that
+    // leaves it (the first page after signing in, a page a go placed).
+    core::Navigator::setPageShownRunner([](QWidget* page) { ui::markShownWhole(page); });
 }
 
 QCoro::Task<std::optional<QVariant>> presentRoute(core::Navigator* navigator, AppRoute route) {

@@ -48,8 +48,10 @@ QCoro::Task<std::optional<T>> pushRoute(core::Navigator* navigator, AppRoute rou
 bool popRoute(const QWidget* inside, std::optional<QVariant> value = std::nullopt);
 
 // Installs the transitions of "page" and "zoom" (and the sliding switches
-// "forward" / "back" of content areas) as every navigator's runner. The
-// program does this once at start; without it navigators switch at once.
+// "forward" / "back" of content areas) as every navigator's runner, and
+// notes each page a navigator puts on top as shown whole from the window's
+// next frame (a transition away from it copies it from there). The program
+// does this once at start; without it navigators switch at once.
 void installPageTransitions();
 
 // Runs one of those transitions inside `area` between two widgets that are

@@ -6,6 +6,7 @@
 
 #include "screens/profiles/profile_posts_section.h"
 
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"
 #include "providers/community_providers.h"
@@ -17,6 +18,8 @@
 #include "widgets/community/post_card.h"
 
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using fake::Reply;
@@ -214,6 +217,60 @@ TEST_F(ProfilePostsSectionTest, ASectionNotOnScreenMakesOneCardATurnAShownOneAll
     shown->show();
     shown->showLoaded(posts, {}, {});
     EXPECT_EQ(shown->shownCards().size(), posts.size());
+}
+
+// In a scroll area and shown: the turn the posts come makes the cards of the
+// first screen; those under it come one a turn after, and only as far as
+// the room ahead of the view (a layout that changes the scroll range makes
+// no card past it).
+TEST_F(ProfilePostsSectionTest, AShownSectionMakesItsFirstScreenAtOnceAndTheCardsAheadOneATurn) {
+    makeSection();
+    ASSERT_FALSE(section->posts().isEmpty());
+    QList<QJsonObject> posts;
+    for (int i = 0; i < 30; ++i) {
+        QJsonObject post = section->posts().at(i % section->posts().size());
+        post.insert(QStringLiteral("id"), QStringLiteral("many-%1").arg(i));
+        posts.append(post);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* bodyBox = new QVBoxLayout(body);
+    auto* shown = new ProfilePostsSection(c(), false);
+    shown->setScrollArea(scroll);
+    bodyBox->addWidget(shown);
+    bodyBox->addStretch(1);
+    scroll->setWidget(body);
+    section->hide();
+    column->addWidget(scroll);
+    settle();
+    ASSERT_TRUE(shown->isVisible());
+    const int screen = scroll->viewport()->height();
+    ASSERT_GT(screen, 200);
+
+    // The height the first `n` cards (with their hairlines) ask for.
+    const auto heightOf = [&](qsizetype n) {
+        int h = 0;
+        const QList<PostCard*> cards = shown->shownCards();
+        for (qsizetype i = 0; i < n && i < cards.size(); ++i) h += cards.at(i)->sizeHint().height();
+        return h;
+    };
+    shown->showLoaded(posts, {}, {});
+    const qsizetype first = shown->shownCards().size();
+    ASSERT_GE(first, 1);
+    EXPECT_GE(heightOf(first), screen - shown->mapTo(body, QPoint(0, 0)).y() - px(80)) << "the first screen is filled in the turn";
+    EXPECT_LT(heightOf(first - 1), screen) << "no card made in the turn starts under the first screen";
+    QCoreApplication::processEvents();
+    EXPECT_LE(shown->shownCards().size(), first + 1) << "one card a turn under the first screen";
+    settle();
+    const qsizetype ahead = shown->shownCards().size();
+    EXPECT_GT(ahead, first) << "the cards ahead of the view come after";
+    EXPECT_LT(ahead, posts.size()) << "no further than the room ahead of the view";
+    for (qsizetype i = 0; i < ahead; ++i) EXPECT_EQ(shown->shownCards().at(i)->post().value("id"), posts.at(i).value("id")) << i;
+    // Scrolled to the end of what is made: more cards come.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_GT(shown->shownCards().size(), ahead);
 }
 
 TEST_F(ProfilePostsSectionTest, OnlyTheNewestLoadOfAListIsApplied) {

@@ -28,10 +28,12 @@
 #include "screens/trainer/trainer_library_sheets.h"
 #include "services/trainer_service.h"
 #include "support/fake_backend.h"
+#include "support/first_paint_watch.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
 #include "widgets/shell/home_pager.h"
@@ -783,6 +785,103 @@ TEST_F(TrainerLibraryTest, APageMadeAheadBuildsOnlyTheWideLayoutAndTheOverviewWh
     EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
 }
 
+// Shown, the wide page made while it was hidden lays out its list's rows no
+// more: the profile went to it when it was made, and a resize or a show
+// that changes nothing sets no list again.
+TEST_F(TrainerLibraryTest, ShowingTheWidePageLaysOutItsListNoMore) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    ASSERT_TRUE(screen->workoutList()) << "the wide layout is made with the page in its window";
+    ASSERT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); }));
+    settle();
+    int resets = 0;
+    QObject::connect(screen->workoutList()->view()->tableModel(), &QAbstractItemModel::modelReset, screen, [&] { ++resets; });
+    screen->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0) << "rows set again by the show";
+    screen->resize(window->width() - 40, window->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0) << "rows set again by a resize";
+    // A new profile still reaches the list.
+    c().invalidate(trainerDataProvider);
+    ASSERT_TRUE(waitUntil([&] { return resets >= 1; }));
+}
+
+// The split tab's list is not on the wide page's first screen: it is made
+// in a turn after the page's first paint (at once when its tab is chosen
+// first), with its items, and its controls come in the Tab order where it
+// stands: after the centre's tabs, before the overview.
+TEST_F(TrainerLibraryTest, TheSplitListIsMadeAfterTheFirstPaintInItsPlaceInTheTabOrder) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    // A control of the window made after the page (as the side bar is):
+    // what is made later goes after it in Qt's Tab order.
+    auto* after = new AppActionButton(QStringLiteral("Dopo"));
+    after->setParent(window.get());
+    after->setObjectName(QStringLiteral("controlAfterThePage"));
+    after->setGeometry(0, 0, 80, 30);
+    after->show();
+    screen->show();
+    ASSERT_TRUE(screen->workoutList());
+    EXPECT_EQ(screen->splitList(), nullptr) << "made with the page's first screen";
+    ASSERT_TRUE(waitUntil([&] { return screen->splitList() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->overviewFilled(); }));
+    settle();
+    EXPECT_EQ(screen->splitList()->tree().items().size(), c().read(trainerDataProvider).value().splits.size());
+
+    screen->setCenterTab(1);
+    settle();
+    auto* tabs = screen->findChild<QWidget*>(QStringLiteral("libraryCentreTabs"));
+    ASSERT_TRUE(tabs);
+    QWidget* next = tabs->nextInFocusChain();
+    while (next != tabs && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))) next = next->nextInFocusChain();
+    ASSERT_NE(next, tabs);
+    EXPECT_TRUE(screen->splitList()->isAncestorOf(next)) << "Tab from the centre's tabs goes to " << next->metaObject()->className() << " "
+                                                         << next->objectName().toStdString();
+    auto* field = screen->splitList()->findChild<AppSearchField*>(QStringLiteral("librarySearch"));
+    ASSERT_TRUE(field && field->isVisible());
+
+    // Chosen before it is made: made at once.
+    delete screen;
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    screen->setCenterTab(1);
+    ASSERT_TRUE(screen->splitList());
+    screen->show();
+    settle();
+    EXPECT_TRUE(screen->splitList()->isVisible());
+}
+
+// The window's first paint of the wide page draws the title and the
+// centre's list; the exercise column and the overview are drawn on later
+// paints, each on its own.
+TEST_F(TrainerLibraryTest, TheSideColumnsArePaintedAfterTheCentre) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    ASSERT_TRUE(screen->workoutList() && screen->catalogue() && screen->overviewColumn());
+    QWidget* title = screen->findChild<QWidget*>(QStringLiteral("libraryTitle"));
+    QWidget* list = screen->workoutList()->view()->viewport();
+    QWidget* exercises = screen->catalogue();
+    QWidget* overview = screen->overviewColumn();
+    ASSERT_TRUE(title);
+    // Which paint of the window first drew each.
+    testsupport::FirstPaintWatch watch;
+    watch.window = window.get();
+    for (QWidget* w : {window.get(), title, list, exercises, overview}) w->installEventFilter(&watch);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return watch.firstAt.contains(overview) && watch.firstAt.contains(exercises); }));
+    ASSERT_TRUE(watch.firstAt.contains(title));
+    const int first = watch.firstAt.value(title);
+    EXPECT_EQ(watch.firstAt.value(list, -1), first);
+    EXPECT_GT(watch.firstAt.value(exercises), first);
+    EXPECT_GT(watch.firstAt.value(overview), watch.firstAt.value(exercises));
+    // Their names and places are there before their pixels.
+    EXPECT_TRUE(screen->catalogue()->isVisible());
+}
+
 TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
     open();
     WorkoutsStatsPanel* panel = nullptr;
@@ -1078,6 +1177,7 @@ TEST_F(TrainerLibraryTest, TheActionSheetsRowsArePressedByAScreenReaderAsATapDoe
 // Space ticks from the keyboard; "Salva" sends the lines ticked.
 TEST_F(TrainerLibraryTest, APickSheetsLinesAreCheckBoxesForAScreenReaderAndTheKeyboard) {
     open();
+    ASSERT_TRUE(waitUntil([&] { return screen->splitList() != nullptr; }));
     TrainerLibraryList* list = screen->splitList();
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return !list->tree().folders().isEmpty(); }));

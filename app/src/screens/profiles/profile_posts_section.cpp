@@ -434,28 +434,35 @@ void ProfilePostsSection::rebuild() {
 
 void ProfilePostsSection::fillCards() {
     if (m_pending.isEmpty()) return;
-    int viewportBottom = INT_MAX;
+    int viewportBottom = INT_MAX, screenBottom = INT_MAX;
     if (m_scroll && m_scroll->widget()) {
+        screenBottom = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
         viewportBottom = m_scroll->verticalScrollBar()->value() + std::max(m_scroll->viewport()->height(), px(600)) + kPostsBuildAheadPx;
     }
     // A section not on screen (a page built ahead, its posts arrived while
     // another page shows) makes one card a turn: the cards and their
-    // measuring are not one long turn beside the page that is shown.
+    // measuring are not one long turn beside the page that is shown. A shown
+    // one makes the cards of its first screen in this turn, and those it
+    // makes ahead (under the first screen) one a turn after it.
     const bool oneATurn = !isVisible();
+    const auto nextTurn = [this] {
+        if (m_fillQueued) return;
+        m_fillQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fillQueued = false;
+            fillCards();
+        });
+    };
     int built = 0;
     while (!m_pending.isEmpty()) {
         // The card made in this turn is measured in the next.
         if (oneATurn && built > 0) {
-            if (!m_fillQueued) {
-                m_fillQueued = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_fillQueued = false;
-                    fillCards();
-                });
-            }
+            nextTurn();
             break;
         }
-        if ((built > 0 || (oneATurn && !m_cards.isEmpty())) && viewportBottom != INT_MAX) {
+        // Where the cards made so far end: no more than the room ahead is
+        // filled (a scroll or a new range asks again).
+        if (!m_cards.isEmpty() && viewportBottom != INT_MAX) {
             const int bottom = mapTo(m_scroll->widget(), QPoint(0, 0)).y() + m_tabs->height() + [this] {
                 int h = 0;
                 for (int i = 0; i < m_list->count(); ++i)
@@ -463,6 +470,10 @@ void ProfilePostsSection::fillCards() {
                 return h;
             }();
             if (bottom > viewportBottom) break;
+            if (built > 0 && bottom > screenBottom) {
+                nextTurn();
+                break;
+            }
         }
         if (!m_cards.isEmpty()) m_list->addWidget(ui::hairline());
         m_list->addWidget(buildItem(m_pending.takeFirst()));

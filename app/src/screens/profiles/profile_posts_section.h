@@ -98,5 +98,5 @@ private:
     QList<QJsonObject> m_pending;  // items of the tab whose cards are not built yet
     QList<QPair<QString, QPointer<PostCard>>> m_cards;
     bool m_handlingPatch = false;
-    bool m_fillQueued = false;  // a later turn makes the next card (the section is not on screen)
+    bool m_fillQueued = false;  // a later turn makes the next card (off screen, or under the first screen)
 };

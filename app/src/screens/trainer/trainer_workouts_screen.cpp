@@ -40,6 +40,7 @@
 #include "widgets/layout.h"
 #include "widgets/library/library_backup_flow.h"
 #include "widgets/load_error_view.h"
+#include "widgets/page_focus.h"
 #include "widgets/skeleton.h"
 
 #include <QHBoxLayout>
@@ -242,8 +243,8 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
     container.watch(trainerDataProvider, this, [this](const core::AsyncValue<TrainerProfile>& value) {
         if (value.hasValue()) {
             m_profile = value.value();
-            chooseLayout();
-            applyProfile();
+            // A layout made now takes the profile as it is made.
+            if (!chooseLayout()) applyProfile();
         } else if (value.hasError() && !m_profile) {
             m_error->setMessage(
                 loadFailureText(value.error(), AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}})));
@@ -372,6 +373,10 @@ void TrainerWorkoutsScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_profile) chooseLayout();
     askForOverview();
+    // The window's first paint of the wide page draws its title and the
+    // centre's list; the exercise column, then the overview, are drawn on
+    // the turns after it (their place, focus and names are there at once).
+    if (!e->spontaneous() && m_desktop && m_desktopPage) ui::paintInTurns(this, {m_leftColumn, m_overview});
 }
 
 bool TrainerWorkoutsScreen::event(QEvent* e) {
@@ -385,21 +390,32 @@ bool TrainerWorkoutsScreen::event(QEvent* e) {
     return handled;
 }
 
-void TrainerWorkoutsScreen::chooseLayout() {
+bool TrainerWorkoutsScreen::chooseLayout() {
     const QWidget* win = window();
     // Not in a window yet: its width is not known, and a layout made for a
     // guess would be made for nothing.
-    if (win == this) return;
+    if (win == this) return false;
     const bool desktop = desktopFor(win ? WindowMetrics::logicalWidth(win) : width());
     m_desktop = desktop;
+    // Only a layout made now takes the profile: one made before has it
+    // already (every new profile goes to each layout made), and setting the
+    // same lists again would lay out their rows again on every resize and show.
+    bool made = false;
     if (desktop) {
-        if (!m_desktopPage) buildDesktop();
+        if (!m_desktopPage) {
+            buildDesktop();
+            made = true;
+        }
         m_stack->setCurrentWidget(m_desktopPage);
     } else {
-        if (!m_mobilePage) buildMobile();
+        if (!m_mobilePage) {
+            buildMobile();
+            made = true;
+        }
         m_stack->setCurrentWidget(m_mobilePage);
     }
-    applyProfile();
+    if (made) applyProfile();
+    return made;
 }
 
 QList<QJsonObject> TrainerWorkoutsScreen::clientMaps() const {
@@ -690,19 +706,18 @@ void TrainerWorkoutsScreen::buildDesktop() {
     wo.onAssign = [this](QJsonObject w) { assignItem(w, false); };
     m_workoutList = new TrainerLibraryList(m_container, wo);
     m_workoutList->setQuery(m_workoutQuery);
-    TrainerLibraryList::Options so;
-    so.kind = library::Kind::splits;
-    so.toolbar = libraryActions(true);
-    so.onChanged = wo.onChanged;
-    so.onAssign = [this](QJsonObject s) { assignItem(s, true); };
-    so.onEditSplit = [this](QJsonObject s) {
-        if (trainerLibraryHooks().editSplit) trainerLibraryHooks().editSplit(this, m_container, s);
-    };
-    m_splitList = new TrainerLibraryList(m_container, so);
     m_centerStack->addWidget(m_workoutList);
-    m_centerStack->addWidget(m_splitList);
-    m_centerStack->setCurrentIndex(m_centerTab);
     centreBox->addWidget(m_centerStack, 1);
+    // The split tab's list is not on the first screen: it is made in a turn
+    // after the page's first paint (or at once when its tab is chosen first).
+    if (m_centerTab == 1) makeSplitList();
+    else {
+        QPointer<QWidget> page(m_desktopPage);
+        ui::afterNextPaint(this, [this, page] {
+            if (page) makeSplitList();
+        });
+    }
+    m_centerStack->setCurrentIndex(m_centerTab);
     // The centre takes what the side columns leave; its content never pushes them out.
     centre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     columns->addWidget(centre, 1);
@@ -727,6 +742,24 @@ void TrainerWorkoutsScreen::buildDesktop() {
     placePeek();
     m_stack->addWidget(m_desktopPage);
     askForOverview();
+}
+
+void TrainerWorkoutsScreen::makeSplitList() {
+    if (m_splitList || !m_centerStack) return;
+    TrainerLibraryList::Options so;
+    so.kind = library::Kind::splits;
+    so.toolbar = libraryActions(true);
+    so.onChanged = [this] { m_container.invalidate(trainerDataProvider); };
+    so.onAssign = [this](QJsonObject s) { assignItem(s, true); };
+    so.onEditSplit = [this](QJsonObject s) {
+        if (trainerLibraryHooks().editSplit) trainerLibraryHooks().editSplit(this, m_container, s);
+    };
+    m_splitList = new TrainerLibraryList(m_container, so);
+    m_centerStack->insertWidget(1, m_splitList);
+    if (m_profile) m_splitList->setItems(m_profile->splits);
+    // Made after the window: its controls come in the Tab order where the
+    // list stands (after the workout list), not after the side bar.
+    page_focus::placeInTabOrder(m_splitList);
 }
 
 void TrainerWorkoutsScreen::buildMobile() {
@@ -819,6 +852,7 @@ void TrainerWorkoutsScreen::buildMobile() {
 
 void TrainerWorkoutsScreen::setCenterTab(int tab) {
     m_centerTab = std::clamp(tab, 0, 1);
+    if (m_centerTab == 1) makeSplitList();
     if (m_centerTabs) m_centerTabs->setCurrent(m_centerTab);
     if (m_centerStack) m_centerStack->setCurrentIndex(m_centerTab);
     applyProfile();

@@ -94,6 +94,8 @@ public:
 
     // Parts the tests and the neighbours reach (built when first shown).
     TrainerLibraryList* workoutList() const { return m_workoutList; }
+    // The split tab's list: made in a turn after the wide layout's first
+    // paint, or when its tab is chosen (null until then).
     TrainerLibraryList* splitList() const { return m_splitList; }
     TrainerLibraryList* mobileSplitList() const { return m_mobileSplits; }
     HomePager* mobilePager() const { return m_mobilePager; }
@@ -126,8 +128,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void chooseLayout();
+    // Makes and shows the layout the window's width asks for; true when it
+    // was made now (and took the profile).
+    bool chooseLayout();
     void buildDesktop();
+    void makeSplitList();
     void buildMobile();
     void applyProfile();
     void applyWidths();

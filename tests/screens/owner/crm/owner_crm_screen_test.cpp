@@ -139,6 +139,49 @@ TEST_F(OwnerCrmTest, TheFirstFramePaintsThePipelineBeforeTheChipsAndTheListAreSh
     EXPECT_FALSE(titles(panel(QStringLiteral("crmClientPanel"))).isEmpty());
 }
 
+// Which of the window's paints (its UpdateRequests, counted) first asked the
+// CRM's title, its first pipeline card and its first chip to paint.
+class CrmPaintOrderProbe : public QObject {
+public:
+    int windowPaints = 0;
+    int title = 0, card = 0, chip = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) ++windowPaints;
+        if (e->type() != QEvent::Paint) return false;
+        const QString name = o->objectName();
+        if (!title && name == QLatin1String("crmTitle")) title = windowPaints;
+        if (!card && name == QLatin1String("crmPipelineCard")) card = windowPaints;
+        if (!chip && name == QLatin1String("crmChip")) chip = windowPaints;
+        return false;
+    }
+};
+
+// The page's first frame draws its header; the pipeline is drawn on a later
+// paint of the window, the chips on one after that: no one paint draws the
+// whole first screen.
+TEST_F(OwnerCrmTest, TheHeaderThePipelineAndTheChipsArePaintedInTurns) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    CrmPaintOrderProbe probe;
+    qApp->installEventFilter(&probe);
+    router()->go(QStringLiteral("/owner/crm"));
+    const bool loaded = testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) &&
+                        testsupport::waitUntil([&] { return probe.chip > 0; }) && testsupport::waitUntilQuiet();
+    qApp->removeEventFilter(&probe);
+    ASSERT_TRUE(loaded);
+    ASSERT_GT(probe.title, 0);
+    // (A held widget's paint still passes the application's filters: the
+    // pipeline's own paint shows as the window paint between the header's
+    // and the chips'.)
+    EXPECT_GE(probe.card, probe.title);
+    EXPECT_GE(probe.chip, probe.title + 2) << "the pipeline was drawn in the header's paint";
+    // Every part there, in place, for the keyboard and a screen reader.
+    EXPECT_EQ(allShown<QWidget>(QStringLiteral("crmPipelineCard")).size(), 5);
+    EXPECT_GE(allShown<QWidget>(QStringLiteral("crmChip")).size(), 5);
+}
+
 // The ids of the rows a list holds, in its order.
 QStringList crmRowIds(crm::ListPanel* p) {
     QStringList out;

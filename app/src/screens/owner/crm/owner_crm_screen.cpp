@@ -1283,6 +1283,11 @@ void OwnerCrmScreen::rebuild() {
             if (cue && m_laterCue == cue) showLaterParts();
         });
     }
+    // The first body's first paint draws the header and the tabs: the
+    // pipeline (its cards' icons and figures) is drawn on the turn after it,
+    // then the chips and the list show (the wait above sees the pipeline's
+    // own paint: it is held back after it).
+    if (firstBody) ui::paintInTurns(this, {parts.section});
     if (m_spotlight) m_spotlight->raise();
     // The scroll area sizes its content again from the content's new minimum
     // (a body built inside a resize would otherwise keep the old height).
