@@ -402,7 +402,10 @@ TEST_F(AppLangTest, LoadTakesOnlyAKnownStoredCode) {
 }
 
 TEST_F(AppLangTest, LoadOfAnUnreadableStoreKeepsTheCode) {
-    core::Prefs prefs(QStringLiteral("/proc/movara-no-such-folder/prefs.ini"));
+    // A file of its own: the preferences of one file are shared by the
+    // process, so a language another test set on an unwritable file is read
+    // back from it.
+    core::Prefs prefs(QStringLiteral("/proc/movara-no-such-folder/unread-prefs.ini"));
     AppLang::load(prefs);
     EXPECT_EQ(AppLang::language(), QStringLiteral("it"));
 }

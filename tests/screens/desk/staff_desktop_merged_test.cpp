@@ -1107,6 +1107,8 @@ TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
     const QString trainerId = trainers.first().value("id").toString();
     const QString otherId = trainers.at(1).value("id").toString();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == team.size(); }));
+    // The lists read at the opening fill their blocks in turns: the rows are picked once they are all in.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
     EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString::number(team.size()) + QStringLiteral(" attivi"));
     AppCard* trainer = nullptr;

@@ -558,12 +558,17 @@ void StaffDesktopMerged::fillNextDue() {
     if (m_fillsDue.isEmpty()) return;
     const int fillsBefore = m_lowerBlockFills;
     (this->*m_fillsDue.takeFirst())();
-    if (m_fillsDue.isEmpty()) return;
-    m_fillQueued = true;
-    // Rows made wait for the paint that draws them; a list that kept its
-    // rows (the same answer) leaves nothing to paint.
-    if (m_lowerBlockFills != fillsBefore) ui::afterNextPaint(this, [this] { fillNextDue(); });
-    else ui::oneATurn(this, [this] { fillNextDue(); });
+    // Rows made wait for the paint that draws them before the next list's
+    // fill, whether that list is due already or comes before the paint (its
+    // answer a moment after the others'); a list that kept its rows (the
+    // same answer) leaves nothing to paint.
+    if (m_lowerBlockFills != fillsBefore) {
+        m_fillQueued = true;
+        ui::afterNextPaint(this, [this] { fillNextDue(); });
+    } else if (!m_fillsDue.isEmpty()) {
+        m_fillQueued = true;
+        ui::oneATurn(this, [this] { fillNextDue(); });
+    }
 }
 
 void StaffDesktopMerged::refreshRequestsBox() {

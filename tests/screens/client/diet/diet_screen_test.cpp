@@ -981,8 +981,29 @@ TEST_F(DietScreenTest, TheCompactDaysMealRowsAreWholeFromTheFirstDrawing) {
         return page->shownState() == QStringLiteral("mobile") && day && day->shownBody() == QStringLiteral("plan") &&
                !day->slotCards().isEmpty();
     }, kWait));
-    QCoreApplication::processEvents();
-    for (MealSlotCard* card : day->slotCards()) {
+    // The rows may be found in the turn that makes them, before their
+    // layout: every paint of a row from then on is of the whole row, and
+    // the rows end whole.
+    struct CutAtPaint : QObject {
+        QStringList cut;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* card = qobject_cast<MealSlotCard*>(watched);
+            if (card && event->type() == QEvent::Paint && card->height() < card->minimumSizeHint().height())
+                cut << card->inputs().mealType + QStringLiteral(" painted ") + QString::number(card->height()) + QStringLiteral(" px high");
+            return false;
+        }
+    } watch;
+    const QList<MealSlotCard*> cards = day->slotCards();
+    for (MealSlotCard* card : cards) card->installEventFilter(&watch);
+    const bool whole = waitUntil([&] {
+        for (MealSlotCard* card : cards)
+            if (card->height() < card->minimumSizeHint().height() || !testsupport::labelsCut(card).isEmpty()) return false;
+        return true;
+    }, kWait);
+    for (MealSlotCard* card : cards) card->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.cut.isEmpty()) << watch.cut.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(whole);
+    for (MealSlotCard* card : cards) {
         SCOPED_TRACE(card->inputs().mealType.toStdString());
         EXPECT_GE(card->height(), card->minimumSizeHint().height());
         EXPECT_EQ(testsupport::labelsCut(card), QString());
