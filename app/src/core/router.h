@@ -207,7 +207,8 @@ public:
     static void setPageShownRunner(PageShownRunner runner);
 
 Q_SIGNALS:
-    // A page was pushed on this navigator (by location or by code; not by go).
+    // A new page was put on top of this navigator: pushed (by location or by
+    // code) or placed by a go that replaced its pages.
     void pagePushed(QWidget* page);
 
 private:

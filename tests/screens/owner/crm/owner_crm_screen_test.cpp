@@ -167,7 +167,10 @@ TEST_F(OwnerCrmTest, TheHeaderThePipelineAndTheChipsArePaintedInTurns) {
     CrmPaintOrderProbe probe;
     qApp->installEventFilter(&probe);
     router()->go(QStringLiteral("/owner/crm"));
-    const bool loaded = testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) &&
+    // The virtual clock stands still from here: a wait for a paint also ends
+    // when its longest wait passes on that clock, and a clock moved on while
+    // a slow machine has not painted yet would let the parts go together.
+    const bool loaded = testsupport::waitUntil([&] { return crm() && !crm()->loading(); }) &&
                         testsupport::waitUntil([&] { return probe.chip > 0; }) && testsupport::waitUntilQuiet();
     qApp->removeEventFilter(&probe);
     ASSERT_TRUE(loaded);

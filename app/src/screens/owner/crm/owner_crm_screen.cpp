@@ -1122,7 +1122,8 @@ void OwnerCrmScreen::rebuild() {
     }
     ui::padding(m_content, m_desktop ? 32 : 16);
     m_content->setSpacing(px(18));
-    m_content->addWidget(buildHeader());
+    QWidget* header = buildHeader();
+    m_content->addWidget(header);
     // The clients' and the memberships' counts come from the bundle: when it
     // could not be read the kit's load error stands in place of their cards
     // (a 0 there would read as data); the other tabs say it above the page.
@@ -1284,10 +1285,12 @@ void OwnerCrmScreen::rebuild() {
         });
     }
     // The first body's first paint draws the header and the tabs: the
-    // pipeline (its cards' icons and figures) is drawn on the turn after it,
-    // then the chips and the list show (the wait above sees the pipeline's
-    // own paint: it is held back after it).
-    if (firstBody) ui::paintInTurns(this, {parts.section});
+    // pipeline (its cards' icons and figures) is drawn on the turn after the
+    // header's own paint (a paint of the window that leaves the page out, as
+    // while a transition runs, does not count), then the chips and the list
+    // show (the wait above sees the pipeline's own paint: it is held back
+    // after it).
+    if (firstBody) ui::paintInTurnsAfter(header, {parts.section});
     if (m_spotlight) m_spotlight->raise();
     // The scroll area sizes its content again from the content's new minimum
     // (a body built inside a resize would otherwise keep the old height).
