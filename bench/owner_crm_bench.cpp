@@ -3,6 +3,7 @@
 // - BM_CrmApplyBundle: the bundle's lists copied into the screen's caches
 //   (rows copied as they are: a row's bucket is its list's key, read when
 //   shown) and the Clienti list shown from them (sort keys worked out once,
+//   on a worker thread at this size: the time includes the hand-over; then
 //   filter, model rows, one painted frame of the rows in view);
 // - BM_CrmSearchKeystroke / BM_CrmSubscriptionKeystroke: one keystroke in
 //   the list's search bar with a 90-day window set (search, window, sort,
@@ -20,6 +21,7 @@
 #include "widgets/search_field.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -77,6 +79,14 @@ QList<QJsonObject> benchRows(const QJsonArray& a) {
     return out;
 }
 
+// Until an input put in order off the UI thread (as a long one is) is shown.
+void untilShown(crm_lists::ListSection& section) {
+    if (!section.sorting()) return;
+    QEventLoop loop;
+    QObject::connect(&section, &crm_lists::ListSection::sortedInputShown, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // One frame of the rows in view, painted into an image.
 void paintRows(QListView* view, QImage& frame) {
     view->viewport()->render(&frame);
@@ -97,6 +107,7 @@ void BM_CrmApplyBundle(benchmark::State& state) {
         QList<QJsonObject> subscriptions = benchRows(subs);
         benchmark::DoNotOptimize(subscriptions);
         section.setInput(std::move(in));
+        untilShown(section);
         paintRows(section.panel()->listView(), frame);
     }
 }
@@ -106,6 +117,7 @@ void keystrokes(benchmark::State& state, Section& section, crm_lists::ListInput 
     section.resize(1100, 600);
     section.show();
     section.setInput(std::move(in));
+    untilShown(section);
     QApplication::processEvents();
     QImage frame(1100, 440, QImage::Format_ARGB32_Premultiplied);
     QLineEdit* input = section.panel()->searchField()->input();

@@ -37,6 +37,8 @@ bool before(const QString& a, const QString& b, bool english) {
 
 bool before(const QString& a, const QString& b) { return before(a, b, AppLang::isEnglish()); }
 
-QCollatorSortKey sortKey(const QString& name) { return collator(AppLang::isEnglish()).sortKey(name); }
+QCollatorSortKey sortKey(const QString& name, bool english) { return collator(english).sortKey(name); }
+
+QCollatorSortKey sortKey(const QString& name) { return sortKey(name, AppLang::isEnglish()); }
 
 }  // namespace name_order

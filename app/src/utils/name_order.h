@@ -18,5 +18,7 @@ bool before(const QString& a, const QString& b, bool english);
 // The key that sorts `name` in that order (for many names sorted at once:
 // keys compare much faster than names).
 QCollatorSortKey sortKey(const QString& name);
+// The same for a given language (any thread).
+QCollatorSortKey sortKey(const QString& name, bool english);
 
 }  // namespace name_order

@@ -9,8 +9,10 @@
 #include "screens/owner/crm/owner_crm_pipeline.h"
 
 #include "config/client_colors.h"
+#include "core/background_pool.h"
 #include "core/http_types.h"
 #include "support/animation_time.h"
+#include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record/crm_kit.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,65 @@ TEST(CrmLists, ASubscriptionRowTakesItsListsBucketUnlessItNamesItsOwn) {
     EXPECT_EQ(shown(), (QStringList{"presto/In Scadenza", "tardi/In Scadenza"}));
     EXPECT_EQ(crm_lists::subscriptionBucket({{"bucket", ""}}, QStringLiteral("expired")), QStringLiteral("expired"));
     EXPECT_EQ(crm_lists::subscriptionBucket({{"bucket", 3}}, std::nullopt), QString()) << "no text, no list key";
+}
+
+// A large gym's list is put in order away from the UI thread: the turn its
+// rows come in keeps showing what it showed (here the spinner), the rows
+// come in order once sorted, and an order worked out for an input replaced
+// meanwhile is never shown.
+TEST(CrmLists, ALongListIsSortedAsideAndShownInOrderWhenReady) {
+    auto longList = [](const QString& prefix, int count) {
+        const char* statuses[] = {"active", "new", "at_risk", "churning"};
+        QList<QJsonObject> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(client((prefix + QString::number((i * 7919) % count)).toUtf8().constData(), statuses[i % 4], (i * 31) % 97));
+        return rows;
+    };
+    auto titles = [](crm_lists::ClientListSection& section) {
+        QStringList out;
+        for (const crm::RowLook& look : section.panel()->looks()) out << look.title;
+        return out;
+    };
+    crm_lists::ClientListSection section([](const QJsonObject&) {});
+    ListInput waiting;
+    waiting.key = QStringLiteral("all");
+    waiting.loading = true;
+    section.setInput(waiting);
+    ASSERT_TRUE(section.panel()->showsSpinner());
+
+    ListInput first;
+    first.key = QStringLiteral("all");
+    first.rowsByKey.insert("all", longList(QStringLiteral("primo"), 3000));
+    section.setInput(first);
+    EXPECT_TRUE(section.panel()->showsSpinner()) << "3,000 rows are not sorted in the turn they come in";
+    EXPECT_TRUE(section.panel()->looks().isEmpty());
+    const QStringList firstOrder = namesOf(crm_lists::clientDisplayRows(first, QString(), QDate(2026, 3, 10)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section.panel()->looks().size() == 3000; }));
+    EXPECT_FALSE(section.panel()->showsSpinner());
+    EXPECT_EQ(titles(section), firstOrder) << "the order the list's rules give";
+
+    // Two long inputs one after the other: only the second is ever shown.
+    ListInput second;
+    second.key = QStringLiteral("all");
+    second.rowsByKey.insert("all", longList(QStringLiteral("secondo"), 2500));
+    ListInput third;
+    third.key = QStringLiteral("all");
+    third.rowsByKey.insert("all", longList(QStringLiteral("terzo"), 2000));
+    section.setInput(second);
+    section.setInput(third);
+    EXPECT_EQ(titles(section), firstOrder) << "what was shown stays while the new rows are sorted";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section.panel()->looks().size() == 2000; }));
+    core::backgroundPool().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(section), namesOf(crm_lists::clientDisplayRows(third, QString(), QDate(2026, 3, 10))));
+
+    // A short list is still shown in the turn it comes in.
+    ListInput few;
+    few.key = QStringLiteral("all");
+    few.rowsByKey.insert("all", {client("bruno", "active"), client("Dario", "churning", 20)});
+    section.setInput(few);
+    EXPECT_EQ(titles(section), (QStringList{"Dario", "bruno"}));
 }
 
 TEST(CrmLists, RowLinesForEveryKindOfPerson) {

@@ -1,13 +1,18 @@
 #include "screens/owner/crm/owner_crm_lists.h"
 
 #include "config/app_colors.h"
+#include "core/background_pool.h"
 #include "core/json.h"
 #include "core/wall_clock.h"
+#include "l10n/app_lang.h"
 #include "utils/name_order.h"
 #include "utils/number_text.h"
 
+#include <QFutureWatcher>
 #include <QJsonValue>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -60,13 +65,13 @@ bool listSortsBefore(const SortedRow& a, const SortedRow& b) {
 
 // The rows with their keys (`keyOf` fills rank and tie), in order; rows of equal keys keep theirs.
 template <typename KeyOf>
-SortedRows listSorted(const QList<QJsonObject>& rows, KeyOf keyOf) {
+SortedRows listSorted(const QList<QJsonObject>& rows, bool english, KeyOf keyOf) {
     SortedRows out;
     out.reserve(size_t(rows.size()));
     for (const QJsonObject& r : rows) {
         SortedRow s = keyOf(r);
         s.lowerName = crm::textOf(r, "name").toLower();
-        s.nameKey = name_order::sortKey(s.lowerName);
+        s.nameKey = name_order::sortKey(s.lowerName, english);
         s.row = r;
         out.push_back(std::move(s));
     }
@@ -143,22 +148,26 @@ const QList<QJsonObject>& listSource(const ListInput& in) {
 }
 
 // Churning and at-risk rows: the longest inactive first.
-SortedRows clientOrder(const QList<QJsonObject>& rows) {
-    return listSorted(rows, [](const QJsonObject& r) {
+SortedRows clientOrder(const QList<QJsonObject>& rows, bool english) {
+    return listSorted(rows, english, [](const QJsonObject& r) {
         const int rank = clientRank(crm::textOf(r, "pipeline_status"));
         return SortedRow{rank, rank <= 1 ? -listInt(r, "days_inactive") : 0, {}, {}, {}};
     });
 }
 
 // Under "Tutti": the guests, then the day visitors.
-SortedRows clientExtras(const ListInput& in) {
+SortedRows clientExtras(const ListInput& in, bool english) {
     if (in.key != QStringLiteral("all")) return {};
     QList<QJsonObject> extra;
     for (const char* k : {"guest", "day"}) {
         const auto it = in.rowsByKey.constFind(QLatin1String(k));
         if (it != in.rowsByKey.constEnd()) extra.append(*it);
     }
-    return clientOrder(extra);
+    return clientOrder(extra, english);
+}
+
+ListOrder clientListOrder(const ListInput& in, bool english) {
+    return {clientOrder(listSource(in), english), clientExtras(in, english)};
 }
 
 QList<QJsonObject> clientShown(const SortedRows& order, const SortedRows& extras, const ListInput& in, const QString& search,
@@ -173,8 +182,8 @@ QList<QJsonObject> clientShown(const SortedRows& order, const SortedRows& extras
 }
 
 // Expiring rows: the fewest days left first; expired ones: the most recent cancellation first.
-SortedRows subscriptionOrder(const ListInput& in) {
-    return listSorted(listSource(in), [&in](const QJsonObject& r) {
+SortedRows subscriptionOrder(const ListInput& in, bool english) {
+    return listSorted(listSource(in), english, [&in](const QJsonObject& r) {
         const int rank = bucketRank(subscriptionBucket(r, in.key));
         int days = 0;
         if (rank == 0) days = listNumber(r, "days_remaining").value_or(kListAbsentDays);
@@ -182,6 +191,8 @@ SortedRows subscriptionOrder(const ListInput& in) {
         return SortedRow{rank, days, {}, {}, {}};
     });
 }
+
+ListOrder subscriptionListOrder(const ListInput& in, bool english) { return {subscriptionOrder(in, english), {}}; }
 
 QList<QJsonObject> subscriptionShown(const SortedRows& order, const ListInput& in, const QString& search, const QDate& today) {
     const QString q = search.trimmed().toLower();
@@ -202,11 +213,12 @@ QString subscriptionBucket(const QJsonObject& row, const std::optional<QString>&
 }
 
 QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
-    return clientShown(clientOrder(listSource(in)), clientExtras(in), in, search, today);
+    const bool english = AppLang::isEnglish();
+    return clientShown(clientOrder(listSource(in), english), clientExtras(in, english), in, search, today);
 }
 
 QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
-    return subscriptionShown(subscriptionOrder(in), in, search, today);
+    return subscriptionShown(subscriptionOrder(in, AppLang::isEnglish()), in, search, today);
 }
 
 QString inactivityText(int d) {
@@ -329,7 +341,8 @@ QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDa
 
 // --- sections -------------------------------------------------------------------------------------
 
-ListSection::ListSection(const QString& name, crm::ListPanelOptions options, QWidget* parent) : QWidget(parent) {
+ListSection::ListSection(const QString& name, crm::ListPanelOptions options, SortFn sort, QWidget* parent)
+    : QWidget(parent), m_sort(sort) {
     setObjectName(name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -341,15 +354,46 @@ ListSection::ListSection(const QString& name, crm::ListPanelOptions options, QWi
     column->addWidget(m_panel);
 }
 
+namespace {
+
+qsizetype rowsOf(const ListInput& in) {
+    qsizetype count = in.rows.size();
+    for (const QList<QJsonObject>& rows : in.rowsByKey) count += rows.size();
+    return count;
+}
+
+}  // namespace
+
 void ListSection::setInput(ListInput input) {
-    m_in = std::move(input);
-    prepare();
-    refresh();
+    const quint64 ticket = ++m_inputs;
+    const bool english = AppLang::isEnglish();
+    if (rowsOf(input) < kSortedAsideFrom) {
+        m_sortingAside = false;
+        m_in = std::move(input);
+        m_sorted = m_sort(m_in, english);
+        refresh();
+        return;
+    }
+    m_sortingAside = true;
+    auto* watcher = new QFutureWatcher<ListOrder>(this);
+    const QPointer<ListSection> self(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, ticket, input]() mutable {
+        watcher->deleteLater();
+        if (!self || self->m_inputs != ticket) return;
+        self->m_sortingAside = false;
+        self->m_in = std::move(input);
+        self->m_sorted = watcher->result();
+        self->refresh();
+        Q_EMIT self->sortedInputShown();
+    });
+    watcher->setFuture(QtConcurrent::run(&core::backgroundPool(), [sort = m_sort, input, english] { return sort(input, english); }));
 }
 
 void ListSection::letGo() {
+    ++m_inputs;
+    m_sortingAside = false;
     m_in = ListInput{};
-    dropOrder();
+    m_sorted = ListOrder{};
     m_panel->model()->setRows({});
 }
 
@@ -390,22 +434,13 @@ crm::ListPanelOptions crmSubscriptionPanelOptions(crm::RowModel::LookFn look, st
 
 ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent)
     : ListSection(QStringLiteral("crmClientList"),
-                  crmListPanelOptions("crmClientPanel", clientPanelAccent(std::nullopt), clientRowLook, std::move(onOpen)), parent) {}
-
-void ClientListSection::prepare() {
-    m_order = clientOrder(listSource(m_in));
-    m_extras = clientExtras(m_in);
-}
-
-void ClientListSection::dropOrder() {
-    SortedRows().swap(m_order);
-    SortedRows().swap(m_extras);
-}
+                  crmListPanelOptions("crmClientPanel", clientPanelAccent(std::nullopt), clientRowLook, std::move(onOpen)),
+                  clientListOrder, parent) {}
 
 void ClientListSection::refresh() {
     m_panel->setAccent(clientPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
-    m_panel->present(clientShown(m_order, m_extras, m_in, m_search, core::currentDate()), m_in.loading, searching,
+    m_panel->present(clientShown(m_sorted.order, m_sorted.extras, m_in, m_search, core::currentDate()), m_in.loading, searching,
                   clientEmptyText(m_search, m_in.expiryDays, m_in.key, m_in.failed));
 }
 
@@ -414,18 +449,14 @@ SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonO
     : ListSection(QStringLiteral("crmSubscriptionList"),
                   crmSubscriptionPanelOptions([this](const QJsonObject& row) { return subscriptionRowLook(row, m_in.key); },
                                               std::move(onOpen), std::move(onChat)),
-                  parent) {}
-
-void SubscriptionListSection::prepare() { m_order = subscriptionOrder(m_in); }
-
-void SubscriptionListSection::dropOrder() { SortedRows().swap(m_order); }
+                  subscriptionListOrder, parent) {}
 
 void SubscriptionListSection::refresh() {
     const bool hidden = !m_in.key && m_search.trimmed().isEmpty() && !m_in.expiryDays && m_in.rows.isEmpty();
     m_panel->setVisible(!hidden);
     m_panel->setAccent(subscriptionPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
-    m_panel->present(subscriptionShown(m_order, m_in, m_search, core::currentDate()), m_in.loading, searching,
+    m_panel->present(subscriptionShown(m_sorted.order, m_in, m_search, core::currentDate()), m_in.loading, searching,
                   subscriptionEmptyText(m_search, m_in.expiryDays, m_in.failed));
 }
 

@@ -43,6 +43,12 @@ struct SortedRow {
 };
 using SortedRows = std::vector<SortedRow>;
 
+// A new input's rows in order.
+struct ListOrder {
+    SortedRows order;
+    SortedRows extras;  // Clienti under "Tutti": the guests and day visitors a search reaches
+};
+
 // A subscription row's bucket: its own "bucket", else the key of the list
 // it was loaded under (the bundle's lists come without one); empty for the
 // rows shown without a selection.
@@ -75,26 +81,43 @@ QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDa
 class ListSection : public QWidget {
     Q_OBJECT
 public:
+    // Inputs of at least this many rows are put in order on a worker thread
+    // (a large gym's 5,000 clients take longer than a frame to sort): until
+    // then the section shows what it showed (and searches that), and the
+    // new rows come in a later turn. A shorter input shows in the same turn.
+    static constexpr qsizetype kSortedAsideFrom = 500;
+
     // New rows: put in order once, then shown through the search and the window.
     void setInput(ListInput input);
     // Lets every row go at once (their sorted copies and the panel's too),
     // ahead of a new input in the same turn: the rows of two bundles are
-    // never held together.
+    // never held together. An order still being worked out is dropped.
     void letGo();
     crm::ListPanel* panel() const { return m_panel; }
     QString search() const { return m_search; }
+    // Whether an input's rows are being put in order off the UI thread.
+    bool sorting() const { return m_sortingAside; }
+
+Q_SIGNALS:
+    // An input sorted off the UI thread is shown.
+    void sortedInputShown();
 
 protected:
-    ListSection(const QString& name, crm::ListPanelOptions options, QWidget* parent);
-    // Sorts the new input's rows.
-    virtual void prepare() = 0;
+    // How an input is put in order: a plain function of the input and the
+    // language (true: English), which may run on a worker thread.
+    using SortFn = ListOrder (*)(const ListInput& in, bool english);
+    ListSection(const QString& name, crm::ListPanelOptions options, SortFn sort, QWidget* parent);
     // Shows the sorted rows that pass the search and the window.
     virtual void refresh() = 0;
-    // Lets the sorted rows go.
-    virtual void dropOrder() = 0;
     ListInput m_in;
+    ListOrder m_sorted;
     QString m_search;
     crm::ListPanel* m_panel = nullptr;
+
+private:
+    SortFn m_sort;
+    quint64 m_inputs = 0;  // inputs given so far: an order worked out for an older one is dropped
+    bool m_sortingAside = false;
 };
 
 // The Clienti list.
@@ -104,11 +127,7 @@ public:
     explicit ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent = nullptr);
 
 private:
-    void prepare() override;
     void refresh() override;
-    void dropOrder() override;
-    SortedRows m_order;
-    SortedRows m_extras;  // under "Tutti": the guests and day visitors a search reaches
 };
 
 // The Abbonamenti list: nothing at all before a selection with no rows,
@@ -120,10 +139,7 @@ public:
                             QWidget* parent = nullptr);
 
 private:
-    void prepare() override;
     void refresh() override;
-    void dropOrder() override;
-    SortedRows m_order;
 };
 
 }  // namespace crm_lists
