@@ -688,6 +688,21 @@ TEST_F(DeskWorkspaceTest, ListsReadTogetherFillTheirBlocksOnTurnsOfTheirOwn) {
     app->window()->installEventFilter(&watch);
     const QStringList paths{QStringLiteral("/api/staff/appointments/today"), QStringLiteral("/api/staff/trainers"),
                             QStringLiteral("/api/staff/checkins/today")};
+    // Each list comes back changed (a list read again with the same answer
+    // keeps its rows and fills nothing).
+    const auto changed = [](const QList<QJsonObject>& list) {
+        QJsonArray out;
+        for (QJsonObject o : list) {
+            o.insert(QStringLiteral("revision"), 2);
+            out.append(o);
+        }
+        return out;
+    };
+    QJsonObject checkinsNow = session->container().read(staffCheckinsProvider).value();
+    checkinsNow.insert(QStringLiteral("revision"), 2);
+    backend.script(QStringLiteral("GET"), paths.at(0), fake::Reply::json(changed(session->container().read(staffAppointmentsProvider).value())), 1);
+    backend.script(QStringLiteral("GET"), paths.at(1), fake::Reply::json(changed(session->container().read(staffTrainersProvider).value())), 1);
+    backend.script(QStringLiteral("GET"), paths.at(2), fake::Reply::json(checkinsNow), 1);
     QHash<QString, int> asked;
     for (const QString& path : paths) {
         asked.insert(path, backend.count(QStringLiteral("GET"), path));
@@ -1354,6 +1369,42 @@ TEST_F(DeskSideBlocksTest, TheDaysFiguresChangeInTheTilesMadeOnce) {
         }
         EXPECT_EQ(now, before) << "a tile was made again for the figure " << count;
         for (const QPointer<QWidget>& w : before) EXPECT_TRUE(w && w->isVisible());
+    }
+}
+
+// A list read again with the same answer (a refresh, today's check-ins on
+// the tick) keeps its block's rows as they are: nothing under the quick
+// check-in is made, laid out or painted again for it.
+TEST_F(DeskSideBlocksTest, AListReadAgainWithTheSameAnswerKeepsItsRows) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    StaffDesktopMerged* d = desk();
+    ASSERT_TRUE(d && d->lowerBlocksBuilt());
+    core::ProviderContainer& container = session->container();
+    const struct {
+        const char* path;
+        const char* row;
+        std::function<void()> readAgain;
+    } lists[] = {
+        {"/api/staff/trainers", "deskTrainer", [&] { container.invalidate(staffTrainersProvider); }},
+        {"/api/staff/appointments/today", "deskAppointment", [&] { container.invalidate(staffAppointmentsProvider); }},
+        {"/api/staff/checkins/today", "deskRecentCheckin", [&] { container.invalidate(staffCheckinsProvider); }},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.path);
+        QList<QPointer<QWidget>> rows;
+        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) rows.append(r);
+        ASSERT_FALSE(rows.isEmpty()) << "the demo has rows in this block";
+        const int fills = d->lowerBlockFills();
+        const int asked = backend.count(QStringLiteral("GET"), QLatin1String(list.path));
+        list.readAgain();
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QLatin1String(list.path), asked + 1));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(d->lowerBlockFills(), fills) << "the block was filled again with the same answer";
+        QList<QPointer<QWidget>> now;
+        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) now.append(r);
+        EXPECT_EQ(now, rows) << "the rows were made again";
     }
 }
 

@@ -230,6 +230,17 @@ QWidget* mergedCheckinRow(const QJsonObject& c, const std::function<void(const Q
     return row;
 }
 
+// What a list's block was last filled from: its rows, its error or its
+// loading step. The same again (a refresh, its loading step) keeps the rows.
+template <class Read>
+QByteArray shownListOf(const Read& read) {
+    if (read.hasError()) return QByteArray("e") + read.errorText().toUtf8();
+    if (!read.hasValue()) return QByteArray("l");
+    QJsonArray list;
+    for (const QJsonObject& o : read.value()) list.append(o);
+    return QByteArray("v") + json::compact(list);
+}
+
 struct MergedChip {
     const char* label;
     const char* key;  // "" for "Tutti"
@@ -890,9 +901,12 @@ void StaffDesktopMerged::rebuildAppointments() {
     if (!m_appointments) return;
     // Rows made after the window: back in the Tab order under the quick check-in, before the register.
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    const auto appointments = m_container.read(staffAppointmentsProvider);
+    const QByteArray shown = shownListOf(appointments);
+    if (shown == m_appointmentsShown && m_appointments->count() > 0) return;
+    m_appointmentsShown = shown;
     ++m_lowerBlockFills;
     ui::clear(m_appointments);
-    const auto appointments = m_container.read(staffAppointmentsProvider);
     if (!appointments.hasValue()) {
         m_appointments->addWidget(appointments.hasError() ? static_cast<QWidget*>(mergedError(appointments.errorText())) : scheduleShimmer());
         return;
@@ -981,9 +995,12 @@ void StaffDesktopMerged::rebuildTrainers() {
     if (!m_trainers) return;
     // Rows made after the window: back in the Tab order under the quick check-in, before the register.
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    const auto trainers = m_container.read(staffTrainersProvider);
+    const QByteArray shown = shownListOf(trainers);
+    if (shown == m_trainersShown && m_trainers->count() > 0) return;
+    m_trainersShown = shown;
     ++m_lowerBlockFills;
     ui::clear(m_trainers);
-    const auto trainers = m_container.read(staffTrainersProvider);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());
     if (!trainers.hasValue()) {
         m_trainers->addWidget(trainers.hasError() ? static_cast<QWidget*>(mergedError(trainers.errorText())) : scheduleShimmer());

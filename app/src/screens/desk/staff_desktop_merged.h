@@ -159,6 +159,8 @@ private:
     // The register has shown its lines once (the first ones are painted in a turn of their own).
     bool m_linesShown = false;
     QByteArray m_recentShown;
+    QByteArray m_appointmentsShown;
+    QByteArray m_trainersShown;
     QWidget* m_left = nullptr;
     // The register's panel: its titles, search, chips and table.
     QWidget* m_right = nullptr;
