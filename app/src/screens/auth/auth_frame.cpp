@@ -28,6 +28,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -809,6 +810,28 @@ protected:
     }
 };
 
+namespace {
+
+// The page's scroll area, hinted at its content's size. Qt's own hint bounds
+// that by 36 × 24 lines of the area's font, and asking for the font's height
+// opens the font (the first of a start costs a few milliseconds of
+// fontconfig's matching): the page's first frame, the backdrop alone while a
+// stored session is looked for, waited for a font it does not draw with.
+class ContentSizedScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        QSize hint(frame, frame);
+        if (QWidget* content = widget()) hint += content->sizeHint();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) hint.rwidth() += verticalScrollBar()->sizeHint().width();
+        if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) hint.rheight() += horizontalScrollBar()->sizeHint().height();
+        return hint;
+    }
+};
+
+}  // namespace
+
 class AuthShell::Card : public QWidget {
 public:
     using QWidget::QWidget;
@@ -854,7 +877,7 @@ AuthShell::AuthShell(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_overlay);
 
-    m_scroll = new QScrollArea(m_page);
+    m_scroll = new ContentSizedScroll(m_page);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
