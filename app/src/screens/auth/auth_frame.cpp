@@ -345,15 +345,26 @@ bool AuthReveal::eventFilter(QObject* watched, QEvent* event) {
 // --- swap --------------------------------------------------------------------
 
 AuthSwap::AuthSwap(QWidget* first, QWidget* second, bool showSecond, QWidget* parent)
-    : QWidget(parent), m_first(first), m_second(second), m_showSecond(showSecond), m_value(showSecond ? 1.0 : 0.0) {
+    : QWidget(parent), m_first(first), m_second(nullptr), m_showSecond(showSecond), m_value(showSecond ? 1.0 : 0.0) {
     first->setParent(this);
-    second->setParent(this);
     first->installEventFilter(this);
-    second->installEventFilter(this);
+    if (second) {
+        m_second = second;
+        second->setParent(this);
+        second->installEventFilter(this);
+    }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tween = new AppTween(this, kDurationMs, [this](double t) {
         apply(m_from + ((m_showSecond ? 1.0 : 0.0) - m_from) * t);
     }, QEasingCurve::Linear);
+    apply(m_value);
+}
+
+void AuthSwap::setSecond(QWidget* second) {
+    if (m_second || !second) return;
+    m_second = second;
+    second->setParent(this);
+    second->installEventFilter(this);
     apply(m_value);
 }
 
@@ -368,19 +379,22 @@ void AuthSwap::apply(double v) {
     m_value = v;
     const double t = easeInOutCubic(v);
     const bool running = v > 0.0 && v < 1.0;
-    m_first->setVisible(t < 1.0);
-    m_second->setVisible(t > 0.0);
-    setOpacity(m_first, 1.0 - t);
-    setOpacity(m_second, t);
-    m_first->setAttribute(Qt::WA_TransparentForMouseEvents, running);
-    m_second->setAttribute(Qt::WA_TransparentForMouseEvents, running);
+    m_first->setVisible(t < 1.0 || !m_second);
+    setOpacity(m_first, m_second ? 1.0 - t : 1.0);
+    m_first->setAttribute(Qt::WA_TransparentForMouseEvents, running && m_second);
+    if (m_second) {
+        m_second->setVisible(t > 0.0);
+        setOpacity(m_second, t);
+        m_second->setAttribute(Qt::WA_TransparentForMouseEvents, running);
+    }
     remeasure();
 }
 
 void AuthSwap::remeasure() {
     const int h = sizeHint().height();
     if (h != height() || minimumHeight() != h) setFixedHeight(h);
-    for (QWidget* c : {m_first, m_second}) c->setGeometry(0, 0, width(), c->sizeHint().height());
+    for (QWidget* c : {m_first, m_second})
+        if (c) c->setGeometry(0, 0, width(), c->sizeHint().height());
 }
 
 bool AuthSwap::event(QEvent* event) {
@@ -409,7 +423,7 @@ QSize AuthSwap::sizeHint() const {
     int h = 0;
     int w = 0;
     for (QWidget* c : {m_first, m_second}) {
-        if (c->isHidden()) continue;
+        if (!c || c->isHidden()) continue;
         h = std::max(h, c->sizeHint().height());
         w = std::max(w, c->sizeHint().width());
     }
@@ -927,6 +941,15 @@ AuthShell::AuthShell(QWidget* parent) : QWidget(parent) {
 
 void AuthShell::addMain(QWidget* child) {
     m_mainLayout->addWidget(child);
+}
+
+void AuthShell::insertMainBefore(QWidget* child, QWidget* before) {
+    const int at = m_mainLayout->indexOf(before);
+    m_mainLayout->insertWidget(at < 0 ? m_mainLayout->count() : at, child);
+    // A screen reader reads a widget's children in their order among its
+    // children, not in the layout's: the new one goes just before its
+    // neighbour there too (they never overlap, so their stacking shows nothing).
+    if (at >= 0) child->stackUnder(before);
 }
 
 void AuthShell::addFooter(QWidget* child) {
