@@ -145,6 +145,7 @@ void afterFirstFrame(std::function<void()> work) {
 }
 
 void releaseFirstFrameWork() {
+    core::logTimedMark("[MAIN] first frame drawn");
     FirstFrameWork& first = firstFrameWork();
     first.held = false;
     std::vector<std::function<void()>> waiting;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -143,6 +144,27 @@ TEST_F(AuthFrameTest, AFoldedRevealMeasuresItsChildOnlyOnceItUnfolds) {
     settle();
     EXPECT_EQ(reveal->height(), 0);
     EXPECT_EQ(below->y(), belowTop);
+}
+
+// The shell's scroll area is hinted at its content alone: Qt's own hint asks
+// the area's font for its height (bounding the hint by lines of it), which
+// opens the font before the page has drawn any text with it.
+TEST_F(AuthFrameTest, TheShellIsMeasuredWithoutAskingItsFont) {
+    auto* shell = new AuthShell;
+    column->addWidget(shell);
+    show();
+    auto* scroll = shell->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(scroll->widget());
+    const int frame = 2 * scroll->frameWidth();
+    const QSize content = scroll->widget()->sizeHint() + QSize(frame, frame);
+    for (const int pixelSize : {1, 15, 200}) {
+        SCOPED_TRACE(pixelSize);
+        QFont font = scroll->font();
+        font.setPixelSize(pixelSize);
+        scroll->setFont(font);
+        EXPECT_EQ(scroll->sizeHint(), content);
+    }
 }
 
 TEST_F(AuthFrameTest, AHiddenRevealAndAnInactiveButtonAreSkippedByTab) {

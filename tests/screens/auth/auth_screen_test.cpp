@@ -19,6 +19,7 @@
 #include "widgets/elided_text.h"
 #include "widgets/password_field.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -222,6 +223,50 @@ TEST_F(AuthPageTest, TheSocialButtonComesBeforeTheRecoveryLinkAndTabReadsThePage
     EXPECT_EQ(walk[7]->parentWidget(), r.registerConsents());
     EXPECT_EQ(walk[8]->parentWidget(), r.registerConsents());
     EXPECT_EQ(tabWalk(walk[8], 2), (QList<QWidget*>{apple(), switchLink()}));
+}
+
+// A sign-in builds no field of the registration; the first switch to it
+// builds them all, in the page's order for the keyboard (the tab walk above)
+// and for a screen reader (the card's accessible children).
+TEST_F(AuthPageTest, TheRegistrationIsBuiltOnlyOnTheFirstSwitchToIt) {
+    const QStringList registrationParts = {
+        QStringLiteral("registerRole"),      QStringLiteral("registerUsername"),  QStringLiteral("registerEmail"),
+        QStringLiteral("registerPassword"),  QStringLiteral("registerConfirm"),   QStringLiteral("registerBirthDate"),
+        QStringLiteral("registerGymCode"),   QStringLiteral("registerInviteCode"), QStringLiteral("registerTerms"),
+        QStringLiteral("registerHealth"),    QStringLiteral("trainerInviteBanner")};
+    const auto builtParts = [&] {
+        int built = 0;
+        for (const QString& name : registrationParts) built += screen->findChild<QWidget*>(name) ? 1 : 0;
+        return built;
+    };
+    open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(builtParts(), 0);
+    const qsizetype widgetsAtFirstShow = screen->findChildren<QWidget*>().size();
+
+    screen->setMode(AuthMode::register_);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builtParts(), registrationParts.size());
+    EXPECT_GT(screen->findChildren<QWidget*>().size(), widgetsAtFirstShow + registrationParts.size());
+    // A screen reader reads the card's children in the order they stand on the page.
+    QWidget* card = screen->shell()->card();
+    QList<QObject*> onThePage;
+    for (int i = 0; i < card->layout()->count(); ++i)
+        if (QWidget* w = card->layout()->itemAt(i)->widget()) onThePage << w;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(reader);
+    QList<QObject*> read;
+    for (int i = 0; i < reader->childCount(); ++i)
+        if (QAccessibleInterface* child = reader->child(i); child && onThePage.contains(child->object())) read << child->object();
+    EXPECT_EQ(read, onThePage);
+
+    // Back to the login and again: nothing is built twice.
+    screen->setMode(AuthMode::login);
+    const qsizetype widgetsOnceBuilt = screen->findChildren<QWidget*>().size();
+    screen->setMode(AuthMode::register_);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->findChildren<QWidget*>().size(), widgetsOnceBuilt);
+    EXPECT_TRUE(screen->registration().registerEmailField()->isVisibleTo(window.get()));
 }
 
 TEST_F(AuthPageTest, SigningInShowsOneSpinner) {

@@ -28,6 +28,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -344,15 +345,26 @@ bool AuthReveal::eventFilter(QObject* watched, QEvent* event) {
 // --- swap --------------------------------------------------------------------
 
 AuthSwap::AuthSwap(QWidget* first, QWidget* second, bool showSecond, QWidget* parent)
-    : QWidget(parent), m_first(first), m_second(second), m_showSecond(showSecond), m_value(showSecond ? 1.0 : 0.0) {
+    : QWidget(parent), m_first(first), m_second(nullptr), m_showSecond(showSecond), m_value(showSecond ? 1.0 : 0.0) {
     first->setParent(this);
-    second->setParent(this);
     first->installEventFilter(this);
-    second->installEventFilter(this);
+    if (second) {
+        m_second = second;
+        second->setParent(this);
+        second->installEventFilter(this);
+    }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tween = new AppTween(this, kDurationMs, [this](double t) {
         apply(m_from + ((m_showSecond ? 1.0 : 0.0) - m_from) * t);
     }, QEasingCurve::Linear);
+    apply(m_value);
+}
+
+void AuthSwap::setSecond(QWidget* second) {
+    if (m_second || !second) return;
+    m_second = second;
+    second->setParent(this);
+    second->installEventFilter(this);
     apply(m_value);
 }
 
@@ -367,19 +379,22 @@ void AuthSwap::apply(double v) {
     m_value = v;
     const double t = easeInOutCubic(v);
     const bool running = v > 0.0 && v < 1.0;
-    m_first->setVisible(t < 1.0);
-    m_second->setVisible(t > 0.0);
-    setOpacity(m_first, 1.0 - t);
-    setOpacity(m_second, t);
-    m_first->setAttribute(Qt::WA_TransparentForMouseEvents, running);
-    m_second->setAttribute(Qt::WA_TransparentForMouseEvents, running);
+    m_first->setVisible(t < 1.0 || !m_second);
+    setOpacity(m_first, m_second ? 1.0 - t : 1.0);
+    m_first->setAttribute(Qt::WA_TransparentForMouseEvents, running && m_second);
+    if (m_second) {
+        m_second->setVisible(t > 0.0);
+        setOpacity(m_second, t);
+        m_second->setAttribute(Qt::WA_TransparentForMouseEvents, running);
+    }
     remeasure();
 }
 
 void AuthSwap::remeasure() {
     const int h = sizeHint().height();
     if (h != height() || minimumHeight() != h) setFixedHeight(h);
-    for (QWidget* c : {m_first, m_second}) c->setGeometry(0, 0, width(), c->sizeHint().height());
+    for (QWidget* c : {m_first, m_second})
+        if (c) c->setGeometry(0, 0, width(), c->sizeHint().height());
 }
 
 bool AuthSwap::event(QEvent* event) {
@@ -408,7 +423,7 @@ QSize AuthSwap::sizeHint() const {
     int h = 0;
     int w = 0;
     for (QWidget* c : {m_first, m_second}) {
-        if (c->isHidden()) continue;
+        if (!c || c->isHidden()) continue;
         h = std::max(h, c->sizeHint().height());
         w = std::max(w, c->sizeHint().width());
     }
@@ -809,6 +824,28 @@ protected:
     }
 };
 
+namespace {
+
+// The page's scroll area, hinted at its content's size. Qt's own hint bounds
+// that by 36 × 24 lines of the area's font, and asking for the font's height
+// opens the font (the first of a start costs a few milliseconds of
+// fontconfig's matching): the page's first frame, the backdrop alone while a
+// stored session is looked for, waited for a font it does not draw with.
+class ContentSizedScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        QSize hint(frame, frame);
+        if (QWidget* content = widget()) hint += content->sizeHint();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) hint.rwidth() += verticalScrollBar()->sizeHint().width();
+        if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) hint.rheight() += horizontalScrollBar()->sizeHint().height();
+        return hint;
+    }
+};
+
+}  // namespace
+
 class AuthShell::Card : public QWidget {
 public:
     using QWidget::QWidget;
@@ -854,7 +891,7 @@ AuthShell::AuthShell(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_overlay);
 
-    m_scroll = new QScrollArea(m_page);
+    m_scroll = new ContentSizedScroll(m_page);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -904,6 +941,15 @@ AuthShell::AuthShell(QWidget* parent) : QWidget(parent) {
 
 void AuthShell::addMain(QWidget* child) {
     m_mainLayout->addWidget(child);
+}
+
+void AuthShell::insertMainBefore(QWidget* child, QWidget* before) {
+    const int at = m_mainLayout->indexOf(before);
+    m_mainLayout->insertWidget(at < 0 ? m_mainLayout->count() : at, child);
+    // A screen reader reads a widget's children in their order among its
+    // children, not in the layout's: the new one goes just before its
+    // neighbour there too (they never overlap, so their stacking shows nothing).
+    if (at >= 0) child->stackUnder(before);
 }
 
 void AuthShell::addFooter(QWidget* child) {

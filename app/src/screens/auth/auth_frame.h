@@ -111,12 +111,15 @@ private:
 };
 
 // Cross-fades (360 ms) between two children laid over each other at the
-// top; each keeps its own text and focus state.
+// top; each keeps its own text and focus state. The second child may come
+// later (setSecond): until then the swap shows the first.
 class AuthSwap : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDurationMs = 360;
     AuthSwap(QWidget* first, QWidget* second, bool showSecond, QWidget* parent = nullptr);
+    // Gives a swap made without its second child that child (once).
+    void setSecond(QWidget* second);
     void setShowSecond(bool showSecond);
     bool showsSecond() const { return m_showSecond; }
     QWidget* first() const { return m_first; }
@@ -284,6 +287,9 @@ public:
     explicit AuthShell(QWidget* parent = nullptr);
     // The main children, stacked in order (inside the card on wide windows).
     void addMain(QWidget* child);
+    // A main child put in just before `before` (one of them), in the layout
+    // and in the order a screen reader reads the children in.
+    void insertMainBefore(QWidget* child, QWidget* before);
     // Shown under the card.
     void addFooter(QWidget* child);
     // withSpinner false: the veil only dims, for a page whose button spins.

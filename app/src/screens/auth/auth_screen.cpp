@@ -64,9 +64,6 @@ void AuthScreen::ensureForm() {
     if (m_login) return;
     const bool reg = m_mode == AuthMode::register_;
     m_login = new LoginFormLogic(this, m_container);
-    m_register = new RegisterFormLogic(this, m_container);
-    m_register->navigate = [this](const QString& location) { navigate(location); };
-    connect(m_register, &RegisterFormLogic::changed, this, &AuthScreen::refresh);
 
     auto* markRow = new QWidget;
     auto* markLayout = new QHBoxLayout(markRow);
@@ -74,30 +71,22 @@ void AuthScreen::ensureForm() {
     markLayout->addWidget(new AuthMark(markRow), 0, Qt::AlignHCenter);
     m_shell->addMain(markRow);
     auto* head = new AuthReveal(authColumn({new AuthWordmark, new AuthSubtitle(AppLang::t(QStringLiteral("Accedi al tuo account")))}, 8, nullptr), !reg);
-    auto* title = new AuthReveal(new AuthTitle(AppLang::t(QStringLiteral("Crea Account"))), reg);
-    auto* inviteBanner = new AuthReveal(new TrainerInviteBanner, reg);
-    auto* role = new AuthReveal(m_register->registerRoleSelector(), reg);
-    m_usernameSwap = new AuthSwap(m_login->loginUsernameField(), m_register->registerUsernameField(), reg);
-    auto* email = new AuthReveal(m_register->registerEmailField(), reg, 1);
-    m_passwordSwap = new AuthSwap(m_login->loginPasswordRow(), m_register->registerPasswordField(), reg);
-    auto* confirm = new AuthReveal(m_register->registerConfirmPasswordField(), reg, 2);
-    auto* birth = new AuthReveal(m_register->registerBirthDateField(), reg, 3);
-    auto* gym = new AuthReveal(m_register->registerGymCodeField(), reg, 4);
-    auto* invite = new AuthReveal(m_register->registerInviteCodeField(), reg, 5);
-    auto* consents = new AuthReveal(m_register->registerConsents(), reg, 6);
+    // The registration's own fields come in between once it is first asked
+    // for (ensureRegistration): a sign-in never builds them.
+    m_usernameSwap = new AuthSwap(m_login->loginUsernameField(), nullptr, reg);
+    m_passwordSwap = new AuthSwap(m_login->loginPasswordRow(), nullptr, reg);
     m_submit = new AuthButton(AppLang::t(reg ? QStringLiteral("Registrati") : QStringLiteral("Accedi")));
     m_submit->setObjectName(QStringLiteral("authSubmit"));
     m_error = new AuthReveal(m_login->loginErrorText(), false);
     auto* forgot = new AuthReveal(m_login->forgotCredentialsLink(), !reg);
-    // Social sign-in: always in login mode, in register mode for clients only.
+    // Social sign-in: always in login mode, in register mode for clients only
+    // (the registration starts with the client's role).
     m_socialButtons = new SocialSignInButtons(m_container);
-    m_social = new AuthReveal(m_socialButtons, !reg || m_register->role() == QLatin1String("client"));
+    m_social = new AuthReveal(m_socialButtons, true);
     // The social button comes before the recovery link.
-    for (QWidget* w : std::initializer_list<QWidget*>{head, title, inviteBanner, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
-                                                      gym, invite, consents, m_submit, m_error, m_social, forgot})
+    for (QWidget* w : std::initializer_list<QWidget*>{head, m_usernameSwap, m_passwordSwap, m_submit, m_error, m_social, forgot})
         m_shell->addMain(w);
     m_loginOnly = {head, forgot};
-    m_registerOnly = {title, inviteBanner, role, email, confirm, birth, gym, invite, consents};
 
     m_switch = new AuthSwitchLink(QString(), QString(), [this] {
         navigate(m_mode == AuthMode::login ? QStringLiteral("/register") : QStringLiteral("/login"));
@@ -112,6 +101,7 @@ void AuthScreen::ensureForm() {
     m_biometric = new AuthReveal(shortcutRow, false);
     m_shell->addFooter(m_biometric);
     connect(m_login, &LoginFormLogic::biometricShortcutChanged, this, &AuthScreen::refresh);
+    if (reg) ensureRegistration(true);
     setReadingTabOrder();
     refresh();
     m_shell->setEntranceHeld(false);
@@ -120,6 +110,34 @@ void AuthScreen::ensureForm() {
     // (a focus given before the page is in its window would not last).
     m_focusUserNamePending = !reg;
     if (isVisible()) focusUserNameIfPending();
+}
+
+void AuthScreen::ensureRegistration(bool unfolded) {
+    if (m_register || !m_login) return;
+    const bool reg = unfolded;
+    m_register = new RegisterFormLogic(this, m_container);
+    m_register->navigate = [this](const QString& location) { navigate(location); };
+    connect(m_register, &RegisterFormLogic::changed, this, &AuthScreen::refresh);
+    // Unfolded when the form is built for the registration; else folded, and
+    // the switch to it unfolds them as it always has.
+    auto* title = new AuthReveal(new AuthTitle(AppLang::t(QStringLiteral("Crea Account"))), reg);
+    auto* inviteBanner = new AuthReveal(new TrainerInviteBanner, reg);
+    auto* role = new AuthReveal(m_register->registerRoleSelector(), reg);
+    auto* email = new AuthReveal(m_register->registerEmailField(), reg, 1);
+    auto* confirm = new AuthReveal(m_register->registerConfirmPasswordField(), reg, 2);
+    auto* birth = new AuthReveal(m_register->registerBirthDateField(), reg, 3);
+    auto* gym = new AuthReveal(m_register->registerGymCodeField(), reg, 4);
+    auto* invite = new AuthReveal(m_register->registerInviteCodeField(), reg, 5);
+    auto* consents = new AuthReveal(m_register->registerConsents(), reg, 6);
+    m_usernameSwap->setSecond(m_register->registerUsernameField());
+    m_passwordSwap->setSecond(m_register->registerPasswordField());
+    // In the page's order: the title, the invite banner and the role before
+    // the user name, the e-mail before the password, the rest before the button.
+    for (QWidget* w : {title, inviteBanner, role}) m_shell->insertMainBefore(w, m_usernameSwap);
+    m_shell->insertMainBefore(email, m_passwordSwap);
+    for (QWidget* w : {confirm, birth, gym, invite, consents}) m_shell->insertMainBefore(w, m_submit);
+    m_registerOnly = {title, inviteBanner, role, email, confirm, birth, gym, invite, consents};
+    setReadingTabOrder();
 }
 
 void AuthScreen::focusUserNameIfPending() {
@@ -140,8 +158,11 @@ LoginFormLogic& AuthScreen::login() {
 
 RegisterFormLogic& AuthScreen::registration() {
     ensureForm();
+    ensureRegistration(false);
     return *m_register;
 }
+
+bool AuthScreen::registrationBuilt() const { return m_register != nullptr; }
 
 AuthButton* AuthScreen::submitButton() {
     ensureForm();
@@ -154,14 +175,18 @@ AuthScreen::~AuthScreen() = default;
 // (a collapsed reveal, the other side of a swap) is skipped by itself.
 void AuthScreen::setReadingTabOrder() {
     QList<QWidget*> order;
-    if (QWidget* dismiss = findChild<QWidget*>(QStringLiteral("trainerInviteDismiss"))) order << dismiss;
-    order << m_register->registerRoleSelector() << m_login->loginUsernameField() << m_register->registerUsernameField()
-          << m_register->registerEmailField() << m_login->loginPasswordRow() << m_register->registerPasswordField()
-          << m_register->registerConfirmPasswordField() << m_register->registerBirthDateField();
-    for (QWidget* box : {m_register->registerGymCodeField(), m_register->registerInviteCodeField()})
-        order << (box->findChild<QLineEdit*>() ? box->findChild<QLineEdit*>() : box);
-    for (QWidget* tick : m_register->registerConsents()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-        order << tick;
+    if (m_register) {
+        if (QWidget* dismiss = findChild<QWidget*>(QStringLiteral("trainerInviteDismiss"))) order << dismiss;
+        order << m_register->registerRoleSelector() << m_login->loginUsernameField() << m_register->registerUsernameField()
+              << m_register->registerEmailField() << m_login->loginPasswordRow() << m_register->registerPasswordField()
+              << m_register->registerConfirmPasswordField() << m_register->registerBirthDateField();
+        for (QWidget* box : {m_register->registerGymCodeField(), m_register->registerInviteCodeField()})
+            order << (box->findChild<QLineEdit*>() ? box->findChild<QLineEdit*>() : box);
+        for (QWidget* tick : m_register->registerConsents()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            order << tick;
+    } else {
+        order << m_login->loginUsernameField() << m_login->loginPasswordRow();
+    }
     order << m_submit;
     for (QWidget* social : m_socialButtons->findChildren<AuthButton*>()) order << social;
     order << m_login->forgotCredentialsLink() << m_switch << m_login->biometricShortcut();
@@ -176,6 +201,7 @@ void AuthScreen::setMode(AuthMode mode) {
     if (mode == m_mode) return;
     m_mode = mode;
     if (!m_login) return;  // the form is built in the mode of its time
+    if (mode == AuthMode::register_) ensureRegistration(false);
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
     refresh();
 }
@@ -207,7 +233,7 @@ void AuthScreen::onSession(const std::optional<AuthState>& previous, const AuthS
         if (next.status == AuthStatus::unauthenticated && !next.pendingSocialSignup) ensureForm();
         return;
     }
-    if (m_mode == AuthMode::register_)
+    if (m_mode == AuthMode::register_ && m_register)
         m_register->onRegisterAuthChange(next);
     else
         m_login->onLoginAuthChange(previous, next);
@@ -220,7 +246,7 @@ void AuthScreen::refresh() {
     const bool reg = m_mode == AuthMode::register_;
     const bool loading = state.status == AuthStatus::loading;
     for (AuthReveal* r : m_loginOnly) r->setRevealed(!reg);
-    m_social->setRevealed(!reg || m_register->role() == QLatin1String("client"));
+    m_social->setRevealed(!reg || (m_register && m_register->role() == QLatin1String("client")));
     m_socialButtons->setLoading(loading);
     for (AuthReveal* r : m_registerOnly) r->setRevealed(reg);
     m_usernameSwap->setShowSecond(reg);
@@ -228,7 +254,7 @@ void AuthScreen::refresh() {
     m_submit->setLabel(AppLang::t(reg ? QStringLiteral("Registrati") : QStringLiteral("Accedi")));
     if (!reg)
         m_submit->setAction([this] { m_login->submitLogin(); });
-    else if (m_register->registerConsentsGiven() && !loading)
+    else if (m_register && m_register->registerConsentsGiven() && !loading)
         m_submit->setAction([this] { m_register->submitRegister(); });
     else
         m_submit->setAction({});

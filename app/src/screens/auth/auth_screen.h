@@ -32,9 +32,13 @@ public:
     void setMode(AuthMode mode);
     void updateRouteState(const core::RouteState& state) override;
 
-    // The form's parts (built first when the form is still waiting).
+    // The form's parts (built first when the form is still waiting; the
+    // registration's when the page first switches to it).
     LoginFormLogic& login();
     RegisterFormLogic& registration();
+    // False until the page has first been in registration mode (or asked
+    // for its registration).
+    bool registrationBuilt() const;
     AuthShell* shell() const { return m_shell; }
     AuthButton* submitButton();
     // False while a restore of the stored session keeps the form waiting.
@@ -53,6 +57,8 @@ private:
     void navigate(const QString& location);
     void setReadingTabOrder();
     void ensureForm();
+    // The registration's fields, folded unless `unfolded`.
+    void ensureRegistration(bool unfolded);
     void focusUserNameIfPending();
 
     core::ProviderContainer& m_container;
