@@ -42,6 +42,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -643,6 +645,84 @@ TEST_P(SignInMotionTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComes
         if (auto* card = qobject_cast<HomeEntrance*>(child); card && all.contains(card->child()->objectName()))
             read << card->child()->objectName();
     EXPECT_EQ(read, all);
+}
+
+// The window's paints counted when a card view is made (put under the
+// content, out of sight) and when a card goes on the page (into the masonry).
+class CardSteps : public QObject {
+public:
+    explicit CardSteps(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~CardSteps() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_window && e->type() == QEvent::UpdateRequest) ++m_paints;
+        if (e->type() != QEvent::ChildAdded) return false;
+        auto* card = qobject_cast<HomeEntrance*>(static_cast<QChildEvent*>(e)->child());
+        if (!card || qobject_cast<HomeHero*>(card->child())) return false;
+        if (qobject_cast<HomeMasonry*>(o)) steps.append({Step::placed, m_paints});
+        else if (o->objectName() == QStringLiteral("dashboardContent")) steps.append({Step::made, m_paints});
+        return false;
+    }
+    struct Step {
+        enum Kind { made, placed } kind;
+        int paints;
+    };
+    QList<Step> steps;
+
+private:
+    QWidget* m_window;
+    int m_paints = 0;
+};
+
+// Cards that went on the page are painted before the next cards are made:
+// the views of the next batch come in the turn after that paint, not in the
+// pass of the event loop that paints and lays out the cards just placed
+// (a window's paint runs after every call queued before it). At both sizes,
+// with motion and without; the settled page has every card of its plan.
+// A sign-in at a window size (compact: two columns; desktop: three), with
+// the program's motion on and off.
+class SignInStepsTest : public SignedInHomeTest, public testing::WithParamInterface<std::tuple<bool, int>> {
+protected:
+    void SetUp() override {
+        SignedInHomeTest::SetUp();
+        AppAnim::setEnabled(std::get<0>(GetParam()));
+    }
+    QSize size() const { return std::get<1>(GetParam()) == 1000 ? QSize(1000, 700) : QSize(1440, 900); }
+};
+
+INSTANTIATE_TEST_SUITE_P(MotionAndSize, SignInStepsTest, testing::Combine(testing::Bool(), testing::Values(1000, 1440)),
+                         [](const testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) ? "moving" : "still") + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_P(SignInStepsTest, TheNextCardsAreMadeOnlyAfterThoseOnThePageWerePainted) {
+    openApp();
+    app->resize(size());
+    CardSteps steps(app.get());
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    ASSERT_EQ(page->contentBuilds(), 1);
+    int placed = 0, checked = 0;
+    int lastPlacedAt = -1;  // the paint count when cards last went on the page
+    bool madeSincePlaced = false;
+    for (const CardSteps::Step& step : std::as_const(steps.steps)) {
+        if (step.kind == CardSteps::Step::placed) {
+            ++placed;
+            lastPlacedAt = step.paints;
+            madeSincePlaced = false;
+            continue;
+        }
+        if (lastPlacedAt < 0 || madeSincePlaced) continue;
+        madeSincePlaced = true;
+        ++checked;
+        EXPECT_GT(step.paints, lastPlacedAt) << "a card view made before the window painted the cards placed before it";
+    }
+    EXPECT_GT(checked, 0) << "cards were made after others went on the page";
+    EXPECT_EQ(placed, CardsAtBuild::cardsOf(page->content()).size()) << "each card went on the page once";
+    EXPECT_EQ(page->masonry()->items().size() - 1, placed) << "every card has its place";
 }
 
 // Both looks at a desktop and a compact window: the page is drawn on the

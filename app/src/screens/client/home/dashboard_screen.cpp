@@ -541,7 +541,9 @@ void DashboardScreen::buildPendingSlots() {
         self->placeSlots();
         const int now = self->placedCards();
         if (now > before) self->m_laterTurns.append({0, now - before});
-        self->queuePendingSlots();
+        // The next batch after the paint of this one: a call queued now
+        // would run in the pass that lays these cards out and paints them.
+        self->queuePendingSlots(true);
     });
 }
 
@@ -634,7 +636,8 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     placeSlots();
     setScrollContent(content);
     applyWidths();
-    queuePendingSlots(entranceAhead);
+    // The rest after the first paint of what went on the page now.
+    queuePendingSlots(true);
     core::logTimedMark("[Dashboard] content built");
 }
 
