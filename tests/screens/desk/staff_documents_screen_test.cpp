@@ -799,9 +799,11 @@ TEST_F(StaffDocumentsTest, TheWaiverPdfIsDrawnOnAWorkerWhileTheButtonIsBusy) {
     testsupport::clickThrough(app.get(), chip);
     WaiverViewerSheet* viewer = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (viewer = shown<WaiverViewerSheet>()) && viewer->loaded(); }));
-    // A bare click: press() settles, and settling waits for the held drawing.
-    auto* download = shown<QWidget>(QStringLiteral("waiverDownloadPdf"));
-    ASSERT_TRUE(download);
+    // The sheet's content comes with the record, and its widgets show on the
+    // turn after. A bare click: press() settles, and settling waits for the
+    // held drawing.
+    QWidget* download = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (download = shown<QWidget>(QStringLiteral("waiverDownloadPdf"))) != nullptr; }));
     QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
     ASSERT_TRUE(waitUntil([&] { return drewOn.load() != nullptr; }));
     EXPECT_NE(drewOn.load(), QThread::currentThread());
