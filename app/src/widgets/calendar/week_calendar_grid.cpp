@@ -689,15 +689,18 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     for (int r = 1; r <= rowCount; ++r) p.fillRect(QRectF(0, r * hh - 0.5, g.gridWidth, 1), line);
 
     // Pills, in input order (later ones over earlier ones), by day. Once this
-    // paint laid out its share of new text lines, the pills left wait.
+    // paint laid out its share of new text lines or drew its share of new
+    // pill images, the pills left wait.
     const std::optional<QString> dragging = draggingId();
     // The pills left are kept as one rectangle around them: a region of
     // hundreds of boxes costs more to build and to clip to than the pills.
     const int linesAtStart = calendar_paint::linesLaidOut();
+    const int shapesAtStart = calendar_paint::shapesDrawn();
     QRect waiting;
     for (const Placed& pl : m_placed) {
         if (!pl.box.intersects(visible)) continue;
-        if (calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint) {
+        if (calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint ||
+            calendar_paint::shapesDrawn() - shapesAtStart >= kNewShapesPerPaint) {
             waiting |= shownRect(pl.box);
             continue;
         }

@@ -22,9 +22,10 @@
 // is given) the body scrolls by itself under a pinned header and axis.
 //
 // A paint that meets many texts it has never drawn (a crowded week's first
-// paint) lays out at most kNewLinesPerPaint of them: the pills past that
-// point wait for the next turn of the event loop, in reading order, so the
-// week comes together over a few frames instead of holding one.
+// paint) lays out at most kNewLinesPerPaint of them, and draws at most
+// kNewShapesPerPaint pill images it has not kept: the pills past that point
+// wait for the next turn of the event loop, in reading order, so the week
+// comes together over a few frames instead of holding one.
 //
 // A screen reader finds every pill as a button named by its title, day and
 // times ("Elena Marino, mercoledì 30 dicembre, 09:00 – 10:00"; its press is
@@ -175,6 +176,9 @@ public:
     // The most new text lines (calendar_paint::linesLaidOut) one paint lays
     // out for its pills; the pills after that wait for the next turn.
     static constexpr int kNewLinesPerPaint = 32;
+    // The most new pill images (calendar_paint::shapesDrawn) one paint draws;
+    // the pills after that wait for the next turn, as for the lines.
+    static constexpr int kNewShapesPerPaint = 8;
     // The part of the grid whose pills wait to be drawn (widget pixels; empty: none).
     QRegion waitingPills() const { return m_waiting; }
 
