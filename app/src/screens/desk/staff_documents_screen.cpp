@@ -698,6 +698,11 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
 
 void StaffDocumentsScreen::rebuild() {
     if (!m_body || m_gate != Gate::open) return;
+    // The list a worker is counting now: its result rebuilds the page.
+    if (m_mode == Mode::documents && m_membersReading) {
+        const core::AsyncValue<QList<QJsonObject>> read = m_container.read(staffMembersDocumentsProvider);
+        if (read.hasValue() && read.value().constData() == m_membersReading->constData()) return;
+    }
     // A mode or a filter chosen from the keyboard keeps the focus on its new self.
     focus_keep::Rebuild keepFocus(this);
     const bool offered = cardModeOffered();
@@ -734,6 +739,7 @@ QCoro::Task<void> StaffDocumentsScreen::readMembersList() {
     // Five thousand members' certificates sorted and counted are a frame's
     // work: done off the UI thread, the page keeps what it shows until then.
     const quint64 turn = ++m_membersReadTurn;
+    m_membersReading = read.value();
     MembersRead worked{.members = read.value(), .wide = m_wide, .counts = {}, .filter = m_docFilter, .search = m_search, .rows = {}};
     auto job = [worked]() mutable {
         worked.counts = worked.wide ? staff_docs::desktopDocCounts(worked.members) : staff_docs::docCounts(worked.members);
@@ -742,6 +748,7 @@ QCoro::Task<void> StaffDocumentsScreen::readMembersList() {
     };
     MembersRead done = co_await core::inOrderOffThread(std::move(job));
     if (!self || turn != m_membersReadTurn) co_return;
+    m_membersReading.reset();
     m_membersRead = std::move(done);
     rebuild();
 }

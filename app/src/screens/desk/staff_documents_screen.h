@@ -127,5 +127,7 @@ private:
         QList<QJsonObject> rows;
     };
     std::optional<MembersRead> m_membersRead;
+    // The members' list a worker works on now (none: no worker at it).
+    std::optional<QList<QJsonObject>> m_membersReading;
     quint64 m_membersReadTurn = 0;
 };
