@@ -696,7 +696,8 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     for (int r = 1; r <= rowCount; ++r) p.fillRect(QRectF(0, r * hh - 0.5, g.gridWidth, 1), line);
 
     // Pills, in input order (later ones over earlier ones), by day. Once this
-    // paint laid out its share of new text lines, the pills left wait.
+    // paint laid out its share of new text lines or drew its share of new
+    // pill images, the pills left wait.
     const std::optional<QString> dragging = draggingId();
     // The pills left are kept as one rectangle around them: a region of
     // hundreds of boxes costs more to build and to clip to than the pills.
@@ -707,6 +708,7 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     // it stopped in. Pills drawn before (a repaint, a reload of the week) are
     // all drawn at once.
     const int linesAtStart = m_linesAtPaintStart;
+    const int shapesAtStart = calendar_paint::shapesDrawn();
     QRect waiting;
     int newDrawn = 0;
     int column = -1;
@@ -719,7 +721,8 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
         }
         const CalendarPlacedEvent& e = m_config.events.at(pl.index);
         const bool known = m_drawnIds.contains(e.id);
-        if ((full && !known) || calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint) {
+        if ((full && !known) || calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint ||
+            calendar_paint::shapesDrawn() - shapesAtStart >= kNewShapesPerPaint) {
             waiting |= shownRect(pl.box);
             continue;
         }

@@ -23,12 +23,13 @@
 //
 // A paint that meets many texts it has never drawn (a crowded week's first
 // paint) lays out at most kNewLinesPerPaint of them, the day labels and the
-// hours included, and begins no new day column once it has drawn
-// kPillsPerPaint pills of the week never drawn before: the pills past that
-// point wait for the next turn of the event loop, in reading order, so the
-// week comes together over a few frames instead of holding one. A repaint
-// or a new description of the same week draws the pills drawn before at
-// once. A paint draws the header and the hours only where it reaches them.
+// hours included, draws at most kNewShapesPerPaint pill images it has not
+// kept, and begins no new day column once it has drawn kPillsPerPaint pills
+// of the week never drawn before: the pills past that point wait for the
+// next turn of the event loop, in reading order, so the week comes together
+// over a few frames instead of holding one. A repaint or a new description
+// of the same week draws the pills drawn before at once. A paint draws the
+// header and the hours only where it reaches them.
 //
 // A screen reader finds every pill as a button named by its title, day and
 // times ("Elena Marino, mercoledì 30 dicembre, 09:00 – 10:00"; its press is
@@ -179,6 +180,9 @@ public:
     // The most new text lines (calendar_paint::linesLaidOut) one paint lays
     // out for its pills; the pills after that wait for the next turn.
     static constexpr int kNewLinesPerPaint = 12;
+    // The most new pill images (calendar_paint::shapesDrawn) one paint draws;
+    // the pills after that wait for the next turn, as for the lines.
+    static constexpr int kNewShapesPerPaint = 8;
     // A paint begins no new day column once it has drawn this many pills
     // never drawn before.
     static constexpr int kPillsPerPaint = 96;
