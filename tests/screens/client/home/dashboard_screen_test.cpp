@@ -598,10 +598,10 @@ int waitingCards(DashboardScreen* page) {
 // turn: after the first of the turns that make them (some made, others
 // still to make) or after the last (every one made, their placing turn
 // next). The answer brings the tiles, a card of that batch; the page takes it
-// in place, and the cards already made stay off the page until their batch
-// goes on it whole, in one turn, with the tiles made and placed by the
-// turns after. The settled page has every card, once, in the masonry's
-// order for the Tab key and a screen reader.
+// in place, and the cards already made stay off the page until their batch,
+// the tiles made by a turn of their own among them, goes on it whole in one
+// turn. The settled page has every card, once, in the masonry's order for
+// the Tab key and a screen reader.
 class AnswerWhileABatchWaitsTest : public SignedInHomeTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
@@ -674,7 +674,8 @@ TEST_P(AnswerWhileABatchWaitsTest, TheWaitingCardsGoOnThePageTogetherOnTheirOwnT
         ++placedTurns;
     }
     EXPECT_EQ(made, 0) << "cards made and never placed:" << turns.toStdString();
-    EXPECT_GE(placedTurns, 1) << turns.toStdString();
+    EXPECT_EQ(placedTurns, 1) << "the batch under the top, the tiles with it, went on the page in one turn:"
+                              << turns.toStdString();
     for (const QPointer<QWidget>& card : std::as_const(waiting)) {
         ASSERT_TRUE(card);
         EXPECT_TRUE(page->masonry()->items().contains(card.data())) << card->objectName().toStdString();

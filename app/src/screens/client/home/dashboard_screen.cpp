@@ -543,6 +543,17 @@ void DashboardScreen::buildPendingSlots() {
         if (!self || self->m_contentBuilds != epoch) return;
         self->m_placeQueued = false;
         if (!self->m_content || self->m_shown != QLatin1String("data")) return;
+        // A card that joined the batch meanwhile (a later answer brought it)
+        // is made first; the batch then goes on the page whole.
+        int waitingBatch = -1;
+        for (const PlacedSlot& s : std::as_const(self->m_slots))
+            if (s.waiting) waitingBatch = std::max(waitingBatch, s.batch);
+        if (waitingBatch >= 0 && std::any_of(self->m_slots.begin(), self->m_slots.end(), [waitingBatch](const PlacedSlot& s) {
+                return !s.placed && s.batch <= waitingBatch;
+            })) {
+            self->queuePendingSlots();
+            return;
+        }
         bool any = false;
         for (PlacedSlot& s : self->m_slots) {
             any = any || s.waiting;
