@@ -18,6 +18,7 @@
 #include "services/persistent_cache.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_progress_tiles.h"
+#include "widgets/home/home_veyla_panel.h"
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
 #include "screens/shell/page_registry.h"
@@ -699,6 +700,39 @@ TEST_P(AnswerWhileABatchWaitsTest, TheWaitingCardsGoOnThePageTogetherOnTheirOwnT
             }
     for (qsizetype i = 1; i < tabbed.size(); ++i)
         EXPECT_LT(items.indexOf(tabbed[i - 1]), items.indexOf(tabbed[i])) << "the Tab key follows the page's order";
+}
+
+// The window narrows to two columns while the cards under the top wait for
+// their placing turn: the page is built again for the new width, and every
+// card of that build goes on the page (the placing turn of the build before
+// holds nothing back).
+TEST_F(SignedInHomeTest, ANewLayoutWhileABatchWaitsPutsEveryCardOfTheNewBuildOnThePage) {
+    AppAnim::setEnabled(false);
+    openApp();
+    app->resize(1440, 900);
+    AnswerAtTurn at(
+        [](DashboardScreen* page) {
+            const int made = waitingCards(page);
+            return made > 0 && page->pendingSlots() == made;
+        },
+        [&](DashboardScreen* page) {
+            ASSERT_EQ(page->contentBuilds(), 1);
+            app->resize(1000, 700);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return page->contentBuilds() >= 2; })) << "built again for two columns";
+        });
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return at.answered; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }))
+        << dashboard()->pendingSlots() << " cards never went on the page";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    EXPECT_EQ(page->mode(), DashboardScreen::Mode::twoColumns);
+    EXPECT_GE(page->contentBuilds(), 2);
+    EXPECT_EQ(page->masonry()->items().size() - 1, CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+    bool veyla = false;
+    for (HomeVeylaPanel* panel : page->findChildren<HomeVeylaPanel*>()) veyla = veyla || panel->isVisible();
+    EXPECT_TRUE(veyla) << "the coach's panel, a card under the top, is on the page";
 }
 
 // In two columns (a compact window) the sign-in's turn makes the hero

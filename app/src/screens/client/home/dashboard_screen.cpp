@@ -623,6 +623,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     m_masonry = nullptr;
     m_header = nullptr;
     m_slots.clear();
+    m_placeQueued = false;  // a placing turn of the content before finds another build
 
     if (!wide) {
         outer->setContentsMargins(px(16), px(inset + 16), px(16), px(AppBottomNav::kPageEndRoom));
