@@ -3,6 +3,15 @@
 // same hours) laid out and painted into an offscreen image, a month grid of
 // 1,500 dots, and turning the week (a bundle of 2,000 lessons made into
 // placed events for the grid).
+// - BM_WeekFirstPaintsInTurns: the large gym's week of courses (466 lessons
+//   of 40 courses, at the wide Corsi page's 1144x679) described anew with
+//   course names no paint drew before, painted as the window paints it:
+//   the first paint, then the waiting pills' paints until none waits. The
+//   time is all of them; the counters are how many paints and the longest
+//   one (ms, the stretch a paint holds the UI thread).
+// - BM_WeekRepaintUnchanged: a repaint of that week with nothing changed,
+//   and of the same grid without lessons (its hour bands, lines, day labels
+//   and hours alone).
 
 #include "screens/courses/courses_calendar_model.h"
 #include "models/course_records.h"
@@ -12,10 +21,13 @@
 
 #include "bench_profile.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -93,6 +105,12 @@ void BM_WeekLayoutAndPaint500(benchmark::State& state) {
         bench_profile::Section timed(round++ > 0);
         grid.setConfig(config);  // a new description: the layout runs again
         grid.render(&image);
+        // The first round's paint may leave pills for the next turns: they are painted too.
+        for (int turn = 0; turn < 64 && !grid.waitingPills().isEmpty(); ++turn) {
+            QCoreApplication::sendPostedEvents(&grid, QEvent::MetaCall);
+            grid.render(&image, QPoint(), grid.waitingPills());
+        }
+        QCoreApplication::sendPostedEvents(&grid, QEvent::MetaCall);
     }
     // The frame, for looking at (or comparing two builds' frames).
     if (const QString path = qEnvironmentVariable("MOVARA_BENCH_FRAME"); !path.isEmpty()) image.save(path);
@@ -123,5 +141,77 @@ void BM_TurnTheWeek2000Lessons(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TurnTheWeek2000Lessons)->Unit(benchmark::kMillisecond);
+
+// The large gym's week as the Corsi page gets it: 466 lessons of 40 courses.
+WeekGridConfig largeGymWeek(const QString& namesFrom, bool lessons = true) {
+    WeekGridConfig config;
+    config.weekStart = kMonday;
+    config.startHour = 7;
+    config.endHour = 22;
+    config.viewportHeight = 623;
+    if (lessons)
+        for (int i = 0; i < 466; ++i) {
+            CalendarPlacedEvent e;
+            e.id = QString::number(i);
+            e.date = kMonday.addDays(i % 7);
+            e.title = QStringLiteral("%1 corso %2").arg(namesFrom).arg(i % 40);
+            e.subtitle = QStringLiteral("%1/16").arg(i % 17);
+            e.fillRatio = (i % 17) / 16.0;
+            e.color = QColor::fromHsv(((i % 40) * 37) % 360, 160, 220);
+            e.startMinute = 7 * 60 + (i * 15) % (14 * 60);
+            e.endMinute = e.startMinute + 45 + (i % 4) * 15;
+            config.events.append(e);
+        }
+    config.eventView.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
+        WeekLessonPill::paint(p, box, e, {QStringLiteral("Chiara Galli"), std::nullopt});
+    };
+    return config;
+}
+
+void BM_WeekFirstPaintsInTurns(benchmark::State& state) {
+    WeekCalendarGrid grid(largeGymWeek(QStringLiteral("warm")));
+    grid.resize(1144, 679);
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    grid.render(&image);  // the fonts and the hours' labels, as an earlier page left them
+    int round = 0, paints = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.setConfig(largeGymWeek(QStringLiteral("r%1").arg(round++)));
+        QCoreApplication::sendPostedEvents(&grid, QEvent::MetaCall);
+        state.ResumeTiming();
+        QRegion region(grid.rect());
+        for (int turn = 0; turn < 64 && !region.isEmpty(); ++turn) {
+            const auto t0 = std::chrono::steady_clock::now();
+            grid.render(&image, QPoint(), region);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ++paints;
+            QCoreApplication::sendPostedEvents(&grid, QEvent::MetaCall);
+            region = grid.waitingPills();
+        }
+    }
+    state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_WeekFirstPaintsInTurns)->Unit(benchmark::kMillisecond);
+
+void BM_WeekRepaintUnchanged(benchmark::State& state) {
+    const bool lessons = state.range(0) != 0;
+    WeekCalendarGrid grid(largeGymWeek(QStringLiteral("same"), lessons));
+    grid.resize(1144, 679);
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    for (int turn = 0; turn < 64; ++turn) {  // every pill drawn once
+        grid.render(&image, QPoint(), turn == 0 ? QRegion(grid.rect()) : grid.waitingPills());
+        QCoreApplication::sendPostedEvents(&grid, QEvent::MetaCall);
+        if (grid.waitingPills().isEmpty()) break;
+    }
+    for (auto _ : state) {
+        grid.render(&image);
+        QCoreApplication::sendPostedEvents(&grid, QEvent::MetaCall);
+    }
+}
+BENCHMARK(BM_WeekRepaintUnchanged)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

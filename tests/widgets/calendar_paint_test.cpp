@@ -23,8 +23,11 @@ bool drawShape(const QByteArray& look) {
 }  // namespace
 
 TEST(CalendarPaint, KeptShapesNotDrawnSinceAMarkAreLetGo) {
-    const QByteArray shown = "calendar-paint-test:shown";
-    const QByteArray left = "calendar-paint-test:left";
+    // Looks of this run only: a repeated run finds none of them kept.
+    static int run = 0;
+    const QByteArray suffix = ':' + QByteArray::number(++run);
+    const QByteArray shown = "calendar-paint-test:shown" + suffix;
+    const QByteArray left = "calendar-paint-test:left" + suffix;
     EXPECT_TRUE(drawShape(shown));
     EXPECT_TRUE(drawShape(left));
     EXPECT_FALSE(drawShape(left)) << "a shape drawn again is copied from its kept image";

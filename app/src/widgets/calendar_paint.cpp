@@ -99,6 +99,7 @@ QHash<CalendarLineKey, CalendarLine>& calendarFontLines(const QFont& font) {
 }
 
 int g_linesLaidOut = 0;
+int g_shapesDrawn = 0;
 
 // The line of `text`, whole (cut < 0) or cut with "…" at cut / 64 px.
 const CalendarLine& calendarLine(const QString& text, const QFont& font, int cut) {
@@ -136,6 +137,7 @@ const CalendarLine& calendarLine(const QString& text, const QFont& font, int cut
 }  // namespace
 
 int linesLaidOut() { return g_linesLaidOut; }
+int shapesDrawn() { return g_shapesDrawn; }
 
 double textWidth(const QString& text, const QFont& font) {
     if (text.isEmpty()) return 0;
@@ -349,6 +351,7 @@ const QImage& keptShapeImage(const QByteArray& key, const QSize& size, bool anti
         it->drawnAt = cache.mark;
         return it->image;
     }
+    ++g_shapesDrawn;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {

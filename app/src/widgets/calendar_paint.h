@@ -32,6 +32,10 @@ double textWidth(const QString& text, const QFont& font);
 // again comes from their kept lines and is not counted): the work of a
 // first paint of new texts, which the grids spread over turns.
 int linesLaidOut();
+// How many images drawCachedShape has drawn so far (a shape met again comes
+// from its kept image and is not counted): the other work of a first paint
+// of new pills, which the grids spread over turns too.
+int shapesDrawn();
 // fillRect in bands of at most 24 device rows, meeting on whole rows: the
 // raster engine hands a fill of more spans (an antialiased edge makes three
 // a row) to its thread pool, which costs a hundred times the fill itself on

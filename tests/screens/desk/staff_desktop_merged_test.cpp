@@ -36,6 +36,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/desk/trainer_profile_sheet.h"
 #include "widgets/chat/chat_conversation.h"
+#include "services/persistent_cache.h"
 #include "services/staff_service.h"
 #include "providers/staff_data_providers.h"
 
@@ -1402,6 +1403,51 @@ TEST_F(DeskSideBlocksTest, AListReadAgainWithTheSameAnswerKeepsItsRows) {
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QLatin1String(list.path), asked + 1));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(d->lowerBlockFills(), fills) << "the block was filled again with the same answer";
+        QList<QPointer<QWidget>> now;
+        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) now.append(r);
+        EXPECT_EQ(now, rows) << "the rows were made again";
+    }
+}
+
+TEST_F(DeskSideBlocksTest, AListReadAgainThatFailsKeepsItsRows) {
+    // A read again that fails keeps the answer before it, and the block shows
+    // that answer as it did: its rows stay as they are.
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    StaffDesktopMerged* d = desk();
+    ASSERT_TRUE(d && d->lowerBlocksBuilt());
+    core::ProviderContainer& container = session->container();
+    const struct {
+        const char* path;
+        const char* row;
+        const core::FutureProvider<QJsonObject>* object;
+        const core::FutureProvider<QList<QJsonObject>>* list;
+    } lists[] = {
+        {"/api/staff/trainers", "deskTrainer", nullptr, &staffTrainersProvider},
+        {"/api/staff/appointments/today", "deskAppointment", nullptr, &staffAppointmentsProvider},
+        {"/api/staff/checkins/today", "deskRecentCheckin", &staffCheckinsProvider, nullptr},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.path);
+        QList<QPointer<QWidget>> rows;
+        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) rows.append(r);
+        ASSERT_FALSE(rows.isEmpty()) << "the demo has rows in this block";
+        const int fills = d->lowerBlockFills();
+        const int asked = backend.count(QStringLiteral("GET"), QLatin1String(list.path));
+        // No copy on disk to fall back on: the read fails with the answer before it kept.
+        PersistentCache* cache = container.read(persistentCacheProvider);
+        ASSERT_TRUE(cache);
+        testsupport::run(cache->remove(QLatin1String(list.path)));
+        backend.script(QStringLiteral("GET"), QLatin1String(list.path), fake::Reply::detail(400, QStringLiteral("Servizio non disponibile")), 1);
+        if (list.object) container.invalidate(*list.object);
+        else container.invalidate(*list.list);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QLatin1String(list.path), asked + 1));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        if (list.object) ASSERT_TRUE(container.read(*list.object).hasError() && container.read(*list.object).hasValue());
+        else ASSERT_TRUE(container.read(*list.list).hasError() && container.read(*list.list).hasValue());
+        EXPECT_EQ(allShown<QLabel>(QStringLiteral("deskBlockError")).size(), 0) << "the rows stay readable";
+        EXPECT_EQ(d->lowerBlockFills(), fills) << "the block was filled again with the answer it shows";
         QList<QPointer<QWidget>> now;
         for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) now.append(r);
         EXPECT_EQ(now, rows) << "the rows were made again";

@@ -13,6 +13,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/text_inks.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "providers/session_providers.h"
@@ -57,6 +58,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,6 +289,63 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
     EXPECT_EQ(page()->table()->view()->rowTexts(0).last(), QStringLiteral("Da verificare"));
 }
+
+// The members' list answered: its certificates counted and sorted are a
+// frame's work at a large gym, done off the UI thread. While the worker is
+// held, the answered page makes no count tile and no row; the worker's
+// result makes them, the same as the list itself gives, at both widths.
+class StaffDocumentsAnswer : public StaffDocumentsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StaffDocumentsAnswer, TheAnsweredListIsCountedAndSortedOffTheUiThread) {
+    const QSize size = GetParam() ? QSize(1440, 900) : QSize(1000, 700);
+    backend.setAnswersHeld(true, kDocs);
+    startApp(size);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
+    router()->go(QStringLiteral("/staff/documents"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && page()->gate() == StaffDocumentsScreen::Gate::open && backend.heldCount(kDocs) > 0; }));
+    settle();
+    const bool wide = page()->wideLayout();
+    EXPECT_EQ(wide, size.width() > 1024);
+    const QString tileName = wide ? QStringLiteral("docStatTile") : QStringLiteral("docStatTap");
+    ASSERT_EQ(page()->findChildren<QWidget*>(tileName).size(), 0) << "no counts before the answer";
+    // The worker held by a job of its own, given before the answer comes.
+    QSemaphore letGo;
+    const auto release = qScopeGuard([&] { letGo.release(); });
+    QCoro::Task<bool> holder = core::inOrderOffThread([&letGo] { return letGo.tryAcquire(1, 60000); });
+    backend.setAnswersHeld(false, kDocs);
+    backend.releaseHeld(kDocs);
+    ASSERT_TRUE(waitUntil([&] { return session->container().read(staffMembersDocumentsProvider).hasValue(); }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(page()->findChildren<QWidget*>(tileName).size(), 0) << "the UI thread counted the list";
+    EXPECT_EQ(rowCount(), 0) << "the UI thread sorted the list";
+    letGo.release();
+    settle();
+    ASSERT_GT(rowCount(), 0);
+    // What the worker gave is what the list gives.
+    const QList<QJsonObject> members = session->container().read(staffMembersDocumentsProvider).value();
+    const staff_docs::DocCounts n = wide ? staff_docs::desktopDocCounts(members) : staff_docs::docCounts(members);
+    QHash<QString, int> counts;
+    for (QWidget* t : page()->findChildren<QWidget*>(tileName)) {
+        if (wide) counts.insert(t->property("filterKey").toString(), t->property("count").toInt());
+        else if (auto* card = t->findChild<QWidget*>(QStringLiteral("docStatCard"))) counts.insert(t->property("filterKey").toString(), card->property("count").toInt());
+    }
+    EXPECT_EQ(counts.value(QStringLiteral("valid"), -1), n.valid);
+    EXPECT_EQ(counts.value(QStringLiteral("expiring"), -1), n.expiring);
+    EXPECT_EQ(counts.value(QStringLiteral("expired"), -1), n.expired);
+    EXPECT_EQ(counts.value(QStringLiteral("missing"), -1), n.missing);
+    QStringList shownNames, listNames;
+    for (const QJsonObject& r : page()->rowsView()->rowsModel()->rows()) shownNames.append(r.value("name").toString());
+    for (const QJsonObject& r : staff_docs::docRows(members, std::nullopt, QString())) listNames.append(r.value("name").toString());
+    EXPECT_EQ(shownNames, listNames);
+    // A filter picked then is worked out at once, from the same list.
+    page()->toggleFilter(QStringLiteral("expired"));
+    EXPECT_EQ(rowCount(), n.expired);
+    page()->toggleFilter(QStringLiteral("expired"));
+    EXPECT_EQ(rowCount(), listNames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, StaffDocumentsAnswer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Wide" : "Narrow"); });
 
 // From the keyboard and for a screen reader: the mode switch is a row of
 // tabs (the shown mode selected), a mode picked with the keyboard keeps the

@@ -362,6 +362,71 @@ TEST_F(SettingsFrameTest, TheWindowOpensWithItsFirstSectionAndAddsOneSectionAfte
     }
 }
 
+// The window's opening turn makes its frame only: the content is read and
+// the navigation and the page are built in the turn after the window's
+// first paint, so that building, laying out and painting them is not one
+// stretch with the opening. Then the keyboard is on the current page's
+// entry (read by its name) and Tab goes through the entries in their order.
+TEST_F(SettingsFrameTest, TheWindowBuildsItsNavigationAndPageInTheTurnAfterItsFirstPaint) {
+    window->resize(1440, 900);
+    settle();
+    // The navigation's entries standing at each paint of the window.
+    struct PaintWatch : QObject {
+        QWidget* window = nullptr;
+        QList<int> entries;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched != window || e->type() != QEvent::UpdateRequest) return false;
+            int n = 0;
+            for (QWidget* w : window->findChildren<QWidget*>())
+                if (w->objectName().startsWith(QLatin1String("settingsNavItem_"))) ++n;
+            entries.append(n);
+            return false;
+        }
+    } watch;
+    watch.window = window.get();
+    window->installEventFilter(&watch);
+    start([](QWidget* w, core::ProviderContainer* c, SettingsContentFactory f) -> QCoro::Task<bool> {
+        co_await openSettingsFrame(w, *c, std::move(f));
+        co_return true;
+    }(home, &c(), factory()),
+          closed);
+    // The opening's turn: the window and its frame stand, nothing of the content is read.
+    auto* view = window->findChild<SettingsDesktopView*>(QStringLiteral("settingsDesktop"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->builds(), 0);
+    EXPECT_EQ(state.identitiesRead, 0);
+    EXPECT_EQ(state.rowListsRead, 0);
+    EXPECT_TRUE(view->findChildren<QWidget*>(QStringLiteral("settingsNavItem_account")).isEmpty());
+    // (The virtual clock stands still: the build waits for the paint, not for the wait's bound.)
+    ASSERT_TRUE(waitUntil([&] { return view->builds() == 1 && !watch.entries.isEmpty() && watch.entries.last() == 4; }))
+        << "the navigation is built and painted";
+    settle();
+    window->removeEventFilter(&watch);
+    EXPECT_EQ(watch.entries.first(), 0) << "the window's first paint shows its frame, before the navigation is built";
+    EXPECT_EQ(view->builds(), 1);
+    EXPECT_EQ(state.identitiesRead, 1);
+    EXPECT_EQ(state.rowListsRead, 1);
+    ASSERT_NE(shown<QWidget>(QStringLiteral("settingsSection_0")), nullptr);
+
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("settingsNavItem_account"));
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Account"));
+    QStringList order;
+    QWidget* w = view;
+    for (int i = 0; i < 400; ++i) {
+        w = w->nextInFocusChain();
+        if (w == view) break;
+        if (w->objectName().startsWith(QLatin1String("settingsNavItem_")) && w->isVisible()) order.append(w->objectName().mid(16));
+    }
+    EXPECT_EQ(order, (QStringList{"account", "long", "language", "feedback"})) << "Tab goes through the entries in order";
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+}
+
 // The rows' texts that wrap (labels and descriptions, in the window and on a
 // narrow page) keep their heights per width: the layouts that hold them ask
 // for the same few widths again and again while the window opens, and a

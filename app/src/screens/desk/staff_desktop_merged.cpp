@@ -230,15 +230,21 @@ QWidget* mergedCheckinRow(const QJsonObject& c, const std::function<void(const Q
     return row;
 }
 
-// What a list's block was last filled from: its rows, its error or its
+QByteArray shownValueOf(const QJsonObject& o) { return json::compact(o); }
+QByteArray shownValueOf(const QList<QJsonObject>& rows) {
+    QJsonArray list;
+    for (const QJsonObject& o : rows) list.append(o);
+    return json::compact(list);
+}
+
+// What a block was last filled from, in the order it is drawn: its value
+// (kept through a failed or loading read again), else its error, else its
 // loading step. The same again (a refresh, its loading step) keeps the rows.
 template <class Read>
-QByteArray shownListOf(const Read& read) {
+QByteArray shownKeyOf(const Read& read) {
+    if (read.hasValue()) return QByteArray("v") + shownValueOf(read.value());
     if (read.hasError()) return QByteArray("e") + read.errorText().toUtf8();
-    if (!read.hasValue()) return QByteArray("l");
-    QJsonArray list;
-    for (const QJsonObject& o : read.value()) list.append(o);
-    return QByteArray("v") + json::compact(list);
+    return QByteArray("l");
 }
 
 struct MergedChip {
@@ -902,7 +908,7 @@ void StaffDesktopMerged::rebuildAppointments() {
     // Rows made after the window: back in the Tab order under the quick check-in, before the register.
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     const auto appointments = m_container.read(staffAppointmentsProvider);
-    const QByteArray shown = shownListOf(appointments);
+    const QByteArray shown = shownKeyOf(appointments);
     if (shown == m_appointmentsShown && m_appointments->count() > 0) return;
     m_appointmentsShown = shown;
     ++m_lowerBlockFills;
@@ -924,9 +930,7 @@ void StaffDesktopMerged::rebuildRecent() {
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     const auto checkins = m_container.read(staffCheckinsProvider);
     // The same answer (a timed refresh, its loading step) keeps the rows as they are.
-    const QByteArray shown = checkins.hasValue()   ? QByteArray("v") + json::compact(checkins.value())
-                             : checkins.hasError() ? QByteArray("e") + checkins.errorText().toUtf8()
-                                                   : QByteArray("l");
+    const QByteArray shown = shownKeyOf(checkins);
     if (shown == m_recentShown && m_recent->count() > 0) return;
     m_recentShown = shown;
     ++m_lowerBlockFills;
@@ -996,7 +1000,7 @@ void StaffDesktopMerged::rebuildTrainers() {
     // Rows made after the window: back in the Tab order under the quick check-in, before the register.
     const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
     const auto trainers = m_container.read(staffTrainersProvider);
-    const QByteArray shown = shownListOf(trainers);
+    const QByteArray shown = shownKeyOf(trainers);
     if (shown == m_trainersShown && m_trainers->count() > 0) return;
     m_trainersShown = shown;
     ++m_lowerBlockFills;

@@ -5,6 +5,7 @@
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/async_value.h"
+#include "core/ordered_worker.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
@@ -262,7 +263,7 @@ void StaffDocumentsScreen::applyGate() {
         if (m_placed) rebuild();
     });
     m_container.watch(staffMembersDocumentsProvider, this, [this](const auto&) {
-        if (m_placed) rebuild();
+        if (m_placed) readMembersList();
     });
     watchModeSource();
     placeLayout(true);
@@ -284,8 +285,13 @@ std::optional<QString> StaffDocumentsScreen::currentFilter() const {
 
 QList<QJsonObject> StaffDocumentsScreen::currentRows() const {
     switch (m_mode) {
-    case Mode::documents:
-        return staff_docs::docRows(m_container.read(staffMembersDocumentsProvider).valueOr({}), m_docFilter, m_search);
+    case Mode::documents: {
+        const QList<QJsonObject> members = m_container.read(staffMembersDocumentsProvider).valueOr({});
+        if (m_membersRead && m_membersRead->members.constData() == members.constData() && m_membersRead->members.size() == members.size() &&
+            m_membersRead->filter == m_docFilter && m_membersRead->search == m_search)
+            return m_membersRead->rows;
+        return staff_docs::docRows(members, m_docFilter, m_search);
+    }
     case Mode::subscriptions:
         return staff_docs::subRows(m_container.read(staffSubscriptionBucketsProvider).valueOr({}), m_subsFilter, m_search);
     case Mode::tesseramenti:
@@ -651,7 +657,11 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
         const core::AsyncValue<QList<QJsonObject>> v = m_container.read(staffMembersDocumentsProvider);
         if (!v.hasValue() || (v.hasError() && !v.isLoading())) return block;
         const QList<QJsonObject> members = v.value();
-        const staff_docs::DocCounts n = wide ? staff_docs::desktopDocCounts(members) : staff_docs::docCounts(members);
+        const bool worked = m_membersRead && m_membersRead->members.constData() == members.constData() &&
+                            m_membersRead->members.size() == members.size() && m_membersRead->wide == wide;
+        const staff_docs::DocCounts n = worked ? m_membersRead->counts
+                                        : wide ? staff_docs::desktopDocCounts(members)
+                                               : staff_docs::docCounts(members);
         if (!wide && n.pending > 0) column->addWidget(banner(QStringLiteral("pending"), staff_docs::pendingBannerText(n.pending), QColor(staff_docs::kAmber)));
         add(QStringLiteral("valid"), QStringLiteral("Validi"), n.valid, ClientColors::success(), 0);
         add(QStringLiteral("expiring"), QStringLiteral("In scadenza"), n.expiring, ClientColors::warning(), 1);
@@ -688,6 +698,11 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
 
 void StaffDocumentsScreen::rebuild() {
     if (!m_body || m_gate != Gate::open) return;
+    // The list a worker is counting now: its result rebuilds the page.
+    if (m_mode == Mode::documents && m_membersReading) {
+        const core::AsyncValue<QList<QJsonObject>> read = m_container.read(staffMembersDocumentsProvider);
+        if (read.hasValue() && read.value().constData() == m_membersReading->constData()) return;
+    }
     // A mode or a filter chosen from the keyboard keeps the focus on its new self.
     focus_keep::Rebuild keepFocus(this);
     const bool offered = cardModeOffered();
@@ -706,6 +721,36 @@ void StaffDocumentsScreen::rebuild() {
     ui::clear(m_countsHolder->layout());
     m_countsHolder->layout()->addWidget(buildCounts(m_wide));
     refreshRows();
+}
+
+QCoro::Task<void> StaffDocumentsScreen::readMembersList() {
+    const QPointer<StaffDocumentsScreen> self(this);
+    const core::AsyncValue<QList<QJsonObject>> read = m_container.read(staffMembersDocumentsProvider);
+    const bool listed = read.hasValue() && !(read.hasError() && !read.isLoading());
+    // Another mode shows nothing of the list but its mode toggle; a list
+    // loading or failed has no counts or rows; the same list again (its
+    // loading step, a refresh) has them worked out already.
+    if (m_mode != Mode::documents || !listed ||
+        (m_membersRead && m_membersRead->members.constData() == read.value().constData() && m_membersRead->members.size() == read.value().size() &&
+         m_membersRead->wide == m_wide && m_membersRead->filter == m_docFilter && m_membersRead->search == m_search)) {
+        rebuild();
+        co_return;
+    }
+    // Five thousand members' certificates sorted and counted are a frame's
+    // work: done off the UI thread, the page keeps what it shows until then.
+    const quint64 turn = ++m_membersReadTurn;
+    m_membersReading = read.value();
+    MembersRead worked{.members = read.value(), .wide = m_wide, .counts = {}, .filter = m_docFilter, .search = m_search, .rows = {}};
+    auto job = [worked]() mutable {
+        worked.counts = worked.wide ? staff_docs::desktopDocCounts(worked.members) : staff_docs::docCounts(worked.members);
+        worked.rows = staff_docs::docRows(worked.members, worked.filter, worked.search);
+        return worked;
+    };
+    MembersRead done = co_await core::inOrderOffThread(std::move(job));
+    if (!self || turn != m_membersReadTurn) co_return;
+    m_membersReading.reset();
+    m_membersRead = std::move(done);
+    rebuild();
 }
 
 void StaffDocumentsScreen::refreshRows() {

@@ -80,6 +80,9 @@ private:
     void placeLayout(bool force = false);
     void watchModeSource();
     void rebuild();
+    // The members' list read: its counts and its rows for the documents mode
+    // worked out on a worker, then the page rebuilt from them.
+    QCoro::Task<void> readMembersList();
     void refreshRows();
     void leaveCardModeLater();
     QWidget* buildNarrow();
@@ -112,4 +115,19 @@ private:
     DocsListView* m_tiles = nullptr;
     DocsTable* m_table = nullptr;
     QPointer<core::Subscription> m_modeWatch;
+    // The documents mode's counts and rows as a worker worked them out, for
+    // the members' list they came from (the same list: its data shared), the
+    // layout, the filter and the search they were worked out for.
+    struct MembersRead {
+        QList<QJsonObject> members;
+        bool wide = false;
+        staff_docs::DocCounts counts;
+        std::optional<QString> filter;
+        QString search;
+        QList<QJsonObject> rows;
+    };
+    std::optional<MembersRead> m_membersRead;
+    // The members' list a worker works on now (none: no worker at it).
+    std::optional<QList<QJsonObject>> m_membersReading;
+    quint64 m_membersReadTurn = 0;
 };

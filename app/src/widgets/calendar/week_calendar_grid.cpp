@@ -133,6 +133,8 @@ void WeekCalendarGrid::setConfig(WeekGridConfig config) {
     m_ghost.reset();
     m_press.reset();
     if (m_longPress) m_longPress->stop();
+    // The pills drawn so far stay known while the week stays.
+    if (config.weekStart != m_config.weekStart) m_drawnIds.clear();
     m_config = std::move(config);
     if (m_config.hourHeight <= 0) m_config.hourHeight = 56;
     if (m_config.labelScale <= 0) m_config.labelScale = 1;
@@ -578,7 +580,16 @@ void WeekCalendarGrid::paintEvent(QPaintEvent* e) {
     m_exposed = QRectF(m_exposed.topLeft() / s, m_exposed.size() / s);
     // What this paint draws waits no more; what it leaves is asked for in the next turn.
     m_waiting -= e->region();
+    // The labels first: their new lines count in the paint's share, so a
+    // first paint that meets them leaves more pills for the next turn. Each
+    // part is drawn only where the paint reaches it.
+    m_linesAtPaintStart = calendar_paint::linesLaidOut();
+    const double bodyHeight = g.pinned ? *g.viewport : g.contentHeight;
+    if (m_exposed.intersects(QRectF(kAxisWidth, 0, g.bodyWidth, g.headerHeight))) paintHeader(p, g);
+    if (m_exposed.intersects(QRectF(0, g.headerHeight, kAxisWidth, bodyHeight))) paintAxis(p, g);
     paintBody(p, g);
+    // The line under the header, over the body's top edge.
+    p.fillRect(QRectF(0, g.headerHeight - 1, g.availableWidth, 1), ClientColors::border());
     if (!m_waiting.isEmpty() && !m_waitingQueued) {
         m_waitingQueued = true;
         QMetaObject::invokeMethod(
@@ -589,8 +600,6 @@ void WeekCalendarGrid::paintEvent(QPaintEvent* e) {
             },
             Qt::QueuedConnection);
     }
-    paintHeader(p, g);
-    paintAxis(p, g);
     // The keyboard's pill, with the ring while the keyboard brought the focus.
     if (const int at = keyPlaced(); at >= 0 && focus_ring::visible(this)) {
         const QRect shown = shownRect(m_placed.at(at).box);
@@ -632,8 +641,6 @@ void WeekCalendarGrid::paintHeader(QPainter& p, const Geometry& g) {
                                      today ? QColor(Qt::white) : ClientColors::textPrimary(), Qt::AlignCenter);
     }
     p.restore();
-    // The line under the header.
-    p.fillRect(QRectF(0, h - 1, g.availableWidth, 1), ClientColors::border());
 }
 
 void WeekCalendarGrid::paintAxis(QPainter& p, const Geometry& g) {
@@ -689,19 +696,40 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     for (int r = 1; r <= rowCount; ++r) p.fillRect(QRectF(0, r * hh - 0.5, g.gridWidth, 1), line);
 
     // Pills, in input order (later ones over earlier ones), by day. Once this
-    // paint laid out its share of new text lines, the pills left wait.
+    // paint laid out its share of new text lines or drew its share of new
+    // pill images, the pills left wait.
     const std::optional<QString> dragging = draggingId();
     // The pills left are kept as one rectangle around them: a region of
     // hundreds of boxes costs more to build and to clip to than the pills.
-    const int linesAtStart = calendar_paint::linesLaidOut();
+    // A day column is begun with pills never drawn only while the paint has
+    // drawn fewer than its share of them: a crowded new week whose texts are
+    // all known comes over a few turns too, a column at a time, and the pills
+    // left never share a column with pills this paint drew but for the column
+    // it stopped in. Pills drawn before (a repaint, a reload of the week) are
+    // all drawn at once.
+    const int linesAtStart = m_linesAtPaintStart;
+    const int shapesAtStart = calendar_paint::shapesDrawn();
     QRect waiting;
+    int newDrawn = 0;
+    int column = -1;
+    bool full = false;
     for (const Placed& pl : m_placed) {
         if (!pl.box.intersects(visible)) continue;
-        if (calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint) {
+        if (pl.day != column) {
+            column = pl.day;
+            if (newDrawn >= kPillsPerPaint) full = true;
+        }
+        const CalendarPlacedEvent& e = m_config.events.at(pl.index);
+        const bool known = m_drawnIds.contains(e.id);
+        if ((full && !known) || calendar_paint::linesLaidOut() - linesAtStart >= kNewLinesPerPaint ||
+            calendar_paint::shapesDrawn() - shapesAtStart >= kNewShapesPerPaint) {
             waiting |= shownRect(pl.box);
             continue;
         }
-        const CalendarPlacedEvent& e = m_config.events.at(pl.index);
+        if (!known) {
+            ++newDrawn;
+            m_drawnIds.insert(e.id);
+        }
         p.save();
         p.setClipRect(pl.box, Qt::IntersectClip);
         if (dragging && *dragging == e.id) p.setOpacity(0.35);

@@ -22,9 +22,14 @@
 // is given) the body scrolls by itself under a pinned header and axis.
 //
 // A paint that meets many texts it has never drawn (a crowded week's first
-// paint) lays out at most kNewLinesPerPaint of them: the pills past that
-// point wait for the next turn of the event loop, in reading order, so the
-// week comes together over a few frames instead of holding one.
+// paint) lays out at most kNewLinesPerPaint of them, the day labels and the
+// hours included, draws at most kNewShapesPerPaint pill images it has not
+// kept, and begins no new day column once it has drawn kPillsPerPaint pills
+// of the week never drawn before: the pills past that point wait for the
+// next turn of the event loop, in reading order, so the week comes together
+// over a few frames instead of holding one. A repaint or a new description
+// of the same week draws the pills drawn before at once. A paint draws the
+// header and the hours only where it reaches them.
 //
 // A screen reader finds every pill as a button named by its title, day and
 // times ("Elena Marino, mercoledì 30 dicembre, 09:00 – 10:00"; its press is
@@ -174,7 +179,13 @@ public:
 
     // The most new text lines (calendar_paint::linesLaidOut) one paint lays
     // out for its pills; the pills after that wait for the next turn.
-    static constexpr int kNewLinesPerPaint = 32;
+    static constexpr int kNewLinesPerPaint = 12;
+    // The most new pill images (calendar_paint::shapesDrawn) one paint draws;
+    // the pills after that wait for the next turn, as for the lines.
+    static constexpr int kNewShapesPerPaint = 8;
+    // A paint begins no new day column once it has drawn this many pills
+    // never drawn before.
+    static constexpr int kPillsPerPaint = 96;
     // The part of the grid whose pills wait to be drawn (widget pixels; empty: none).
     QRegion waitingPills() const { return m_waiting; }
 
@@ -309,5 +320,7 @@ private:
     bool m_hovering = false;
     QRectF m_exposed;  // of the paint running now, logical widget coordinates
     QRegion m_waiting;  // pills not drawn yet for the paint's budget
+    QSet<QString> m_drawnIds;  // the pills of this week drawn at least once
+    int m_linesAtPaintStart = 0;  // calendar_paint::linesLaidOut() as the paint running now began
     bool m_waitingQueued = false;
 };

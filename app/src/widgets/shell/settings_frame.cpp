@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/shell/in_place_pages.h"
@@ -124,11 +125,23 @@ void SettingsFrameView::startAndBuild() {
     if (!m_buildOnPolish) rebuild();
 }
 
+void SettingsFrameView::firstBuild() {
+    if (!m_buildOnPolish) return;
+    m_buildOnPolish = false;
+    m_rebuildQueued = false;
+    rebuild();
+}
+
 bool SettingsFrameView::event(QEvent* event) {
-    if (event->type() == QEvent::Polish && m_buildOnPolish) {
-        m_buildOnPolish = false;
-        m_rebuildQueued = false;
-        rebuild();
+    if (event->type() == QEvent::Polish && m_buildOnPolish && !m_firstBuildWaits) {
+        if (m_firstBuildAfterPaint) {
+            m_firstBuildWaits = true;
+            ui::afterNextPaint(this, [self = QPointer<SettingsFrameView>(this)] {
+                if (self) self->firstBuild();
+            });
+        } else {
+            firstBuild();
+        }
     }
     return QWidget::event(event);
 }

@@ -188,10 +188,15 @@ protected:
     // Runs the content's start, then builds the view once: now when the view
     // already has a parent, else when it is first polished, just before it
     // first shows, in the window it opens in (a content may ask which one, as
-    // opensInPlace(view()) does). A content's watchers answer at once when
-    // they start (each asks for a rebuild): that build shows what they read,
-    // so those requests are dropped instead of building the page again.
+    // opensInPlace(view()) does), or, with m_firstBuildAfterPaint, in the
+    // turn after that window's next paint (the opening turn shows the frame,
+    // the build and its layout come in a pass of their own). A content's
+    // watchers answer at once when they start (each asks for a rebuild): that
+    // build shows what they read, so those requests are dropped instead of
+    // building the page again.
     void startAndBuild();
+    // The first build, unless a build came first.
+    void firstBuild();
     bool event(QEvent* event) override;
     // The view of one row of a page, kept across rebuilds when the row has a customKey.
     QWidget* customRowView(const SettingsRow& row);
@@ -201,11 +206,14 @@ protected:
     SettingsContentFactory m_factory;
     std::unique_ptr<SettingsContent> m_content;
     int m_builds = 0;
+    // Made without a parent: the first build waits for the paint that follows its polish.
+    bool m_firstBuildAfterPaint = false;
 
 private:
     QList<std::pair<QString, QPointer<QWidget>>> m_customRows;
     bool m_rebuildQueued = false;
     bool m_buildOnPolish = false;  // made without a parent: the first build waits for the window
+    bool m_firstBuildWaits = false;  // polished: the first build waits for a paint
 };
 
 // The window view: navigation pane (232 px) and page pane.

@@ -537,6 +537,9 @@ SettingsDesktopView::SettingsDesktopView(core::ProviderContainer& container, Set
         if (!groups.isEmpty() && !groups.first().pages.isEmpty()) _page = groups.first().pages.first().key;
     }
     _rebuildKeys();
+    // The settings window: the opening turn shows its frame; the navigation
+    // and the page are built in the turn after its first paint.
+    m_firstBuildAfterPaint = true;
     startAndBuild();
 }
 
@@ -552,6 +555,9 @@ void SettingsDesktopView::rebuild() {
     m_scroll->widget()->adjustSize();
     _fitTail();
     m_scroll->verticalScrollBar()->setValue(offset);
+    // Built after the window showed, with the focus still on the view: the
+    // keyboard goes to the current page's entry, as it does on showing.
+    if (m_builds == 1) _focusCurrentEntry();
 }
 
 void SettingsDesktopView::_rebuildKeys() {

@@ -18,6 +18,7 @@
 #include "services/persistent_cache.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_progress_tiles.h"
+#include "widgets/home/home_veyla_panel.h"
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
 #include "screens/shell/page_registry.h"
@@ -38,6 +39,7 @@
 #include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <QApplication>
@@ -538,6 +540,199 @@ TEST_P(SignInMotionTest, TheCardsUnderTheTopAreBuiltAFewATurnAndPlacedTogether) 
         EXPECT_EQ(turns, turnsFor({cards - top}));
     }
     EXPECT_EQ(page->masonry()->items().size() - 1, cards) << "every card has its place";
+}
+
+// Holds the page at one moment of its later turns, right after a turn that
+// made card views: when `moment` holds once that turn is over, `answer` runs
+// before the next call queued for the page (on an event loop of its own:
+// the answers it lets go come in and the page takes them), then that call.
+// (A turn's end is marked by a call queued while it makes its first view,
+// behind what was queued before and ahead of what the turn queues.)
+class AnswerAtTurn : public QObject {
+public:
+    AnswerAtTurn(std::function<bool(DashboardScreen*)> moment, std::function<void(DashboardScreen*)> answer)
+        : m_moment(std::move(moment)), m_answer(std::move(answer)) {
+        qApp->installEventFilter(this);
+    }
+    ~AnswerAtTurn() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (answered || m_inside) return false;
+        if (e->type() == QEvent::ChildAdded && o->objectName() == QStringLiteral("dashboardContent") && !m_marked) {
+            auto* card = qobject_cast<HomeEntrance*>(static_cast<QChildEvent*>(e)->child());
+            DashboardScreen* page = nullptr;
+            for (QObject* up = o; up && !page; up = up->parent()) page = qobject_cast<DashboardScreen*>(up);
+            if (card && !qobject_cast<HomeHero*>(card->child()) && page && page->shownState() == QStringLiteral("data")) {
+                m_marked = true;
+                QTimer::singleShot(0, this, [this, p = QPointer<DashboardScreen>(page)] {
+                    m_marked = false;
+                    if (p && m_moment(p)) m_armed = p;
+                });
+            }
+            return false;
+        }
+        if (e->type() != QEvent::MetaCall || !m_armed || o != m_armed.data()) return false;
+        m_inside = true;
+        m_answer(m_armed);
+        m_inside = false;
+        answered = true;
+        return false;
+    }
+    bool answered = false;
+
+private:
+    std::function<bool(DashboardScreen*)> m_moment;
+    std::function<void(DashboardScreen*)> m_answer;
+    QPointer<DashboardScreen> m_armed;
+    bool m_marked = false;
+    bool m_inside = false;
+};
+
+// The card views the later turns made since cards last went on the page:
+// those waiting, off the page, for the turn that places their batch.
+int waitingCards(DashboardScreen* page) {
+    int n = 0;
+    for (const DashboardScreen::LaterTurn& t : page->laterTurns()) n = t.placed > 0 ? 0 : n + t.built;
+    return n;
+}
+
+// The checklist's sources answer while cards under the top wait for their
+// turn: after the first of the turns that make them (some made, others
+// still to make) or after the last (every one made, their placing turn
+// next). The answer brings the tiles, a card of that batch; the page takes it
+// in place, and the cards already made stay off the page until their batch,
+// the tiles made by a turn of their own among them, goes on it whole in one
+// turn. The settled page has every card, once, in the masonry's order for
+// the Tab key and a screen reader.
+class AnswerWhileABatchWaitsTest : public SignedInHomeTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SignedInHomeTest::SetUp();
+        AppAnim::setEnabled(false);
+    }
+    bool allMade() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Moment, AnswerWhileABatchWaitsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "allMade" : "someMade"; });
+
+TEST_P(AnswerWhileABatchWaitsTest, TheWaitingCardsGoOnThePageTogetherOnTheirOwnTurn) {
+    const QString weightPath = QStringLiteral("/api/client/weight-history"), photoPath = QStringLiteral("/api/physique/photos"),
+                  workoutPath = QStringLiteral("/api/client/workouts");
+    const QJsonObject weights{{"data", QJsonArray{QJsonObject{{"weight", 80.4}}}}, {"weight_goal", 76}};
+    const QJsonObject photos{{"photos", QJsonArray{QJsonObject{{"photo_url", ""}, {"photo_date", "2026-03-05"}}}}};
+    backend.script(QStringLiteral("GET"), weightPath, fake::Reply::json(weights).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), photoPath, fake::Reply::json(photos).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), workoutPath,
+                   fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).heldBack(), 1);
+    openApp();
+    app->resize(1440, 900);
+    QList<QPointer<QWidget>> waiting;
+    int waitingOnPage = -1;
+    bool tilesPlacedAtOnce = true;
+    AnswerAtTurn at(
+        [&](DashboardScreen* page) {
+            const int made = waitingCards(page);
+            return made > 0 && (allMade() ? page->pendingSlots() == made : page->pendingSlots() > made);
+        },
+        [&](DashboardScreen* page) {
+            ASSERT_FALSE(page->showsTiles());
+            for (HomeEntrance* card : CardsAtBuild::cardsOf(page->content()))
+                if (!page->masonry()->items().contains(card)) waiting << card;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 3; })) << "the three sources are asked for";
+            backend.releaseHeld();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return page->showsTiles(); })) << "the page took the answers";
+            waitingOnPage = 0;
+            for (const QPointer<QWidget>& card : std::as_const(waiting))
+                waitingOnPage += card && page->masonry()->items().contains(card.data());
+            for (QWidget* item : page->masonry()->items())
+                tilesPlacedAtOnce = tilesPlacedAtOnce && !item->findChild<QWidget*>(QStringLiteral("home-tiles"));
+        });
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return at.answered && dashboard()->pendingSlots() == 0; }))
+        << "answered " << at.answered;
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    ASSERT_EQ(page->mode(), DashboardScreen::Mode::threeColumns);
+    ASSERT_FALSE(waiting.isEmpty());
+    EXPECT_EQ(waitingOnPage, 0) << "of " << waiting.size() << " cards waiting for their turn, some went on the page with the answer";
+    EXPECT_TRUE(tilesPlacedAtOnce) << "the tiles went on the page before the cards of their batch";
+    EXPECT_EQ(page->contentBuilds(), 1);
+    EXPECT_GE(page->inPlaceUpdates(), 1);
+    // Each placing turn puts on the page every card made since the one before.
+    int made = 0, placedTurns = 0;
+    QString turns;
+    for (const DashboardScreen::LaterTurn& t : page->laterTurns()) turns += QStringLiteral(" %1/%2").arg(t.built).arg(t.placed);
+    for (const DashboardScreen::LaterTurn& t : page->laterTurns()) {
+        EXPECT_TRUE(t.built == 0 || t.placed == 0) << turns.toStdString();
+        EXPECT_LE(t.built, DashboardScreen::kSlotsPerLaterTurn) << turns.toStdString();
+        if (t.placed == 0) {
+            made += t.built;
+            continue;
+        }
+        EXPECT_EQ(t.placed, made) << "built/placed by turn:" << turns.toStdString();
+        made = 0;
+        ++placedTurns;
+    }
+    EXPECT_EQ(made, 0) << "cards made and never placed:" << turns.toStdString();
+    EXPECT_EQ(placedTurns, 1) << "the batch under the top, the tiles with it, went on the page in one turn:"
+                              << turns.toStdString();
+    for (const QPointer<QWidget>& card : std::as_const(waiting)) {
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(page->masonry()->items().contains(card.data())) << card->objectName().toStdString();
+    }
+    // Every card once on the page, the tiles among them, read in the masonry's order.
+    const QList<QWidget*> items = page->masonry()->items();
+    EXPECT_EQ(items.size() - 1, CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+    QWidget* tiles = shown(QStringLiteral("home-tiles"));
+    ASSERT_TRUE(tiles);
+    EXPECT_TRUE(items.contains(tiles->parentWidget()));
+    QList<QWidget*> read;
+    for (QObject* child : page->masonry()->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && items.contains(w)) read << w;
+    EXPECT_EQ(read, items) << "a screen reader meets the cards in the page's order";
+    QList<QWidget*> tabbed;
+    for (QWidget* stop : page->masonry()->tabStops())
+        for (QWidget* up = stop; up; up = up->parentWidget())
+            if (const qsizetype i = items.indexOf(up); i > 0) {
+                if (tabbed.isEmpty() || tabbed.last() != up) tabbed << up;
+                break;
+            }
+    for (qsizetype i = 1; i < tabbed.size(); ++i)
+        EXPECT_LT(items.indexOf(tabbed[i - 1]), items.indexOf(tabbed[i])) << "the Tab key follows the page's order";
+}
+
+// The window narrows to two columns while the cards under the top wait for
+// their placing turn: the page is built again for the new width, and every
+// card of that build goes on the page (the placing turn of the build before
+// holds nothing back).
+TEST_F(SignedInHomeTest, ANewLayoutWhileABatchWaitsPutsEveryCardOfTheNewBuildOnThePage) {
+    AppAnim::setEnabled(false);
+    openApp();
+    app->resize(1440, 900);
+    AnswerAtTurn at(
+        [](DashboardScreen* page) {
+            const int made = waitingCards(page);
+            return made > 0 && page->pendingSlots() == made;
+        },
+        [&](DashboardScreen* page) {
+            ASSERT_EQ(page->contentBuilds(), 1);
+            app->resize(1000, 700);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return page->contentBuilds() >= 2; })) << "built again for two columns";
+        });
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return at.answered; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }))
+        << dashboard()->pendingSlots() << " cards never went on the page";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    EXPECT_EQ(page->mode(), DashboardScreen::Mode::twoColumns);
+    EXPECT_GE(page->contentBuilds(), 2);
+    EXPECT_EQ(page->masonry()->items().size() - 1, CardsAtBuild::cardsOf(page->content()).size()) << "every card has its place";
+    bool veyla = false;
+    for (HomeVeylaPanel* panel : page->findChildren<HomeVeylaPanel*>()) veyla = veyla || panel->isVisible();
+    EXPECT_TRUE(veyla) << "the coach's panel, a card under the top, is on the page";
 }
 
 // In two columns (a compact window) the sign-in's turn makes the hero

@@ -26,6 +26,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar_paint.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,7 +40,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QUuid>
 #include <QWheelEvent>
+#include <memory>
 
 using testsupport::waitUntil;
 namespace fo_alias = facility_occupancy;
@@ -140,6 +143,38 @@ TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy)
     cal->_shift(-1);
     settle();
     EXPECT_EQ(count("GET", kFacilitiesCalendar), before + 1) << "going back to a loaded week asks nothing";
+}
+
+TEST_F(OwnerFacilitiesTest, TheWeeksCellsLayOutTheirTextsOnceNotOnEveryPaint) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    WeekCalendarGrid* grid = screen->calendar()->weekGrid();
+    ASSERT_NE(grid, nullptr);
+    // The week's cells, each filled and titled with a text no paint drew before.
+    WeekGridConfig config = grid->config();
+    ASSERT_FALSE(config.events.isEmpty());
+    const QString fresh = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    for (int i = 0; i < config.events.size(); ++i) {
+        config.events[i].title = QStringLiteral("%1 %2").arg(fresh).arg(i);
+        config.events[i].fillRatio = 0.5;
+        config.events[i].subtitle = QStringLiteral("%1 posti %2").arg(fresh).arg(i);
+    }
+    auto painted = std::make_shared<QSet<QString>>();
+    const auto paintCell = config.eventView.paint;
+    config.eventView.paint = [painted, paintCell](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
+        painted->insert(e.id);
+        paintCell(p, box, e);
+    };
+    const int before = calendar_paint::linesLaidOut();
+    grid->setConfig(config);
+    grid->repaint();
+    ASSERT_TRUE(waitUntil([&] { return !painted->isEmpty() && grid->waitingPills().isEmpty(); }));
+    const int firstPaints = calendar_paint::linesLaidOut() - before;
+    EXPECT_GE(firstPaints, int(painted->size())) << "the cells' titles were not laid out as kept lines";
+    // Painted again: every text comes from the kept lines.
+    const int again = calendar_paint::linesLaidOut();
+    grid->repaint();
+    EXPECT_EQ(calendar_paint::linesLaidOut(), again) << "a repaint of the same week laid its texts out again";
 }
 
 TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags) {

@@ -221,7 +221,6 @@ void DashboardScreen::showLoading() {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
-    m_awaitingPlace = 0;
     auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardShimmer"));
     static_cast<QVBoxLayout*>(holder->layout())->setContentsMargins(px(16), px(16 + TopBarInset::of(this)), px(16), px(16));
@@ -236,7 +235,6 @@ void DashboardScreen::showError(const QString& text) {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
-    m_awaitingPlace = 0;
     auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
@@ -488,11 +486,17 @@ DashboardScreen::PlacedSlot DashboardScreen::pendingSlot(const PlanItem& item) {
 }
 
 int DashboardScreen::pendingSlots() const {
-    return m_awaitingPlace + int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed; }));
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const PlacedSlot& s) { return !s.placed || s.waiting; }));
+}
+
+bool DashboardScreen::batchAhead(const QList<PlacedSlot>& slots, int batch) {
+    return std::any_of(slots.begin(), slots.end(),
+                       [batch](const PlacedSlot& s) { return s.batch <= batch && (!s.placed || s.waiting); });
 }
 
 void DashboardScreen::queuePendingSlots(bool afterPaint) {
-    if (m_pendingQueued || pendingSlots() == 0) return;
+    // A batch made whole goes on the page first; its turn queues the next.
+    if (m_pendingQueued || m_placeQueued || pendingSlots() == 0) return;
     m_pendingQueued = true;
     if (afterPaint) ui::afterNextPaint(this, [this] { buildPendingSlots(); });
     else QTimer::singleShot(0, this, [this] { buildPendingSlots(); });
@@ -501,7 +505,7 @@ void DashboardScreen::queuePendingSlots(bool afterPaint) {
 // The next pending slots in the plan's order, from the data the page shows now.
 void DashboardScreen::buildPendingSlots() {
     m_pendingQueued = false;
-    if (!m_content || !m_profile || m_shown != QLatin1String("data")) return;
+    if (m_placeQueued || !m_content || !m_profile || m_shown != QLatin1String("data")) return;
     Decisions d = decide(*m_profile, m_builtWidth);
     d.mode = m_mode;
     const HomeSlotArgs args = slotArgs(*m_profile, d);
@@ -517,12 +521,12 @@ void DashboardScreen::buildPendingSlots() {
         s = buildSlot(PlanItem{name.constData(), s.entrance, s.item, s.batch}, args);
         // Held by the content (hidden) until its turn puts it on the page.
         s.placed->setParent(m_content);
+        s.waiting = true;
         ++built;
     }
     if (built == 0) return;
     markStartHere(d);
     m_laterTurns.append({built, 0});
-    m_awaitingPlace += built;
     // Views of the batch still to make: the next turn makes more; the batch
     // goes on the page once it is whole.
     if (std::any_of(m_slots.begin(), m_slots.end(), [batch](const PlacedSlot& s) { return !s.placed && s.batch == batch; })) {
@@ -531,12 +535,34 @@ void DashboardScreen::buildPendingSlots() {
     }
     // On the page in the next turn, all together: making the views and
     // laying the masonry out (every card measured, then painted) would not
-    // fit one frame.
+    // fit one frame. A later answer meanwhile leaves them waiting: the cards
+    // of a batch go on the page together, as one build placed them.
+    m_placeQueued = true;
     QPointer<DashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, epoch = m_contentBuilds] {
-        if (!self || !self->m_content || self->m_shown != QLatin1String("data") || self->m_contentBuilds != epoch ||
-            self->m_awaitingPlace == 0)
+        if (!self || self->m_contentBuilds != epoch) return;
+        self->m_placeQueued = false;
+        if (!self->m_content || self->m_shown != QLatin1String("data")) return;
+        // A card that joined the batch meanwhile (a later answer brought it)
+        // is made first; the batch then goes on the page whole.
+        int waitingBatch = -1;
+        for (const PlacedSlot& s : std::as_const(self->m_slots))
+            if (s.waiting) waitingBatch = std::max(waitingBatch, s.batch);
+        if (waitingBatch >= 0 && std::any_of(self->m_slots.begin(), self->m_slots.end(), [waitingBatch](const PlacedSlot& s) {
+                return !s.placed && s.batch <= waitingBatch;
+            })) {
+            self->queuePendingSlots();
             return;
+        }
+        bool any = false;
+        for (PlacedSlot& s : self->m_slots) {
+            any = any || s.waiting;
+            s.waiting = false;
+        }
+        if (!any) {
+            self->queuePendingSlots(true);
+            return;
+        }
         const int before = self->placedCards();
         self->placeSlots();
         const int now = self->placedCards();
@@ -597,7 +623,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     m_masonry = nullptr;
     m_header = nullptr;
     m_slots.clear();
-    m_awaitingPlace = 0;
+    m_placeQueued = false;  // a placing turn of the content before finds another build
 
     if (!wide) {
         outer->setContentsMargins(px(16), px(inset + 16), px(16), px(AppBottomNav::kPageEndRoom));
@@ -675,7 +701,14 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
             m_slots.erase(it);
             continue;
         }
-        next.append(buildSlot(item, args));  // new, or a view that cannot take the data in place
+        // New, or a view that cannot take the data in place: made now when
+        // its batch is on the page, else by its batch's turn (a card never
+        // goes on the page before the cards of its batch and those above).
+        if (batchAhead(next, item.batch) || batchAhead(m_slots, item.batch)) {
+            next.append(pendingSlot(item));
+            continue;
+        }
+        next.append(buildSlot(item, args));
         moved = true;
     }
     for (const PlacedSlot& gone : std::as_const(m_slots)) {
@@ -693,12 +726,11 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
 // The slots in their order: the masonry's items after the header, or the
 // narrow column's cards under the banners with their gaps.
 void DashboardScreen::placeSlots() {
-    m_awaitingPlace = 0;
     if (m_masonry) {
         QList<QPair<QWidget*, HomeMasonryItem>> items{{m_header, pinnedAt(0)}};
         items.first().second.span = m_mode == Mode::twoColumns ? 2 : 3;
         for (const PlacedSlot& s : std::as_const(m_slots))
-            if (s.placed) items.append({s.placed, s.item});
+            if (s.placed && !s.waiting) items.append({s.placed, s.item});
         m_masonry->setItems(items);
         return;
     }
@@ -707,7 +739,7 @@ void DashboardScreen::placeSlots() {
     while (col->count() > 3) delete col->takeAt(3);
     bool first = true;
     for (const PlacedSlot& s : std::as_const(m_slots)) {
-        if (!s.placed) continue;
+        if (!s.placed || s.waiting) continue;
         if (!first) col->addSpacing(px(16));
         first = false;
         col->addWidget(s.placed);

@@ -145,6 +145,9 @@ private:
         // When a build of the content makes it: 0 in the build's own turn,
         // 1 and 2 in the later batches, in that order.
         int batch = 0;
+        // Built by a later turn and held by the content, hidden, until the
+        // turn that puts its whole batch on the page.
+        bool waiting = false;
     };
     void rebuild();
     void showLoading();
@@ -159,7 +162,10 @@ private:
     void markStartHere(const Decisions& d);
     void buildContent(const ClientProfile& profile, double width);
     void updateContent(const ClientProfile& profile, double width);
+    // The slots on the page (those waiting for their batch's turn stay off it).
     void placeSlots();
+    // Some slot of these, of this batch or of one before it, is not on the page yet.
+    static bool batchAhead(const QList<PlacedSlot>& slots, int batch);
     // Builds the next pending slots of the earliest batch still pending (at
     // most kSlotsPerLaterTurn); the next turn builds more of that batch, or,
     // once it is whole, places it and queues the next.
@@ -184,8 +190,8 @@ private:
     QList<PlacedSlot> m_slots;
     std::optional<ClientProfile> m_profile;  // what the cards were last built or updated from
     bool m_pendingQueued = false;
+    bool m_placeQueued = false;  // a batch's views are made: the next turn puts them on the page
     QList<LaterTurn> m_laterTurns;
-    int m_awaitingPlace = 0;  // views built, put on the page in the next turn
     int m_contentBuilds = 0;
     int m_inPlaceUpdates = 0;
     HomeMotion* m_motion;

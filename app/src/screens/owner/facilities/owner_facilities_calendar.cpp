@@ -22,6 +22,7 @@
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/tinted_box.h"
@@ -68,30 +69,21 @@ void paintOccupancyPill(QPainter& p, const QRectF& box, const CalendarPlacedEven
     p.fillPath(path, fill);
     if (empty) return;
     const QRectF inner = cell.adjusted(8, 5, -8, -5);
-    QFont font = p.font();
+    // The texts from the kept lines (laid out once, not on every paint), each
+    // placed as a plain drawText in `inner` places it: the title and "Chiuso"
+    // uncut (the pill's clip ends them), the subtitle cut with "…" at the width.
+    const QRectF uncut(inner.left(), inner.top(), 1e6, inner.height());
     if (closed) {
-        font.setPixelSize(11);
-        font.setWeight(QFont::Medium);
-        p.setFont(font);
-        p.setPen(ClientColors::textTertiary());
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Chiuso"));
+        calendar_paint::drawLine(p, uncut, QStringLiteral("Chiuso"), calendar_paint::font(11, QFont::Medium),
+                                 ClientColors::textTertiary());
         return;
     }
     const bool strong = r >= 0.6;
-    font.setPixelSize(13);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
-    p.setPen(strong ? QColor(Qt::white) : AppColors::primary());
-    p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, e.title);
-    if (cell.height() >= 40 && hasSubtitle) {
-        font.setPixelSize(11);
-        font.setWeight(QFont::Normal);
-        p.setFont(font);
-        QColor sub = strong ? QColor(255, 255, 255, 204) : ClientColors::textTertiary();
-        p.setPen(sub);
-        const QString text = QFontMetricsF(font).elidedText(*e.subtitle, Qt::ElideRight, inner.width());
-        p.drawText(inner.adjusted(0, 17, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
-    }
+    calendar_paint::drawLine(p, uncut, e.title, calendar_paint::font(13, QFont::DemiBold),
+                             strong ? QColor(Qt::white) : AppColors::primary());
+    if (cell.height() >= 40 && hasSubtitle)
+        calendar_paint::drawLine(p, inner.adjusted(0, 17, 0, 0), *e.subtitle, calendar_paint::font(11, QFont::Normal),
+                                 strong ? QColor(255, 255, 255, 204) : ClientColors::textTertiary());
 }
 
 // A facility chip: a dot, the label, the live badge and, on the selected
