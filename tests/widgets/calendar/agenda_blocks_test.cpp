@@ -45,13 +45,24 @@ int blocksDrawnByAPaintOf(QWidget& grid) {
     return calendar_paint::stripedBlocksDrawn() - before;
 }
 
+// The blocks drawn by a grid's first paints, until no pill waits: a first
+// paint that meets texts never laid out (the day labels and the hours of
+// the process's first grid among them) leaves the pills past its share to
+// the paints after it.
+int blocksDrawnUntilNothingWaits(WeekCalendarGrid& grid) {
+    int drawn = blocksDrawnByAPaintOf(grid);
+    for (int paints = 1; !grid.waitingPills().isEmpty() && paints < 64; ++paints) drawn += blocksDrawnByAPaintOf(grid);
+    EXPECT_TRUE(grid.waitingPills().isEmpty()) << "pills still wait after 64 paints";
+    return drawn;
+}
+
 TEST(AgendaPillBlocks, AWeekOfLikePillsDrawsTheirBlockOnceAndARepaintNone) {
     // A colour of its own: no other test has kept its block.
     WeekCalendarGrid grid(mondayOfLikePills(QColor::fromRgb(0x5E, 0x81, 0x3C)));
     grid.resize(900, 56 + 14 * 56);
     ASSERT_EQ(grid.pillRect(QStringLiteral("pt-8")).value_or(QRectF()).height(),
               grid.pillRect(QStringLiteral("pt-17")).value_or(QRectF(0, 0, 0, -1)).height());
-    EXPECT_EQ(blocksDrawnByAPaintOf(grid), 1) << "each pill's block was drawn as paths";
+    EXPECT_EQ(blocksDrawnUntilNothingWaits(grid), 1) << "each pill's block was drawn as paths";
     EXPECT_EQ(blocksDrawnByAPaintOf(grid), 0) << "a repaint drew the blocks again";
 }
 
@@ -80,7 +91,7 @@ TEST(AgendaPillBlocks, AWeekOfLikeLessonsInColumnsAtFractionsOfAPixelDrawsTheBlo
     grid.resize(900, 56 + 14 * 56);
     const double dayWidth = grid.gridGeometry().dayWidth;
     ASSERT_GT(std::abs(dayWidth - std::round(dayWidth)), 0.1) << "the columns stand on whole pixels: nothing to show";
-    EXPECT_EQ(blocksDrawnByAPaintOf(grid), 1) << "a block was drawn as paths for each day's column";
+    EXPECT_EQ(blocksDrawnUntilNothingWaits(grid), 1) << "a block was drawn as paths for each day's column";
     EXPECT_EQ(blocksDrawnByAPaintOf(grid), 0);
 }
 
