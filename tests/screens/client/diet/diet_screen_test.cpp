@@ -1018,7 +1018,10 @@ TEST_F(DietScreenTest, RegistraInTheCompactDayKeepsThePageWhereItWas) {
     DietMobileDayView* day = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         day = page->findChild<DietMobileDayView*>();
-        return page->shownState() == QStringLiteral("mobile") && day && day->shownBody() == QStringLiteral("plan") && day->slotCard(QStringLiteral("cena"));
+        // The card made, and its header shown: a widget added to a shown
+        // page shows a turn after it is made.
+        return page->shownState() == QStringLiteral("mobile") && day && day->shownBody() == QStringLiteral("plan") && day->slotCard(QStringLiteral("cena")) &&
+               testsupport::visibleChild<QWidget>(day->slotCard(QStringLiteral("cena")), QStringLiteral("mealSlotHeader"));
     }, kWait));
     auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
     ASSERT_TRUE(scroll);
