@@ -19,6 +19,7 @@ public:
     // Moves the animations on by ms and lets their steps run; false when the
     // program did not go quiet around the step.
     [[nodiscard]] bool advance(qint64 ms);
+    using QAnimationDriver::advance;  // the driver's own step, as Qt calls it
 
     qint64 elapsed() const override { return m_now - m_startedAt; }
 

@@ -616,7 +616,7 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         for (const QJsonObject& r : restores) appendToBook(*g0, *ledger, gymId, r);
         return Reply::json(QJsonObject{{"message", QStringLiteral("Ripristino registrato.")}});
     }));
-    gym.route("PUT", "/api/owner/payments/:paymentId", action(QStringLiteral("PUT"), [g0, ledger](const GymCall& call, const QString& gymId, QJsonObject* p) {
+    gym.route("PUT", "/api/owner/payments/:paymentId", action(QStringLiteral("PUT"), [ledger](const GymCall& call, const QString& gymId, QJsonObject* p) {
         QString until = p->value("editable_until").toString();
         if (!until.isEmpty() && !until.endsWith('Z')) until += 'Z';
         const QDateTime deadline = QDateTime::fromString(until, Qt::ISODate);

@@ -19,6 +19,7 @@ public:
     WindowedRefresh(qint64 windowMs, std::function<void()> reload, QObject* parent);
     // One change event.
     void event();
+    using QObject::event;
     // Whether a reload waits for the end of the window.
     bool trailingPending() const;
 

@@ -99,6 +99,20 @@ protected:
         if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
         return testsupport::waitUntilAdvancing(clock, [&] { return desk() && desk()->table()->shownCount() > 0; });
     }
+    // The desk open with its lower blocks built and the demo's trainers shown.
+    void openWithLowerBlocks(StaffDesktopMerged*& d) {
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        d = desk();
+        ASSERT_TRUE(d && d->lowerBlocksBuilt());
+    }
+    // The rows of that name shown now, held so that a row made again shows.
+    QList<QPointer<QWidget>> rowsOf(const char* rowName) {
+        QList<QPointer<QWidget>> out;
+        for (QWidget* r : allShown<QWidget>(QLatin1String(rowName))) out.append(r);
+        return out;
+    }
     QStringList tableIds() {
         QStringList out;
         DeskClientModel* model = desk()->table()->model();
@@ -668,11 +682,8 @@ TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore
 // and painting the rows of every block went over a frame at the sign-in.
 // Every block gets its rows in the end.
 TEST_F(DeskWorkspaceTest, ListsReadTogetherFillTheirBlocksOnTurnsOfTheirOwn) {
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    StaffDesktopMerged* d = desk();
-    ASSERT_TRUE(d && d->lowerBlocksBuilt());
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
     const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
     const qsizetype appointments = allShown<QWidget>(QStringLiteral("deskAppointment")).size();
     ASSERT_GT(appointments, 0);
@@ -1219,6 +1230,23 @@ protected:
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, before + 1));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
     }
+    // The lists under the quick check-in: the route, its rows' name and the
+    // provider that reads it (an object or a list).
+    struct LowerList {
+        const char* path;
+        const char* row;
+        const core::FutureProvider<QJsonObject>* object;
+        const core::FutureProvider<QList<QJsonObject>>* list;
+    };
+    static constexpr LowerList kLowerLists[] = {
+        {"/api/staff/trainers", "deskTrainer", nullptr, &staffTrainersProvider},
+        {"/api/staff/appointments/today", "deskAppointment", nullptr, &staffAppointmentsProvider},
+        {"/api/staff/checkins/today", "deskRecentCheckin", &staffCheckinsProvider, nullptr},
+    };
+    void readAgain(const LowerList& l) {
+        if (l.object) session->container().invalidate(*l.object);
+        else session->container().invalidate(*l.list);
+    }
     static QJsonArray checkins(int n, bool withIds = true) {
         QJsonArray out;
         for (int i = 0; i < n; ++i) {
@@ -1377,61 +1405,31 @@ TEST_F(DeskSideBlocksTest, TheDaysFiguresChangeInTheTilesMadeOnce) {
 // the tick) keeps its block's rows as they are: nothing under the quick
 // check-in is made, laid out or painted again for it.
 TEST_F(DeskSideBlocksTest, AListReadAgainWithTheSameAnswerKeepsItsRows) {
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    StaffDesktopMerged* d = desk();
-    ASSERT_TRUE(d && d->lowerBlocksBuilt());
-    core::ProviderContainer& container = session->container();
-    const struct {
-        const char* path;
-        const char* row;
-        std::function<void()> readAgain;
-    } lists[] = {
-        {"/api/staff/trainers", "deskTrainer", [&] { container.invalidate(staffTrainersProvider); }},
-        {"/api/staff/appointments/today", "deskAppointment", [&] { container.invalidate(staffAppointmentsProvider); }},
-        {"/api/staff/checkins/today", "deskRecentCheckin", [&] { container.invalidate(staffCheckinsProvider); }},
-    };
-    for (const auto& list : lists) {
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
+    for (const LowerList& list : kLowerLists) {
         SCOPED_TRACE(list.path);
-        QList<QPointer<QWidget>> rows;
-        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) rows.append(r);
+        const QList<QPointer<QWidget>> rows = rowsOf(list.row);
         ASSERT_FALSE(rows.isEmpty()) << "the demo has rows in this block";
         const int fills = d->lowerBlockFills();
         const int asked = backend.count(QStringLiteral("GET"), QLatin1String(list.path));
-        list.readAgain();
+        readAgain(list);
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QLatin1String(list.path), asked + 1));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(d->lowerBlockFills(), fills) << "the block was filled again with the same answer";
-        QList<QPointer<QWidget>> now;
-        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) now.append(r);
-        EXPECT_EQ(now, rows) << "the rows were made again";
+        EXPECT_EQ(rowsOf(list.row), rows) << "the rows were made again";
     }
 }
 
 TEST_F(DeskSideBlocksTest, AListReadAgainThatFailsKeepsItsRows) {
     // A read again that fails keeps the answer before it, and the block shows
     // that answer as it did: its rows stay as they are.
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    StaffDesktopMerged* d = desk();
-    ASSERT_TRUE(d && d->lowerBlocksBuilt());
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
     core::ProviderContainer& container = session->container();
-    const struct {
-        const char* path;
-        const char* row;
-        const core::FutureProvider<QJsonObject>* object;
-        const core::FutureProvider<QList<QJsonObject>>* list;
-    } lists[] = {
-        {"/api/staff/trainers", "deskTrainer", nullptr, &staffTrainersProvider},
-        {"/api/staff/appointments/today", "deskAppointment", nullptr, &staffAppointmentsProvider},
-        {"/api/staff/checkins/today", "deskRecentCheckin", &staffCheckinsProvider, nullptr},
-    };
-    for (const auto& list : lists) {
+    for (const LowerList& list : kLowerLists) {
         SCOPED_TRACE(list.path);
-        QList<QPointer<QWidget>> rows;
-        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) rows.append(r);
+        const QList<QPointer<QWidget>> rows = rowsOf(list.row);
         ASSERT_FALSE(rows.isEmpty()) << "the demo has rows in this block";
         const int fills = d->lowerBlockFills();
         const int asked = backend.count(QStringLiteral("GET"), QLatin1String(list.path));
@@ -1440,17 +1438,14 @@ TEST_F(DeskSideBlocksTest, AListReadAgainThatFailsKeepsItsRows) {
         ASSERT_TRUE(cache);
         testsupport::run(cache->remove(QLatin1String(list.path)));
         backend.script(QStringLiteral("GET"), QLatin1String(list.path), fake::Reply::detail(400, QStringLiteral("Servizio non disponibile")), 1);
-        if (list.object) container.invalidate(*list.object);
-        else container.invalidate(*list.list);
+        readAgain(list);
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QLatin1String(list.path), asked + 1));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         if (list.object) ASSERT_TRUE(container.read(*list.object).hasError() && container.read(*list.object).hasValue());
         else ASSERT_TRUE(container.read(*list.list).hasError() && container.read(*list.list).hasValue());
         EXPECT_EQ(allShown<QLabel>(QStringLiteral("deskBlockError")).size(), 0) << "the rows stay readable";
         EXPECT_EQ(d->lowerBlockFills(), fills) << "the block was filled again with the answer it shows";
-        QList<QPointer<QWidget>> now;
-        for (QWidget* r : allShown<QWidget>(QLatin1String(list.row))) now.append(r);
-        EXPECT_EQ(now, rows) << "the rows were made again";
+        EXPECT_EQ(rowsOf(list.row), rows) << "the rows were made again";
     }
 }
 

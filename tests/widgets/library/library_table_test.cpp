@@ -206,7 +206,7 @@ TEST_F(LibraryTableTest, SelectionBoxesShiftClicksAndPartlySelectedFolders) {
     EXPECT_EQ(toggles.size(), 1);
     EXPECT_EQ(taps, QStringList{"w4"});
     view->setSelecting(true);
-    view->setSelection({"w4"}, {});
+    view->setSelectedEntries({"w4"}, {});
     EXPECT_NEAR(view->rowBackground(r4).alphaF(), 0.10, 0.005);
 
     const QRect folder = rowRect(view, "f:f1");
@@ -221,14 +221,14 @@ TEST_F(LibraryTableTest, SelectionBoxesShiftClicksAndPartlySelectedFolders) {
 
     // A workout of the subtree selected: the partial mark, no tint of the folder's own.
     const int f1 = view->tableModel()->rowOfKey("f:f1");
-    view->setSelection({"w3"}, {});
+    view->setSelectedEntries({"w3"}, {});
     EXPECT_EQ(view->folderSelection(f1), LibraryTriState(false));
     hoverOver(view, QPoint(200, item.center().y()));
     EXPECT_EQ(view->rowBackground(f1).alpha(), 0);
-    view->setSelection({}, {"f1"});
+    view->setSelectedEntries({}, {"f1"});
     EXPECT_EQ(view->folderSelection(f1), LibraryTriState(true));
     EXPECT_GT(view->rowBackground(f1).alpha(), 0);
-    view->setSelection({}, {});
+    view->setSelectedEntries({}, {});
     EXPECT_EQ(view->folderSelection(f1), std::nullopt);
 }
 

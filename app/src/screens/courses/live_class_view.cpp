@@ -434,7 +434,7 @@ QWidget* LiveClassView::buildExerciseArea() {
     start->setObjectName(QStringLiteral("liveStart"));
     start->setFixedSize(px(64), px(64));
     m_startButton = start;
-    auto* reset = new LivePressable(QSizeF(44, 44), [this](QPainter& p, const QRectF& box, const LivePressable& self) {
+    auto* reset = new LivePressable(QSizeF(44, 44), [](QPainter& p, const QRectF& box, const LivePressable& self) {
         p.setPen(QPen(ClientColors::border(), 1));
         p.setBrush(self.hovered() ? ClientColors::fg(0.06) : ClientColors::surface());
         p.drawEllipse(box.adjusted(1, 1, -1, -1));

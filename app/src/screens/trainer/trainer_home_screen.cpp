@@ -203,7 +203,7 @@ public:
         row->setSpacing(px(8));
         row->addWidget(new TrainerLogoMark());
         row->addStretch();
-        auto icon = [this, row](const char* name, const QString& iconName, const QString& tip, std::function<void()> tap) {
+        auto icon = [row](const char* name, const QString& iconName, const QString& tip, std::function<void()> tap) {
             auto* i = new ShellFloatingIcon(iconName, tip, std::move(tap));
             i->setObjectName(QString::fromLatin1(name));
             i->setFullCount(true);

@@ -483,7 +483,7 @@ void TrainerLibraryList::rebuild() {
     else m_topStack->setVisible(!splitsEmpty);
     m_view->tableModel()->setRows(std::move(rows));
     m_view->setSelecting(m_selecting);
-    m_view->setSelection(m_selectedItems, m_selectedFolders);
+    m_view->setSelectedEntries(m_selectedItems, m_selectedFolders);
     m_view->setMenuKey(m_menuItem);
     m_view->setRenaming(m_renaming);
     rebuildTopBar();
@@ -642,7 +642,7 @@ void TrainerLibraryList::_onMarquee(const std::optional<QSet<QString>>& keys) {
             else m_selectedItems.insert(k);
         }
         m_view->setSelecting(true);
-        m_view->setSelection(m_selectedItems, m_selectedFolders);
+        m_view->setSelectedEntries(m_selectedItems, m_selectedFolders);
         rebuildTopBar();
         return;
     }

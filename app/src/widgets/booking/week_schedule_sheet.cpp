@@ -288,7 +288,7 @@ public:
         cardColumn->setSpacing(0);
         auto* row = new QHBoxLayout();
         row->setSpacing(px(12));
-        QColor badgeFill, iconColor;
+        QColor badgeFill;
         QString title, subtitle;
         QColor subtitleColor = home_ink::tertiary();
         QColor titleColor = home_ink::primary();

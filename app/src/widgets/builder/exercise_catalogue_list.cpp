@@ -169,7 +169,7 @@ protected:
             (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
             const int row = m_pressRow;
             m_pressRow = -1;
-            startDrag(row);
+            dragRow(row);
             return;
         }
         QListView::mouseMoveEvent(e);
@@ -184,7 +184,7 @@ protected:
 
 private:
     bool inRowPart(const QModelIndex& index, QPoint at) const { return at.y() - visualRect(index).top() < px(kRowHeight); }
-    void startDrag(int row) {
+    void dragRow(int row) {
         auto* m = static_cast<ExerciseCatalogueModel*>(model());
         const QJsonObject exercise = m->exerciseAt(row);
         const QRect rect = visualRect(m->index(row));

@@ -405,7 +405,7 @@ void LibraryTableView::setSelecting(bool on) {
     viewport()->update();
 }
 
-void LibraryTableView::setSelection(const QSet<QString>& items, const QSet<QString>& folders) {
+void LibraryTableView::setSelectedEntries(const QSet<QString>& items, const QSet<QString>& folders) {
     m_selectedItems = items;
     m_selectedFolders = folders;
     viewport()->update();

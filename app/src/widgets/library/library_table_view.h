@@ -130,7 +130,7 @@ public:
     // State the host keeps and sets back.
     void setSelecting(bool on);
     bool selecting() const { return m_selecting; }
-    void setSelection(const QSet<QString>& items, const QSet<QString>& folders);
+    void setSelectedEntries(const QSet<QString>& items, const QSet<QString>& folders);
     void setMenuKey(const QString& key);
     void setRenaming(const std::optional<QString>& folderId);
     std::optional<QString> renaming() const { return m_renaming; }

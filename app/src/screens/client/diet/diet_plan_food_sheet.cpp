@@ -95,7 +95,7 @@ plan_builder::WizMeal PlanBuilderFoodSheet::fromValue(const QVariantMap& v) {
 }
 
 PlanBuilderFoodSheet::PlanBuilderFoodSheet(core::ProviderContainer& container, const QString& slotKey, QWidget* parent)
-    : QWidget(parent), m_container(container), m_slot(slotKey) {
+    : QWidget(parent), m_slot(slotKey) {
     setObjectName(QStringLiteral("planBuilderFoodSheet"));
     m_search = new FoodSearchRun(container, kDebounceMs, [this] { refreshResults(); }, this);
     m_search->setFailureText(AppLang::t(QStringLiteral("Ricerca non riuscita")));

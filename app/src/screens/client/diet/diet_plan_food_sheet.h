@@ -69,7 +69,6 @@ private:
     QWidget* buildManual();
     QWidget* buildQuantity();
 
-    core::ProviderContainer& m_container;
     QString m_slot;
     FoodSearchRun* m_search = nullptr;
     QList<QJsonObject> m_results;

@@ -377,7 +377,7 @@ QWidget* CalendarPage::_buildMonthHeader() {
     auto* header = new QWidget();
     m_monthTitle = ui::text(cc::monthTitle(m_currentYear, m_currentMonth), ui::TextStyle::of(20, 700, ClientColors::textPrimary()));
     m_monthTitle->setObjectName(QStringLiteral("calendarMonthTitle"));
-    auto arrow = [this](AppGlyph glyph, const QString& name, std::function<void()> go) {
+    auto arrow = [](AppGlyph glyph, const QString& name, std::function<void()> go) {
         auto* b = new AppActionIconButton(glyph, std::move(go), AppIconButtonLook{false, true});
         b->setObjectName(name);
         b->setButtonSize(44);
