@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QLayout>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -333,15 +336,45 @@ void HomeMasonry::setItems(const QList<QPair<QWidget*, HomeMasonryItem>>& items)
             if (e.widget == child) rect = e.rect;
         entries.append({child, item, rect});
     }
-    m_inLayout = true;  // one layout below, not one per child shown
-    for (const Entry& e : std::as_const(entries)) {
+    for (const Entry& e : std::as_const(entries))
         if (e.widget->parentWidget() != this) e.widget->setParent(this);
-        e.widget->show();
-    }
-    m_inLayout = false;
+    // Every child in its place before it shows: a child shown first is sized
+    // to its own hint, laid out at that width, then again at its column's.
     m_entries = entries;
+    place(true);
+    m_inLayout = true;  // one layout below, not one per child shown
+    for (const Entry& e : std::as_const(entries)) e.widget->show();
+    m_inLayout = false;
     relayout();
     orderForKeysAndReaders();
+}
+
+double HomeMasonry::widthFor(const HomeMasonryItem& item) const {
+    const int n = m_engine.n();
+    if (n <= 0) return 0;
+    if (item.column) return m_engine.w(std::clamp(*item.column, 0, n - 1), std::clamp(item.span, 1, n - *item.column));
+    // A free item: its column is chosen with the others; the first one's width.
+    const int span = std::clamp(item.spans.value(0, 1), 1, n);
+    return m_engine.w(0, span);
+}
+
+void HomeMasonry::layOutAhead(QWidget* child, double width) {
+    if (!child || width <= 0) return;
+    child->ensurePolished();  // with everything in it
+    const int devWidth = px(width);
+    const int h = child->hasHeightForWidth() ? child->heightForWidth(devWidth) : child->sizeHint().height();
+    child->resize(devWidth, std::max(h, child->minimumSizeHint().height()));
+    // Each layout from the outside in: a layout sets its widgets' sizes,
+    // which their own layouts then fill.
+    const std::function<void(QWidget*)> activate = [&activate](QWidget* w) {
+        if (QLayout* l = w->layout()) l->activate();
+        for (QObject* o : w->children()) {
+            auto* c = qobject_cast<QWidget*>(o);
+            // (not what was hidden on purpose: it stays hidden when the child shows)
+            if (c && !c->isWindow() && !(c->testAttribute(Qt::WA_WState_ExplicitShowHide) && c->isHidden())) activate(c);
+        }
+    };
+    activate(child);
 }
 
 void HomeMasonry::orderForKeysAndReaders() {
@@ -408,13 +441,15 @@ QRectF HomeMasonry::logicalRect(QWidget* child) const {
     return {};
 }
 
-void HomeMasonry::relayout() {
+void HomeMasonry::relayout() { place(false); }
+
+void HomeMasonry::place(bool withHidden) {
     if (m_inLayout) return;
     m_inLayout = true;
     QList<int> shown;
     QList<HomeMasonryItem> items;
     for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].widget->isHidden()) continue;
+        if (!withHidden && m_entries[i].widget->isHidden()) continue;
         shown << i;
         items << m_entries[i].item;
     }

@@ -98,6 +98,12 @@ public:
     const HomeMasonryEngine& engine() const { return m_engine; }
     // Lays the children out now.
     void relayout();
+    // The width (logical px) an item with this rule takes now (a free item:
+    // the width of the first column its first span covers).
+    double widthFor(const HomeMasonryItem& item) const;
+    // Polishes a child not shown yet and lays out everything in it at this
+    // width (logical px): shown later at that width, it is not laid out again.
+    static void layOutAhead(QWidget* child, double width);
     // The rectangle of a child in logical px (from the last layout).
     QRectF logicalRect(QWidget* child) const;
 
@@ -124,6 +130,8 @@ private:
     // were made in: both are put in the items' order when the items change
     // and when the focus comes into the masonry.
     void orderForKeysAndReaders();
+    // The layout; withHidden: the hidden children take their places too.
+    void place(bool withHidden);
     void orderTabStops();
     HomeMasonryEngine m_engine;
     QList<Entry> m_entries;

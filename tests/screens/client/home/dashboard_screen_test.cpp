@@ -35,6 +35,8 @@
 
 #include <QDir>
 #include <QEnterEvent>
+#include <QHash>
+#include <QResizeEvent>
 #include <QJsonArray>
 #include <QSet>
 #include <QScrollArea>
@@ -428,12 +430,16 @@ private:
 };
 
 // The later turns that make batches of these sizes: a batch is made a few
-// views a turn, then put on the page whole in the next turn.
+// views a turn, each view made is laid out (hidden) in a turn of its own,
+// then the batch goes on the page whole in the next turn.
 QList<DashboardScreen::LaterTurn> turnsFor(const QList<int>& batches) {
     QList<DashboardScreen::LaterTurn> turns;
     for (const int n : batches) {
-        for (int left = n; left > 0; left -= DashboardScreen::kSlotsPerLaterTurn)
-            turns.append({std::min(left, DashboardScreen::kSlotsPerLaterTurn), 0});
+        for (int left = n; left > 0; left -= DashboardScreen::kSlotsPerLaterTurn) {
+            const int made = std::min(left, DashboardScreen::kSlotsPerLaterTurn);
+            turns.append({made, 0});
+            for (int i = 0; i < made; ++i) turns.append({0, 0, 1});
+        }
         turns.append({0, n});
     }
     return turns;
@@ -918,6 +924,88 @@ TEST_P(SignInStepsTest, TheNextCardsAreMadeOnlyAfterThoseOnThePageWerePainted) {
     EXPECT_GT(checked, 0) << "cards were made after others went on the page";
     EXPECT_EQ(placed, CardsAtBuild::cardsOf(page->content()).size()) << "each card went on the page once";
     EXPECT_EQ(page->masonry()->items().size() - 1, placed) << "every card has its place";
+}
+
+// What putting cards on the page while the page is on screen does until
+// the window's next paint: the widgets in them polished (a first show) and
+// the cards or their views sized again (a size they had, changed: the card
+// laid out once more at its column's width).
+class PlacingWork : public QObject {
+public:
+    explicit PlacingWork(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PlacingWork() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_window && e->type() == QEvent::UpdateRequest) {
+            m_open.clear();  // the paint that follows the placing
+            return false;
+        }
+        if (e->type() == QEvent::ChildAdded) {
+            auto* card = qobject_cast<HomeEntrance*>(static_cast<QChildEvent*>(e)->child());
+            auto* masonry = qobject_cast<HomeMasonry*>(o);
+            if (card && masonry && masonry->isVisible() && !cards.contains(card)) {
+                m_open << card;
+                cards.insert(card, {});
+            }
+            return false;
+        }
+        if (m_open.isEmpty() || (e->type() != QEvent::Polish && e->type() != QEvent::Resize) || !o->isWidgetType())
+            return false;
+        for (QWidget* w = static_cast<QWidget*>(o); w; w = w->parentWidget()) {
+            auto* card = qobject_cast<HomeEntrance*>(w);
+            if (!card || !m_open.contains(card)) continue;
+            if (e->type() == QEvent::Polish) {
+                ++cards[card].polished;
+            } else {
+                const auto* r = static_cast<QResizeEvent*>(e);
+                if ((o == card || o == card->child()) && r->oldSize().isValid() && r->oldSize() != r->size())
+                    ++cards[card].resized;
+            }
+            break;
+        }
+        return false;
+    }
+    struct Work {
+        int polished = 0;
+        int resized = 0;
+    };
+    QHash<HomeEntrance*, Work> cards;
+
+private:
+    QWidget* m_window;
+    QList<HomeEntrance*> m_open;
+};
+
+// A card at the top that a later turn puts on the page (its column is its
+// own) was polished and laid out at its column's width before, while it
+// waited off the page: the turn that shows it polishes nothing in it and
+// does not size it again. (The panels under the top make some of their
+// content as they show.)
+TEST_P(SignInStepsTest, TheCardsAPlacingTurnShowsWereLaidOutBeforeWhileOffThePage) {
+    openApp();
+    app->resize(size());
+    PlacingWork work(app.get());
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    DashboardScreen* page = dashboard();
+    ASSERT_EQ(page->contentBuilds(), 1);
+    ASSERT_FALSE(work.cards.isEmpty()) << "cards went on the page in later turns";
+    int top = 0;
+    for (auto [card, done] : work.cards.asKeyValueRange()) {
+        if (card->index() > DashboardScreen::kFirstTurnEntrance) continue;
+        ++top;
+        const std::string name = card->objectName().toStdString();
+        EXPECT_EQ(done.polished, 0) << name << ": widgets polished as the card went on the page";
+        EXPECT_EQ(done.resized, 0) << name << ": the card sized again as it went on the page";
+    }
+    // With motion every card at the top comes in a later turn; without, the
+    // compact page's second column does.
+    if (std::get<0>(GetParam()) || size().width() == 1000) EXPECT_GT(top, 0);
+    for (const DashboardScreen::LaterTurn& t : page->laterTurns()) {
+        EXPECT_LE(t.laidOut, 1) << "a turn lays out one card view";
+        EXPECT_TRUE(t.laidOut == 0 || (t.built == 0 && t.placed == 0)) << "a turn that lays a view out does nothing else";
+    }
 }
 
 // Both looks at a desktop and a compact window: the page is drawn on the

@@ -502,17 +502,37 @@ void DashboardScreen::queuePendingSlots(bool afterPaint) {
     else QTimer::singleShot(0, this, [this] { buildPendingSlots(); });
 }
 
-// The next pending slots in the plan's order, from the data the page shows now.
+// The next pending slots in the plan's order, from the data the page shows
+// now: a waiting view still to lay out first, one a turn; then more views of
+// the earliest batch still to make, a few a turn; a batch made and laid out
+// whole goes on the page in the next turn.
 void DashboardScreen::buildPendingSlots() {
     m_pendingQueued = false;
     if (m_placeQueued || !m_content || !m_profile || m_shown != QLatin1String("data")) return;
+    for (PlacedSlot& s : m_slots) {
+        if (!s.waiting || s.laidOut) continue;
+        layOutWaiting(s);
+        m_laterTurns.append({0, 0, 1});
+        queuePendingSlots();
+        return;
+    }
+    // The earliest batch still to make, and the batch waiting for its turn.
+    int batch = -1, waitingBatch = -1;
+    for (const PlacedSlot& s : std::as_const(m_slots)) {
+        if (!s.placed && (batch < 0 || s.batch < batch)) batch = s.batch;
+        if (s.waiting && (waitingBatch < 0 || s.batch < waitingBatch)) waitingBatch = s.batch;
+    }
+    if (waitingBatch >= 0 && (batch < 0 || batch > waitingBatch)) {
+        // On the page in the next turn, all together: making the views and
+        // laying the masonry out (every card measured, then painted) would
+        // not fit one frame.
+        queuePlacing();
+        return;
+    }
+    if (batch < 0) return;
     Decisions d = decide(*m_profile, m_builtWidth);
     d.mode = m_mode;
     const HomeSlotArgs args = slotArgs(*m_profile, d);
-    // The earliest batch still pending, alone.
-    int batch = -1;
-    for (const PlacedSlot& s : std::as_const(m_slots))
-        if (!s.placed && (batch < 0 || s.batch < batch)) batch = s.batch;
     int built = 0;
     for (PlacedSlot& s : m_slots) {
         if (s.placed || s.batch != batch) continue;
@@ -527,16 +547,24 @@ void DashboardScreen::buildPendingSlots() {
     if (built == 0) return;
     markStartHere(d);
     m_laterTurns.append({built, 0});
-    // Views of the batch still to make: the next turn makes more; the batch
-    // goes on the page once it is whole.
-    if (std::any_of(m_slots.begin(), m_slots.end(), [batch](const PlacedSlot& s) { return !s.placed && s.batch == batch; })) {
-        queuePendingSlots();
-        return;
-    }
-    // On the page in the next turn, all together: making the views and
-    // laying the masonry out (every card measured, then painted) would not
-    // fit one frame. A later answer meanwhile leaves them waiting: the cards
-    // of a batch go on the page together, as one build placed them.
+    // The next turns lay these out, make the rest of the batch, then put it
+    // on the page.
+    queuePendingSlots();
+}
+
+void DashboardScreen::layOutWaiting(PlacedSlot& slot) {
+    slot.laidOut = true;
+    if (!slot.placed) return;
+    double width = 0;
+    if (m_masonry) width = m_masonry->widthFor(slot.item);
+    else if (m_box) width = m_box->width() / WindowMetrics::scale();
+    HomeMasonry::layOutAhead(slot.placed, width);
+}
+
+void DashboardScreen::queuePlacing() {
+    // A later answer meanwhile leaves them waiting: the cards of a batch go
+    // on the page together, as one build placed them.
+    if (m_placeQueued) return;
     m_placeQueued = true;
     QPointer<DashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, epoch = m_contentBuilds] {

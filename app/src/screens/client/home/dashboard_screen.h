@@ -104,10 +104,14 @@ public:
     // be built, or built and waiting for the next turn).
     int pendingSlots() const;
     // What each later turn of the builds so far did: the slot views it
-    // built and the cards it put on the page.
+    // built, the cards it put on the page, and the views it laid out: a view
+    // made by a later turn is laid out, still hidden, at the width it takes,
+    // one view a turn, so that the turn that puts its batch on the page
+    // shows what is laid out already.
     struct LaterTurn {
         int built = 0;
         int placed = 0;
+        int laidOut = 0;
         bool operator==(const LaterTurn&) const = default;
     };
     const QList<LaterTurn>& laterTurns() const { return m_laterTurns; }
@@ -148,6 +152,8 @@ private:
         // Built by a later turn and held by the content, hidden, until the
         // turn that puts its whole batch on the page.
         bool waiting = false;
+        // Waiting, and laid out at the width it takes (see LaterTurn).
+        bool laidOut = false;
     };
     void rebuild();
     void showLoading();
@@ -174,6 +180,10 @@ private:
     // The next batch in the next turn, or (afterPaint) in the turn after the
     // window's next paint.
     void queuePendingSlots(bool afterPaint = false);
+    // The waiting views on the page together in the next turn.
+    void queuePlacing();
+    // A waiting view laid out, hidden, at the width it takes on the page.
+    void layOutWaiting(PlacedSlot& slot);
     void applyWidths();
     // The layout for the page's width now: built again in another mode, else the widths.
     void fitWidth();
