@@ -52,11 +52,6 @@ PageShownRunner& pageShownRunner() {
     return runner;
 }
 
-PageDisposer& pageDisposer() {
-    static PageDisposer disposer;
-    return disposer;
-}
-
 QStringList segmentsOf(const QString& path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
@@ -226,20 +221,6 @@ void Navigator::setTransitionRunner(PageTransitionRunner runner) { transitionRun
 
 void Navigator::setPageShownRunner(PageShownRunner runner) { pageShownRunner() = std::move(runner); }
 
-void Navigator::setPageDisposer(PageDisposer disposer) { pageDisposer() = std::move(disposer); }
-
-void Navigator::dispose(QWidget* page) {
-    if (!page) return;
-    const PageDisposer& disposer = pageDisposer();
-    if (!disposer || page->parentWidget() != this) {
-        delete page;
-        return;
-    }
-    m_stack->removeWidget(page);
-    page->hide();
-    disposer(page);
-}
-
 void Navigator::runTransition(QWidget* from, QWidget* to, const QString& kind, bool reverse) {
     const PageTransitionRunner& runner = transitionRunner();
     if (kind.isEmpty() || !runner || !from || !to || from == to) return;
@@ -291,7 +272,7 @@ bool Navigator::pop(std::optional<QVariant> value) {
     entry.reset();
     showTop();
     runTransition(leaving, m_entries.back()->widget, transition, true);
-    dispose(leaving);
+    delete leaving;
     if (m_router) m_router->notifyLocation();
     return true;
 }
@@ -304,7 +285,7 @@ void Navigator::popToFirst() {
         if (entry->route) entry->route->m_slot.complete(std::nullopt);
         QWidget* leaving = entry->widget;
         entry.reset();
-        dispose(leaving);
+        delete leaving;
     }
     showTop();
     if (m_router) m_router->notifyLocation();
