@@ -17,6 +17,8 @@
 #include "widgets/shell/surface_openers.h"
 
 #include <QAccessible>
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -41,11 +43,15 @@ public:
     static QColor left() { return QColor(200, 120, 40); }
     static QColor right() { return QColor(40, 160, 220); }
     int paints = 0;
+    // Paints into something other than the window's drawn image (a picture of the page).
+    int drawnElsewhere = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         ++paints;
         QPainter p(this);
+        QBackingStore* store = window()->backingStore();
+        if (!store || p.paintEngine()->paintDevice() != store->paintDevice()) ++drawnElsewhere;
         p.fillRect(QRect(0, 0, kSplit, height()), left());
         p.fillRect(QRect(kSplit, 0, width() - kSplit, height()), right());
     }
@@ -441,6 +447,60 @@ TEST_F(SidePanelTest, WhileThePanelSlidesThePageUnderTheDimIsNotDrawnAgain) {
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("sidePanelBackdrop")));
     ASSERT_TRUE(time.advance(16));
     EXPECT_EQ(window->grab().toImage().pixelColor(980, 650), PaintCountingPage::right()) << "closed, nothing dims the page";
+    AppAnim::setEnabled(false);
+}
+
+// The slide's first step takes the backdrop's picture from the frame the
+// window drew before it (the page, nothing of the panel yet): the page is
+// drawn by that frame and not once more for the picture, and the picture is
+// the page (under the backdrop's own dim). Over something shown above the
+// panel's view the picture is drawn as before.
+TEST_F(SidePanelTest, TheSlidesFirstStepCopiesThePageFromTheLastFrameInsteadOfDrawingIt) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    auto* page = new PaintCountingPage(window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->paints > 0; }));
+    for (const bool coveredAbove : {false, true}) {
+        SCOPED_TRACE(coveredAbove ? "a widget shown over the view" : "nothing over the view");
+        const int before = page->paints;
+        firstDone.reset();
+        SidePanelHostView* panel = open(SidePanel::notifiche);
+        ASSERT_TRUE(panel);
+        QWidget* over = nullptr;
+        if (coveredAbove) {
+            // In the window's overlay, above the panel's view (as a toast lies).
+            over = new QWidget(panel->parentWidget());
+            over->setGeometry(QRect(panel->parentWidget()->mapFrom(window.get(), QPoint(900, 600)), QSize(40, 40)));
+            over->show();
+            over->raise();
+        }
+        // The view's first frame draws the page under it live.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->paints > before; }));
+        const int drawnBefore = page->drawnElsewhere;
+        ASSERT_FALSE(panel->slideBackdrop());
+        ASSERT_TRUE(time.advance(16));
+        ASSERT_TRUE(panel->isSliding());
+        ASSERT_TRUE(panel->slideBackdrop());
+        if (coveredAbove)
+            EXPECT_EQ(page->drawnElsewhere, drawnBefore + 1) << "the picture is drawn";
+        else
+            EXPECT_EQ(page->drawnElsewhere, drawnBefore) << "the picture is copied, the page is not drawn for it";
+        // What shows right of the sliding panel is the page's right part, dimmed, and left of the split its left.
+        const QImage seen = panel->slideBackdrop()->grab().toImage();
+        const QPoint leftPart = panel->slideBackdrop()->mapFrom(window.get(), QPoint(PaintCountingPage::kSplit - 40, 300));
+        const QPoint rightPart = panel->slideBackdrop()->mapFrom(window.get(), QPoint(980, 300));
+        expectDimmed(seen.pixelColor(leftPart), PaintCountingPage::left());
+        expectDimmed(seen.pixelColor(rightPart), PaintCountingPage::right());
+        for (int frame = 0; frame < 24 && panel->isSliding(); ++frame) ASSERT_TRUE(time.advance(16));
+        ASSERT_FALSE(panel->isSliding());
+        delete over;
+        panel->close();
+        for (int frame = 0; frame < 24 && openSidePanelHost(); ++frame) ASSERT_TRUE(time.advance(16));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return firstDone.done; }));
+        ASSERT_EQ(openSidePanelHost(), nullptr);
+    }
     AppAnim::setEnabled(false);
 }
 

@@ -92,6 +92,22 @@ void paintPanelDim(QPainter& p, const QRect& box, double opacity, double panelRi
     p.fillRect(QRectF(panelRight, box.top(), shade, box.height()), g);
 }
 
+// Whether a shown widget lies over `view` (stacked above it or above one of
+// its parents, where it lies in the window).
+bool shownOver(const QWidget* view) {
+    const QWidget* window = view->window();
+    const QRect inWindow(view->mapTo(window, QPoint()), view->size());
+    for (const QWidget* w = view; w != window && w->parentWidget(); w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings.at(i));
+            if (s && !s->isWindow() && s->isVisible() && QRect(s->mapTo(window, QPoint()), s->size()).intersects(inWindow))
+                return true;
+        }
+    }
+    return false;
+}
+
 // While the panel slides in or out: the page under it drawn once, as one
 // picture, with the dim over it. It lies in the window under the window's
 // overlay and hides what is below it (it is opaque), so a frame of the slide
@@ -131,10 +147,13 @@ public:
 
     // While the panel slides, the backdrop under the window's overlay draws the dim.
     bool dimDrawnBelow = false;
+    // Whether a frame drew any of the dim (and so of the panel, which moves with it).
+    bool drawnLit = false;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (dimDrawnBelow) return;
+        if (opacity > 0) drawnLit = true;
         QPainter p(this);
         paintPanelDim(p, rect(), opacity, panelRight);
     }
@@ -765,23 +784,30 @@ void SidePanelHostView::hideEvent(QHideEvent* event) {
 
 // The backdrop of a slide: the picture of what the window shows under its
 // overlay where the panel's view lies, taken once at the slide's first step
-// (the panel's first frame, in the turn that built it, draws the page live)
-// and again when the view moves or changes its size.
+// (the panel's first frame, in the turn that built it, draws the page live
+// and nothing of the view yet, so the picture is copied from that frame) and
+// again, drawn, when the view moves or changes its size.
 void SidePanelHostView::placeBackdrop() {
     if (!isSliding() || !isVisible()) return;
     auto* host = qobject_cast<OverlayHost*>(parentWidget());
     QWidget* area = host ? host->area() : nullptr;
     if (!area || host->parentWidget() != area || size().isEmpty()) return;
     const QRect box(host->mapTo(area, geometry().topLeft()), size());
+    auto* scrim = static_cast<PanelScrim*>(m_scrim);
     if (!m_backdrop || m_backdrop->geometry() != box) {
         delete m_backdrop.data();
-        auto* backdrop = new PanelBackdrop(area, ui::pictureBelow(host, box), box);
+        // Until a frame has drawn any of the view, the window's drawn image
+        // holds the page where the view lies: copied from there, the page is
+        // not drawn once more in the slide's first step.
+        QPixmap under;
+        if (!scrim->drawnLit && !shownOver(this)) under = ui::pictureWithout(this, false);
+        if (under.isNull()) under = ui::pictureBelow(host, box);
+        auto* backdrop = new PanelBackdrop(area, std::move(under), box);
         backdrop->stackUnder(host);
         backdrop->show();
         m_backdrop = backdrop;
     }
     auto* backdrop = static_cast<PanelBackdrop*>(m_backdrop.data());
-    auto* scrim = static_cast<PanelScrim*>(m_scrim);
     scrim->dimDrawnBelow = true;
     backdrop->opacity = scrim->opacity;
     backdrop->panelRight = scrim->panelRight;
