@@ -100,6 +100,8 @@ public:
     TrainerLibraryList* mobileSplitList() const { return m_mobileSplits; }
     HomePager* mobilePager() const { return m_mobilePager; }
     LibraryWorkoutTab* mobileWorkoutTab() const { return m_mobileWorkouts; }
+    // The wide layout's exercise catalogue: made in a turn after the
+    // window's next paint once the layout is made (null until then).
     DraggableExerciseList* catalogue() const { return m_catalogue; }
     QWidget* overviewColumn() const { return m_overview; }
     // The overview column's content is made in the turn after the page's
@@ -133,6 +135,7 @@ private:
     bool chooseLayout();
     void buildDesktop();
     void makeSplitList();
+    void makeCatalogue();
     void buildMobile();
     void applyProfile();
     void applyWidths();
