@@ -904,6 +904,8 @@ TEST_F(TrainerLibraryTest, TheExerciseCatalogueIsMadeAfterTheFirstPaintInItsPlac
     window->installEventFilter(&watch);
     // How many paints of the window had gone when a catalogue joined the column.
     int paintsWhenMade = -1, made = 0;
+    bool splitsWhenMade = true, overviewWhenSplits = true;
+    int paintsWhenSplits = -1;
     struct Joins : QObject {
         std::function<void(QObject*)> onChild;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -911,20 +913,33 @@ TEST_F(TrainerLibraryTest, TheExerciseCatalogueIsMadeAfterTheFirstPaintInItsPlac
             return false;
         }
     } filter;
+    QWidget* centreStack = screen->workoutList()->parentWidget();
     filter.onChild = [&](QObject* child) {
+        if (qobject_cast<TrainerLibraryList*>(child) && child->parent() == centreStack && paintsWhenSplits < 0) {
+            paintsWhenSplits = watch.windowPaints;
+            overviewWhenSplits = screen->overviewFilled();
+        }
         if (!qobject_cast<DraggableExerciseList*>(child)) return;
         ++made;
         if (paintsWhenMade < 0) paintsWhenMade = watch.windowPaints;
+        splitsWhenMade = screen->splitList() != nullptr;
     };
     column->installEventFilter(&filter);
+    centreStack->installEventFilter(&filter);
     screen->show();
     EXPECT_EQ(screen->catalogue(), nullptr) << "made in the turn the page opens";
     EXPECT_TRUE(screen->findChildren<DraggableExerciseList*>().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return screen->catalogue() != nullptr; }));
     EXPECT_GE(paintsWhenMade, 1) << "made before the window's first paint";
+    EXPECT_FALSE(splitsWhenMade) << "the split list was made before it, in the same turn";
+    // The split list comes after a paint that follows the catalogue, the overview after it.
+    ASSERT_TRUE(waitUntil([&] { return screen->splitList() != nullptr; }));
+    EXPECT_GT(paintsWhenSplits, paintsWhenMade) << "the split list was made in the catalogue's turn";
+    EXPECT_FALSE(overviewWhenSplits);
     ASSERT_TRUE(waitUntil([&] { return screen->overviewFilled(); }));
     settle();
     column->removeEventFilter(&filter);
+    centreStack->removeEventFilter(&filter);
     window->removeEventFilter(&watch);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(screen->findChildren<DraggableExerciseList*>().size(), 1);
@@ -1404,3 +1419,4 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
 }
 
 }  // namespace
+

@@ -573,8 +573,8 @@ void TrainerWorkoutsScreen::askForOverview() {
     // A page made ahead, hidden, waits to be shown: its client rows are made
     // (and laid out) for a page someone looks at, in the turns after its paints.
     auto* column = qobject_cast<LibraryDesktopColumn*>(m_overview);
-    // It follows the exercise catalogue (made after a paint too), each on its own turn.
-    if (!column || !m_catalogue || m_overviewFilled || m_overviewAsked || !isVisible()) return;
+    // It follows the exercise catalogue and the split list (made after paints too), each on its own turn.
+    if (!column || !m_catalogue || !m_splitList || m_overviewFilled || m_overviewAsked || !isVisible()) return;
     m_overviewAsked = true;
     QPointer<LibraryDesktopColumn> guard(column);
     ui::afterNextPaint(this, [this, guard] {
@@ -707,15 +707,10 @@ void TrainerWorkoutsScreen::buildDesktop() {
     m_workoutList->setQuery(m_workoutQuery);
     m_centerStack->addWidget(m_workoutList);
     centreBox->addWidget(m_centerStack, 1);
-    // The split tab's list is not on the first screen: it is made in a turn
-    // after the page's first paint (or at once when its tab is chosen first).
+    // The split tab's list is not on the first screen: it is made after the
+    // exercise catalogue, in a turn after the paint that follows it (or at
+    // once when its tab is chosen first).
     if (m_centerTab == 1) makeSplitList();
-    else {
-        QPointer<QWidget> page(m_desktopPage);
-        ui::afterNextPaint(this, [this, page] {
-            if (page) makeSplitList();
-        });
-    }
     m_centerStack->setCurrentIndex(m_centerTab);
     // The centre takes what the side columns leave; its content never pushes them out.
     centre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -757,8 +752,13 @@ void TrainerWorkoutsScreen::makeCatalogue() {
     // Made after the window: its controls come in the Tab order where the
     // column stands (after its header, before the centre), not after the side bar.
     page_focus::placeInTabOrder(m_catalogue);
-    // The overview comes after the next paint, on a turn of its own.
-    askForOverview();
+    // Then the split list and the overview, each in a turn after a paint of its own.
+    QPointer<QWidget> desktop(m_desktopPage);
+    ui::afterNextPaint(this, [this, desktop] {
+        if (!desktop) return;
+        makeSplitList();
+        askForOverview();
+    });
 }
 
 void TrainerWorkoutsScreen::makeSplitList() {

@@ -94,8 +94,8 @@ public:
 
     // Parts the tests and the neighbours reach (built when first shown).
     TrainerLibraryList* workoutList() const { return m_workoutList; }
-    // The split tab's list: made in a turn after the wide layout's first
-    // paint, or when its tab is chosen (null until then).
+    // The split tab's list: made in a turn after the paint that follows the
+    // exercise catalogue, or when its tab is chosen (null until then).
     TrainerLibraryList* splitList() const { return m_splitList; }
     TrainerLibraryList* mobileSplitList() const { return m_mobileSplits; }
     HomePager* mobilePager() const { return m_mobilePager; }
