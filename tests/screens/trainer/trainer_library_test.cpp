@@ -861,12 +861,12 @@ TEST_F(TrainerLibraryTest, TheSideColumnsArePaintedAfterTheCentre) {
     ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
     screen = new TrainerWorkoutsScreen(c(), window.get());
     screen->setGeometry(window->rect());
-    ASSERT_TRUE(screen->workoutList() && screen->catalogue() && screen->overviewColumn());
+    ASSERT_TRUE(screen->workoutList() && screen->overviewColumn());
     QWidget* title = screen->findChild<QWidget*>(QStringLiteral("libraryTitle"));
     QWidget* list = screen->workoutList()->view()->viewport();
-    QWidget* exercises = screen->catalogue();
+    QWidget* exercises = screen->findChild<QWidget*>(QStringLiteral("libraryExerciseColumn"));
     QWidget* overview = screen->overviewColumn();
-    ASSERT_TRUE(title);
+    ASSERT_TRUE(title && exercises);
     // Which paint of the window first drew each.
     testsupport::FirstPaintWatch watch;
     watch.window = window.get();
@@ -879,7 +879,91 @@ TEST_F(TrainerLibraryTest, TheSideColumnsArePaintedAfterTheCentre) {
     EXPECT_GT(watch.firstAt.value(exercises), first);
     EXPECT_GT(watch.firstAt.value(overview), watch.firstAt.value(exercises));
     // Their names and places are there before their pixels.
+    ASSERT_TRUE(screen->catalogue());
     EXPECT_TRUE(screen->catalogue()->isVisible());
+}
+
+// The exercise catalogue (its search, its filter and a model of every
+// exercise) is not made in the turn that opens the wide page: the window's
+// first paint goes without it, and it comes on a turn after that paint, in
+// its column, its controls in the Tab order where the column stands (after
+// the column's own close, before the centre's search), with their names.
+TEST_F(TrainerLibraryTest, TheExerciseCatalogueIsMadeAfterTheFirstPaintInItsPlaceInTheTabOrder) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerExercisesProvider).hasValue() && c().read(trainerDataProvider).hasValue(); }));
+    screen = new TrainerWorkoutsScreen(c(), window.get());
+    screen->setGeometry(window->rect());
+    // A control of the window made after the page (as the side bar is).
+    auto* after = new AppActionButton(QStringLiteral("Dopo"));
+    after->setParent(window.get());
+    after->setGeometry(0, 0, 80, 30);
+    after->show();
+    auto* column = screen->findChild<QWidget*>(QStringLiteral("libraryExerciseColumn"));
+    ASSERT_TRUE(column && screen->workoutList());
+    testsupport::FirstPaintWatch watch;
+    watch.window = window.get();
+    window->installEventFilter(&watch);
+    // How many paints of the window had gone when a catalogue joined the column.
+    int paintsWhenMade = -1, made = 0;
+    bool splitsWhenMade = true, overviewWhenSplits = true;
+    int paintsWhenSplits = -1;
+    struct Joins : QObject {
+        std::function<void(QObject*)> onChild;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ChildAdded) onChild(static_cast<QChildEvent*>(e)->child());
+            return false;
+        }
+    } filter;
+    QWidget* centreStack = screen->workoutList()->parentWidget();
+    filter.onChild = [&](QObject* child) {
+        if (qobject_cast<TrainerLibraryList*>(child) && child->parent() == centreStack && paintsWhenSplits < 0) {
+            paintsWhenSplits = watch.windowPaints;
+            overviewWhenSplits = screen->overviewFilled();
+        }
+        if (!qobject_cast<DraggableExerciseList*>(child)) return;
+        ++made;
+        if (paintsWhenMade < 0) paintsWhenMade = watch.windowPaints;
+        splitsWhenMade = screen->splitList() != nullptr;
+    };
+    column->installEventFilter(&filter);
+    centreStack->installEventFilter(&filter);
+    screen->show();
+    EXPECT_EQ(screen->catalogue(), nullptr) << "made in the turn the page opens";
+    EXPECT_TRUE(screen->findChildren<DraggableExerciseList*>().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return screen->catalogue() != nullptr; }));
+    EXPECT_GE(paintsWhenMade, 1) << "made before the window's first paint";
+    EXPECT_FALSE(splitsWhenMade) << "the split list was made before it, in the same turn";
+    // The split list comes after a paint that follows the catalogue, the overview after it.
+    ASSERT_TRUE(waitUntil([&] { return screen->splitList() != nullptr; }));
+    EXPECT_GT(paintsWhenSplits, paintsWhenMade) << "the split list was made in the catalogue's turn";
+    EXPECT_FALSE(overviewWhenSplits);
+    ASSERT_TRUE(waitUntil([&] { return screen->overviewFilled(); }));
+    settle();
+    column->removeEventFilter(&filter);
+    centreStack->removeEventFilter(&filter);
+    window->removeEventFilter(&watch);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(screen->findChildren<DraggableExerciseList*>().size(), 1);
+    EXPECT_TRUE(column->isAncestorOf(screen->catalogue()));
+    EXPECT_TRUE(screen->catalogue()->isVisible());
+    EXPECT_EQ(screen->catalogue()->model()->rowCount(), c().read(trainerExercisesProvider).value().size());
+
+    // Tab: from the last control before the catalogue into it, and out of it into the centre.
+    const auto tabbable = [](QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
+    QWidget* input = screen->catalogue()->searchField()->input();
+    ASSERT_TRUE(tabbable(input));
+    EXPECT_FALSE(input->accessibleName().isEmpty() && screen->catalogue()->searchField()->accessibleName().isEmpty());
+    QWidget* before = input->previousInFocusChain();
+    while (before != input && !tabbable(before)) before = before->previousInFocusChain();
+    ASSERT_NE(before, input);
+    EXPECT_TRUE(column->isAncestorOf(before) && !screen->catalogue()->isAncestorOf(before))
+        << "Tab into the catalogue comes from " << before->metaObject()->className() << " " << before->objectName().toStdString();
+    EXPECT_NE(before, after) << "the catalogue's controls come after the side bar";
+    QWidget* next = input->nextInFocusChain();
+    while (next != input && (!tabbable(next) || screen->catalogue()->isAncestorOf(next))) next = next->nextInFocusChain();
+    ASSERT_NE(next, input);
+    EXPECT_NE(next, after) << "Tab out of the catalogue leaves the page";
+    EXPECT_TRUE(screen->isAncestorOf(next)) << "Tab out of the catalogue goes to " << next->metaObject()->className() << " "
+                                            << next->objectName().toStdString();
 }
 
 TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
@@ -1335,3 +1419,4 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
 }
 
 }  // namespace
+

@@ -47,7 +47,12 @@ void LibraryDesktopColumn::setCount(std::optional<int> count) {
 }
 
 void LibraryDesktopColumn::setContent(QWidget* content) {
-    if (m_content) m_content->deleteLater();
+    if (m_content) {
+        // Out of the column at once (not only when it is deleted).
+        m_content->hide();
+        layout()->removeWidget(m_content);
+        m_content->deleteLater();
+    }
     m_content = content;
     if (content) static_cast<QVBoxLayout*>(layout())->addWidget(content, 1);
 }

@@ -573,7 +573,8 @@ void TrainerWorkoutsScreen::askForOverview() {
     // A page made ahead, hidden, waits to be shown: its client rows are made
     // (and laid out) for a page someone looks at, in the turns after its paints.
     auto* column = qobject_cast<LibraryDesktopColumn*>(m_overview);
-    if (!column || m_overviewFilled || m_overviewAsked || !isVisible()) return;
+    // It follows the exercise catalogue and the split list (made after paints too), each on its own turn.
+    if (!column || !m_catalogue || !m_splitList || m_overviewFilled || m_overviewAsked || !isVisible()) return;
     m_overviewAsked = true;
     QPointer<LibraryDesktopColumn> guard(column);
     ui::afterNextPaint(this, [this, guard] {
@@ -630,14 +631,12 @@ void TrainerWorkoutsScreen::buildDesktop() {
     page->addWidget(row, 1);
 
     // The exercise column with its divider, sliding in from the left edge.
-    DraggableExerciseList::Options catalogueOptions;
-    catalogueOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
-    catalogueOptions.search = m_exerciseQuery;
-    catalogueOptions.onSearchChanged = [this](const QString& t) { m_exerciseQuery = t; };
-    m_catalogue = new DraggableExerciseList(m_container, m_exercises, catalogueOptions);
+    // Its catalogue is made in a turn after the window's next paint (an empty
+    // place holds its room until then): the column is drawn after the centre
+    // anyway, and the page's first frame goes without making it.
     m_exerciseColumn = new LibraryDesktopColumn({AppLang::t(QStringLiteral("Esercizi")), AppIcons::workout, AppColors::primary(),
                                                  DraggableExerciseList::visibleCount(m_exercises), nullptr, [this] { _setLeftOpen(false); }},
-                                                m_catalogue);
+                                                new QWidget);
     m_exerciseColumn->setObjectName(QStringLiteral("libraryExerciseColumn"));
     auto* left = new QWidget;
     auto* leftBox = new QHBoxLayout(left);
@@ -708,15 +707,10 @@ void TrainerWorkoutsScreen::buildDesktop() {
     m_workoutList->setQuery(m_workoutQuery);
     m_centerStack->addWidget(m_workoutList);
     centreBox->addWidget(m_centerStack, 1);
-    // The split tab's list is not on the first screen: it is made in a turn
-    // after the page's first paint (or at once when its tab is chosen first).
+    // The split tab's list is not on the first screen: it is made after the
+    // exercise catalogue, in a turn after the paint that follows it (or at
+    // once when its tab is chosen first).
     if (m_centerTab == 1) makeSplitList();
-    else {
-        QPointer<QWidget> page(m_desktopPage);
-        ui::afterNextPaint(this, [this, page] {
-            if (page) makeSplitList();
-        });
-    }
     m_centerStack->setCurrentIndex(m_centerTab);
     // The centre takes what the side columns leave; its content never pushes them out.
     centre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -741,7 +735,30 @@ void TrainerWorkoutsScreen::buildDesktop() {
     row->installEventFilter(this);
     placePeek();
     m_stack->addWidget(m_desktopPage);
-    askForOverview();
+    QPointer<QWidget> desktop(m_desktopPage);
+    ui::afterNextPaint(this, [this, desktop] {
+        if (desktop) makeCatalogue();
+    });
+}
+
+void TrainerWorkoutsScreen::makeCatalogue() {
+    if (m_catalogue || !m_exerciseColumn) return;
+    DraggableExerciseList::Options catalogueOptions;
+    catalogueOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
+    catalogueOptions.search = m_exerciseQuery;
+    catalogueOptions.onSearchChanged = [this](const QString& t) { m_exerciseQuery = t; };
+    m_catalogue = new DraggableExerciseList(m_container, m_exercises, catalogueOptions);
+    m_exerciseColumn->setContent(m_catalogue);
+    // Made after the window: its controls come in the Tab order where the
+    // column stands (after its header, before the centre), not after the side bar.
+    page_focus::placeInTabOrder(m_catalogue);
+    // Then the split list and the overview, each in a turn after a paint of its own.
+    QPointer<QWidget> desktop(m_desktopPage);
+    ui::afterNextPaint(this, [this, desktop] {
+        if (!desktop) return;
+        makeSplitList();
+        askForOverview();
+    });
 }
 
 void TrainerWorkoutsScreen::makeSplitList() {

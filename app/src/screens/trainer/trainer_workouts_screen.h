@@ -94,12 +94,14 @@ public:
 
     // Parts the tests and the neighbours reach (built when first shown).
     TrainerLibraryList* workoutList() const { return m_workoutList; }
-    // The split tab's list: made in a turn after the wide layout's first
-    // paint, or when its tab is chosen (null until then).
+    // The split tab's list: made in a turn after the paint that follows the
+    // exercise catalogue, or when its tab is chosen (null until then).
     TrainerLibraryList* splitList() const { return m_splitList; }
     TrainerLibraryList* mobileSplitList() const { return m_mobileSplits; }
     HomePager* mobilePager() const { return m_mobilePager; }
     LibraryWorkoutTab* mobileWorkoutTab() const { return m_mobileWorkouts; }
+    // The wide layout's exercise catalogue: made in a turn after the
+    // window's next paint once the layout is made (null until then).
     DraggableExerciseList* catalogue() const { return m_catalogue; }
     QWidget* overviewColumn() const { return m_overview; }
     // The overview column's content is made in the turn after the page's
@@ -133,6 +135,7 @@ private:
     bool chooseLayout();
     void buildDesktop();
     void makeSplitList();
+    void makeCatalogue();
     void buildMobile();
     void applyProfile();
     void applyWidths();
