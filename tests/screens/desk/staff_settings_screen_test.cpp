@@ -56,9 +56,11 @@ protected:
         startApp(size);
         if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
         router()->go(QStringLiteral("/staff/settings"));
+        // Until the page's last card has come too (the wide page adds its cards one a paint).
         return testsupport::waitUntilAdvancing(clock, [&] {
             return page() && labelText(QStringLiteral("staffSettingsName")) == QStringLiteral("Luca Romano") &&
-                   shown<StaffRoleChip>(QStringLiteral("staffRoleChip")) != nullptr;
+                   shown<StaffRoleChip>(QStringLiteral("staffRoleChip")) != nullptr &&
+                   (!page()->wideLayout() || shown<QWidget>(QStringLiteral("staffSettingsSession")) != nullptr);
         });
     }
     QString rowValue(const QString& name) {
