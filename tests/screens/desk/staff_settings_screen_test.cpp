@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -55,9 +56,11 @@ protected:
         startApp(size);
         if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
         router()->go(QStringLiteral("/staff/settings"));
+        // Until the page's last card has come too (the wide page adds its cards one a paint).
         return testsupport::waitUntilAdvancing(clock, [&] {
             return page() && labelText(QStringLiteral("staffSettingsName")) == QStringLiteral("Luca Romano") &&
-                   shown<StaffRoleChip>(QStringLiteral("staffRoleChip")) != nullptr;
+                   shown<StaffRoleChip>(QStringLiteral("staffRoleChip")) != nullptr &&
+                   (!page()->wideLayout() || shown<QWidget>(QStringLiteral("staffSettingsSession")) != nullptr);
         });
     }
     QString rowValue(const QString& name) {
@@ -93,6 +96,89 @@ TEST_F(StaffSettingsTest, APageMadeOutsideAWindowIsBuiltOnlyOnceItIsPlacedInOne)
     EXPECT_TRUE(made->wideLayout());
     EXPECT_EQ(made->findChildren<QLabel*>(QStringLiteral("staffSettingsTitle")).size(), 1);
     EXPECT_EQ(made->findChild<QWidget*>(QStringLiteral("staffSettingsDeleteAccount")), nullptr) << "the narrow layout was never built";
+    delete made;
+}
+
+// The wide page, as it is placed, builds its title and the first two cards
+// of its left column; each other card comes in the turn after a paint of the
+// window, one a paint, in the order the page lays them out, so that Tab and
+// a screen reader go through them from the top of the left column to the
+// bottom of the right one.
+TEST_F(StaffSettingsTest, TheWidePageBuildsItsFirstCardsAndThenOneCardAPaint) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    QWidget* shownPage = page();
+    ASSERT_TRUE(shownPage);
+    const QStringList laidOut{QStringLiteral("staffSettingsProfile"),  QStringLiteral("staffSettingsAccount"),
+                              QStringLiteral("staffSettingsRoles"),    QStringLiteral("staffSettingsManagement"),
+                              QStringLiteral("staffSettingsFeedback"), QStringLiteral("staffSettingsLogout"),
+                              QStringLiteral("staffSettingsNotifications"), QStringLiteral("staffSettingsSession")};
+    auto* made = new StaffSettingsScreen(session->container());
+    // The cards standing in the new page at each paint of the window.
+    struct PaintWatch : QObject {
+        QWidget* window = nullptr;
+        QWidget* page = nullptr;
+        QStringList names;
+        QList<int> cards;
+        // Made (or, `shown`, on screen: a rebuild hides the cards it replaces).
+        int count(bool shown = false) const {
+            int n = 0;
+            for (const QString& name : names)
+                for (QWidget* card : page->findChildren<QWidget*>(name)) n += !shown || card->isVisible();
+            return n;
+        }
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched == window && e->type() == QEvent::UpdateRequest) cards.append(count(true));
+            return false;
+        }
+    } watch;
+    watch.window = shownPage->window();
+    watch.page = made;
+    watch.names = laidOut;
+    watch.window->installEventFilter(&watch);
+    made->setParent(shownPage->parentWidget());
+    made->setGeometry(shownPage->geometry());
+    made->show();
+    made->raise();
+    EXPECT_EQ(watch.count(), 2) << "placed, the page has its first two cards";
+    // (The virtual clock stands still: each card waits for a paint, not for the wait's bound.)
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !watch.cards.isEmpty() && watch.cards.last() == int(laidOut.size()); }))
+        << "all the cards are built and painted";
+    watch.window->removeEventFilter(&watch);
+    ASSERT_TRUE(made->wideLayout());
+    EXPECT_EQ(watch.cards.first(), 2) << "the first paint shows the first two cards";
+    for (qsizetype i = 1; i < watch.cards.size(); ++i) EXPECT_LE(watch.cards[i] - watch.cards[i - 1], 1) << "two cards between two paints";
+    // Tab (and a screen reader, which reads the children in the same order) from the first card to the last.
+    QList<int> order;
+    QWidget* w = made;
+    for (int i = 0; i < 2000; ++i) {
+        w = w->nextInFocusChain();
+        if (w == made) break;
+        if (!made->isAncestorOf(w) || !w->isVisible()) continue;
+        for (qsizetype c = 0; c < laidOut.size(); ++c) {
+            QWidget* card = made->findChild<QWidget*>(laidOut[c]);
+            if (card && (card == w || card->isAncestorOf(w))) {
+                if (order.isEmpty() || order.last() != int(c)) order.append(int(c));
+                break;
+            }
+        }
+    }
+    EXPECT_GE(order.size(), 4);
+    EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << "Tab goes through the cards in their order";
+    QList<int> children;
+    for (QWidget* card : made->findChildren<QWidget*>()) {
+        const qsizetype c = laidOut.indexOf(card->objectName());
+        if (c >= 0) children.append(int(c));
+    }
+    EXPECT_EQ(children, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7})) << "a screen reader reads the cards in their order";
+
+    // New data once all have come: the page is made again at once, in place.
+    const QPointer<QWidget> before = made->findChild<QWidget*>(QStringLiteral("staffSettingsSession"));
+    watch.cards.clear();
+    watch.window->installEventFilter(&watch);
+    made->refresh();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !before && !watch.cards.isEmpty(); })) << "the page is made again";
+    watch.window->removeEventFilter(&watch);
+    EXPECT_EQ(watch.cards.last(), int(laidOut.size())) << "the cards are made again all at once";
     delete made;
 }
 

@@ -427,6 +427,58 @@ TEST_F(SettingsFrameTest, TheWindowBuildsItsNavigationAndPageInTheTurnAfterItsFi
     ASSERT_TRUE(waitUntil([&] { return closed.done; }));
 }
 
+// In the turn after the window's first paint the navigation is built and
+// the keyboard goes to the current page's entry; the page's first section
+// waits for the paint that shows them, so that building the navigation and
+// the page, laying them out and painting them are not one stretch.
+TEST_F(SettingsFrameTest, TheWindowPaintsItsNavigationBeforeThePagesFirstSectionIsBuilt) {
+    window->resize(1440, 900);
+    settle();
+    struct Seen {
+        int entries = 0;
+        int sections = 0;
+        QString focused;
+    };
+    // What stands at each paint of the window.
+    struct PaintWatch : QObject {
+        QWidget* window = nullptr;
+        QList<Seen> paints;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched != window || e->type() != QEvent::UpdateRequest) return false;
+            Seen seen;
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (w->objectName().startsWith(QLatin1String("settingsNavItem_"))) ++seen.entries;
+                if (w->objectName().startsWith(QLatin1String("settingsSection_"))) ++seen.sections;
+            }
+            if (QWidget* f = QApplication::focusWidget()) seen.focused = f->objectName();
+            paints.append(seen);
+            return false;
+        }
+    } watch;
+    watch.window = window.get();
+    window->installEventFilter(&watch);
+    start([](QWidget* w, core::ProviderContainer* c, SettingsContentFactory f) -> QCoro::Task<bool> {
+        co_await openSettingsFrame(w, *c, std::move(f));
+        co_return true;
+    }(home, &c(), factory()),
+          closed);
+    // (The virtual clock stands still: each step waits for a paint, not for the wait's bound.)
+    ASSERT_TRUE(waitUntil([&] { return !watch.paints.isEmpty() && watch.paints.last().sections == 3; }))
+        << "the page's three sections are built and painted";
+    window->removeEventFilter(&watch);
+    const auto nav = std::find_if(watch.paints.cbegin(), watch.paints.cend(), [](const Seen& s) { return s.entries > 0; });
+    ASSERT_NE(nav, watch.paints.cend());
+    EXPECT_EQ(nav->entries, 4);
+    EXPECT_EQ(nav->sections, 0) << "the paint that shows the navigation shows none of the page's sections";
+    EXPECT_EQ(nav->focused, QStringLiteral("settingsNavItem_account")) << "the keyboard is on the current page's entry";
+    const auto first = std::find_if(nav, watch.paints.cend(), [](const Seen& s) { return s.sections > 0; });
+    ASSERT_NE(first, watch.paints.cend());
+    EXPECT_EQ(first->sections, 1) << "then the first section alone";
+    EXPECT_EQ(first->focused, QStringLiteral("settingsNavItem_account")) << "the sections coming do not move the keyboard";
+    QTest::keyClick(desktop(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+}
+
 // The rows' texts that wrap (labels and descriptions, in the window and on a
 // narrow page) keep their heights per width: the layouts that hold them ask
 // for the same few widths again and again while the window opens, and a

@@ -20,6 +20,7 @@
 #include "utils/server_time.h"
 #include "platform/crash_reporting.h"
 #include "widgets/receipts/receipt_printer_tile.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_routes.h"
 #include "widgets/client_record/client_import_flow.h"
 #include "widgets/account/account_deletion.h"
@@ -243,6 +244,9 @@ QCoro::Task<void> StaffSettingsScreen::refresh() {
 
 void StaffSettingsScreen::rebuild() {
     if (!m_placed) return;  // the first placement builds
+    // The cards a build before left for later turns are not built.
+    ++m_cardTicket;
+    m_laterCards.clear();
     // Only the layout on screen is built; the other stays empty until the window crosses the breakpoint.
     ui::clear(m_wideColumn);
     ui::clear(m_narrowColumn);
@@ -264,16 +268,46 @@ void StaffSettingsScreen::fillWide(QVBoxLayout* column) {
     left->setSpacing(px(14));
     auto* right = new QVBoxLayout();
     right->setSpacing(px(14));
-    for (QWidget* w : {profileCard(), accountCard(), rolesCard(), managementCard(), feedbackRow(), logoutRow()})
-        if (w) left->addWidget(w);
     left->addStretch();
-    right->addWidget(notificationsCard());
-    right->addWidget(sessionCard());
     right->addStretch();
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
     column->addLayout(columns);
     column->addStretch();
+    // The page's opening: the title and the top of the left column now;
+    // each other card in the turn after the paint that shows the one
+    // before, in the order they are laid out (the keyboard and a screen
+    // reader go through them so), so that the opening is not one stretch of
+    // building, laying out and painting the whole page. Once all have come,
+    // a rebuild (new data) makes them all at once, in place.
+    m_laterCards = {{&StaffSettingsScreen::profileCard, left},       {&StaffSettingsScreen::accountCard, left},
+                    {&StaffSettingsScreen::rolesCard, left},         {&StaffSettingsScreen::managementCard, left},
+                    {&StaffSettingsScreen::feedbackRow, left},       {&StaffSettingsScreen::logoutRow, left},
+                    {&StaffSettingsScreen::notificationsCard, right}, {&StaffSettingsScreen::sessionCard, right}};
+    const qsizetype now = m_wideComplete ? m_laterCards.size() : 2;
+    for (qsizetype i = 0; i < now; ++i) {
+        const auto [card, into] = m_laterCards.takeFirst();
+        if (QWidget* w = (this->*card)()) into->insertWidget(into->count() - 1, w);
+    }
+    buildLaterCardAfterPaint(m_cardTicket);
+}
+
+void StaffSettingsScreen::buildLaterCardAfterPaint(int ticket) {
+    if (m_laterCards.isEmpty()) {
+        m_wideComplete = true;
+        return;
+    }
+    ui::afterNextPaint(this, [self = QPointer<StaffSettingsScreen>(this), ticket] {
+        StaffSettingsScreen* page = self.data();
+        if (!page || ticket != page->m_cardTicket || page->m_laterCards.isEmpty()) return;
+        const auto [card, into] = page->m_laterCards.takeFirst();
+        if (QWidget* w = (page->*card)()) {
+            // Before the column's closing stretch.
+            into->insertWidget(into->count() - 1, w);
+            w->show();
+        }
+        page->buildLaterCardAfterPaint(ticket);
+    });
 }
 
 void StaffSettingsScreen::fillNarrow(QVBoxLayout* column) {

@@ -8,6 +8,7 @@
 // end; above 1024 px two columns.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -52,7 +53,9 @@ protected:
 private:
     void rebuild();
     void placeLayout();
+    // The wide page: its title and first cards now, the others one a paint (buildLaterCardAfterPaint).
     void fillWide(QVBoxLayout* column);
+    void buildLaterCardAfterPaint(int ticket);
     void fillNarrow(QVBoxLayout* column);
     QWidget* profileCard();
     QWidget* accountCard();
@@ -76,4 +79,10 @@ private:
     QVBoxLayout* m_wideColumn = nullptr;
     QVBoxLayout* m_narrowColumn = nullptr;
     WheelPullRefresh* m_pull = nullptr;
+    // The wide page's cards still to come, with the column each goes into,
+    // for the build numbered m_cardTicket (a newer build drops them).
+    QList<std::pair<QWidget* (StaffSettingsScreen::*)(), QVBoxLayout*>> m_laterCards;
+    int m_cardTicket = 0;
+    // All the wide page's cards have come once: a rebuild makes them at once.
+    bool m_wideComplete = false;
 };

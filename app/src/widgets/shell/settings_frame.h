@@ -249,9 +249,10 @@ private:
     void _narrowed();
     void setQuery(const QString& query);
     void _rebuildKeys();
-    // The page's sections; `inTurns`: the first now, each next one in the
-    // turn after a paint of the window (the window's opening is not one
-    // long stretch of building).
+    // The page's sections; `inTurns`: none now, the first in the turn after
+    // the window's next paint and each next one after the paint that
+    // follows (the navigation built in this turn is painted on its own: the
+    // window's opening is not one long stretch of building).
     void _buildContent(bool inTurns = false);
     void buildSection(qsizetype index, const SettingsSection& section);
     void buildLaterSection(int ticket);

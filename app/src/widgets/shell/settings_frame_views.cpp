@@ -550,7 +550,8 @@ void SettingsDesktopView::rebuild() {
     ++m_builds;
     refreshNav();
     const int offset = m_scroll->verticalScrollBar()->value();
-    // The window's first build shows its first section at once and the others in the next turns.
+    // The window's first build makes the navigation; the page's sections
+    // come one a paint after it, from the first.
     _buildContent(m_builds == 1);
     m_scroll->widget()->adjustSize();
     _fitTail();
@@ -783,7 +784,7 @@ void SettingsDesktopView::_buildContent(bool inTurns) {
     m_sections.clear();
     const int ticket = ++m_sectionTicket;
     m_laterSections = m_content->settingsSectionsFor(_page);
-    const qsizetype now = inTurns ? std::min<qsizetype>(1, m_laterSections.size()) : m_laterSections.size();
+    const qsizetype now = inTurns ? 0 : m_laterSections.size();
     for (qsizetype i = 0; i < now; ++i) buildSection(i, m_laterSections.at(i));
     m_laterSections.erase(m_laterSections.begin(), m_laterSections.begin() + now);
     m_sectionsColumn->addStretch(1);
