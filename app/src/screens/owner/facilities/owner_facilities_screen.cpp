@@ -38,6 +38,7 @@
 #include "widgets/network_image.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_route.h"
+#include "widgets/page_focus.h"
 #include "widgets/skeleton.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
@@ -927,11 +928,6 @@ void OwnerFacilitiesScreen::rebuild() {
     m_contentShown = true;
     if (wide) {
         placeCalendar(true);
-        QWidget* structures = buildStructuresSection();
-        if (m_startTour) ViewKeys::tag(structures, kTourStructures);
-        QWidget* readers = buildReadersSection();
-        m_structures = structures;
-        m_readersBox = readers;
         auto* row = new QHBoxLayout();
         row->setSpacing(px(24));
         row->addWidget(m_calendar, 1);
@@ -945,9 +941,14 @@ void OwnerFacilitiesScreen::rebuild() {
         auto* sideColumn = new QVBoxLayout(side);
         sideColumn->setContentsMargins(0, 0, px(8), 0);
         sideColumn->setSpacing(px(20));
-        sideColumn->addWidget(structures);
-        sideColumn->addWidget(readers);
         sideColumn->addStretch(1);
+        m_side = sideColumn;
+        // Opened wide, the page shows its title, figures and calendar first,
+        // then the cards and the readers beside them, on the turn after the
+        // figures' paint: the side's cards built, shown and laid out with
+        // the rest of the page went over a frame.
+        if (firstContent) placeSideInTurns(kpis);
+        else placeSide();
         sideScroll->setWidget(side);
         ui::clearScrollArea(sideScroll);
         row->addWidget(sideScroll);
@@ -1008,6 +1009,32 @@ void OwnerFacilitiesScreen::placeInTurns(QWidget* figures) {
             self->trackTour();
         });
     });
+}
+
+void OwnerFacilitiesScreen::placeSideInTurns(QWidget* figures) {
+    const int build = m_pageBuilds;
+    m_pendingStage = 4;
+    QPointer<OwnerFacilitiesScreen> self(this);
+    ui::afterNextPaintOf(figures, this, [self, build] {
+        if (!self || self->m_pageBuilds != build || self->m_pendingStage != 4) return;
+        self->m_pendingStage = 0;
+        self->placeSide();
+        // Made after the window: back in the Tab order after the calendar.
+        if (self->m_side && self->m_side->parentWidget()) page_focus::placeInTabOrder(self->m_side->parentWidget());
+        self->trackTour();
+    });
+}
+
+// The wide page's side: the cards over the readers, above its closing stretch.
+void OwnerFacilitiesScreen::placeSide() {
+    if (!m_side) return;
+    QWidget* structures = buildStructuresSection();
+    if (m_startTour) ViewKeys::tag(structures, kTourStructures);
+    QWidget* readers = buildReadersSection();
+    m_structures = structures;
+    m_readersBox = readers;
+    m_side->insertWidget(m_side->count() - 1, structures);
+    m_side->insertWidget(m_side->count() - 1, readers);
 }
 
 // The narrow column: the cards under the figures, then the readers and the
