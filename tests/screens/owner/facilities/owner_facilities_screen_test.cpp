@@ -347,8 +347,9 @@ QStringList tabOrderIn(QWidget* box) {
 // paint of the one before: the first turn holds only the title and the
 // figures, the cards come after the figures were painted, the readers and
 // the calendar after the cards were. On a wide window the first turn holds
-// the title, the figures and the calendar; the cards and the readers beside
-// it come after the figures were painted, in the Tab order after the calendar.
+// the title, the figures and the calendar; the cards beside it come after
+// the figures were painted, the readers after the cards were, in the Tab
+// order after the calendar.
 TEST_F(OwnerFacilitiesTest, ANarrowFirstOpeningBuildsItsPartsInTurnsAfterPaints) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
@@ -412,8 +413,8 @@ TEST_F(OwnerFacilitiesTest, ANarrowFirstOpeningBuildsItsPartsInTurnsAfterPaints)
             EXPECT_EQ(calendarsAtFirst, 1) << "the calendar comes with the first turn";
             EXPECT_GE(watch.figurePaintsAt.value(QStringLiteral("facilitiesStructures"), -1), 1)
                 << "the cards come after the figures were painted";
-            EXPECT_GE(watch.figurePaintsAt.value(QStringLiteral("facilitiesReaders"), -1), 1)
-                << "the readers come after the figures were painted";
+            EXPECT_GE(watch.cardPaintsAt.value(QStringLiteral("facilitiesReaders"), -1), 1)
+                << "the readers come after the cards were painted";
             // Beside the calendar, the cards over the readers; Tab goes from
             // the calendar's controls on to the cards', then the readers'.
             QWidget* cards = screen->findChild<QWidget*>(QStringLiteral("facilitiesStructures"));

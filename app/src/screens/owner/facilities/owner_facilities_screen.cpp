@@ -944,9 +944,10 @@ void OwnerFacilitiesScreen::rebuild() {
         sideColumn->addStretch(1);
         m_side = sideColumn;
         // Opened wide, the page shows its title, figures and calendar first,
-        // then the cards and the readers beside them, on the turn after the
-        // figures' paint: the side's cards built, shown and laid out with
-        // the rest of the page went over a frame.
+        // then the cards beside them on the turn after the figures' paint,
+        // then the readers on the turn after the cards' paint: the side's
+        // cards and readers built, shown and laid out with the rest of the
+        // page went over a frame.
         if (firstContent) placeSideInTurns(kpis);
         else placeSide();
         sideScroll->setWidget(side);
@@ -1015,25 +1016,43 @@ void OwnerFacilitiesScreen::placeSideInTurns(QWidget* figures) {
     const int build = m_pageBuilds;
     m_pendingStage = 4;
     QPointer<OwnerFacilitiesScreen> self(this);
-    ui::afterNextPaintOf(figures, this, [self, build] {
+    // Each part made after the window: back in the Tab order after the calendar.
+    const auto inTabOrder = [](OwnerFacilitiesScreen* page) {
+        if (page->m_side && page->m_side->parentWidget()) page_focus::placeInTabOrder(page->m_side->parentWidget());
+    };
+    ui::afterNextPaintOf(figures, this, [self, build, inTabOrder] {
         if (!self || self->m_pageBuilds != build || self->m_pendingStage != 4) return;
-        self->m_pendingStage = 0;
-        self->placeSide();
-        // Made after the window: back in the Tab order after the calendar.
-        if (self->m_side && self->m_side->parentWidget()) page_focus::placeInTabOrder(self->m_side->parentWidget());
-        self->trackTour();
+        self->placeSideCards();
+        inTabOrder(self);
+        self->m_pendingStage = 5;
+        ui::afterNextPaintOf(self->m_structures, self, [self, build, inTabOrder] {
+            if (!self || self->m_pageBuilds != build || self->m_pendingStage != 5) return;
+            self->m_pendingStage = 0;
+            self->placeSideReaders();
+            inTabOrder(self);
+            self->trackTour();
+        });
     });
 }
 
 // The wide page's side: the cards over the readers, above its closing stretch.
 void OwnerFacilitiesScreen::placeSide() {
+    placeSideCards();
+    placeSideReaders();
+}
+
+void OwnerFacilitiesScreen::placeSideCards() {
     if (!m_side) return;
     QWidget* structures = buildStructuresSection();
     if (m_startTour) ViewKeys::tag(structures, kTourStructures);
-    QWidget* readers = buildReadersSection();
     m_structures = structures;
-    m_readersBox = readers;
     m_side->insertWidget(m_side->count() - 1, structures);
+}
+
+void OwnerFacilitiesScreen::placeSideReaders() {
+    if (!m_side) return;
+    QWidget* readers = buildReadersSection();
+    m_readersBox = readers;
     m_side->insertWidget(m_side->count() - 1, readers);
 }
 

@@ -107,7 +107,7 @@ public:
     // The first content comes in turns, each after the paint of the one
     // before: narrow, the title and the figures, then the cards, then the
     // readers and the calendar; wide, the title, the figures and the
-    // calendar, then the cards and the readers beside them. True while a
+    // calendar, then the cards beside it, then the readers. True while a
     // turn is still to come.
     bool buildingInTurns() const { return m_pendingStage != 0; }
 
@@ -159,9 +159,11 @@ private:
     void placeCards();
     void placeLowerPart();
     // The wide page's side (the cards and the readers; on its first build
-    // after the figures' paint).
+    // the cards after the figures' paint, the readers after the cards').
     void placeSideInTurns(QWidget* figures);
     void placeSide();
+    void placeSideCards();
+    void placeSideReaders();
     void trackTour();
     QWidget* buildFailureNotice();
     void updateCalendarInputs();
