@@ -299,8 +299,8 @@ namespace {
 class TurnWatch : public QObject {
 public:
     QHash<QObject*, int> paints;
-    QHash<QString, int> figurePaintsAt;  // section name -> paints of the figures by then
-    QHash<QString, int> cardPaintsAt;    // section name -> paints of the cards section by then
+    QHash<QString, int> figurePaintsAt;  // section name -> paints of the figures when it first joined
+    QHash<QString, int> cardPaintsAt;    // section name -> paints of the cards section when it first joined
     QPointer<QWidget> figures;
     QPointer<QWidget> cards;
 
@@ -309,9 +309,10 @@ public:
         if (event->type() == QEvent::ChildAdded) {
             auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
             if (child && !child->objectName().isEmpty()) {
+                // The first time a section joins (a section made again later keeps that first note).
                 const QString name = child->objectName();
-                figurePaintsAt.insert(name, figures ? paints.value(figures) : -1);
-                cardPaintsAt.insert(name, cards ? paints.value(cards) : -1);
+                if (!figurePaintsAt.contains(name)) figurePaintsAt.insert(name, figures ? paints.value(figures) : -1);
+                if (!cardPaintsAt.contains(name)) cardPaintsAt.insert(name, cards ? paints.value(cards) : -1);
                 if (name == QLatin1String("facilitiesStructures") && !cards) {
                     cards = child;
                     child->installEventFilter(this);
