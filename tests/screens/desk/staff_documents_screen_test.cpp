@@ -344,6 +344,69 @@ TEST_P(StaffDocumentsAnswer, TheAnsweredListIsCountedAndSortedOffTheUiThread) {
     EXPECT_EQ(rowCount(), listNames.size());
 }
 
+namespace {
+
+// Counts the paints of the counts' holder that drew the count tiles while
+// the page had no row yet.
+class CountsBeforeRows : public QObject {
+public:
+    CountsBeforeRows(QWidget* counts, QString tileName, std::function<int()> rows)
+        : m_counts(counts), m_tileName(std::move(tileName)), m_rows(std::move(rows)) {
+        counts->installEventFilter(this);
+    }
+    int paintsWithoutRows = 0;
+    int paintsWithTiles = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_counts && event->type() == QEvent::Paint && !m_counts->findChildren<QWidget*>(m_tileName).isEmpty()) {
+            ++paintsWithTiles;
+            if (m_rows() == 0) ++paintsWithoutRows;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_counts;
+    QString m_tileName;
+    std::function<int()> m_rows;
+};
+
+}  // namespace
+
+// The answered list at the opening: the count tiles are shown, laid out and
+// painted first, the rows (a view as tall as every member) on the turn after
+// that paint, not in the same stretch; then the page is whole and a filter
+// works at once, as before.
+TEST_P(StaffDocumentsAnswer, TheFirstRowsComeOnTheTurnAfterTheCountsArePainted) {
+    const QSize size = GetParam() ? QSize(1440, 900) : QSize(1000, 700);
+    backend.setAnswersHeld(true, kDocs);
+    startApp(size);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
+    router()->go(QStringLiteral("/staff/documents"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && page()->gate() == StaffDocumentsScreen::Gate::open && backend.heldCount(kDocs) > 0; }));
+    settle();
+    const bool wide = page()->wideLayout();
+    const QString tileName = wide ? QStringLiteral("docStatTile") : QStringLiteral("docStatTap");
+    QWidget* counts = page()->findChild<QWidget*>(QStringLiteral("docsCounts"));
+    ASSERT_NE(counts, nullptr);
+    CountsBeforeRows watch(counts, tileName, [this] { return rowCount(); });
+    backend.setAnswersHeld(false, kDocs);
+    backend.releaseHeld(kDocs);
+    // Waits on paints: the virtual clock stands still (a paint wait is let go
+    // by the clock's quarter of a second otherwise).
+    ASSERT_TRUE(waitUntil([&] { return rowCount() > 0 && !page()->rowsWaitForCounts(); }));
+    EXPECT_GE(watch.paintsWithoutRows, 1) << "the rows were placed in the counts' own turn";
+    settle();
+    EXPECT_GE(watch.paintsWithTiles, watch.paintsWithoutRows);
+    const QList<QJsonObject> members = session->container().read(staffMembersDocumentsProvider).value();
+    EXPECT_EQ(rowCount(), staff_docs::docRows(members, std::nullopt, QString()).size());
+    EXPECT_EQ(page()->findChildren<QWidget*>(tileName).size(), wide ? 5 : 4);
+    page()->toggleFilter(QStringLiteral("expired"));
+    const staff_docs::DocCounts n = wide ? staff_docs::desktopDocCounts(members) : staff_docs::docCounts(members);
+    EXPECT_EQ(rowCount(), n.expired);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWidths, StaffDocumentsAnswer, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Wide" : "Narrow"); });
 

@@ -14,6 +14,7 @@
 #include "providers/staff_permissions_provider.h"
 #include "screens/shell/page_registry.h"
 #include "screens/desk/staff_documents_list.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record/certificate_detail_sheet.h"
@@ -720,7 +721,38 @@ void StaffDocumentsScreen::rebuild() {
     }
     ui::clear(m_countsHolder->layout());
     m_countsHolder->layout()->addWidget(buildCounts(m_wide));
+    // The layout's first rows under counts made now: the counts are shown,
+    // laid out and painted first, the rows (a tall view of every member)
+    // on the turn after that paint, not all of it in one stretch.
+    const bool firstRows = !(m_wide ? static_cast<QWidget*>(m_table) : static_cast<QWidget*>(m_tiles));
+    if (firstRows && isVisible() && modeListed()) {
+        refreshRowsAfterCountsPaint();
+        return;
+    }
     refreshRows();
+}
+
+bool StaffDocumentsScreen::modeListed() const {
+    const auto listed = [](const auto& v) { return v.hasValue() && !(v.hasError() && !v.isLoading()); };
+    switch (m_mode) {
+    case Mode::documents: return listed(m_container.read(staffMembersDocumentsProvider));
+    case Mode::subscriptions: return listed(m_container.read(staffSubscriptionBucketsProvider));
+    case Mode::tesseramenti: return listed(m_container.read(staffMembersTesseramentoProvider));
+    }
+    return false;
+}
+
+void StaffDocumentsScreen::refreshRowsAfterCountsPaint() {
+    if (m_rowsWaiting) return;
+    m_rowsWaiting = true;
+    const quint64 refreshes = m_rowRefreshes;
+    QPointer<StaffDocumentsScreen> self(this);
+    ui::afterNextPaintOf(m_countsHolder, this, [self, refreshes] {
+        if (!self) return;
+        self->m_rowsWaiting = false;
+        // A search or a filter meanwhile placed the rows already.
+        if (self->m_rowRefreshes == refreshes) self->refreshRows();
+    });
 }
 
 QCoro::Task<void> StaffDocumentsScreen::readMembersList() {
@@ -755,6 +787,7 @@ QCoro::Task<void> StaffDocumentsScreen::readMembersList() {
 
 void StaffDocumentsScreen::refreshRows() {
     if (!m_rowsHolder) return;
+    ++m_rowRefreshes;
     ModeState state;
     const auto take = [&state](const auto& v) {
         if (v.hasError() && !v.isLoading()) state.error = core::errorText(v.error());

@@ -65,6 +65,8 @@ public:
     // The visible rows' view of the layout in use (tiles or table lines).
     DocsListView* rowsView() const;
     DocsTable* table() const { return m_table; }
+    // The first rows of a layout wait for the paint of the counts above them.
+    bool rowsWaitForCounts() const { return m_rowsWaiting; }
     WheelPullRefresh* pull() const { return m_pull; }
 
     // Openers of one row (what a tap does).
@@ -84,6 +86,10 @@ private:
     // worked out on a worker, then the page rebuilt from them.
     QCoro::Task<void> readMembersList();
     void refreshRows();
+    // The first rows of the layout on the turn after the counts' paint.
+    void refreshRowsAfterCountsPaint();
+    // The current mode's list is there (not loading, not failed).
+    bool modeListed() const;
     void leaveCardModeLater();
     QWidget* buildNarrow();
     QWidget* buildWide();
@@ -130,4 +136,8 @@ private:
     // The members' list a worker works on now (none: no worker at it).
     std::optional<QList<QJsonObject>> m_membersReading;
     quint64 m_membersReadTurn = 0;
+    // Rows placed (each refresh counts one); a refresh waiting for the
+    // counts' paint runs only if none came before it.
+    quint64 m_rowRefreshes = 0;
+    bool m_rowsWaiting = false;
 };

@@ -299,8 +299,8 @@ namespace {
 class TurnWatch : public QObject {
 public:
     QHash<QObject*, int> paints;
-    QHash<QString, int> figurePaintsAt;  // section name -> paints of the figures by then
-    QHash<QString, int> cardPaintsAt;    // section name -> paints of the cards section by then
+    QHash<QString, int> figurePaintsAt;  // section name -> paints of the figures when it first joined
+    QHash<QString, int> cardPaintsAt;    // section name -> paints of the cards section when it first joined
     QPointer<QWidget> figures;
     QPointer<QWidget> cards;
 
@@ -309,9 +309,10 @@ public:
         if (event->type() == QEvent::ChildAdded) {
             auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
             if (child && !child->objectName().isEmpty()) {
+                // The first time a section joins (a section made again later keeps that first note).
                 const QString name = child->objectName();
-                figurePaintsAt.insert(name, figures ? paints.value(figures) : -1);
-                cardPaintsAt.insert(name, cards ? paints.value(cards) : -1);
+                if (!figurePaintsAt.contains(name)) figurePaintsAt.insert(name, figures ? paints.value(figures) : -1);
+                if (!cardPaintsAt.contains(name)) cardPaintsAt.insert(name, cards ? paints.value(cards) : -1);
                 if (name == QLatin1String("facilitiesStructures") && !cards) {
                     cards = child;
                     child->installEventFilter(this);
@@ -346,7 +347,10 @@ QStringList tabOrderIn(QWidget* box) {
 // Opened on a narrow window the page is built in turns, each after the
 // paint of the one before: the first turn holds only the title and the
 // figures, the cards come after the figures were painted, the readers and
-// the calendar after the cards were. On a wide window everything comes at once.
+// the calendar after the cards were. On a wide window the first turn holds
+// the title, the figures and the calendar; the cards beside it come after
+// the figures were painted, the readers after the cards were, in the Tab
+// order after the calendar.
 TEST_F(OwnerFacilitiesTest, ANarrowFirstOpeningBuildsItsPartsInTurnsAfterPaints) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
@@ -369,6 +373,9 @@ TEST_F(OwnerFacilitiesTest, ANarrowFirstOpeningBuildsItsPartsInTurnsAfterPaints)
             readersAtFirst = screen->findChild<QWidget*>(QStringLiteral("facilitiesReaders")) ? 1 : 0;
             watch.figures = screen->findChild<QWidget*>(QStringLiteral("facilitiesKpis"));
             if (watch.figures) watch.figures->installEventFilter(&watch);
+            // The wide page's side column, where its cards and readers go.
+            if (auto* side = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesSide")); side && side->widget())
+                side->widget()->installEventFilter(&watch);
         });
         screen->show();
         ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
@@ -402,9 +409,34 @@ TEST_F(OwnerFacilitiesTest, ANarrowFirstOpeningBuildsItsPartsInTurnsAfterPaints)
             EXPECT_LT(top("facilitiesStructures"), top("facilitiesReaders"));
             EXPECT_LT(top("facilitiesReaders"), top("occupancyCalendar"));
         } else {
-            EXPECT_EQ(cardsAtFirst, facilities);
-            EXPECT_EQ(calendarsAtFirst, 1);
-            EXPECT_EQ(readersAtFirst, 1);
+            EXPECT_EQ(cardsAtFirst, 0) << "no card in the first turn";
+            EXPECT_EQ(readersAtFirst, 0);
+            EXPECT_EQ(calendarsAtFirst, 1) << "the calendar comes with the first turn";
+            EXPECT_GE(watch.figurePaintsAt.value(QStringLiteral("facilitiesStructures"), -1), 1)
+                << "the cards come after the figures were painted";
+            EXPECT_GE(watch.cardPaintsAt.value(QStringLiteral("facilitiesReaders"), -1), 1)
+                << "the readers come after the cards were painted";
+            // Beside the calendar, the cards over the readers; Tab goes from
+            // the calendar's controls on to the cards', then the readers'.
+            QWidget* cards = screen->findChild<QWidget*>(QStringLiteral("facilitiesStructures"));
+            QWidget* readersBox = screen->findChild<QWidget*>(QStringLiteral("facilitiesReaders"));
+            ASSERT_TRUE(cards && readersBox);
+            EXPECT_LT(cards->mapTo(screen, QPoint()).y(), readersBox->mapTo(screen, QPoint()).y());
+            EXPECT_GT(cards->mapTo(screen, QPoint()).x(), screen->calendar()->mapTo(screen, QPoint()).x());
+            QWidget* newCard = screen->findChild<QWidget*>(QStringLiteral("facilitiesNew"));
+            ASSERT_NE(newCard, nullptr);
+            bool reached = false;
+            QWidget* w = screen->calendar()->nextInFocusChain();
+            for (int guard = 0; w && w != screen->calendar() && guard < 5000; ++guard, w = w->nextInFocusChain()) {
+                if (w == newCard) {
+                    reached = true;
+                    break;
+                }
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible())
+                    EXPECT_TRUE(screen->calendar()->isAncestorOf(w) || w->isAncestorOf(newCard))
+                        << w->metaObject()->className() << " " << w->objectName().toStdString() << " comes between the calendar and the cards";
+            }
+            EXPECT_TRUE(reached) << "Tab never reaches the cards after the calendar";
         }
         delete screen;
         settle();
@@ -423,8 +455,8 @@ TEST_F(OwnerFacilitiesTest, TheReadersAnswerKeepsTheCardsAndPutsTheirTurnstileBu
         window->resize(size);
         auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
         screen->setGeometry(0, 0, size.width(), size.height());
-        // The cards as first built: with the page's load (wide), or when the
-        // narrow page's turn places them.
+        // The cards as first built: when the page's turn after the figures'
+        // paint places them.
         QHash<QString, QPointer<QWidget>> cardsBefore;
         const auto noteCards = [&] {
             if (!cardsBefore.isEmpty()) return;
@@ -434,15 +466,13 @@ TEST_F(OwnerFacilitiesTest, TheReadersAnswerKeepsTheCardsAndPutsTheirTurnstileBu
         QObject::connect(screen, &OwnerFacilitiesScreen::loadFinished, screen, [&] {
             if (!screen->loading()) noteCards();
         });
-        TurnWatch watch;
-        auto* content = screen->findChild<QWidget*>(QStringLiteral("facilitiesContent"));
-        ASSERT_NE(content, nullptr);
-        content->installEventFilter(&watch);
         bool readers = false;
         QObject::connect(screen, &OwnerFacilitiesScreen::readersLoaded, screen, [&] { readers = true; });
         screen->show();
-        ASSERT_TRUE(waitUntil([&] { return !cardsBefore.isEmpty() || watch.cards; }));
-        noteCards();
+        ASSERT_TRUE(waitUntil([&] {
+            noteCards();
+            return !cardsBefore.isEmpty();
+        }));
         ASSERT_TRUE(waitUntil([&] { return readers && !screen->buildingInTurns(); }));
         ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
         settle();

@@ -38,6 +38,7 @@
 #include "widgets/network_image.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_route.h"
+#include "widgets/page_focus.h"
 #include "widgets/skeleton.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
@@ -927,11 +928,6 @@ void OwnerFacilitiesScreen::rebuild() {
     m_contentShown = true;
     if (wide) {
         placeCalendar(true);
-        QWidget* structures = buildStructuresSection();
-        if (m_startTour) ViewKeys::tag(structures, kTourStructures);
-        QWidget* readers = buildReadersSection();
-        m_structures = structures;
-        m_readersBox = readers;
         auto* row = new QHBoxLayout();
         row->setSpacing(px(24));
         row->addWidget(m_calendar, 1);
@@ -945,9 +941,15 @@ void OwnerFacilitiesScreen::rebuild() {
         auto* sideColumn = new QVBoxLayout(side);
         sideColumn->setContentsMargins(0, 0, px(8), 0);
         sideColumn->setSpacing(px(20));
-        sideColumn->addWidget(structures);
-        sideColumn->addWidget(readers);
         sideColumn->addStretch(1);
+        m_side = sideColumn;
+        // Opened wide, the page shows its title, figures and calendar first,
+        // then the cards beside them on the turn after the figures' paint,
+        // then the readers on the turn after the cards' paint: the side's
+        // cards and readers built, shown and laid out with the rest of the
+        // page went over a frame.
+        if (firstContent) placeSideInTurns(kpis);
+        else placeSide();
         sideScroll->setWidget(side);
         ui::clearScrollArea(sideScroll);
         row->addWidget(sideScroll);
@@ -1008,6 +1010,50 @@ void OwnerFacilitiesScreen::placeInTurns(QWidget* figures) {
             self->trackTour();
         });
     });
+}
+
+void OwnerFacilitiesScreen::placeSideInTurns(QWidget* figures) {
+    const int build = m_pageBuilds;
+    m_pendingStage = 4;
+    QPointer<OwnerFacilitiesScreen> self(this);
+    // Each part made after the window: back in the Tab order after the calendar.
+    const auto inTabOrder = [](OwnerFacilitiesScreen* page) {
+        if (page->m_side && page->m_side->parentWidget()) page_focus::placeInTabOrder(page->m_side->parentWidget());
+    };
+    ui::afterNextPaintOf(figures, this, [self, build, inTabOrder] {
+        if (!self || self->m_pageBuilds != build || self->m_pendingStage != 4) return;
+        self->placeSideCards();
+        inTabOrder(self);
+        self->m_pendingStage = 5;
+        ui::afterNextPaintOf(self->m_structures, self, [self, build, inTabOrder] {
+            if (!self || self->m_pageBuilds != build || self->m_pendingStage != 5) return;
+            self->m_pendingStage = 0;
+            self->placeSideReaders();
+            inTabOrder(self);
+            self->trackTour();
+        });
+    });
+}
+
+// The wide page's side: the cards over the readers, above its closing stretch.
+void OwnerFacilitiesScreen::placeSide() {
+    placeSideCards();
+    placeSideReaders();
+}
+
+void OwnerFacilitiesScreen::placeSideCards() {
+    if (!m_side) return;
+    QWidget* structures = buildStructuresSection();
+    if (m_startTour) ViewKeys::tag(structures, kTourStructures);
+    m_structures = structures;
+    m_side->insertWidget(m_side->count() - 1, structures);
+}
+
+void OwnerFacilitiesScreen::placeSideReaders() {
+    if (!m_side) return;
+    QWidget* readers = buildReadersSection();
+    m_readersBox = readers;
+    m_side->insertWidget(m_side->count() - 1, readers);
 }
 
 // The narrow column: the cards under the figures, then the readers and the

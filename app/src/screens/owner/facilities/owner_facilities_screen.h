@@ -104,9 +104,11 @@ public:
     int pageBuilds() const { return m_pageBuilds; }
     int sideBuilds() const { return m_sideBuilds; }
     int cardBuilds() const { return m_cardBuilds; }
-    // The narrow page's first content comes in turns, each after the paint
-    // of the one before: the title and the figures, then the cards, then the
-    // readers and the calendar. True while a turn is still to come.
+    // The first content comes in turns, each after the paint of the one
+    // before: narrow, the title and the figures, then the cards, then the
+    // readers and the calendar; wide, the title, the figures and the
+    // calendar, then the cards beside it, then the readers. True while a
+    // turn is still to come.
     bool buildingInTurns() const { return m_pendingStage != 0; }
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
@@ -156,6 +158,12 @@ private:
     void placeInTurns(QWidget* figures);
     void placeCards();
     void placeLowerPart();
+    // The wide page's side (the cards and the readers; on its first build
+    // the cards after the figures' paint, the readers after the cards').
+    void placeSideInTurns(QWidget* figures);
+    void placeSide();
+    void placeSideCards();
+    void placeSideReaders();
     void trackTour();
     QWidget* buildFailureNotice();
     void updateCalendarInputs();
@@ -201,6 +209,7 @@ private:
     OccupancyCalendarSection* m_calendar = nullptr;
     QPointer<QWidget> m_structures;
     QPointer<QWidget> m_readersBox;
+    QPointer<QVBoxLayout> m_side;  // the wide page's side column
     // A card's turnstile button, its place (before the pencil) and the card.
     struct CardGate {
         QString facilityId;
