@@ -26,6 +26,7 @@
 #include "support/fake_hosted_db.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_card.h"
+#include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/app_button.h"
 #include "widgets/tinted_box.h"
 
@@ -453,6 +454,28 @@ TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopRowAndTheZonesUnderItFollow
     EXPECT_EQ(again.zones, all);
     EXPECT_EQ(dash()->pendingParts(), 0);
 }
+
+// The first bundle lays the page out once, at both widths: the tour has
+// the bundle's steps before the checklist is built, so the checklist comes
+// with the tour's chip as it stands and nothing lays the whole page out
+// again in the same turn.
+class OwnerDashboardFirstLayoutTest : public OwnerDashboardTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(OwnerDashboardFirstLayoutTest, TheFirstBundleLaysThePageOutOnceWithTheTourChipAsItStands) {
+    serve(controlledBundle());
+    ZonesAtFirstLayout layouts;
+    startApp(GetParam());
+    ASSERT_TRUE(landedAndSettled());
+    ASSERT_TRUE(session->container().read(onboardingTourProvider).firstIncompleteId().has_value())
+        << "the bundle has a step to do: the checklist offers the tour";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingContinueTour")));
+    EXPECT_EQ(dash()->appliedBundles(), 1);
+    EXPECT_EQ(dash()->fullBuilds(), 1);
+    EXPECT_EQ(layouts.layouts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, OwnerDashboardFirstLayoutTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700)),
+                         [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
 
 // What happens to the dashboard, in order: its grid and the zones under the
 // top row put in ("grid", "ownerProductsZone", "ownerTeamZone",

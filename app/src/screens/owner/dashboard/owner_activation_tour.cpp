@@ -110,8 +110,12 @@ bool OwnerActivationTour::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void OwnerActivationTour::feed(const OwnerChecklist& checklist) {
+void OwnerActivationTour::syncSteps(const OwnerChecklist& checklist) {
     m_container.notifier(onboardingTourProvider).syncSteps(checklist.allIds, checklist.doneIds);
+}
+
+void OwnerActivationTour::feed(const OwnerChecklist& checklist) {
+    syncSteps(checklist);
     placeOverlay();
     _maybeOfferWelcomeSheet();
 }

@@ -64,6 +64,9 @@ public:
 
     // After a load: the checklist to the tour, then the welcome offer.
     void feed(const OwnerChecklist& checklist);
+    // Only the checklist to the tour (its state follows; nothing is shown):
+    // a page laid out next reads the tour as feed leaves it.
+    void syncSteps(const OwnerChecklist& checklist);
     // Declines the import step on the backend (its failure is ignored), then reloads.
     QCoro::Task<void> skipStep(QString stepId);
     // Shows or hides the spotlight for the tour's state and the host's hold.

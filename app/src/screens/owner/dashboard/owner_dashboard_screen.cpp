@@ -213,7 +213,7 @@ OwnerDashboardScreen::OwnerDashboardScreen(core::ProviderContainer& container, Q
     });
     // "Continua tour" follows the tour's state.
     m_container.listen(onboardingTourProvider, this, [self](const TourState& s) {
-        if (!self || self->m_loading || !self->m_bundle.showsChecklist()) return;
+        if (!self || self->m_loading || self->m_tourSyncing || !self->m_bundle.showsChecklist()) return;
         const bool shown = s.firstIncompleteId().has_value();
         auto* chip = self->findChild<QWidget*>(QStringLiteral("onboardingContinueTour"));
         if (shown != (chip != nullptr)) self->rebuild();
@@ -305,9 +305,16 @@ void OwnerDashboardScreen::apply(const OwnerDashboardBundle& bundle) {
     m_bundle = bundle;
     m_loading = false;
     ++m_applied;
+    // The tour has the steps before the page is laid out, so the checklist
+    // is built with the tour's chip as it stands (the tour's listener would
+    // otherwise lay the whole page out again in the same turn).
+    const OwnerChecklist checklist = OwnerChecklist::fromSteps(m_bundle.steps);
+    m_tourSyncing = true;
+    m_tour->syncSteps(checklist);
+    m_tourSyncing = false;
     if (updateInPlace()) updateCoachOverlays();
     else rebuild();
-    m_tour->feed(OwnerChecklist::fromSteps(m_bundle.steps));
+    m_tour->feed(checklist);
 }
 
 void OwnerDashboardScreen::reloadSoon() { _loadAll(true); }

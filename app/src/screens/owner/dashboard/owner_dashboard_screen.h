@@ -183,6 +183,7 @@ private:
     bool m_desktop = false;
     bool m_checklistCollapsed = false;
     bool m_checklistToggled = false;  // the next build animates the change
+    bool m_tourSyncing = false;  // the tour takes a bundle's steps ahead of the layout
     QList<RevenueMonth> m_previousHistory;  // the months shown before the bundle just applied
     QString m_shownGymId;
     std::array<OwnerZoneState, 4> m_zones;
