@@ -294,16 +294,22 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
 // frame's work at a large gym, done off the UI thread. While the worker is
 // held, the answered page makes no count tile and no row; the worker's
 // result makes them, the same as the list itself gives, at both widths.
-class StaffDocumentsAnswer : public StaffDocumentsTest, public ::testing::WithParamInterface<bool> {};
+class StaffDocumentsAnswer : public StaffDocumentsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Documenti open at that size, its members' list asked for and held.
+    void openWithTheListHeld(QSize size) {
+        backend.setAnswersHeld(true, kDocs);
+        startApp(size);
+        ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
+        router()->go(QStringLiteral("/staff/documents"));
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && page()->gate() == StaffDocumentsScreen::Gate::open && backend.heldCount(kDocs) > 0; }));
+        settle();
+    }
+};
 
 TEST_P(StaffDocumentsAnswer, TheAnsweredListIsCountedAndSortedOffTheUiThread) {
     const QSize size = GetParam() ? QSize(1440, 900) : QSize(1000, 700);
-    backend.setAnswersHeld(true, kDocs);
-    startApp(size);
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
-    router()->go(QStringLiteral("/staff/documents"));
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && page()->gate() == StaffDocumentsScreen::Gate::open && backend.heldCount(kDocs) > 0; }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openWithTheListHeld(size));
     const bool wide = page()->wideLayout();
     EXPECT_EQ(wide, size.width() > 1024);
     const QString tileName = wide ? QStringLiteral("docStatTile") : QStringLiteral("docStatTap");
@@ -380,12 +386,7 @@ private:
 // works at once, as before.
 TEST_P(StaffDocumentsAnswer, TheFirstRowsComeOnTheTurnAfterTheCountsArePainted) {
     const QSize size = GetParam() ? QSize(1440, 900) : QSize(1000, 700);
-    backend.setAnswersHeld(true, kDocs);
-    startApp(size);
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
-    router()->go(QStringLiteral("/staff/documents"));
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && page()->gate() == StaffDocumentsScreen::Gate::open && backend.heldCount(kDocs) > 0; }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openWithTheListHeld(size));
     const bool wide = page()->wideLayout();
     const QString tileName = wide ? QStringLiteral("docStatTile") : QStringLiteral("docStatTap");
     QWidget* counts = page()->findChild<QWidget*>(QStringLiteral("docsCounts"));

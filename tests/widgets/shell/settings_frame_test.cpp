@@ -208,12 +208,16 @@ protected:
     void open(int width, int height = 800) {
         window->resize(width, height);
         settle();
+        startOpening();
+        settle();
+    }
+    // The window asked to open, its answer in `closed`; nothing waited for.
+    void startOpening() {
         start([](QWidget* w, core::ProviderContainer* c, SettingsContentFactory f) -> QCoro::Task<bool> {
             co_await openSettingsFrame(w, *c, std::move(f));
             co_return true;
         }(home, &c(), factory()),
               closed);
-        settle();
     }
     SettingsDesktopView* desktop() const { return shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); }
     QStringList navKeys() const {
@@ -385,11 +389,7 @@ TEST_F(SettingsFrameTest, TheWindowBuildsItsNavigationAndPageInTheTurnAfterItsFi
     } watch;
     watch.window = window.get();
     window->installEventFilter(&watch);
-    start([](QWidget* w, core::ProviderContainer* c, SettingsContentFactory f) -> QCoro::Task<bool> {
-        co_await openSettingsFrame(w, *c, std::move(f));
-        co_return true;
-    }(home, &c(), factory()),
-          closed);
+    startOpening();
     // The opening's turn: the window and its frame stand, nothing of the content is read.
     auto* view = window->findChild<SettingsDesktopView*>(QStringLiteral("settingsDesktop"));
     ASSERT_NE(view, nullptr);
@@ -457,11 +457,7 @@ TEST_F(SettingsFrameTest, TheWindowPaintsItsNavigationBeforeThePagesFirstSection
     } watch;
     watch.window = window.get();
     window->installEventFilter(&watch);
-    start([](QWidget* w, core::ProviderContainer* c, SettingsContentFactory f) -> QCoro::Task<bool> {
-        co_await openSettingsFrame(w, *c, std::move(f));
-        co_return true;
-    }(home, &c(), factory()),
-          closed);
+    startOpening();
     // (The virtual clock stands still: each step waits for a paint, not for the wait's bound.)
     ASSERT_TRUE(waitUntil([&] { return !watch.paints.isEmpty() && watch.paints.last().sections == 3; }))
         << "the page's three sections are built and painted";

@@ -309,6 +309,15 @@ protected:
         return testsupport::waitUntilAdvancing(
             clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50);
     }
+    // Signed in as the demo client, with every card of the home on the page.
+    void signInUntilPlaced(DashboardScreen*& page) {
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        ASSERT_TRUE(homeShowsData());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        page = dashboard();
+        ASSERT_TRUE(page);
+    }
     QScrollBar* scrollBar() {
         return dashboard()->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"))->verticalScrollBar();
     }
@@ -469,11 +478,8 @@ TEST_P(SignInMotionTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRe
     app->resize(1440, 900);
     CardsAtBuild built;
     PaintsBeforeCards paints(app.get());
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    ASSERT_TRUE(homeShowsData());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    DashboardScreen* page = dashboard();
+    DashboardScreen* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(signInUntilPlaced(page));
     ASSERT_EQ(page->contentBuilds(), 1);
     ASSERT_EQ(built.counts.size(), 1);
     ASSERT_TRUE(page->masonry());
@@ -517,11 +523,8 @@ TEST_P(SignInMotionTest, TheSignInsTurnBuildsTheTopOfTheHomeAndTheNextTurnsTheRe
 TEST_P(SignInMotionTest, TheCardsUnderTheTopAreBuiltAFewATurnAndPlacedTogether) {
     openApp();
     app->resize(1440, 900);
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    ASSERT_TRUE(homeShowsData());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    DashboardScreen* page = dashboard();
+    DashboardScreen* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(signInUntilPlaced(page));
     ASSERT_EQ(page->contentBuilds(), 1);
     const QList<DashboardScreen::LaterTurn> turns = page->laterTurns();
     int built = 0, placed = 0;
@@ -751,11 +754,8 @@ TEST_P(SignInMotionTest, ACompactSignInsTurnMakesTheFirstColumnAndTheSecondComes
     openApp();
     app->resize(1000, 700);
     CardsAtBuild built;
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    ASSERT_TRUE(homeShowsData());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    DashboardScreen* page = dashboard();
+    DashboardScreen* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(signInUntilPlaced(page));
     ASSERT_EQ(page->mode(), DashboardScreen::Mode::twoColumns);
     ASSERT_EQ(page->contentBuilds(), 1);
     ASSERT_EQ(built.counts.size(), 1);
@@ -900,11 +900,8 @@ TEST_P(SignInStepsTest, TheNextCardsAreMadeOnlyAfterThoseOnThePageWerePainted) {
     openApp();
     app->resize(size());
     CardSteps steps(app.get());
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    ASSERT_TRUE(homeShowsData());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    DashboardScreen* page = dashboard();
+    DashboardScreen* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(signInUntilPlaced(page));
     ASSERT_EQ(page->contentBuilds(), 1);
     int placed = 0, checked = 0;
     int lastPlacedAt = -1;  // the paint count when cards last went on the page
@@ -984,11 +981,8 @@ TEST_P(SignInStepsTest, TheCardsAPlacingTurnShowsWereLaidOutBeforeWhileOffThePag
     openApp();
     app->resize(size());
     PlacingWork work(app.get());
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    ASSERT_TRUE(homeShowsData());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->pendingSlots() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    DashboardScreen* page = dashboard();
+    DashboardScreen* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(signInUntilPlaced(page));
     ASSERT_EQ(page->contentBuilds(), 1);
     ASSERT_FALSE(work.cards.isEmpty()) << "cards went on the page in later turns";
     int top = 0;
