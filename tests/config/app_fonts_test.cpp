@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,9 @@ namespace {
 // thread), and on later turns every one it was given: the consoles' 24 and
 // the recorded uses it does not hold yet; a second call adds nothing.
 TEST(AppFontsTest, WarmUpOpensAFewFontsEachTurnUntilAllAreOpen) {
+    // The warm-up runs once a process: a repeated run has nothing to watch.
+    static bool ranInThisProcess = false;
+    if (std::exchange(ranInThisProcess, true)) GTEST_SKIP() << "the warm-up already ran in this process";
     AppFonts::install();
     const int before = AppFonts::warmedUpFonts();
     ASSERT_EQ(before, 0) << "nothing else in this program warms the fonts up";

@@ -84,7 +84,10 @@ TEST_P(ContrastTest, StatusTextsAndPastelBadgesRead) {
 // look (other backgrounds) works out its own.
 TEST(TextInks, AnInkAskedAgainOnTheSameBackgroundsIsNotWorkedOutAgain) {
     ClientColors::setLight(false);
-    const QColor colour = QColor::fromRgb(0x3B, 0x2F, 0x7A);  // a dark violet no other test asks for
+    // A dark violet no other test asks for, another one on each repeated run
+    // (the inks worked out stay for the whole process).
+    static int run = 0;
+    const QColor colour = QColor::fromRgb(0x3B, 0x2F, 0x7A + run++ % 64);
     const int before = text_inks::inkSearches();
     const QColor dark = text_inks::badgeInk(colour, 0.18);
     EXPECT_EQ(text_inks::inkSearches(), before + 1);

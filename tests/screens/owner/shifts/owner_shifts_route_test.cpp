@@ -37,6 +37,9 @@ TEST_F(ShiftPlannerRouteTest, TheSidebarsTurniAndTheRouteWithAMemberOpenThePlann
 // week: each paint of the grid draws a share of them, the rest wait for the
 // next turn, and in the end every pill is drawn.
 TEST_F(ShiftPlannerRouteTest, TheWeeksNewPillsAreDrawnAShareAPaint) {
+    // The pill images are kept for the whole process: those an earlier test
+    // of the demo's week drew go, so this week's pills are new again.
+    calendar_paint::releaseShapesNotDrawnSince(calendar_paint::markShapesDrawnFromNow());
     startApp();
     ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
