@@ -423,6 +423,95 @@ TEST_F(OverlayHostTest, AStillBackdropIsNotPaintedAgainUnderTheVeilUntilTheWindo
     }
 }
 
+// Counts what a widget and its children are told of their enabled state changing.
+class EnabledChangeCounter : public QObject {
+public:
+    explicit EnabledChangeCounter(QWidget* root) : QObject(root) {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    int changes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) ++changes;
+        return false;
+    }
+};
+
+// Notes whether `page` was enabled when `entry` first painted.
+class FirstPaintLook : public QObject {
+public:
+    FirstPaintLook(QWidget* entry, QWidget* page) : QObject(entry), m_page(page) { entry->installEventFilter(this); }
+    bool painted = false;
+    bool pageEnabled = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            pageEnabled = m_page->isEnabled();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_page;
+};
+
+// Opening a window that keeps the page still under its veil tells none of
+// the page's widgets in the opening turn (a full page disabled there made
+// that turn long): the page is disabled in the turn after the entry's first
+// paint, and it goes back to being enabled when the entry goes. Meanwhile
+// the page still takes no focus. An entry without the still picture covers
+// the page at once, as before.
+TEST_F(OverlayHostTest, AStillEntryDisablesThePageInTheTurnAfterItsFirstPaint) {
+    auto* page = new QWidget(window.get());
+    page->setGeometry(window->rect());
+    auto* column = new QVBoxLayout(page);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < 12; ++i) {
+        buttons.append(new QPushButton(QStringLiteral("Voce %1").arg(i), page));
+        column->addWidget(buttons.last());
+    }
+    page->show();
+    settle();
+    OverlayHost* host = OverlayHost::of(window.get());
+    for (const bool still : {true, false}) {
+        SCOPED_TRACE(still ? "still" : "live");
+        auto* counter = new EnabledChangeCounter(page);
+        auto* entry = new PaintCounter(QColor(0x20, 0x60, 0xa0));
+        entry->setFocusPolicy(Qt::StrongFocus);
+        OverlayEntryOptions options = placedAt({100, 100, 400, 300});
+        options.modal = true;
+        options.dimColor = QColor(0, 0, 0, 158);
+        options.stillBackdrop = still;
+        auto* look = new FirstPaintLook(entry, page);
+        host->insert(entry, options);
+        if (!still) {
+            EXPECT_FALSE(page->isEnabled()) << "covered at once";
+            EXPECT_GT(counter->changes, 0);
+        } else {
+            EXPECT_EQ(counter->changes, 0) << "no widget of the page is told in the opening turn";
+            EXPECT_TRUE(page->isEnabled());
+            EXPECT_TRUE(OverlayHost::isCovered(buttons.first()));
+            // The page takes no focus meanwhile: it goes back into the entry.
+            buttons.first()->setFocus(Qt::OtherFocusReason);
+            EXPECT_FALSE(buttons.first()->hasFocus());
+            // Paints are awaited without moving any clock.
+            ASSERT_TRUE(waitUntil([&] { return !page->isEnabled(); })) << "disabled after the first paint";
+            EXPECT_TRUE(look->painted);
+            EXPECT_TRUE(look->pageEnabled) << "the first paint came before the page was disabled";
+            EXPECT_FALSE(buttons.last()->isEnabled());
+        }
+        host->remove(entry);
+        EXPECT_TRUE(page->isEnabled()) << "enabled again once the entry goes";
+        settle();
+        EXPECT_TRUE(page->isEnabled());
+        delete counter;
+    }
+}
+
 // What a veiling modal entry covers answers neither the keyboard nor
 // assistive technology until it goes: the page under a dialog, and a dialog
 // under the dialog opened from it.

@@ -5,6 +5,7 @@
 #include "core/close_hold.h"
 #include "core/heap_trim.h"
 #include "l10n/app_lang.h"
+#include "widgets/after_paint.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/page_focus.h"
@@ -77,6 +78,8 @@ public:
         connect(&AppColors::primaryTick(), &core::Tick::changed, this, &OverlayBarrier::letGo, Qt::UniqueConnection);
         connect(&AppLang::tick(), &core::Tick::changed, this, &OverlayBarrier::letGo, Qt::UniqueConnection);
     }
+    // True while it shows the picture taken by holdStill.
+    bool holdsStill() const { return !m_still.isEmpty(); }
     // Its own part of the window (beside the sidebar, say); the whole window
     // over another veiled entry: that one's veil is not painted under this
     // one, and a part left out would show a seam of undimmed entry.
@@ -319,6 +322,17 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
     placeSlot(slot);
     if (slot.options.modal && slot.options.stillBackdrop && alone && window()->isVisible())
         static_cast<OverlayBarrier*>(slot.frame.data())->holdStill(entry->geometry());
+    if (slot.options.modal && slot.options.stillBackdrop && static_cast<OverlayBarrier*>(slot.frame.data())->holdsStill()) {
+        // Under the still picture nothing of the page shows: it is disabled
+        // after the entry's first frame, in a turn of its own.
+        m_coverAfterPaint = true;
+        ui::afterNextPaint(this, [this] {
+            if (!m_coverAfterPaint) return;
+            m_coverAfterPaint = false;
+            updateCovered();
+            kit_accessible::coverChanged();
+        });
+    }
     entry->show();
     slot.frame->show();
     slot.frame->raise();
@@ -353,6 +367,8 @@ void OverlayHost::remove(QWidget* entry) {
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].entry != entry) continue;
         const Slot slot = m_slots.takeAt(i);
+        // What is covered follows the stack at once again.
+        m_coverAfterPaint = false;
         if (entry) entry->removeEventFilter(this);
         if (QWidget* frame = slot.frame.data()) {
             // (An entry deleted with the focus in it left the focus nowhere.)
@@ -575,6 +591,19 @@ bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
     return false;
 }
 
+bool OverlayHost::heldStillAbove(const QWidget* entry) const {
+    bool above = false;
+    for (const Slot& s : m_slots) {
+        if (s.entry == entry) {
+            above = true;
+            continue;
+        }
+        if (!above || !s.frame || s.frame->isHidden() || !s.options.modal || s.frame == s.entry) continue;
+        if (static_cast<const OverlayBarrier*>(s.frame.data())->holdsStill()) return true;
+    }
+    return false;
+}
+
 bool OverlayHost::veiledFromBelow(const QWidget* entry) const {
     for (const Slot& s : m_slots) {
         if (s.entry == entry) return false;
@@ -607,6 +636,7 @@ void OverlayHost::updateInput() {
 }
 
 void OverlayHost::updateCovered() {
+    if (m_coverAfterPaint) return;
     // The top shown entry that veils the page; everything under it is covered
     // (an entry deleted by its owner covers nothing any more).
     qsizetype top = -1;

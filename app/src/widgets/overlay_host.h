@@ -44,6 +44,10 @@ struct OverlayEntryOptions {
     // under the veil on every frame: opening a large window over a full page
     // then paints the entry alone. The picture goes (what is under shows
     // live again) when the barrier is resized or hidden or the look changes.
+    // What the entry covers is disabled in the turn after its first paint
+    // (every widget of a full page told of it is no part of that frame);
+    // until then the barrier takes the pointer, the focus stays in the
+    // entry and assistive technology gets no press on what it covers.
     bool stillBackdrop = false;
 };
 
@@ -80,6 +84,11 @@ public:
     // covers the whole area, also where its own veil would leave a part out
     // (a dialog beside the sidebar over the settings window).
     bool veiledFromBelow(const QWidget* entry) const;
+    // A modal entry shown above `entry` keeps the window under its veil
+    // still (stillBackdrop, its picture held): nothing of `entry` is seen
+    // until that picture goes, so a motion of it (the side panel sliding
+    // out under the settings window) has nothing to draw.
+    bool heldStillAbove(const QWidget* entry) const;
     // Places every entry again (after an entry's size hint changed).
     void relayout();
     // Takes the entries (with their barriers) out of sight and input, or
@@ -148,6 +157,7 @@ private:
     QList<Slot> m_slots;
     QPointer<QWidget> m_forwardTarget;
     QList<QPointer<QWidget>> m_disabledBelow;  // what this host disabled, to enable again
+    bool m_coverAfterPaint = false;             // a still entry's first frame comes before the covering
     bool m_unmounted = false;
 };
 

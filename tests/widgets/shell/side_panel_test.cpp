@@ -23,6 +23,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <variant>
@@ -502,6 +503,54 @@ TEST_F(SidePanelTest, TheSlidesFirstStepCopiesThePageFromTheLastFrameInsteadOfDr
         ASSERT_EQ(openSidePanelHost(), nullptr);
     }
     AppAnim::setEnabled(false);
+}
+
+// A window that keeps the page still under its veil (the settings window)
+// opened in the turn the panel starts to close: nothing of the panel shows
+// under that picture, so its slide out neither draws the page for a
+// backdrop nor has the page painted again; the panel still goes at the
+// slide's end, and once the window goes the page shows live without it.
+TEST_F(SidePanelTest, UnderAStillWindowOpenedAsItClosesTheSlideOutDrawsNothing) {
+    AppAnim::setEnabled(true);
+    struct MotionOff {
+        ~MotionOff() { AppAnim::setEnabled(false); }
+    } motionOff;
+    testsupport::AnimationTime time;
+    auto* page = new PaintCountingPage(window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->paints > 0; }));
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    for (int frame = 0; frame < 24 && panel->isSliding(); ++frame) ASSERT_TRUE(time.advance(16));
+    ASSERT_FALSE(panel->isSliding());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->paints > 0 && !panel->slideBackdrop(); }));
+    QCoreApplication::processEvents();
+    const QPointer<SidePanelHostView> view(panel);
+    // As a click on the settings entry does: the panel closes, the window opens.
+    panel->close();
+    OverlayHost* host = OverlayHost::of(window.get());
+    auto* settings = new QWidget();
+    settings->setAutoFillBackground(true);
+    OverlayEntryOptions options;
+    options.modal = true;
+    options.dimColor = QColor(0, 0, 0, 158);
+    options.stillBackdrop = true;
+    options.placement = [](const QRect& area, QWidget*) { return area.adjusted(200, 100, -200, -100); };
+    host->insert(settings, options);
+    ASSERT_TRUE(host->heldStillAbove(panel));
+    const int paints = page->paints;
+    const int drawn = page->drawnElsewhere;
+    for (int frame = 0; frame < 24 && view; ++frame) {
+        ASSERT_TRUE(time.advance(16));
+        EXPECT_FALSE(view && view->slideBackdrop()) << "frame " << frame;
+    }
+    EXPECT_EQ(page->drawnElsewhere, drawn) << "no picture of the page is drawn for the slide";
+    EXPECT_EQ(page->paints, paints) << "the page is not painted again under the still veil";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return firstDone.done && !view; })) << "the panel goes at the slide's end";
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+    host->remove(settings);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->paints > paints; })) << "the page shows live again";
 }
 
 // A body can keep work for after the slide in: the scope says while the

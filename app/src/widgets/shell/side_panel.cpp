@@ -816,6 +816,10 @@ void SidePanelHostView::placeBackdrop() {
 
 void SidePanelHostView::setOpenProgress(double t) {
     m_open = std::clamp(t, 0.0, 1.0);
+    // Under the still picture of a window opened over it (the settings
+    // window opened as the panel closes) no frame shows the panel: it is
+    // neither moved nor given a backdrop, and goes at the slide's end.
+    if (auto* host = qobject_cast<OverlayHost*>(parentWidget()); host && isSliding() && host->heldStillAbove(this)) return;
     layoutParts();
     if (isSliding()) placeBackdrop();
 }
