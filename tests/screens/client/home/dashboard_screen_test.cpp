@@ -188,6 +188,46 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientPlaysACycleWhenTheP
     EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
 }
 
+// The glow behind the top of the page lies under the first cards: each of
+// its frames paints them again. While the cards come in, the entrance's
+// own frames are the page's motion: a pointer come over the page meanwhile
+// (at a sign-in the pointer already lies over the window) plays its cycle
+// once the entrance has ended, whole.
+TEST_F(DashboardTest, ThePointerComingDuringTheEntrancePlaysTheAmbientCycleOnceTheEntranceHasEnded) {
+    testsupport::AnimationTime motion;
+    AppAnim::setEnabled(true);
+    ClientHomeTour::markSeen(*session->prefs);
+    for (const int width : {1440, 1000}) {
+        SCOPED_TRACE(width);
+        DashboardScreen::_resetEntranceForTests();
+        open(width);
+        ASSERT_TRUE(showsData());
+        ASSERT_TRUE(motion.advance(100));
+        ASSERT_GT(page->entranceValue(), 0.0);
+        int ticks = 0;
+        QObject::connect(page->motion(), &HomeMotion::ambientChanged, page.get(), [&ticks](double) { ++ticks; });
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(page.get(), &enter);
+        // The entrance's frames, with the program's clock going on beside them.
+        for (int ms = 100; ms < DashboardScreen::kEntranceMs - 100; ms += 100) {
+            clock.advance(100);
+            ASSERT_TRUE(motion.advance(100));
+            ASSERT_LT(page->entranceValue(), 1.0);
+        }
+        EXPECT_FALSE(page->ambientRunning()) << "the glow moves under the cards coming in";
+        EXPECT_EQ(ticks, 0) << "frames of the glow during the entrance";
+        // The entrance over: the cycle the pointer asked for plays, whole, then stops.
+        ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs));
+        ASSERT_DOUBLE_EQ(page->entranceValue(), 1.0);
+        EXPECT_TRUE(page->ambientRunning()) << "the pointer's cycle was lost";
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, DashboardScreen::kAmbientMs - 200));
+        EXPECT_TRUE(page->ambientRunning()) << "the cycle after the entrance was cut short";
+        EXPECT_GT(ticks, 0);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 400));
+        EXPECT_FALSE(page->ambientRunning()) << "the ambient ran on after its cycle";
+    }
+}
+
 TEST_F(DashboardTest, ReducedMotionShowsTheFinalStateAndNeverStartsTheAmbient) {
     open();
     ASSERT_TRUE(showsData());

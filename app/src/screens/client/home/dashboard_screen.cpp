@@ -106,6 +106,8 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
     connect(&ClientHomeTour::signalsObject(), &ClientHomeTourSignals::shownChanged, this, [this](bool) { _syncAmbient(); });
+    // The ambient waits for the entrance's end (see _syncAmbient).
+    connect(m_motion, &HomeMotion::entranceChanged, this, [this](double) { _syncAmbient(); });
     m_tour = new ClientHomeTourDriver(container, this,
                                       {[this] { return m_visible; },
                                        // (the cards of the later turns are among the tour's targets)
@@ -892,8 +894,11 @@ void DashboardScreen::_onVisibility(double fraction) {
 }
 
 void DashboardScreen::_syncAmbient() {
-    // Under a tour the page lies dimmed and still: no ambient frames.
-    m_ambient->setAllowed(m_visible && !m_reduce && !ClientHomeTour::current());
+    // Under a tour the page lies dimmed and still: no ambient frames. Nor
+    // while the cards come in: the glow lies under the top cards and each of
+    // its frames would paint them again beside the entrance's own frames; a
+    // pointer come meanwhile plays its cycle once the entrance has ended.
+    m_ambient->setAllowed(m_visible && !m_reduce && !ClientHomeTour::current() && m_motion->entrance() >= 1.0);
 }
 
 void DashboardScreen::_wakeAmbient() {

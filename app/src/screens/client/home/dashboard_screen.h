@@ -7,7 +7,9 @@
 // each its data (the cards themselves are slots, see widgets/home/home_slots),
 // owns the motion scope (entrance once per run of the program; the ambient
 // cycle plays once each time the pointer comes over the page, and only while
-// more than 5 % of the page is on screen: a page left alone stands still) and
+// more than 5 % of the page is on screen and the entrance is over: a page
+// left alone stands still, and a pointer come during the entrance plays its
+// cycle once the cards are in) and
 // refreshes every home
 // data source on a pull (scrolling up past the top, or Shift+R).
 
