@@ -190,6 +190,9 @@ private:
     // The layout for the page's width now: built again in another mode, else the widths.
     void fitWidth();
     void openSurface(const QString& key);
+    // The cards in view below each column's top card, in the masonry's order
+    // (a page shown again draws them on the turns after its first paint).
+    QList<QWidget*> cardsDrawnLater() const;
     void setScrollContent(QWidget* content);
 
     core::ProviderContainer& m_container;
