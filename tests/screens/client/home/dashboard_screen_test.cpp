@@ -188,6 +188,46 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientPlaysACycleWhenTheP
     EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
 }
 
+// The glow behind the top of the page lies under the first cards: each of
+// its frames paints them again. While the cards come in, the entrance's
+// own frames are the page's motion: a pointer come over the page meanwhile
+// (at a sign-in the pointer already lies over the window) plays its cycle
+// once the entrance has ended, whole.
+TEST_F(DashboardTest, ThePointerComingDuringTheEntrancePlaysTheAmbientCycleOnceTheEntranceHasEnded) {
+    testsupport::AnimationTime motion;
+    AppAnim::setEnabled(true);
+    ClientHomeTour::markSeen(*session->prefs);
+    for (const int width : {1440, 1000}) {
+        SCOPED_TRACE(width);
+        DashboardScreen::_resetEntranceForTests();
+        open(width);
+        ASSERT_TRUE(showsData());
+        ASSERT_TRUE(motion.advance(100));
+        ASSERT_GT(page->entranceValue(), 0.0);
+        int ticks = 0;
+        QObject::connect(page->motion(), &HomeMotion::ambientChanged, page.get(), [&ticks](double) { ++ticks; });
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(page.get(), &enter);
+        // The entrance's frames, with the program's clock going on beside them.
+        for (int ms = 100; ms < DashboardScreen::kEntranceMs - 100; ms += 100) {
+            clock.advance(100);
+            ASSERT_TRUE(motion.advance(100));
+            ASSERT_LT(page->entranceValue(), 1.0);
+        }
+        EXPECT_FALSE(page->ambientRunning()) << "the glow moves under the cards coming in";
+        EXPECT_EQ(ticks, 0) << "frames of the glow during the entrance";
+        // The entrance over: the cycle the pointer asked for plays, whole, then stops.
+        ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs));
+        ASSERT_DOUBLE_EQ(page->entranceValue(), 1.0);
+        EXPECT_TRUE(page->ambientRunning()) << "the pointer's cycle was lost";
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, DashboardScreen::kAmbientMs - 200));
+        EXPECT_TRUE(page->ambientRunning()) << "the cycle after the entrance was cut short";
+        EXPECT_GT(ticks, 0);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 400));
+        EXPECT_FALSE(page->ambientRunning()) << "the ambient ran on after its cycle";
+    }
+}
+
 TEST_F(DashboardTest, ReducedMotionShowsTheFinalStateAndNeverStartsTheAmbient) {
     open();
     ASSERT_TRUE(showsData());
@@ -1005,6 +1045,90 @@ TEST_P(SignInStepsTest, TheCardsAPlacingTurnShowsWereLaidOutBeforeWhileOffThePag
 // Both looks at a desktop and a compact window: the page is drawn on the
 // look's background, with the sidebar or (compact) the bottom bar. (With
 // MOVARA_SCREENSHOT_DIR set the pictures are kept.)
+// For each card, the window paint that first drew it (its number since the
+// watch began). Watched on the cards' own widgets, after whatever holds
+// their paints back: a held paint does not count.
+class FirstDrawnIn : public QObject {
+public:
+    FirstDrawnIn(QWidget* window, const QList<QWidget*>& cards) : m_window(window), m_cards(cards) {
+        window->installEventFilter(this);
+        for (QWidget* card : cards) {
+            card->installEventFilter(this);
+            for (QWidget* w : card->findChildren<QWidget*>()) w->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_window && e->type() == QEvent::UpdateRequest) ++m_frames;
+        if (e->type() != QEvent::Paint || m_frames == 0) return false;
+        if (auto* w = qobject_cast<QWidget*>(o))
+            for (QWidget* card : std::as_const(m_cards))
+                if ((w == card || card->isAncestorOf(w)) && !frameOf.contains(card)) frameOf.insert(card, m_frames);
+        return false;
+    }
+    QHash<QWidget*, int> frameOf;
+
+private:
+    QWidget* m_window;
+    QList<QWidget*> m_cards;
+    int m_frames = 0;
+};
+
+// Back on the home from another page, the window's first paint draws the
+// hero and each column's top card; each card below them in view is drawn on
+// a paint of its own after it, every card there for the keyboard at once.
+TEST_F(SignedInHomeTest, TheHomeShownAgainDrawsItsTopCardsFirstAndTheOthersOneAPaint) {
+    AppAnim::setEnabled(true);
+    openApp();
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        app->resize(size);
+        DashboardScreen* page = nullptr;
+        if (size.width() == 1440) {
+            signInUntilPlaced(page);
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard() && dashboard()->masonry() && dashboard()->pendingSlots() == 0; }));
+            page = dashboard();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->entranceValue() >= 1.0; }));
+        ASSERT_TRUE(page->masonry());
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        app->router()->go(QStringLiteral("/diet"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !page->isVisible(); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        // The cards in view, and those at the top of their column.
+        QWidget* view = page->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"))->viewport();
+        QList<QWidget*> cards, top, below;
+        double firstRow = 1e9;
+        for (QWidget* item : page->masonry()->items())
+            if (item->objectName() != QLatin1String("homeHeader"))
+                firstRow = std::min(firstRow, page->masonry()->logicalRect(item).top());
+        for (QWidget* item : page->masonry()->items()) {
+            if (item->objectName() == QLatin1String("homeHeader") || item->isHidden()) continue;
+            if (!QRect(item->mapTo(view, QPoint()), item->size()).intersects(QRect(QPoint(), view->size()))) continue;
+            cards << item;
+            (page->masonry()->logicalRect(item).top() <= firstRow + 0.5 ? top : below) << item;
+        }
+        ASSERT_GE(top.size(), 2);
+        ASSERT_GE(below.size(), 2);
+        FirstDrawnIn drawn(app.get(), cards);
+        // The virtual clock stands still from here (a wait for a paint also
+        // ends when its longest wait passes on that clock).
+        app->router()->go(QStringLiteral("/home"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->isVisible(); }));
+        for (QWidget* card : std::as_const(below)) EXPECT_TRUE(card->isVisible()) << "a card left for later is not there for the keyboard";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return drawn.frameOf.size() == cards.size(); }))
+            << drawn.frameOf.size() << " of " << cards.size() << " cards drawn";
+        const int first = drawn.frameOf.value(top.first());
+        for (QWidget* card : std::as_const(top)) EXPECT_EQ(drawn.frameOf.value(card), first) << qPrintable(card->objectName());
+        QSet<int> frames;
+        for (QWidget* card : std::as_const(below)) {
+            EXPECT_GT(drawn.frameOf.value(card), first) << "drawn in the window's first paint";
+            frames.insert(drawn.frameOf.value(card));
+        }
+        EXPECT_EQ(frames.size(), below.size()) << "a paint drew two cards below the top ones";
+    }
+}
+
 TEST_F(SignedInHomeTest, TheHomeTakesEachLookAtADesktopAndACompactWindow) {
     openApp();
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));

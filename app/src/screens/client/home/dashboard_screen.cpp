@@ -106,6 +106,8 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
     connect(&ClientHomeTour::signalsObject(), &ClientHomeTourSignals::shownChanged, this, [this](bool) { _syncAmbient(); });
+    // The ambient waits for the entrance's end (see _syncAmbient).
+    connect(m_motion, &HomeMotion::entranceChanged, this, [this](double) { _syncAmbient(); });
     m_tour = new ClientHomeTourDriver(container, this,
                                       {[this] { return m_visible; },
                                        // (the cards of the later turns are among the tour's targets)
@@ -822,6 +824,36 @@ void DashboardScreen::fitWidth() {
 void DashboardScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     m_visibility->check();
+    // Shown again with its cards in place (the home come back from another
+    // page): the window's paint draws the hero and each column's top card,
+    // the other cards in view come one a paint after it. Their places, the
+    // focus and what a screen reader reads of them are there at once.
+    if (!e->spontaneous() && m_masonry && m_shown == QLatin1String("data") && pendingSlots() == 0 &&
+        m_motion->entrance() >= 1.0)
+        ui::paintInTurns(this, cardsDrawnLater());
+}
+
+QList<QWidget*> DashboardScreen::cardsDrawnLater() const {
+    QList<QWidget*> later;
+    if (!m_masonry) return later;
+    const QList<QWidget*> items = m_masonry->items();
+    // The top of the first row of cards (under the header).
+    double firstRow = -1;
+    for (QWidget* item : items)
+        if (item != m_header) {
+            const double top = m_masonry->logicalRect(item).top();
+            firstRow = firstRow < 0 ? top : std::min(firstRow, top);
+        }
+    const QWidget* viewport = m_scroll->viewport();
+    const QRect inView(QPoint(0, 0), viewport->size());
+    for (QWidget* item : items) {
+        if (item == m_header || item->isHidden()) continue;
+        if (m_masonry->logicalRect(item).top() <= firstRow + 0.5) continue;
+        // Out of view it paints nothing now (and as usual once scrolled to).
+        if (!QRect(item->mapTo(viewport, QPoint(0, 0)), item->size()).intersects(inView)) continue;
+        later.append(item);
+    }
+    return later;
 }
 
 // --- the pull ------------------------------------------------------------------------------
@@ -892,8 +924,11 @@ void DashboardScreen::_onVisibility(double fraction) {
 }
 
 void DashboardScreen::_syncAmbient() {
-    // Under a tour the page lies dimmed and still: no ambient frames.
-    m_ambient->setAllowed(m_visible && !m_reduce && !ClientHomeTour::current());
+    // Under a tour the page lies dimmed and still: no ambient frames. Nor
+    // while the cards come in: the glow lies under the top cards and each of
+    // its frames would paint them again beside the entrance's own frames; a
+    // pointer come meanwhile plays its cycle once the entrance has ended.
+    m_ambient->setAllowed(m_visible && !m_reduce && !ClientHomeTour::current() && m_motion->entrance() >= 1.0);
 }
 
 void DashboardScreen::_wakeAmbient() {

@@ -7,7 +7,9 @@
 // each its data (the cards themselves are slots, see widgets/home/home_slots),
 // owns the motion scope (entrance once per run of the program; the ambient
 // cycle plays once each time the pointer comes over the page, and only while
-// more than 5 % of the page is on screen: a page left alone stands still) and
+// more than 5 % of the page is on screen and the entrance is over: a page
+// left alone stands still, and a pointer come during the entrance plays its
+// cycle once the cards are in) and
 // refreshes every home
 // data source on a pull (scrolling up past the top, or Shift+R).
 
@@ -188,6 +190,9 @@ private:
     // The layout for the page's width now: built again in another mode, else the widths.
     void fitWidth();
     void openSurface(const QString& key);
+    // The cards in view below each column's top card, in the masonry's order
+    // (a page shown again draws them on the turns after its first paint).
+    QList<QWidget*> cardsDrawnLater() const;
     void setScrollContent(QWidget* content);
 
     core::ProviderContainer& m_container;
