@@ -12,6 +12,7 @@
 #include "screens/community/community_app_fixture.h"
 
 #include "models/community_posts.h"
+#include "providers/client_data_providers.h"
 #include "providers/community_providers.h"
 #include "providers/push_intents.h"
 #include "screens/community/post_detail_page.h"
