@@ -12,6 +12,7 @@
 #include "screens/community/community_app_fixture.h"
 
 #include "models/community_posts.h"
+#include "providers/client_data_providers.h"
 #include "providers/community_providers.h"
 #include "providers/push_intents.h"
 #include "screens/community/post_detail_page.h"
@@ -233,6 +234,74 @@ TEST_P(FeedOpeningTest, TheOpeningBuildsOneCardATurnAndNeverInATurnThatPaintsThe
     qApp->removeEventFilter(&paints);
     EXPECT_GE(cards, 3) << "the cards near the view came: " << turns.join(' ').toStdString();
     EXPECT_TRUE(turns.filter(QStringLiteral("p")).size() >= 2) << "the list painted: " << turns.join(' ').toStdString();
+}
+
+// The showcase read before the posts: the turn of the posts' first state
+// makes the showcase and no card; the first card comes in a turn after the
+// list has painted the showcase, and not in a turn that paints the list (the
+// showcase, the first card, their first layout and their paint made one
+// stretch over a frame at the large gym).
+TEST_P(FeedOpeningTest, TheShowcaseIsPaintedBeforeTheFirstCardIsMade) {
+    const FeedOpeningCase& k = GetParam();
+    ASSERT_TRUE(signInTo(QString::fromLatin1(k.user), QString::fromLatin1(k.home)));
+    // Paints of the gym feed's list (its viewport or anything in it).
+    class ListPaints : public QObject {
+    public:
+        int painted = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+            for (QObject* o = watched; o; o = o->parent())
+                if (o->objectName() == QLatin1String("feedScroll")) {
+                    if (o->parent() && o->parent()->parent() &&
+                        o->parent()->parent()->objectName() == QLatin1String("feedTabLocal"))
+                        ++painted;
+                    break;
+                }
+            return false;
+        }
+    } paints;
+    backend.setAnswersHeld(true, kFpFeed);
+    app->router()->go(QString::fromLatin1(k.community));
+    // (The virtual clock stands still: what is waited for is a paint, not the wait's bound.)
+    ASSERT_TRUE(waitUntil([&] { return feed() && backend.heldCount(kFpFeed) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return c().read(pinnedShowcaseProvider(QString())).hasValue(); })) << "the showcase is read";
+    settle();
+    ASSERT_EQ(feed()->showcase(), nullptr) << "no showcase before the posts";
+    qApp->installEventFilter(&paints);
+    backend.setAnswersHeld(false, kFpFeed);
+    backend.releaseHeld(kFpFeed);
+    QStringList turns;  // "s" the showcase made, the cards made, "p" the list painted, of each turn that did any
+    bool showcaseMade = false;
+    int cards = 0;
+    int paintedWithShowcase = 0;  // paints of the list since the showcase was made, before the first card
+    bool firstCardAfterPaint = false;
+    QDeadlineTimer bound(30000);
+    while (!bound.hasExpired() && cards < 2) {
+        paints.painted = 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        FeedTab* f = feed();
+        const bool made = f && f->showcase() && !showcaseMade;
+        const int now = f ? int(f->cards().size()) : 0;
+        const int built = std::max(0, now - cards);
+        if (made || built > 0 || paints.painted)
+            turns << QStringLiteral("%1%2%3").arg(made ? QStringLiteral("s") : QString()).arg(built).arg(paints.painted ? QStringLiteral("p") : QString());
+        if (made) {
+            EXPECT_EQ(now, 0) << "a card made with the showcase: " << turns.join(' ').toStdString();
+        } else if (showcaseMade && cards == 0 && built > 0) {
+            firstCardAfterPaint = paintedWithShowcase > 0;
+            EXPECT_EQ(paints.painted, 0) << "the first card made in a turn that painted the list: " << turns.join(' ').toStdString();
+        }
+        if (showcaseMade && cards == 0 && built == 0) paintedWithShowcase += paints.painted;
+        showcaseMade = showcaseMade || made;
+        cards = std::max(cards, now);
+        QThread::usleep(200);
+    }
+    qApp->removeEventFilter(&paints);
+    ASSERT_TRUE(showcaseMade) << turns.join(' ').toStdString();
+    ASSERT_GE(cards, 1) << turns.join(' ').toStdString();
+    EXPECT_TRUE(firstCardAfterPaint) << "the first card came before the list painted the showcase: " << turns.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, FeedOpeningTest,

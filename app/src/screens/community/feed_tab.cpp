@@ -328,8 +328,10 @@ void FeedTab::onState() {
     const bool jump = !m_firstState && state.refreshGeneration != m_refreshGeneration;
     m_refreshGeneration = state.refreshGeneration;
     m_firstState = false;
-    syncShowcase();
-    rebuildList(state);
+    // The showcase made now paints before the first card is made: the two,
+    // their first layout and their paint went over a frame together.
+    const bool showcaseFirst = syncShowcase() && m_builtCount == 0;
+    rebuildList(state, showcaseFirst ? 0 : kCardsPerStep);
     if (state.newPostCount > 0) {
         static_cast<NewPostsPill*>(m_pill)->setCount(state.newPostCount);
         m_pill->show();
@@ -408,10 +410,10 @@ QWidget* FeedTab::buildJoinPrompt() {
     return pullableScroll(box);
 }
 
-void FeedTab::syncShowcase() {
+bool FeedTab::syncShowcase() {
     const bool visible = showcaseVisible();
     m_showcaseSlot->setVisible(visible);
-    if (!visible) return;
+    if (!visible) return false;
     const QJsonObject map = showcaseMap();
     PinnedShowcaseConfig config;
     for (const QJsonValue& v : map.value(L1("posts")).toArray())
@@ -433,7 +435,7 @@ void FeedTab::syncShowcase() {
     // of posts, a like or a save changes nothing in it; its own timer redraws
     // what expires).
     const QJsonObject shownFor{{"showcase", map}, {"role", role}, {"staffEditor", staffEditor}};
-    if (m_showcase && shownFor == m_showcaseShownFor) return;
+    if (m_showcase && shownFor == m_showcaseShownFor) return false;
     m_showcaseShownFor = shownFor;
     if (role == L1("owner") || staffEditor || role == L1("trainer"))
         config.onManagePost = [self](const QJsonObject& banner, QPoint at) {
@@ -457,18 +459,20 @@ void FeedTab::syncShowcase() {
     } else {
         m_showcase->setConfig(std::move(config));
     }
+    return true;
 }
 
-void FeedTab::rebuildList(const CommunityFeedState& state) {
+void FeedTab::rebuildList(const CommunityFeedState& state, int firstCards) {
     QList<QJsonObject> shown;
     for (const QJsonObject& post : state.posts)
         if (posts::postType(post) != L1("quest")) shown.append(post);
     m_posts = shown;
     m_noPostsLine->setVisible(state.posts.isEmpty());
     m_footer->setVisible(state.loadingMore);
-    // The cards already built follow the posts; the first screen is built now, the rest as it scrolls in.
-    // A card let go while the feed was hidden keeps its stand-in until it comes near the view.
-    const int want = std::min<int>(m_posts.size(), std::max<int>(kCardsPerStep, m_builtCount));
+    // The cards already built follow the posts; the first (`firstCards`) is built now, the rest
+    // after the list's paints as they come near the view. A card let go while the feed was hidden
+    // keeps its stand-in until it comes near the view.
+    const int want = std::min<int>(m_posts.size(), std::max<int>(firstCards, m_builtCount));
     QList<PostCard*> next;
     QSet<QString> kept;
     for (int i = 0; i < want; ++i) {

@@ -96,7 +96,8 @@ private:
     CommunityFeedNotifier& feed() const;
     void onState();
     void showView(const QString& view);
-    void rebuildList(const CommunityFeedState& state);
+    // The cards follow the posts: those built stay, at least `firstCards` from the top are built now.
+    void rebuildList(const CommunityFeedState& state, int firstCards);
     void buildMoreCards();
     // The next cards near the view, the stand-ins to restore and the views
     // to record, in the turn after the list's next paint (once queued).
@@ -120,7 +121,8 @@ private:
     void placePill();
     void refreshShowcase();
     QJsonObject showcaseMap() const;
-    void syncShowcase();
+    // Builds or rebuilds the showcase for what it shows (true when it did now).
+    bool syncShowcase();
     bool joinPromptApplies() const;
     QWidget* buildEmptyState(const CommunityFeedState& state);
     QWidget* buildJoinPrompt();

@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <QDir>
 #include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -642,6 +644,91 @@ TEST_F(LeaderboardTest, ReopeningThePageStartsWithoutOptimisticGems) {
 }  // namespace
 
 namespace {
+
+// A long ranking: the bundle's turn builds the rows in view; the rows down
+// to a screen past the view come after the paint that shows them, a screen
+// of rows a turn at most, in the bundle's order (Tab and a screen reader go
+// down the ranking); the rest only as the page scrolls.
+TEST_F(LeaderboardTest, TheRowsInViewComeFirstAndTheRestAScreenATurnAfterTheirPaint) {
+    QJsonArray users;
+    for (int i = 0; i < 120; ++i)
+        users.append(QJsonObject{{"rank", i + 1}, {"name", QStringLiteral("Socio %1").arg(i + 1)}, {"gems", 1000 - i},
+                                 {"user_id", QStringLiteral("u-%1").arg(i)}});
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/leaderboard/data"), fake::Reply::json(QJsonObject{{"users", users}}));
+        // The rows built at each turn of the event loop and at each paint of the window.
+        struct TurnWatch : QObject {
+            QPointer<LeaderboardScreen> page;
+            QList<int> turns, paints;
+            QTimer tick;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::UpdateRequest && page) paints.append(page->builtRows());
+                return false;
+            }
+        } watch;
+        watch.tick.setInterval(0);
+        QObject::connect(&watch.tick, &QTimer::timeout, &watch, [&watch] {
+            if (watch.page) watch.turns.append(watch.page->builtRows());
+        });
+        page = std::make_unique<LeaderboardScreen>(session->container());
+        watch.page = page.get();
+        page->resize(size);
+        page->installEventFilter(&watch);
+        page->show();
+        watch.tick.start();
+        ASSERT_TRUE(showsData());
+        const int viewport = page->scrollArea()->viewport()->height();
+        const int band = std::max(viewport, px(600)) * 2;  // from the top of the view
+        // (The virtual clock stands still: the rows wait for a paint and for turns, not for the wait's bound.)
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const QList<QWidget*> r = rows();
+            return !r.isEmpty() && r.last()->mapTo(page->scrollArea()->viewport(), QPoint(0, 0)).y() >= band - 2 * px(62);
+        })) << "the rows reach a screen past the view";
+        watch.tick.stop();
+        page->removeEventFilter(&watch);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+        const QList<QWidget*> built = rows();
+        ASSERT_FALSE(built.isEmpty());
+        const int rowStep = built.size() > 1 ? built[1]->y() - built[0]->y() : px(62);
+        const int perScreen = std::max(viewport, px(600)) / px(62) + 1;
+        EXPECT_LT(built.size(), 120) << "the rows far below wait for the scroll";
+        // The first paint with rows shows the view's rows, and few beyond it.
+        const auto firstPaint = std::find_if(watch.paints.cbegin(), watch.paints.cend(), [](int n) { return n > 0; });
+        ASSERT_NE(firstPaint, watch.paints.cend());
+        const int belowView = int(std::count_if(built.cbegin(), built.cbegin() + *firstPaint, [&](QWidget* r) {
+            return r->mapTo(page->scrollArea()->viewport(), QPoint(0, 0)).y() >= viewport;
+        }));
+        EXPECT_LE(belowView, 2) << "rows past the view were built before the view's paint (" << *firstPaint << " rows, a row every "
+                                << rowStep << " px)";
+        int largest = watch.turns.isEmpty() ? 0 : watch.turns.first();
+        for (qsizetype i = 1; i < watch.turns.size(); ++i) largest = std::max(largest, watch.turns[i] - watch.turns[i - 1]);
+        EXPECT_LE(largest, perScreen) << "more than a screen of rows in one turn";
+        // The ranking's order is the children's and the focus chain's.
+        for (qsizetype i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(labelIn(built[i], "memberName"), QStringLiteral("Socio %1").arg(i + 1));
+            if (i > 0) { EXPECT_GT(built[i]->y(), built[i - 1]->y()); }
+        }
+        const QList<QWidget*> children = page->findChildren<QWidget*>(QStringLiteral("leaderboardRow"));
+        for (qsizetype i = 1; i < children.size(); ++i)
+            EXPECT_GT(children[i]->property("memberIndex").toInt(), children[i - 1]->property("memberIndex").toInt());
+        QList<int> tabOrder;
+        QWidget* w = page.get();
+        for (int i = 0; i < 5000; ++i) {
+            w = w->nextInFocusChain();
+            if (w == page.get()) break;
+            if (w->objectName() == QStringLiteral("leaderboardRow")) tabOrder.append(w->property("memberIndex").toInt());
+        }
+        EXPECT_EQ(tabOrder.size(), built.size());
+        EXPECT_TRUE(std::is_sorted(tabOrder.cbegin(), tabOrder.cend())) << "Tab goes down the ranking";
+        // Scrolled to the end of what is built: more rows come.
+        const int before = page->builtRows();
+        page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->builtRows() > before; })) << "scrolling builds the next rows";
+        close();
+    }
+}
 
 // At the wide and the compact width nothing of the header, the league or a
 // ranking row is cut; with MOVARA_SCREENSHOT_DIR set the page is saved too.

@@ -19,6 +19,7 @@
 #include "screens/shell/page_registry.h"
 #include "services/image_precache.h"
 #include "utils/image_urls.h"
+#include "widgets/after_paint.h"
 #include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/community/member_profile_sheet.h"
@@ -564,22 +565,45 @@ QWidget* LeaderboardScreen::buildUserRow(const QJsonObject& json, int index) {
     return row;
 }
 
-void LeaderboardScreen::buildMoreRows() {
+void LeaderboardScreen::buildMoreRows(bool ahead) {
     if (!m_rowsBox || m_buildingRows || m_rows.size() >= m_members.size()) return;
     m_buildingRows = true;
+    // The blocks above the rows in their place (a body just put in is laid
+    // out only when it shows, after this turn).
     m_content->layout()->activate();
-    // Rows are built down to a screen below the visible end of the page.
+    if (m_body && m_body->layout()) m_body->layout()->activate();
+    // Rows are built down to a screen below the visible end of the page: the
+    // ones in view at once, the others a screen of rows a turn, the first of
+    // those after the paint that shows the view's (the bundle's turn built
+    // and laid out two screens of rows, over a frame at the large gym).
     const int estimate = px(62);
+    const int count = int(m_members.size());
     const int rowsTop = m_rowsHolder->mapTo(m_content, QPoint(0, 0)).y();
-    const int wanted = m_scroll->verticalScrollBar()->value() + std::max(m_scroll->viewport()->height(), px(600)) * 2;
-    const int needed = std::clamp(int(std::ceil(double(wanted - rowsTop) / estimate)), 1, int(m_members.size()));
-    while (m_rows.size() < needed) {
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int screen = std::max(m_scroll->viewport()->height(), px(600));
+    const auto rowsDownTo = [&](int y) { return std::clamp(int(std::ceil(double(y - rowsTop) / estimate)), 1, count); };
+    const int inView = rowsDownTo(top + m_scroll->viewport()->height());
+    const int wanted = rowsDownTo(top + screen * 2);
+    const int before = int(m_rows.size());
+    // Ahead only once the view has its rows (a page placed or grown since waits for their paint again).
+    ahead = ahead && before >= inView;
+    const int target = ahead ? std::min(wanted, before + std::max(1, screen / estimate)) : inView;
+    while (m_rows.size() < target) {
         const int i = int(m_rows.size());
         QWidget* row = buildUserRow(m_members.at(i).toObject(), i);
         m_rows.append(row);
         m_rowsBox->addWidget(row);
     }
     m_buildingRows = false;
+    if (m_rows.size() >= wanted || m_rowsQueued) return;
+    m_rowsQueued = true;
+    const auto next = [this] {
+        m_rowsQueued = false;
+        buildMoreRows(true);
+    };
+    // Rows just put in view wait for their paint; otherwise the next turn.
+    if (ahead || m_rows.size() == before) ui::oneATurn(this, next);
+    else ui::afterNextPaint(this, next);
 }
 
 void LeaderboardScreen::applyContentWidth() {

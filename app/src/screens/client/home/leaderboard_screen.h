@@ -7,8 +7,9 @@
 //
 // The bundle is leaderboardProvider's; the shown gem count is the client's
 // own "gems" plus the quests' optimistic delta (leaderboard_quests.h). The
-// ranking rows are built as they scroll into view; the avatars of the next
-// three rows are fetched ahead into the image cache.
+// ranking rows are built as they scroll into view (those in view at once,
+// down to a screen past it a screen of rows a turn, after the view's paint);
+// the avatars of the next three rows are fetched ahead into the image cache.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -82,7 +83,9 @@ private:
     void showLoading();
     void showError(const QString& text);
     void setBody(QWidget* body);
-    void buildMoreRows();
+    // The rows in view (and, `ahead`, the next screen of rows past it, down
+    // to a screen below the view); what is still wanted comes on later turns.
+    void buildMoreRows(bool ahead = false);
     QWidget* buildUserRow(const QJsonObject& member, int index);
     QWidget* buildHeader();
     void refreshGems();
@@ -112,6 +115,8 @@ private:
     QList<QPair<QPointer<QLabel>, qint64>> m_ownGems;
     qint64 m_headerGems = 0;
     bool m_buildingRows = false;
+    // The rows past the view wait for a paint or a turn of their own.
+    bool m_rowsQueued = false;
 };
 
 // Opens the league page over the client's current page ("/leaderboard"
