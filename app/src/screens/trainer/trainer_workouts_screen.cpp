@@ -383,11 +383,29 @@ bool TrainerWorkoutsScreen::event(QEvent* e) {
     const bool handled = QWidget::event(e);
     // Made before it was placed (the router makes pages ahead): the layout
     // comes once the page is in its window and knows the width it gets.
+    // Placed hidden, it is made in a turn after the window's next paint: the
+    // turn that places it (often the one the window paints in) does not make
+    // it too. Shown before then, its show makes it.
     if (e->type() == QEvent::ParentChange && m_profile) {
-        chooseLayout();
-        applyWidths();
+        if (isVisible()) {
+            chooseLayout();
+            applyWidths();
+        } else {
+            layOutAfterNextPaint();
+        }
     }
     return handled;
+}
+
+void TrainerWorkoutsScreen::layOutAfterNextPaint() {
+    if (m_layoutAsked) return;
+    m_layoutAsked = true;
+    ui::afterNextPaint(this, [this] {
+        m_layoutAsked = false;
+        if (!m_profile) return;
+        chooseLayout();
+        applyWidths();
+    });
 }
 
 bool TrainerWorkoutsScreen::chooseLayout() {

@@ -133,6 +133,9 @@ private:
     // Makes and shows the layout the window's width asks for; true when it
     // was made now (and took the profile).
     bool chooseLayout();
+    // The layout of a page placed hidden in its window, in a turn after the
+    // window's next paint (once, however often it is placed meanwhile).
+    void layOutAfterNextPaint();
     void buildDesktop();
     void makeSplitList();
     void makeCatalogue();
@@ -177,6 +180,7 @@ private:
     QWidget* m_overview = nullptr;
     bool m_overviewFilled = false;
     bool m_overviewAsked = false;
+    bool m_layoutAsked = false;
     QLabel* m_centerCount = nullptr;
     LibraryTabBar* m_centerTabs = nullptr;
     QStackedWidget* m_centerStack = nullptr;
