@@ -846,4 +846,74 @@ TEST_F(TrainerDashboardTest, AtTheCompactSizeACardOpensFromReturnAndThePagesTabs
     keepShot(QStringLiteral("focus-ring-record-tabs-1000x700.png"));
 }
 
+
+// The client rows (wide) and cards (compact) shape each text they show once:
+// the list's first paint lays out the name, the plan line and the tags of
+// each row it shows a single time (not once to elide it, once to draw it and
+// once more to measure what was drawn), and a paint of the same rows, as on
+// a hover, a selection or the window's next frame, shapes none again.
+TEST_F(TrainerDashboardTest, TheClientRowsShapeEachTextOnceAndAPaintOfTheSameRowsShapesNone) {
+    struct Case {
+        QSize size;
+        bool cards;
+    };
+    ASSERT_TRUE(openDashboard());
+    for (const Case& k : {Case{{1440, 900}, false}, Case{{1000, 700}, true}}) {
+        SCOPED_TRACE(k.size.width());
+        app->resize(k.size);
+        TrainerDashboardScreen* d = dashboard();
+        ASSERT_TRUE(waitUntil([&] {
+            TrainerClientListView* l = k.cards ? d->mobileList() : d->desktopList();
+            return l && l->isVisible() && waitUntilQuiet();
+        }));
+        TrainerClientListView* shownList = k.cards ? d->mobileList() : d->desktopList();
+        ASSERT_TRUE(shownList && shownList->isVisible());
+        ASSERT_GT(shownList->clientModel()->rowCount(), 3);
+
+        // A list of the same clients made now, so that its first paint is the
+        // one counted; wide enough that no text is cut short (a text cut to
+        // its room is measured whole first, once).
+        auto* list = new TrainerClientListView(k.cards, window());
+        list->setGeometry(0, 0, 900, 420);
+        list->clientModel()->setEntries(shownList->clientModel()->entries());
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++count;
+                return false;
+            }
+        } paints;
+        list->viewport()->installEventFilter(&paints);
+        const int before = TrainerClientDelegate::textsShaped();
+        list->show();
+        list->raise();
+        list->viewport()->update();
+        ASSERT_TRUE(waitUntil([&] { return paints.count >= 1; }));
+        const int firstPaint = TrainerClientDelegate::textsShaped() - before;
+        // The texts the rows on the screen show: the name and the plan line, then each tag (the expiry on a card).
+        int texts = 0;
+        for (int row = 0; row < list->clientModel()->rowCount(); ++row) {
+            if (!list->visualRect(list->clientModel()->index(row)).intersects(list->viewport()->rect())) continue;
+            const trainer_clients::ClientEntry& e = list->clientModel()->entryAt(row);
+            texts += 2;
+            if (k.cards) {
+                texts += e.client.planExpiry && !e.client.planExpiry->isEmpty() ? 1 : 0;
+            } else {
+                texts += (e.client.isPrivate ? 1 : 0) + (e.client.viaLink ? 1 : 0) + (e.client.gymName && !e.client.gymName->isEmpty() ? 1 : 0);
+            }
+        }
+        ASSERT_GT(texts, 0);
+        EXPECT_GT(firstPaint, 0);
+        EXPECT_LE(firstPaint, texts) << "the first paint shaped a text more than once";
+
+        // The same rows painted again (as on a hover or the next frame): nothing is shaped again.
+        const int again = TrainerClientDelegate::textsShaped();
+        list->viewport()->repaint();
+        shownList->viewport()->repaint();
+        EXPECT_EQ(TrainerClientDelegate::textsShaped() - again, 0) << "shaped again by a paint of the same rows";
+        list->viewport()->removeEventFilter(&paints);
+        delete list;
+    }
+}
+
 }  // namespace trainer_dashboard_test
