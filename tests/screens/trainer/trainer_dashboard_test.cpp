@@ -916,4 +916,77 @@ TEST_F(TrainerDashboardTest, TheClientRowsShapeEachTextOnceAndAPaintOfTheSameRow
     }
 }
 
+// A layout of the page made when the bundle comes or the window crosses the
+// wide limit: the window's paint that first shows it draws the counts and
+// the search, and the client list (every row's texts shaped for the first
+// time) on a later paint of its own; the list is there at once for the
+// keyboard and a screen reader.
+TEST_F(TrainerDashboardTest, ANewLayoutsClientListIsPaintedAfterItsCountsAndSearch) {
+    ASSERT_TRUE(openDashboard(QSize(1000, 700)));
+    // The window's paints, the first paint that drew each widget, and the
+    // rows' texts shaped before each paint (a list's rows draw their texts
+    // shaped for the first time: a paint that drew the list shaped some).
+    struct Watch : QObject {
+        QWidget* window = nullptr;
+        int paints = 0;
+        QList<int> shapedBefore;  // before paint 1, 2, ...
+        QHash<QObject*, int> firstAt;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest) {
+                shapedBefore.append(TrainerClientDelegate::textsShaped());
+                ++paints;
+            }
+            if (event->type() == QEvent::Paint && !firstAt.contains(watched)) firstAt.insert(watched, paints);
+            return false;
+        }
+        // The first paint in which the rows were drawn (0 when none was).
+        int rowsFirstPainted() const {
+            for (int i = 0; i < shapedBefore.size(); ++i) {
+                const int after = i + 1 < shapedBefore.size() ? shapedBefore.at(i + 1) : TrainerClientDelegate::textsShaped();
+                if (after > shapedBefore.at(i)) return i + 1;
+            }
+            return 0;
+        }
+    };
+    const auto check = [&](TrainerDashboardScreen* d, const Watch& watch, bool cards) {
+        TrainerClientListView* list = cards ? d->mobileList() : d->desktopList();
+        QWidget* search = d->searchField();
+        ASSERT_TRUE(list && search && watch.firstAt.contains(search));
+        ASSERT_GT(watch.rowsFirstPainted(), 0);
+        EXPECT_GT(watch.rowsFirstPainted(), watch.firstAt.value(search)) << "the rows painted with the page's first frame";
+        // Its rows are read and reached at once.
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(rows && rows->childCount() > 0);
+        EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
+    };
+    {
+        SCOPED_TRACE("wide, made when the window crosses the limit");
+        TrainerDashboardScreen* d = dashboard();
+        ASSERT_TRUE(d && !d->isDesktop());
+        Watch watch;
+        watch.window = app.get();
+        qApp->installEventFilter(&watch);
+        app->resize(1440, 900);
+        ASSERT_TRUE(waitUntil([&] { return d->desktopList() && d->desktopList()->isVisible() && watch.rowsFirstPainted() > 0 && waitUntilQuiet(); }));
+        qApp->removeEventFilter(&watch);
+        check(d, watch, false);
+    }
+    {
+        SCOPED_TRACE("compact, made when the page shows with the bundle known");
+        QWidget host;
+        host.resize(1000, 700);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, testsupport::kWaitMs));
+        ASSERT_TRUE(waitUntilQuiet());
+        Watch watch;
+        watch.window = &host;
+        qApp->installEventFilter(&watch);
+        auto* d = new TrainerDashboardScreen(session->container(), &host);
+        d->setGeometry(host.rect());
+        d->show();
+        ASSERT_TRUE(waitUntil([&] { return d->mobileList() && d->mobileList()->isVisible() && watch.rowsFirstPainted() > 0 && waitUntilQuiet(); }));
+        qApp->removeEventFilter(&watch);
+        check(d, watch, true);
+    }
+}
 }  // namespace trainer_dashboard_test
