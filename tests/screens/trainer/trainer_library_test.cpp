@@ -846,6 +846,30 @@ TEST_F(TrainerLibraryTest, APagePlacedHiddenMakesItsLayoutInATurnAfterTheWindows
         EXPECT_EQ(screen->desktopPage() != nullptr, k.wide);
         EXPECT_EQ(screen->mobilePage() != nullptr, !k.wide);
         EXPECT_EQ(screen->isDesktop(), k.wide);
+        if (k.wide) {
+            // The centre's workout list comes in a turn after the paint that follows, with its items.
+            EXPECT_EQ(screen->workoutList(), nullptr) << "made with the rest of the page";
+            const int paintsBefore = watch.paints;
+            window->update();
+            ASSERT_TRUE(waitUntil([&] { return screen->workoutList() != nullptr; }));
+            EXPECT_GT(watch.paints, paintsBefore);
+            settle();
+            EXPECT_EQ(screen->workoutList()->tree().items().size(), c().read(trainerDataProvider).value().workouts.size());
+            auto* centre = screen->workoutList()->parentWidget();
+            auto* centreStack = qobject_cast<QStackedWidget*>(centre);
+            ASSERT_TRUE(centreStack);
+            EXPECT_EQ(centreStack->indexOf(screen->workoutList()), 0);
+            EXPECT_EQ(centreStack->currentWidget(), screen->workoutList());
+            // Shown: Tab from the centre's tabs goes into the list.
+            screen->show();
+            settle();
+            auto* tabs = screen->findChild<QWidget*>(QStringLiteral("libraryCentreTabs"));
+            ASSERT_TRUE(tabs);
+            QWidget* next = tabs->nextInFocusChain();
+            while (next != tabs && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))) next = next->nextInFocusChain();
+            EXPECT_TRUE(screen->workoutList()->isAncestorOf(next))
+                << "Tab from the centre's tabs goes to " << next->metaObject()->className() << " " << next->objectName().toStdString();
+        }
         window->removeEventFilter(&watch);
         stack->removeEventFilter(&watch);
         delete screen;

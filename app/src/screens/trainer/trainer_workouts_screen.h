@@ -138,6 +138,9 @@ private:
     void layOutAfterNextPaint();
     void buildDesktop();
     void makeSplitList();
+    // The centre's workout list; made after the rest of the page (a page
+    // placed hidden), it takes the profile and its place in the Tab order.
+    void makeWorkoutList(bool afterThePage);
     void makeCatalogue();
     void buildMobile();
     void applyProfile();
@@ -181,6 +184,7 @@ private:
     bool m_overviewFilled = false;
     bool m_overviewAsked = false;
     bool m_layoutAsked = false;
+    bool m_workoutListLater = false;  // the layout being made is for a page placed hidden
     QLabel* m_centerCount = nullptr;
     LibraryTabBar* m_centerTabs = nullptr;
     QStackedWidget* m_centerStack = nullptr;
