@@ -846,4 +846,147 @@ TEST_F(TrainerDashboardTest, AtTheCompactSizeACardOpensFromReturnAndThePagesTabs
     keepShot(QStringLiteral("focus-ring-record-tabs-1000x700.png"));
 }
 
+
+// The client rows (wide) and cards (compact) shape each text they show once:
+// the list's first paint lays out the name, the plan line and the tags of
+// each row it shows a single time (not once to elide it, once to draw it and
+// once more to measure what was drawn), and a paint of the same rows, as on
+// a hover, a selection or the window's next frame, shapes none again.
+TEST_F(TrainerDashboardTest, TheClientRowsShapeEachTextOnceAndAPaintOfTheSameRowsShapesNone) {
+    struct Case {
+        QSize size;
+        bool cards;
+    };
+    ASSERT_TRUE(openDashboard());
+    for (const Case& k : {Case{{1440, 900}, false}, Case{{1000, 700}, true}}) {
+        SCOPED_TRACE(k.size.width());
+        app->resize(k.size);
+        TrainerDashboardScreen* d = dashboard();
+        ASSERT_TRUE(waitUntil([&] {
+            TrainerClientListView* l = k.cards ? d->mobileList() : d->desktopList();
+            return l && l->isVisible() && waitUntilQuiet();
+        }));
+        TrainerClientListView* shownList = k.cards ? d->mobileList() : d->desktopList();
+        ASSERT_TRUE(shownList && shownList->isVisible());
+        ASSERT_GT(shownList->clientModel()->rowCount(), 3);
+
+        // A list of the same clients made now, so that its first paint is the
+        // one counted; wide enough that no text is cut short (a text cut to
+        // its room is measured whole first, once).
+        auto* list = new TrainerClientListView(k.cards, window());
+        list->setGeometry(0, 0, 900, 420);
+        list->clientModel()->setEntries(shownList->clientModel()->entries());
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++count;
+                return false;
+            }
+        } paints;
+        list->viewport()->installEventFilter(&paints);
+        const int before = TrainerClientDelegate::textsShaped();
+        list->show();
+        list->raise();
+        list->viewport()->update();
+        ASSERT_TRUE(waitUntil([&] { return paints.count >= 1; }));
+        const int firstPaint = TrainerClientDelegate::textsShaped() - before;
+        // The texts the rows on the screen show: the name and the plan line, then each tag (the expiry on a card).
+        int texts = 0;
+        for (int row = 0; row < list->clientModel()->rowCount(); ++row) {
+            if (!list->visualRect(list->clientModel()->index(row)).intersects(list->viewport()->rect())) continue;
+            const trainer_clients::ClientEntry& e = list->clientModel()->entryAt(row);
+            texts += 2;
+            if (k.cards) {
+                texts += e.client.planExpiry && !e.client.planExpiry->isEmpty() ? 1 : 0;
+            } else {
+                texts += (e.client.isPrivate ? 1 : 0) + (e.client.viaLink ? 1 : 0) + (e.client.gymName && !e.client.gymName->isEmpty() ? 1 : 0);
+            }
+        }
+        ASSERT_GT(texts, 0);
+        EXPECT_GT(firstPaint, 0);
+        EXPECT_LE(firstPaint, texts) << "the first paint shaped a text more than once";
+
+        // The same rows painted again (as on a hover or the next frame): nothing is shaped again.
+        const int again = TrainerClientDelegate::textsShaped();
+        list->viewport()->repaint();
+        shownList->viewport()->repaint();
+        EXPECT_EQ(TrainerClientDelegate::textsShaped() - again, 0) << "shaped again by a paint of the same rows";
+        list->viewport()->removeEventFilter(&paints);
+        delete list;
+    }
+}
+
+// A layout of the page made when the bundle comes or the window crosses the
+// wide limit: the window's paint that first shows it draws the counts and
+// the search, and the client list (every row's texts shaped for the first
+// time) on a later paint of its own; the list is there at once for the
+// keyboard and a screen reader.
+TEST_F(TrainerDashboardTest, ANewLayoutsClientListIsPaintedAfterItsCountsAndSearch) {
+    ASSERT_TRUE(openDashboard(QSize(1000, 700)));
+    // The window's paints, the first paint that drew each widget, and the
+    // rows' texts shaped before each paint (a list's rows draw their texts
+    // shaped for the first time: a paint that drew the list shaped some).
+    struct Watch : QObject {
+        QWidget* window = nullptr;
+        int paints = 0;
+        QList<int> shapedBefore;  // before paint 1, 2, ...
+        QHash<QObject*, int> firstAt;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest) {
+                shapedBefore.append(TrainerClientDelegate::textsShaped());
+                ++paints;
+            }
+            if (event->type() == QEvent::Paint && !firstAt.contains(watched)) firstAt.insert(watched, paints);
+            return false;
+        }
+        // The first paint in which the rows were drawn (0 when none was).
+        int rowsFirstPainted() const {
+            for (int i = 0; i < shapedBefore.size(); ++i) {
+                const int after = i + 1 < shapedBefore.size() ? shapedBefore.at(i + 1) : TrainerClientDelegate::textsShaped();
+                if (after > shapedBefore.at(i)) return i + 1;
+            }
+            return 0;
+        }
+    };
+    const auto check = [&](TrainerDashboardScreen* d, const Watch& watch, bool cards) {
+        TrainerClientListView* list = cards ? d->mobileList() : d->desktopList();
+        QWidget* search = d->searchField();
+        ASSERT_TRUE(list && search && watch.firstAt.contains(search));
+        ASSERT_GT(watch.rowsFirstPainted(), 0);
+        EXPECT_GT(watch.rowsFirstPainted(), watch.firstAt.value(search)) << "the rows painted with the page's first frame";
+        // Its rows are read and reached at once.
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(rows && rows->childCount() > 0);
+        EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
+    };
+    {
+        SCOPED_TRACE("wide, made when the window crosses the limit");
+        TrainerDashboardScreen* d = dashboard();
+        ASSERT_TRUE(d && !d->isDesktop());
+        Watch watch;
+        watch.window = app.get();
+        qApp->installEventFilter(&watch);
+        app->resize(1440, 900);
+        ASSERT_TRUE(waitUntil([&] { return d->desktopList() && d->desktopList()->isVisible() && watch.rowsFirstPainted() > 0 && waitUntilQuiet(); }));
+        qApp->removeEventFilter(&watch);
+        check(d, watch, false);
+    }
+    {
+        SCOPED_TRACE("compact, made when the page shows with the bundle known");
+        QWidget host;
+        host.resize(1000, 700);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, testsupport::kWaitMs));
+        ASSERT_TRUE(waitUntilQuiet());
+        Watch watch;
+        watch.window = &host;
+        qApp->installEventFilter(&watch);
+        auto* d = new TrainerDashboardScreen(session->container(), &host);
+        d->setGeometry(host.rect());
+        d->show();
+        ASSERT_TRUE(waitUntil([&] { return d->mobileList() && d->mobileList()->isVisible() && watch.rowsFirstPainted() > 0 && waitUntilQuiet(); }));
+        qApp->removeEventFilter(&watch);
+        check(d, watch, true);
+    }
+}
 }  // namespace trainer_dashboard_test

@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStackedWidget>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -759,11 +760,12 @@ TEST_F(TrainerLibraryTest, APageMadeAheadBuildsOnlyTheWideLayoutAndTheOverviewWh
     EXPECT_EQ(screen->mobilePage(), nullptr) << "a layout made before the page knows its window";
     EXPECT_EQ(screen->desktopPage(), nullptr);
 
-    // Placed in the wide window, still hidden: the wide layout is made now, the narrow one never.
+    // Placed in the wide window, still hidden: the wide layout is made after the window's next paint, the narrow one never.
     screen->setParent(window.get());
     screen->setGeometry(window->rect());
     ASSERT_FALSE(screen->isVisible());
-    EXPECT_NE(screen->desktopPage(), nullptr);
+    window->update();
+    ASSERT_TRUE(waitUntil([&] { return screen->desktopPage() != nullptr; }));
     EXPECT_EQ(screen->mobilePage(), nullptr);
     EXPECT_TRUE(screen->isDesktop());
     // Turns go by (and the window paints) while the page stays hidden: no overview yet.
@@ -783,6 +785,110 @@ TEST_F(TrainerLibraryTest, APageMadeAheadBuildsOnlyTheWideLayoutAndTheOverviewWh
     ASSERT_TRUE(panel);
     ASSERT_TRUE(waitUntil([&] { return panel->allClientRowsBuilt(); }));
     EXPECT_EQ(panel->shownClientIds().size(), c().read(trainerDataProvider).value().clients.size());
+}
+
+// A page made ahead and placed hidden in its window makes no layout in the
+// turn that places it (the router places it in a turn the window often
+// paints in): the layout the window's width asks for comes in a turn after
+// the window's next paint, wide or narrow, and only that one. Shown before
+// then, the show makes it at once.
+TEST_F(TrainerLibraryTest, APagePlacedHiddenMakesItsLayoutInATurnAfterTheWindowsNextPaint) {
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerDataProvider).hasValue(); }));
+    struct Case {
+        QSize size;
+        bool wide;
+    };
+    for (const Case& k : {Case{{1440, 900}, true}, Case{{1000, 700}, false}}) {
+        SCOPED_TRACE(k.size.width());
+        window->resize(k.size);
+        settle();
+        screen = new TrainerWorkoutsScreen(c());
+        auto* stack = screen->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(stack);
+        // The window's paints, and how many had come when a layout was put in the page's stack.
+        struct Watch : QObject {
+            QWidget* window = nullptr;
+            QObject* stack = nullptr;
+            int paints = 0;
+            // Each page put in the stack (named only after it is put there) and the paints before it.
+            QList<QPair<QPointer<QObject>, int>> added;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (watched == window && event->type() == QEvent::UpdateRequest) ++paints;
+                if (watched == stack && event->type() == QEvent::ChildAdded)
+                    added.append({static_cast<QChildEvent*>(event)->child(), paints});
+                return false;
+            }
+            QList<int> madeAt() const {
+                QList<int> out;
+                for (const auto& [child, at] : added)
+                    if (child && (child->objectName() == QLatin1String("libraryDesktop") || child->objectName() == QLatin1String("libraryMobile")))
+                        out.append(at);
+                return out;
+            }
+        } watch;
+        watch.window = window.get();
+        watch.stack = stack;
+        window->installEventFilter(&watch);
+        stack->installEventFilter(&watch);
+
+        screen->setParent(window.get());
+        screen->setGeometry(window->rect());
+        ASSERT_FALSE(screen->isVisible());
+        EXPECT_EQ(screen->desktopPage(), nullptr) << "made in the turn that places it";
+        EXPECT_EQ(screen->mobilePage(), nullptr) << "made in the turn that places it";
+        for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(watch.madeAt().isEmpty()) << "made before the window painted";
+        window->update();
+        ASSERT_TRUE(waitUntil([&] { return !watch.madeAt().isEmpty(); }));
+        settle();
+        ASSERT_EQ(watch.madeAt().size(), 1) << "one layout, once";
+        EXPECT_GE(watch.madeAt().first(), 1) << "in a turn after the window's paint";
+        EXPECT_EQ(screen->desktopPage() != nullptr, k.wide);
+        EXPECT_EQ(screen->mobilePage() != nullptr, !k.wide);
+        EXPECT_EQ(screen->isDesktop(), k.wide);
+        if (k.wide) {
+            // The centre's workout list comes in a turn after the paint that follows, with its items.
+            EXPECT_EQ(screen->workoutList(), nullptr) << "made with the rest of the page";
+            const int paintsBefore = watch.paints;
+            window->update();
+            ASSERT_TRUE(waitUntil([&] { return screen->workoutList() != nullptr; }));
+            EXPECT_GT(watch.paints, paintsBefore);
+            settle();
+            EXPECT_EQ(screen->workoutList()->tree().items().size(), c().read(trainerDataProvider).value().workouts.size());
+            auto* centre = screen->workoutList()->parentWidget();
+            auto* centreStack = qobject_cast<QStackedWidget*>(centre);
+            ASSERT_TRUE(centreStack);
+            EXPECT_EQ(centreStack->indexOf(screen->workoutList()), 0);
+            EXPECT_EQ(centreStack->currentWidget(), screen->workoutList());
+            // Shown: Tab from the centre's tabs goes into the list.
+            screen->show();
+            settle();
+            auto* tabs = screen->findChild<QWidget*>(QStringLiteral("libraryCentreTabs"));
+            ASSERT_TRUE(tabs);
+            QWidget* next = tabs->nextInFocusChain();
+            while (next != tabs && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))) next = next->nextInFocusChain();
+            EXPECT_TRUE(screen->workoutList()->isAncestorOf(next))
+                << "Tab from the centre's tabs goes to " << next->metaObject()->className() << " " << next->objectName().toStdString();
+        }
+        window->removeEventFilter(&watch);
+        stack->removeEventFilter(&watch);
+        delete screen;
+        screen = nullptr;
+    }
+
+    // Shown before the window paints: the show makes the layout.
+    window->resize(1440, 900);
+    settle();
+    screen = new TrainerWorkoutsScreen(c());
+    screen->setParent(window.get());
+    screen->setGeometry(window->rect());
+    EXPECT_EQ(screen->desktopPage(), nullptr);
+    screen->show();
+    EXPECT_NE(screen->desktopPage(), nullptr) << "made by the show";
+    ASSERT_TRUE(screen->workoutList());
+    settle();
+    EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("libraryDesktop")).size(), 1);
+    EXPECT_EQ(screen->mobilePage(), nullptr);
 }
 
 // Shown, the wide page made while it was hidden lays out its list's rows no

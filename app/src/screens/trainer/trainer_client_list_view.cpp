@@ -13,10 +13,12 @@
 #include "widgets/initial_avatar.h"
 
 #include <QFontMetricsF>
+#include <limits>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
 
 namespace tc = trainer_clients;
 
@@ -24,15 +26,9 @@ namespace {
 
 QFont clientListFont(double size, int weight) { return ui::TextStyle::of(size, weight).font(); }
 
-// Draws text elided into box; returns the width it took.
-double clientListText(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
-                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    p.setFont(font);
-    p.setPen(color);
-    const QFontMetricsF fm(font);
-    const QString shown = fm.elidedText(text, Qt::ElideRight, box.width());
-    p.drawText(box, align, shown);
-    return std::min(box.width(), fm.horizontalAdvance(shown));
+int& shapedCount() {
+    static int count = 0;
+    return count;
 }
 
 }  // namespace
@@ -92,6 +88,57 @@ TrainerClientDelegate::TrainerClientDelegate(const TrainerClientListModel* model
 
 int TrainerClientDelegate::rowHeight(bool cards) { return cards ? 64 + 6 : 46 + 2; }
 
+int TrainerClientDelegate::textsShaped() { return shapedCount(); }
+
+const TrainerClientDelegate::ShownText& TrainerClientDelegate::shownText(const QString& text, const QFont& font, double room) const {
+    // Kept until the list holds many (a long scroll through thousands of clients).
+    if (m_texts.size() > 4000) m_texts.clear();
+    const QString fontKey = font.key();
+    // The text whole, shaped once: it is what is drawn whenever it fits.
+    const QString wholeKey = fontKey + QLatin1Char('\n') + text;
+    auto whole = m_texts.find(wholeKey);
+    if (whole == m_texts.end()) {
+        ShownText t;
+        t.text.setTextFormat(Qt::PlainText);
+        t.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.text.setText(text);
+        t.text.prepare(QTransform(), font);
+        t.width = t.text.size().width();
+        ++shapedCount();
+        whole = m_texts.insert(wholeKey, t);
+    }
+    if (whole->width <= room) return *whole;
+    // Cut short to its room, once per width.
+    const QString cutKey = wholeKey + QLatin1Char('\n') + QString::number(int(room));
+    auto cut = m_texts.find(cutKey);
+    if (cut == m_texts.end()) {
+        ShownText t;
+        t.text.setTextFormat(Qt::PlainText);
+        t.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.text.setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, int(room)));
+        t.text.prepare(QTransform(), font);
+        t.width = std::min(room, t.text.size().width());
+        shapedCount() += 2;
+        cut = m_texts.insert(cutKey, t);
+    }
+    return *cut;
+}
+
+double TrainerClientDelegate::textWidth(const QString& text, const QFont& font) const {
+    return shownText(text, font, std::numeric_limits<double>::max()).width;
+}
+
+double TrainerClientDelegate::drawText(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+                                       Qt::Alignment align) const {
+    if (box.width() <= 0 || text.isEmpty()) return 0;
+    const ShownText& t = shownText(text, font, box.width());
+    p.setFont(font);
+    p.setPen(color);
+    const double x = (align & Qt::AlignRight) ? box.right() - t.width : box.left();
+    p.drawStaticText(QPointF(x, box.center().y() - t.text.size().height() / 2), t.text);
+    return t.width;
+}
+
 QSize TrainerClientDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), px(rowHeight(m_cards)));
 }
@@ -146,22 +193,21 @@ void TrainerClientDelegate::paintRow(QPainter& p, const QRectF& box, const tc::C
     if (c.isPrivate) tags << QStringLiteral("Priv."), tagColors << text_inks::readableInk(ClientColors::warning());
     if (c.viaLink) tags << QStringLiteral("Link"), tagColors << text_inks::readableInk(AppColors::primary());
     if (c.gymName && !c.gymName->isEmpty()) tags << *c.gymName, tagColors << ClientColors::fg(0.4);
-    const QFontMetricsF tfm(tagFont);
     double tagsWidth = 0;
-    for (const QString& t : tags) tagsWidth += tfm.horizontalAdvance(t) + px(6);
+    for (const QString& t : tags) tagsWidth += textWidth(t, tagFont) + px(6);
     QRectF nameBox = first;
     nameBox.setWidth(std::max(first.width() * 0.45, first.width() - std::min(tagsWidth, first.width() * 0.55)));
-    double x = first.left() + clientListText(p, nameBox, c.name, clientListFont(13, 600), ClientColors::textPrimary());
+    double x = first.left() + drawText(p, nameBox, c.name, clientListFont(13, 600), ClientColors::textPrimary());
     for (int i = 0; i < tags.size(); ++i) {
         x += px(6);
         if (x >= first.right()) break;
-        x += clientListText(p, QRectF(x, first.top(), first.right() - x, first.height()), tags.at(i), tagFont, tagColors.at(i));
+        x += drawText(p, QRectF(x, first.top(), first.right() - x, first.height()), tags.at(i), tagFont, tagColors.at(i));
     }
     // The plan label and the expiry exactly as received.
     const auto badge = tc::clientPlanBadge(c.plan);
     QString line = tc::planLabel(c.plan);
     if (c.planExpiry && !c.planExpiry->isEmpty()) line += QStringLiteral(" · ") + *c.planExpiry;
-    clientListText(p, second, line, clientListFont(11.5, 500), ClientColors::fg(badge ? 0.6 : 0.4));
+    drawText(p, second, line, clientListFont(11.5, 500), ClientColors::fg(badge ? 0.6 : 0.4));
 }
 
 void TrainerClientDelegate::paintCard(QPainter& p, const QRectF& box, const tc::ClientEntry& e) const {
@@ -184,24 +230,24 @@ void TrainerClientDelegate::paintCard(QPainter& p, const QRectF& box, const tc::
         expiryInk = tc::expiryColor(tc::expiryTone(*c.planExpiry, core::Clock::instance().now()));
     }
     const QFont expiryFont = clientListFont(11, 600);
-    const double expiryW = expiry.isEmpty() ? dot : QFontMetricsF(expiryFont).horizontalAdvance(expiry) + px(2);
+    const double expiryW = expiry.isEmpty() ? dot : textWidth(expiry, expiryFont) + px(2);
     const QRectF dotBox(right - dot, box.center().y() - (expiry.isEmpty() ? dot / 2 : px(10)), dot, dot);
     p.setPen(Qt::NoPen);
     p.setBrush(tc::statusColor(c.status));
     p.drawEllipse(dotBox);
     if (!expiry.isEmpty())
-        clientListText(p, QRectF(right - expiryW, box.center().y() + px(1), expiryW, px(16)), expiry, expiryFont, expiryInk,
-                       Qt::AlignRight | Qt::AlignVCenter);
+        drawText(p, QRectF(right - expiryW, box.center().y() + px(1), expiryW, px(16)), expiry, expiryFont, expiryInk,
+                 Qt::AlignRight | Qt::AlignVCenter);
     right -= expiryW + px(12);
 
     const double left = avatar.right() + px(12);
     const QRectF first(left, box.center().y() - px(19), right - left, px(19));
     const QRectF second(left, box.center().y() + px(2), right - left, px(17));
-    clientListText(p, first, c.name, clientListFont(14, 700), ClientColors::textPrimary());
+    drawText(p, first, c.name, clientListFont(14, 700), ClientColors::textPrimary());
     const auto badge = tc::clientPlanBadge(c.plan);
     QStringList parts{tc::planLabel(c.plan)};
     parts += tc::cardTags(e);
-    clientListText(p, second, parts.join(QStringLiteral(" · ")), clientListFont(12, 500), ClientColors::fg(badge ? 0.6 : 0.4));
+    drawText(p, second, parts.join(QStringLiteral(" · ")), clientListFont(12, 500), ClientColors::fg(badge ? 0.6 : 0.4));
 }
 
 // ---- View ----

@@ -9,7 +9,9 @@
 #include "utils/trainer_client_rules.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -41,13 +43,29 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     static int rowHeight(bool cards);  // logical px, the gap below included
+    // How many times the rows' and cards' texts were shaped (measured or laid
+    // out into glyphs) since the program started, for the tests.
+    static int textsShaped();
 
 private:
+    // A text as drawn: shaped once into glyphs (cut short with "…" to its
+    // room when it does not fit) and kept, so a paint of the same rows
+    // shapes nothing again.
+    struct ShownText {
+        QStaticText text;
+        double width = 0;
+    };
+    const ShownText& shownText(const QString& text, const QFont& font, double room) const;
+    double textWidth(const QString& text, const QFont& font) const;
+    // Draws the text in box (cut short to its width), vertically centred; returns the width it took.
+    double drawText(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) const;
     void paintRow(QPainter& p, const QRectF& box, const trainer_clients::ClientEntry& e, bool hovered) const;
     void paintCard(QPainter& p, const QRectF& box, const trainer_clients::ClientEntry& e) const;
 
     const TrainerClientListModel* m_model;
     bool m_cards;
+    mutable QHash<QString, ShownText> m_texts;
 };
 
 // The list: a tap (row or card) and a double tap report the client.

@@ -27,6 +27,7 @@
 #include "services/client_service.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -409,8 +410,15 @@ tc::MobileCounts TrainerDashboardScreen::counts() const {
 void TrainerDashboardScreen::onBundle() {
     // Laid out for the window it is shown in (showEvent comes back here).
     if (!isVisible()) return;
+    QWidget* const desktopBefore = m_desktopPage;
+    QWidget* const mobileBefore = m_mobilePage;
     chooseLayout();
     m_stack->setCurrentWidget(m_desktop ? m_desktopPage : m_mobilePage);
+    // A layout made now: the window's next paint draws its frame, search and
+    // counts; the client list (every row's texts shaped for the first time)
+    // is drawn on the turn after it. Its place, focus and names are there at once.
+    const bool made = m_desktop ? m_desktopPage != desktopBefore : m_mobilePage != mobileBefore;
+    if (made) ui::paintInTurns(this, {m_desktop ? static_cast<QWidget*>(m_rows) : static_cast<QWidget*>(m_cards)});
 }
 
 void TrainerDashboardScreen::showEvent(QShowEvent* event) {

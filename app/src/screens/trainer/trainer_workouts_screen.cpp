@@ -371,6 +371,8 @@ void TrainerWorkoutsScreen::placePeek() {
 
 void TrainerWorkoutsScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Shown before the list of a page made ahead came: it is the first screen.
+    if (m_desktopPage && !m_workoutList) makeWorkoutList(true);
     if (m_profile) chooseLayout();
     askForOverview();
     // The window's first paint of the wide page draws its title and the
@@ -383,11 +385,31 @@ bool TrainerWorkoutsScreen::event(QEvent* e) {
     const bool handled = QWidget::event(e);
     // Made before it was placed (the router makes pages ahead): the layout
     // comes once the page is in its window and knows the width it gets.
+    // Placed hidden, it is made in a turn after the window's next paint: the
+    // turn that places it (often the one the window paints in) does not make
+    // it too. Shown before then, its show makes it.
     if (e->type() == QEvent::ParentChange && m_profile) {
-        chooseLayout();
-        applyWidths();
+        if (isVisible()) {
+            chooseLayout();
+            applyWidths();
+        } else {
+            layOutAfterNextPaint();
+        }
     }
     return handled;
+}
+
+void TrainerWorkoutsScreen::layOutAfterNextPaint() {
+    if (m_layoutAsked) return;
+    m_layoutAsked = true;
+    ui::afterNextPaint(this, [this] {
+        m_layoutAsked = false;
+        if (!m_profile) return;
+        m_workoutListLater = true;
+        chooseLayout();
+        m_workoutListLater = false;
+        applyWidths();
+    });
 }
 
 bool TrainerWorkoutsScreen::chooseLayout() {
@@ -693,19 +715,16 @@ void TrainerWorkoutsScreen::buildDesktop() {
     m_centerTabs->setFixedWidth(int(m_centerTabs->tabRect(1).right()) + 1);
 
     m_centerStack = new QStackedWidget;
-    TrainerLibraryList::Options wo;
-    wo.kind = library::Kind::workouts;
-    wo.toolbar = libraryActions(false);
-    wo.onQueryChanged = [this](QString q) {
-        m_workoutQuery = q;
-        if (m_mobileWorkouts) m_mobileWorkouts->setQuery(q);
-    };
-    wo.onEdit = [this](QJsonObject w) { openWorkoutWindow(w); };
-    wo.onChanged = [this] { m_container.invalidate(trainerDataProvider); };
-    wo.onAssign = [this](QJsonObject w) { assignItem(w, false); };
-    m_workoutList = new TrainerLibraryList(m_container, wo);
-    m_workoutList->setQuery(m_workoutQuery);
-    m_centerStack->addWidget(m_workoutList);
+    // A page made ahead, hidden, makes its workout list in a turn after the
+    // window's next paint (one shown makes it now: it is the first screen).
+    QPointer<QWidget> desktop(m_desktopPage);
+    if (m_workoutListLater) {
+        ui::afterNextPaint(this, [this, desktop] {
+            if (desktop) makeWorkoutList(true);
+        });
+    } else {
+        makeWorkoutList(false);
+    }
     centreBox->addWidget(m_centerStack, 1);
     // The split tab's list is not on the first screen: it is made after the
     // exercise catalogue, in a turn after the paint that follows it (or at
@@ -735,10 +754,33 @@ void TrainerWorkoutsScreen::buildDesktop() {
     row->installEventFilter(this);
     placePeek();
     m_stack->addWidget(m_desktopPage);
-    QPointer<QWidget> desktop(m_desktopPage);
     ui::afterNextPaint(this, [this, desktop] {
         if (desktop) makeCatalogue();
     });
+}
+
+void TrainerWorkoutsScreen::makeWorkoutList(bool afterThePage) {
+    if (m_workoutList || !m_centerStack) return;
+    TrainerLibraryList::Options wo;
+    wo.kind = library::Kind::workouts;
+    wo.toolbar = libraryActions(false);
+    wo.onQueryChanged = [this](QString q) {
+        m_workoutQuery = q;
+        if (m_mobileWorkouts) m_mobileWorkouts->setQuery(q);
+    };
+    wo.onEdit = [this](QJsonObject w) { openWorkoutWindow(w); };
+    wo.onChanged = [this] { m_container.invalidate(trainerDataProvider); };
+    wo.onAssign = [this](QJsonObject w) { assignItem(w, false); };
+    m_workoutList = new TrainerLibraryList(m_container, wo);
+    m_workoutList->setQuery(m_workoutQuery);
+    // First in the centre, before the split list if that came first.
+    m_centerStack->insertWidget(0, m_workoutList);
+    m_centerStack->setCurrentIndex(m_centerTab);
+    if (!afterThePage) return;
+    // Made after the page: it takes the profile here, and its controls come
+    // in the Tab order where it stands (after the centre's tabs), not after the side bar.
+    if (m_profile) m_workoutList->setItems(m_profile->workouts);
+    page_focus::placeInTabOrder(m_workoutList);
 }
 
 void TrainerWorkoutsScreen::makeCatalogue() {

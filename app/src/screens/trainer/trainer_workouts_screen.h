@@ -133,8 +133,14 @@ private:
     // Makes and shows the layout the window's width asks for; true when it
     // was made now (and took the profile).
     bool chooseLayout();
+    // The layout of a page placed hidden in its window, in a turn after the
+    // window's next paint (once, however often it is placed meanwhile).
+    void layOutAfterNextPaint();
     void buildDesktop();
     void makeSplitList();
+    // The centre's workout list; made after the rest of the page (a page
+    // placed hidden), it takes the profile and its place in the Tab order.
+    void makeWorkoutList(bool afterThePage);
     void makeCatalogue();
     void buildMobile();
     void applyProfile();
@@ -177,6 +183,8 @@ private:
     QWidget* m_overview = nullptr;
     bool m_overviewFilled = false;
     bool m_overviewAsked = false;
+    bool m_layoutAsked = false;
+    bool m_workoutListLater = false;  // the layout being made is for a page placed hidden
     QLabel* m_centerCount = nullptr;
     LibraryTabBar* m_centerTabs = nullptr;
     QStackedWidget* m_centerStack = nullptr;
