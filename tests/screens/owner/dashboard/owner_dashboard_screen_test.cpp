@@ -38,6 +38,8 @@
 #include <QScrollArea>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -563,6 +565,100 @@ TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheTopAndTheZonesUnderItFo
     EXPECT_EQ(ZonesAtFirstLayout::zonesOf(again.grid), all);
 }
 
+// The dashboard's staged first layout, at both widths.
+class OwnerDashboardStagedTest : public OwnerDashboardTest, public ::testing::WithParamInterface<QSize> {};
+
+// The turns of the event loop, counted by a call that queues itself again
+// (each pass of the loop runs the one queued in the pass before), and in
+// which turn each zone went into the page, was shown, and the page's content
+// and each zone first painted.
+class ZoneTurns : public QObject {
+public:
+    ZoneTurns() {
+        qApp->installEventFilter(this);
+        tick();
+    }
+    ~ZoneTurns() override { qApp->removeEventFilter(this); }
+    void stop() { m_running = false; }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (child && zoneNames().contains(child->objectName()) && !added.contains(child->objectName())) {
+                added.insert(child->objectName(), turn);
+                addedSeq.insert(child->objectName(), ++seq);
+            }
+        } else if (w && e->type() == QEvent::Show && zoneNames().contains(w->objectName()) && !shownAt.contains(w->objectName())) {
+            shownAt.insert(w->objectName(), turn);
+        } else if (w && e->type() == QEvent::Paint) {
+            for (QWidget* p = w; p; p = p->parentWidget())
+                if (p->objectName() == QLatin1String("ownerDashboardContent")) {
+                    pagePaints << ++seq;
+                    break;
+                }
+            const QString name = w->objectName();
+            if ((zoneNames().contains(name) || name == QLatin1String("ownerDashboardContent")) && !painted.contains(name))
+                painted.insert(name, turn);
+        }
+        return false;
+    }
+    static const QStringList& zoneNames() {
+        static const QStringList names{"ownerOperationsZone", "ownerTeamZone", "ownerProductsZone", "ownerAutomationZone"};
+        return names;
+    }
+    QHash<QString, int> added, shownAt, painted;
+    // In the order things happened: the zones put in, the paints of the page.
+    QHash<QString, int> addedSeq;
+    QList<int> pagePaints;
+    int seq = 0;
+    // The first paint of the page after `from` (-1: none).
+    int pagePaintAfter(int from) const {
+        for (int t : pagePaints)
+            if (t > from) return t;
+        return -1;
+    }
+    int turn = 0;
+
+private:
+    void tick() {
+        QTimer::singleShot(0, this, [this] {
+            ++turn;
+            if (m_running) tick();
+        });
+    }
+    bool m_running = true;
+};
+
+// The first zone after the sign-in's layout is built after the page's
+// content painted (not after a paint of the window that left the new body
+// out); each next one after the page painted again with the zone before it.
+// Each is shown and laid out in the turn it is built, so the turn that
+// paints it does nothing else.
+TEST_P(OwnerDashboardStagedTest, EachZoneIsShownInTheTurnItIsBuiltAfterThePaintOfWhatCameBefore) {
+    serve(controlledBundle());
+    ZoneTurns turns;
+    startApp(GetParam());
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return turns.pagePaintAfter(turns.addedSeq.value("ownerAutomationZone")) > 0; }));
+    turns.stop();
+    const bool wide = GetParam().width() > 1024;
+    const QStringList order = wide ? QStringList{"ownerOperationsZone", "ownerProductsZone", "ownerAutomationZone"}
+                                   : QStringList{"ownerOperationsZone", "ownerProductsZone", "ownerTeamZone",
+                                                 "ownerAutomationZone"};
+    int after = turns.pagePaintAfter(0);
+    ASSERT_GT(after, 0);
+    for (const QString& zone : order) {
+        SCOPED_TRACE(zone.toStdString());
+        ASSERT_TRUE(turns.added.contains(zone) && turns.shownAt.contains(zone));
+        EXPECT_GT(turns.addedSeq[zone], after) << "built after what came before it was painted";
+        EXPECT_EQ(turns.shownAt[zone], turns.added[zone]) << "shown in the turn it is built";
+        after = turns.pagePaintAfter(turns.addedSeq[zone]);
+        EXPECT_GT(after, 0) << "the page painted after it";
+    }
+    if (wide) EXPECT_EQ(turns.shownAt["ownerTeamZone"], turns.added["ownerOperationsZone"]) << "beside the operations";
+}
+
 // The widths the page's content is given (its resizes), from the sign-in on.
 class ContentWidths : public QObject {
 public:
@@ -583,7 +679,6 @@ public:
 // content keeps the one width it was first given (a bar that appears then
 // would narrow it and lay the whole page out again), at both widths.
 // Keyboard and screen reader meet the zones in the order they stand.
-class OwnerDashboardStagedTest : public OwnerDashboardTest, public ::testing::WithParamInterface<QSize> {};
 
 TEST_P(OwnerDashboardStagedTest, TheContentKeepsItsWidthAsTheZonesComeInAndTheyAreMetInTheirOrder) {
     serve(controlledBundle());

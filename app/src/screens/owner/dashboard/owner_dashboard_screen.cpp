@@ -442,19 +442,24 @@ void OwnerDashboardScreen::rebuild() {
     m_zonesColumn = gridColumn;
     keep.reset();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty()) queuePendingPart();
+    if (!m_pendingParts.isEmpty()) queuePendingPart(m_scroll->widget());
 }
 
-// The next pending part is built in the turn after the window painted what
+// The next pending part is built in the turn after the page painted what
 // was just built (a call queued for the next turn would run in the same pass
 // of the event loop as the paint asked for in this one: one long stretch of
-// the UI thread).
-void OwnerDashboardScreen::queuePendingPart() {
+// the UI thread). After the layout, the wait is for a paint of the page's
+// content itself (`content`): a paint of the window that leaves it out, as
+// the side bar's while the new body shows in the next turn, does not count.
+// After a part, shown in its turn, the window's next paint shows it.
+void OwnerDashboardScreen::queuePendingPart(QWidget* content) {
     const QPointer<OwnerDashboardScreen> self(this);
     const quint64 ticket = m_layoutTicket;
-    ui::afterNextPaint(this, [self, ticket] {
+    auto run = [self, ticket] {
         if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
-    });
+    };
+    if (content) ui::afterNextPaintOf(content, this, std::move(run));
+    else ui::afterNextPaint(this, std::move(run));
 }
 
 // A zone under the top row, built from the bundle shown now and put after
@@ -464,17 +469,23 @@ void OwnerDashboardScreen::buildPendingPart() {
     const Part part = m_pendingParts.takeFirst();
     m_parts[part].source = partSource(part);
     m_parts[part].view = buildPart(part);
+    QList<QWidget*> built{m_parts[part].view};
     // Wide, the team stands beside the operations: the two come in one turn.
     if (part == operationsPart && m_builtDesktop && !m_pendingParts.isEmpty() && m_pendingParts.first() == teamPart) {
         m_pendingParts.removeFirst();
         m_parts[teamPart].source = partSource(teamPart);
         m_parts[teamPart].view = buildPart(teamPart);
-        m_zonesColumn->addLayout(topZonesRow(m_parts[operationsPart].view, m_parts[teamPart].view));
-    } else if (QWidget* view = m_parts[part].view) {
-        m_zonesColumn->addWidget(view);
+        built << m_parts[teamPart].view;
+        if (built.first()) m_zonesColumn->addLayout(topZonesRow(built.first(), built.last()));
+    } else if (built.first()) {
+        m_zonesColumn->addWidget(built.first());
     }
+    // Shown (sized and laid out) in this turn: the turn that paints it does
+    // nothing else (Qt would show it in the next turn, the one that paints).
+    for (QWidget* view : built)
+        if (view) view->show();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty()) queuePendingPart();
+    if (!m_pendingParts.isEmpty()) queuePendingPart(nullptr);
 }
 
 // The wide grid's first row: two parts the operations, one part the team.

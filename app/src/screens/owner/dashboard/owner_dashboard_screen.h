@@ -154,8 +154,8 @@ private:
     void rebuild();
     // Builds the next pending part into the zones' column; queues the next turn.
     void buildPendingPart();
-    // The next pending part's turn, after the page painted what was built.
-    void queuePendingPart();
+    // The next pending part's turn, after a paint of `content` (none: of the window).
+    void queuePendingPart(QWidget* content);
     static QHBoxLayout* topZonesRow(QWidget* operations, QWidget* team);
     // The bundle just applied shown by the parts on the page; false when the
     // page must be laid out afresh instead.
