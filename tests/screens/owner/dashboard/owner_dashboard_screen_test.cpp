@@ -36,7 +36,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QHash>
 
+#include <functional>
 #include <memory>
 
 namespace owner_dashboard_screen_test {
@@ -326,10 +331,11 @@ class OwnerDashboardTest : public testsupport::ConsoleTest {
 protected:
     OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen")); }
     bool landed() {
+        // The zones come after paints of the page: that wait leaves the clock
+        // alone (a paint's wait would let go after a quarter of a second on it).
         return signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")) &&
-               testsupport::waitUntilAdvancing(clock, [&] {
-                   return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone"));
-               });
+               testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }) &&
+               testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("ownerOperationsZone")) != nullptr; });
     }
     // Signed in, every zone built and nothing left to run.
     bool landedAndSettled() {
@@ -432,18 +438,19 @@ public:
     int layouts = 0;
 };
 
-// The sign-in's turn lays out the top of the page (the title, the checklist,
-// the operations and, wide, the team beside them); the zones under them are
-// built in the next turns, each in its place, and the settled page has every
-// zone where a layout in one go puts it (a later layout builds it whole).
-TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopRowAndTheZonesUnderItFollow) {
+// The sign-in's turn lays out the top of the page (the title, the banner,
+// the checklist) and no zone; the zones under it are built in the next
+// turns, each in its place, and the settled page has every zone where a
+// layout in one go puts it (a later layout builds it whole).
+TEST_F(OwnerDashboardTest, TheSignInsTurnBuildsTheTopAndTheZonesUnderItFollow) {
     serve(controlledBundle());
     ZonesAtFirstLayout first;
     startApp();
     ASSERT_TRUE(landedAndSettled());
     ASSERT_TRUE(first.grid);
     EXPECT_EQ(first.layouts, dash()->fullBuilds());
-    EXPECT_EQ(first.zones, (QStringList{"ownerOperationsZone", "ownerTeamZone"})) << "built in the layout's turn";
+    EXPECT_EQ(first.zones, QStringList{}) << "no zone in the layout's turn";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingChecklist")));
     const QStringList all{"ownerOperationsZone", "ownerTeamZone", "ownerProductsZone", "ownerAutomationZone"};
     EXPECT_EQ(ZonesAtFirstLayout::zonesOf(first.grid), all) << "the settled page";
 
@@ -477,10 +484,10 @@ TEST_P(OwnerDashboardFirstLayoutTest, TheFirstBundleLaysThePageOutOnceWithTheTou
 INSTANTIATE_TEST_SUITE_P(BothWidths, OwnerDashboardFirstLayoutTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700)),
                          [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
 
-// What happens to the dashboard, in order: its grid and the zones under the
-// top row put in ("grid", "ownerProductsZone", "ownerTeamZone",
-// "ownerAutomationZone"; the wide team, beside the operations, goes in
-// before its grid is on the page), and
+// What happens to the dashboard, in order: its grid and the zones put in
+// ("grid", "ownerOperationsZone", "ownerProductsZone", "ownerTeamZone",
+// "ownerAutomationZone"; a zone built with the page's layout goes in before
+// its grid is on the page), and
 // the paints of the page ("paint", once after each of those).
 class GridZonesAndPaints : public QObject {
 public:
@@ -499,8 +506,8 @@ public:
             if (!child) return false;
             const QString name = child->objectName();
             if (name.startsWith(QLatin1String("owner-grid-"))) steps << QStringLiteral("grid");
-            else if (name == QLatin1String("ownerProductsZone") || name == QLatin1String("ownerTeamZone") ||
-                     name == QLatin1String("ownerAutomationZone"))
+            else if (name == QLatin1String("ownerOperationsZone") || name == QLatin1String("ownerProductsZone") ||
+                     name == QLatin1String("ownerTeamZone") || name == QLatin1String("ownerAutomationZone"))
                 steps << name;
         }
         return false;
@@ -518,15 +525,17 @@ TEST_F(OwnerDashboardTest, TheZonesThatFollowTheFirstLayoutWaitForAPaintOfThePag
     ASSERT_TRUE(landedAndSettled());
     // From the newest layout on (one more may come before the zones are in: it starts over).
     const QStringList steps = seen.steps.mid(seen.steps.lastIndexOf(QStringLiteral("grid")));
-    EXPECT_EQ(steps.mid(0, 5), (QStringList{"grid", "paint", "ownerProductsZone", "paint", "ownerAutomationZone"}))
+    EXPECT_EQ(steps.mid(0, 8), (QStringList{"grid", "paint", "ownerOperationsZone", "ownerTeamZone", "paint",
+                                            "ownerProductsZone", "paint", "ownerAutomationZone"}))
         << seen.steps.join(' ').toStdString();
 }
 
-// The compact column: the sign-in's turn builds the title, the checklist and
-// the operations; the products, the team and the automation follow one a
-// turn, each after the page painted what came before it, and stand where a
-// layout in one go puts them (a later layout builds them all at once).
-TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheOperationsAndTheZonesUnderThemFollowOneAPaint) {
+// The compact column: the sign-in's turn builds the title and the
+// checklist; the operations, the products, the team and the automation
+// follow one a turn, each after the page painted what came before it, and
+// stand where a layout in one go puts them (a later layout builds them all
+// at once).
+TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheTopAndTheZonesUnderItFollowOneAPaint) {
     serve(controlledBundle());
     ZonesAtFirstLayout first;
     GridZonesAndPaints seen;
@@ -534,12 +543,12 @@ TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheOperationsAndTheZonesUn
     ASSERT_TRUE(landedAndSettled());
     ASSERT_TRUE(first.grid);
     EXPECT_EQ(first.grid->objectName(), QStringLiteral("owner-grid-mobile"));
-    EXPECT_EQ(first.zones, QStringList{"ownerOperationsZone"}) << "built in the layout's turn";
+    EXPECT_EQ(first.zones, QStringList{}) << "no zone in the layout's turn";
     const QStringList all{"ownerOperationsZone", "ownerProductsZone", "ownerTeamZone", "ownerAutomationZone"};
     EXPECT_EQ(ZonesAtFirstLayout::zonesOf(first.grid), all) << "the settled page";
     const QStringList steps = seen.steps.mid(seen.steps.lastIndexOf(QStringLiteral("grid")));
-    EXPECT_EQ(steps.mid(0, 7), (QStringList{"grid", "paint", "ownerProductsZone", "paint", "ownerTeamZone", "paint",
-                                            "ownerAutomationZone"}))
+    EXPECT_EQ(steps.mid(0, 9), (QStringList{"grid", "paint", "ownerOperationsZone", "paint", "ownerProductsZone", "paint",
+                                            "ownerTeamZone", "paint", "ownerAutomationZone"}))
         << seen.steps.join(' ').toStdString();
 
     // Every zone in the layout's turn (not yet placed: the order is the page's once laid out).
@@ -555,6 +564,170 @@ TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheOperationsAndTheZonesUn
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(ZonesAtFirstLayout::zonesOf(again.grid), all);
 }
+
+// The dashboard's staged first layout, at both widths.
+class OwnerDashboardStagedTest : public OwnerDashboardTest, public ::testing::WithParamInterface<QSize> {};
+
+// The turns of the event loop, counted by a call that queues itself again
+// (each pass of the loop runs the one queued in the pass before), and in
+// which turn each zone went into the page, was shown, and the page's content
+// and each zone first painted.
+class ZoneTurns : public QObject {
+public:
+    ZoneTurns() {
+        qApp->installEventFilter(this);
+        tick();
+    }
+    ~ZoneTurns() override { qApp->removeEventFilter(this); }
+    void stop() { m_running = false; }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (child && zoneNames().contains(child->objectName()) && !added.contains(child->objectName())) {
+                added.insert(child->objectName(), turn);
+                addedSeq.insert(child->objectName(), ++seq);
+            }
+        } else if (w && e->type() == QEvent::Show && zoneNames().contains(w->objectName()) && !shownAt.contains(w->objectName())) {
+            shownAt.insert(w->objectName(), turn);
+        } else if (w && e->type() == QEvent::Paint) {
+            for (QWidget* p = w; p; p = p->parentWidget())
+                if (p->objectName() == QLatin1String("ownerDashboardContent")) {
+                    pagePaints << ++seq;
+                    break;
+                }
+            const QString name = w->objectName();
+            if ((zoneNames().contains(name) || name == QLatin1String("ownerDashboardContent")) && !painted.contains(name))
+                painted.insert(name, turn);
+        }
+        return false;
+    }
+    static const QStringList& zoneNames() {
+        static const QStringList names{"ownerOperationsZone", "ownerTeamZone", "ownerProductsZone", "ownerAutomationZone"};
+        return names;
+    }
+    QHash<QString, int> added, shownAt, painted;
+    // In the order things happened: the zones put in, the paints of the page.
+    QHash<QString, int> addedSeq;
+    QList<int> pagePaints;
+    int seq = 0;
+    // The first paint of the page after `from` (-1: none).
+    int pagePaintAfter(int from) const {
+        for (int t : pagePaints)
+            if (t > from) return t;
+        return -1;
+    }
+    int turn = 0;
+
+private:
+    void tick() {
+        QTimer::singleShot(0, this, [this] {
+            ++turn;
+            if (m_running) tick();
+        });
+    }
+    bool m_running = true;
+};
+
+// The first zone after the sign-in's layout is built after the page's
+// content painted (not after a paint of the window that left the new body
+// out); each next one after the page painted again with the zone before it.
+// Each is shown and laid out in the turn it is built, so the turn that
+// paints it does nothing else.
+TEST_P(OwnerDashboardStagedTest, EachZoneIsShownInTheTurnItIsBuiltAfterThePaintOfWhatCameBefore) {
+    serve(controlledBundle());
+    ZoneTurns turns;
+    startApp(GetParam());
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return turns.pagePaintAfter(turns.addedSeq.value("ownerAutomationZone")) > 0; }));
+    turns.stop();
+    const bool wide = GetParam().width() > 1024;
+    const QStringList order = wide ? QStringList{"ownerOperationsZone", "ownerProductsZone", "ownerAutomationZone"}
+                                   : QStringList{"ownerOperationsZone", "ownerProductsZone", "ownerTeamZone",
+                                                 "ownerAutomationZone"};
+    int after = turns.pagePaintAfter(0);
+    ASSERT_GT(after, 0);
+    for (const QString& zone : order) {
+        SCOPED_TRACE(zone.toStdString());
+        ASSERT_TRUE(turns.added.contains(zone) && turns.shownAt.contains(zone));
+        EXPECT_GT(turns.addedSeq[zone], after) << "built after what came before it was painted";
+        EXPECT_EQ(turns.shownAt[zone], turns.added[zone]) << "shown in the turn it is built";
+        after = turns.pagePaintAfter(turns.addedSeq[zone]);
+        EXPECT_GT(after, 0) << "the page painted after it";
+    }
+    if (wide) EXPECT_EQ(turns.shownAt["ownerTeamZone"], turns.added["ownerOperationsZone"]) << "beside the operations";
+}
+
+// The widths the page's content is given (its resizes), from the sign-in on.
+class ContentWidths : public QObject {
+public:
+    ContentWidths() { qApp->installEventFilter(this); }
+    ~ContentWidths() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize && watched->objectName() == QLatin1String("ownerDashboardContent")) {
+            const int width = static_cast<QResizeEvent*>(e)->size().width();
+            if (widths.isEmpty() || widths.last() != width) widths << width;
+        }
+        return false;
+    }
+    QList<int> widths;
+};
+
+// The zones come in after the first paint and the page grows past the
+// window with them: the body's scroll bar stands from the start, so the
+// content keeps the one width it was first given (a bar that appears then
+// would narrow it and lay the whole page out again), at both widths.
+// Keyboard and screen reader meet the zones in the order they stand.
+
+TEST_P(OwnerDashboardStagedTest, TheContentKeepsItsWidthAsTheZonesComeInAndTheyAreMetInTheirOrder) {
+    serve(controlledBundle());
+    ContentWidths seen;
+    startApp(GetParam());
+    ASSERT_TRUE(landedAndSettled());
+    QScrollArea* body = dash()->body();
+    ASSERT_TRUE(body);
+    ASSERT_GT(body->verticalScrollBar()->maximum(), 0) << "the settled page is taller than the window";
+    EXPECT_EQ(seen.widths.size(), 1) << "content widths: " << QDebug::toString(seen.widths).toStdString();
+
+    // The Tab chain and the accessible children meet the parts top to bottom.
+    const bool wide = GetParam().width() > 1024;
+    const QStringList order = wide ? QStringList{"onboardingChecklist", "ownerOperationsZone", "ownerTeamZone",
+                                                 "ownerProductsZone", "ownerAutomationZone"}
+                                   : QStringList{"onboardingChecklist", "ownerOperationsZone", "ownerProductsZone",
+                                                 "ownerTeamZone", "ownerAutomationZone"};
+    auto partOf = [&](QWidget* w) -> QString {
+        for (; w && w != dash(); w = w->parentWidget())
+            if (order.contains(w->objectName())) return w->objectName();
+        return {};
+    };
+    QStringList tabbed;
+    QWidget* start = dash()->gymSwitcher();
+    ASSERT_TRUE(start);
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(dash())) continue;
+        const QString part = partOf(w);
+        if (!part.isEmpty() && (tabbed.isEmpty() || tabbed.last() != part)) tabbed << part;
+    }
+    EXPECT_EQ(tabbed, order);
+    QStringList read;
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(body->widget());
+    ASSERT_TRUE(root);
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child) continue;
+            const QString name = child->object() ? child->object()->objectName() : QString();
+            if (order.contains(name)) read << name;
+            else walk(child);
+        }
+    };
+    walk(root);
+    EXPECT_EQ(read, order);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, OwnerDashboardStagedTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700)),
+                         [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
 
 TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWhoseDataChanged) {
     // One trainer with the month's figures, so that the team zone shows its list.

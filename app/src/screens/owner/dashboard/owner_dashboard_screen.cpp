@@ -377,6 +377,10 @@ void OwnerDashboardScreen::rebuild() {
             return content;
         },
         [this] { return _loadAll(true); });  // the pull goes with the page
+    // The bar stands from the start: the zones that come in after the first
+    // paint, and the page growing past the window with them, never narrow
+    // the page and lay it all out again (a short page pulls to refresh too).
+    if (fresh) m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The same body built again in place keeps its place (the new widgets show,
     // and give the page its height, in the next turn).
     std::optional<ui::ScrollKeeper> keep;
@@ -388,18 +392,18 @@ void OwnerDashboardScreen::rebuild() {
     m_content->setSpacing(0);
 
     // The first layout (and one again before its turns are over, as when the
-    // checklist's tour chip follows the steps just fed to the tour): the zones
-    // under the top row come in the next turns.
+    // checklist's tour chip follows the steps just fed to the tour): the
+    // title, the banner and the checklist first; the zones under them come
+    // in the next turns, in the order they stand (wide: the operations with
+    // the team beside them, then the products and the automation).
     const bool staged = m_fullBuilds == 0 || !m_pendingParts.isEmpty();
     ++m_fullBuilds;
     ++m_layoutTicket;
     m_builtDesktop = m_desktop;
     m_pendingParts.clear();
-    // Wide: the operations and the team beside them first; compact: the
-    // operations (the column's first zone) first.
     const QList<Part> later = !staged    ? QList<Part>{}
-                              : m_desktop ? QList<Part>{productsPart, automationPart}
-                                          : QList<Part>{productsPart, teamPart, automationPart};
+                              : m_desktop ? QList<Part>{operationsPart, teamPart, productsPart, automationPart}
+                                          : QList<Part>{operationsPart, productsPart, teamPart, automationPart};
     for (int i = 0; i < partCount; ++i) {
         const Part part = Part(i);
         m_parts[i].source = partSource(part);
@@ -425,11 +429,7 @@ void OwnerDashboardScreen::rebuild() {
     ui::spacing(gridColumn, 24);
     if (m_desktop) {
         grid->setObjectName(QStringLiteral("owner-grid-desktop"));
-        auto* row = new QHBoxLayout();
-        ui::spacing(row, 24);
-        row->addWidget(operations, 2, Qt::AlignTop);
-        if (team) row->addWidget(team, 1, Qt::AlignTop);
-        gridColumn->addLayout(row);
+        if (operations) gridColumn->addLayout(topZonesRow(operations, team));
         for (QWidget* zone : {products, automation})
             if (zone) gridColumn->addWidget(zone);
     } else {
@@ -442,19 +442,24 @@ void OwnerDashboardScreen::rebuild() {
     m_zonesColumn = gridColumn;
     keep.reset();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty()) queuePendingPart();
+    if (!m_pendingParts.isEmpty()) queuePendingPart(m_scroll->widget());
 }
 
-// The next pending part is built in the turn after the window painted what
+// The next pending part is built in the turn after the page painted what
 // was just built (a call queued for the next turn would run in the same pass
 // of the event loop as the paint asked for in this one: one long stretch of
-// the UI thread).
-void OwnerDashboardScreen::queuePendingPart() {
+// the UI thread). After the layout, the wait is for a paint of the page's
+// content itself (`content`): a paint of the window that leaves it out, as
+// the side bar's while the new body shows in the next turn, does not count.
+// After a part, shown in its turn, the window's next paint shows it.
+void OwnerDashboardScreen::queuePendingPart(QWidget* content) {
     const QPointer<OwnerDashboardScreen> self(this);
     const quint64 ticket = m_layoutTicket;
-    ui::afterNextPaint(this, [self, ticket] {
+    auto run = [self, ticket] {
         if (self && self->m_layoutTicket == ticket) self->buildPendingPart();
-    });
+    };
+    if (content) ui::afterNextPaintOf(content, this, std::move(run));
+    else ui::afterNextPaint(this, std::move(run));
 }
 
 // A zone under the top row, built from the bundle shown now and put after
@@ -464,9 +469,32 @@ void OwnerDashboardScreen::buildPendingPart() {
     const Part part = m_pendingParts.takeFirst();
     m_parts[part].source = partSource(part);
     m_parts[part].view = buildPart(part);
-    if (QWidget* view = m_parts[part].view) m_zonesColumn->addWidget(view);
+    QList<QWidget*> built{m_parts[part].view};
+    // Wide, the team stands beside the operations: the two come in one turn.
+    if (part == operationsPart && m_builtDesktop && !m_pendingParts.isEmpty() && m_pendingParts.first() == teamPart) {
+        m_pendingParts.removeFirst();
+        m_parts[teamPart].source = partSource(teamPart);
+        m_parts[teamPart].view = buildPart(teamPart);
+        built << m_parts[teamPart].view;
+        if (built.first()) m_zonesColumn->addLayout(topZonesRow(built.first(), built.last()));
+    } else if (built.first()) {
+        m_zonesColumn->addWidget(built.first());
+    }
+    // Shown (sized and laid out) in this turn: the turn that paints it does
+    // nothing else (Qt would show it in the next turn, the one that paints).
+    for (QWidget* view : built)
+        if (view) view->show();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty()) queuePendingPart();
+    if (!m_pendingParts.isEmpty()) queuePendingPart(nullptr);
+}
+
+// The wide grid's first row: two parts the operations, one part the team.
+QHBoxLayout* OwnerDashboardScreen::topZonesRow(QWidget* operations, QWidget* team) {
+    auto* row = new QHBoxLayout();
+    ui::spacing(row, 24);
+    row->addWidget(operations, 2, Qt::AlignTop);
+    if (team) row->addWidget(team, 1, Qt::AlignTop);
+    return row;
 }
 
 namespace {
@@ -582,7 +610,7 @@ bool OwnerDashboardScreen::updateInPlace() {
         }
     }
     if (m_bundle.showsChecklist() != bool(m_parts[checklistPart].view)) return false;
-    if (!m_parts[operationsPart].view) return false;
+    if (!m_parts[operationsPart].view && !m_pendingParts.contains(operationsPart)) return false;
 
     ui::ScrollKeeper keep(m_scroll);
     for (int i = 0; i < partCount; ++i) {

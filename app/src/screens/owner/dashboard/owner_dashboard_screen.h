@@ -53,6 +53,7 @@ struct User;
 class OnboardingCoachOverlay;
 class OnboardingSpotlight;
 class OwnerActivationTour;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class WheelPullRefresh;
@@ -100,13 +101,14 @@ public:
     // How many times the page was laid out afresh (every part built again).
     int fullBuilds() const { return m_fullBuilds; }
     // The first layout of the page (at the sign-in) builds what stands at
-    // the top in its own turn of the event loop: the title, the banner, the
-    // checklist, the operations and, wide, the team beside them; the zones
-    // under them (wide: the products and the automation; compact: the
-    // products, the team and the automation) follow one a turn, each in its
-    // place and after the page painted what came before it (a layout again
-    // before they are all in does the same). Later layouts build every part
-    // at once.
+    // the top in its own turn of the event loop: the title, the banner and
+    // the checklist; the zones under them (wide: the operations with the
+    // team beside them, then the products and the automation; compact: the
+    // operations, the products, the team and the automation) follow one a
+    // turn, each in its place and after the page painted what came before it
+    // (a layout again before they are all in does the same). Later layouts
+    // build every part at once. The body's scroll bar stands from the start,
+    // so a zone coming in never narrows the page.
     // The parts still to be built in a later turn.
     int pendingParts() const { return int(m_pendingParts.size()); }
     QScrollArea* body() const { return m_scroll; }
@@ -152,8 +154,9 @@ private:
     void rebuild();
     // Builds the next pending part into the zones' column; queues the next turn.
     void buildPendingPart();
-    // The next pending part's turn, after the page painted what was built.
-    void queuePendingPart();
+    // The next pending part's turn, after a paint of `content` (none: of the window).
+    void queuePendingPart(QWidget* content);
+    static QHBoxLayout* topZonesRow(QWidget* operations, QWidget* team);
     // The bundle just applied shown by the parts on the page; false when the
     // page must be laid out afresh instead.
     bool updateInPlace();
