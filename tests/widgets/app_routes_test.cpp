@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +107,7 @@ TEST_F(AppRoutesTest, ThePageTransitionCoversTheNavigatorOnlyWhileItRuns) {
     EXPECT_FALSE(covering());
     AppAnim::setEnabled(false);
     core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageDisposer({});
 }
 
 TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadOfDrawingItAgain) {
@@ -140,6 +142,48 @@ TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadO
     ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
     AppAnim::setEnabled(false);
     core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageDisposer({});
+}
+
+// A page taken off is not taken apart in the turn that pops it: hidden and
+// out of the stack at once, it is deleted after the window's next frame.
+// Without the kit's disposer the navigator deletes it at once.
+TEST_F(AppRoutesTest, APoppedPageIsDeletedAfterTheNextFrameNotInThePopsTurn) {
+    installPageTransitions();
+    QWidget* base = navigator->topPage();
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    constexpr int kRows = 40;
+    int destroyed = 0;
+    for (int i = 0; i < kRows; ++i) {
+        auto* label = new QLabel(QStringLiteral("riga %1").arg(i), page);
+        column->addWidget(label);
+        QObject::connect(label, &QObject::destroyed, window.get(), [&destroyed] { ++destroyed; });
+    }
+    const QPointer<QWidget> guard(page);
+    navigator->pushPage(page);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(page->isVisible());
+
+    ASSERT_TRUE(navigator->pop());
+    EXPECT_EQ(destroyed, 0) << "the pop's turn took the page apart";
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(guard->isVisible());
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(navigator->topPage(), base);
+    EXPECT_FALSE(navigator->pages().contains(page));
+    EXPECT_TRUE(base->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !guard; })) << "deleted after the next frame";
+    EXPECT_EQ(destroyed, kRows);
+
+    core::Navigator::setPageDisposer({});
+    auto* plain = new QLabel(QStringLiteral("subito"));
+    const QPointer<QWidget> plainGuard(plain);
+    navigator->pushPage(plain);
+    ASSERT_TRUE(navigator->pop());
+    EXPECT_FALSE(plainGuard) << "without a disposer the page is deleted at once";
+    core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageShownRunner({});
 }
 
 // A page put on top without a transition (the first page after signing in,
@@ -186,6 +230,7 @@ TEST_F(AppRoutesTest, ThePageComingIsDrawnForTheTransitionOnlyAfterTheLayersFirs
     EXPECT_EQ(shown.pixelColor(inside), QColor(Qt::white)) << "the page is on screen once the transition ended";
     AppAnim::setEnabled(false);
     core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageDisposer({});
 }
 
 // Going back, the page shown again is drawn for the transition's picture
@@ -208,6 +253,7 @@ TEST_F(AppRoutesTest, ThePageShownAgainByGoingBackIsDrawnAfterTheLayersFirstFram
     EXPECT_TRUE(under->isVisible());
     AppAnim::setEnabled(false);
     core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageDisposer({});
 }
 
 }  // namespace

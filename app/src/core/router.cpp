@@ -52,6 +52,11 @@ PageShownRunner& pageShownRunner() {
     return runner;
 }
 
+PageDisposer& pageDisposer() {
+    static PageDisposer disposer;
+    return disposer;
+}
+
 QStringList segmentsOf(const QString& path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
@@ -221,6 +226,20 @@ void Navigator::setTransitionRunner(PageTransitionRunner runner) { transitionRun
 
 void Navigator::setPageShownRunner(PageShownRunner runner) { pageShownRunner() = std::move(runner); }
 
+void Navigator::setPageDisposer(PageDisposer disposer) { pageDisposer() = std::move(disposer); }
+
+void Navigator::dispose(QWidget* page) {
+    if (!page) return;
+    const PageDisposer& disposer = pageDisposer();
+    if (!disposer || page->parentWidget() != this) {
+        delete page;
+        return;
+    }
+    m_stack->removeWidget(page);
+    page->hide();
+    disposer(page);
+}
+
 void Navigator::runTransition(QWidget* from, QWidget* to, const QString& kind, bool reverse) {
     const PageTransitionRunner& runner = transitionRunner();
     if (kind.isEmpty() || !runner || !from || !to || from == to) return;
@@ -272,7 +291,7 @@ bool Navigator::pop(std::optional<QVariant> value) {
     entry.reset();
     showTop();
     runTransition(leaving, m_entries.back()->widget, transition, true);
-    delete leaving;
+    dispose(leaving);
     if (m_router) m_router->notifyLocation();
     return true;
 }
@@ -285,7 +304,7 @@ void Navigator::popToFirst() {
         if (entry->route) entry->route->m_slot.complete(std::nullopt);
         QWidget* leaving = entry->widget;
         entry.reset();
-        delete leaving;
+        dispose(leaving);
     }
     showTop();
     if (m_router) m_router->notifyLocation();

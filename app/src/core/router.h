@@ -176,6 +176,12 @@ using PageTransitionRunner =
 // transition, or placed by a go), once it is there.
 using PageShownRunner = std::function<void(QWidget* page)>;
 
+// Handed each page a navigator takes off (popped) once the page under it is
+// shown: the page is hidden, out of the stack and still the navigator's
+// child; the runner deletes it, at once or later (it goes with the navigator
+// in any case). None: the navigator deletes it at once.
+using PageDisposer = std::function<void(QWidget* page)>;
+
 // One stack of pages.
 class Navigator : public QWidget {
     Q_OBJECT
@@ -205,6 +211,8 @@ public:
     static void setTransitionRunner(PageTransitionRunner runner);
     // The one every navigator tells of the pages it puts on top (none: nobody).
     static void setPageShownRunner(PageShownRunner runner);
+    // The one every navigator hands the pages it takes off (none: deleted at once).
+    static void setPageDisposer(PageDisposer disposer);
 
 Q_SIGNALS:
     // A new page was put on top of this navigator: pushed (by location or by
@@ -217,6 +225,7 @@ private:
     struct Entry;
     void runTransition(QWidget* from, QWidget* to, const QString& kind, bool reverse);
     void showTop();
+    void dispose(QWidget* page);
     std::vector<std::unique_ptr<Entry>> m_entries;
     Router* m_router;
     QStackedLayout* m_stack;

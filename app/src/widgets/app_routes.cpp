@@ -302,6 +302,13 @@ void installPageTransitions() {
     // it copies it from there instead of drawing it again in the press that
     // leaves it (the first page after signing in, a page a go placed).
     core::Navigator::setPageShownRunner([](QWidget* page) { ui::markShownWhole(page); });
+    // A page taken off is taken apart after the window's next frame (the
+    // page under it drawn), in a turn of its own: a large page's many widgets
+    // are not deleted in the press that leaves it.
+    core::Navigator::setPageDisposer([](QWidget* page) {
+        QWidget* navigator = page->parentWidget();
+        ui::afterNextPaint(navigator, [dropped = QPointer<QWidget>(page)] { delete dropped.data(); });
+    });
 }
 
 QCoro::Task<std::optional<QVariant>> presentRoute(core::Navigator* navigator, AppRoute route) {

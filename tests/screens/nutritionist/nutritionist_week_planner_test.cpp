@@ -242,8 +242,11 @@ TEST_F(NutritionistWeekPlannerTest, ARemovalThatFailsHalfwaySaysWhichDaysAreEmpt
             continue;
         }
         EXPECT_EQ(d->dietRemovalLeft(kTommaso), cs.failingDay);
-        EXPECT_EQ(labelText(QStringLiteral("nutriAssignBarText")),
-                  QString::fromUtf8("Dieta rimossa solo in parte: lunedì e martedì già vuoti per il cliente, gli altri giorni no."));
+        // The bar made again on the removal's end shows on the turn after (a widget added to a shown page).
+        const QString half =
+            QString::fromUtf8("Dieta rimossa solo in parte: lunedì e martedì già vuoti per il cliente, gli altri giorni no.");
+        EXPECT_TRUE(waitUntil([&] { return labelText(QStringLiteral("nutriAssignBarText")) == half; }))
+            << labelText(QStringLiteral("nutriAssignBarText")).toStdString();
         // "Riprova" empties the days still full, without asking again.
         backend.setHandler({});
         const int resumed = backend.count(kPost, dayPath);
