@@ -578,29 +578,28 @@ void OverlayHost::placeSlot(const Slot& slot) {
     slot.entry->setGeometry(place ? place(area, slot.entry) : overlayCentredPlacement(area, slot.entry));
 }
 
-bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
+QList<const OverlayHost::Slot*> OverlayHost::shownModalsAbove(const QWidget* entry) const {
+    QList<const Slot*> out;
     bool above = false;
     for (const Slot& s : m_slots) {
         if (s.entry == entry) {
             above = true;
             continue;
         }
-        if (!above || !s.frame || s.frame->isHidden() || !s.options.modal) continue;
-        if (s.options.dimColor.alpha() > 0 || s.options.paintsOwnVeil) return true;
+        if (above && s.frame && !s.frame->isHidden() && s.options.modal) out.append(&s);
     }
+    return out;
+}
+
+bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
+    for (const Slot* s : shownModalsAbove(entry))
+        if (s->options.dimColor.alpha() > 0 || s->options.paintsOwnVeil) return true;
     return false;
 }
 
 bool OverlayHost::heldStillAbove(const QWidget* entry) const {
-    bool above = false;
-    for (const Slot& s : m_slots) {
-        if (s.entry == entry) {
-            above = true;
-            continue;
-        }
-        if (!above || !s.frame || s.frame->isHidden() || !s.options.modal || s.frame == s.entry) continue;
-        if (static_cast<const OverlayBarrier*>(s.frame.data())->holdsStill()) return true;
-    }
+    for (const Slot* s : shownModalsAbove(entry))
+        if (s->frame != s->entry && static_cast<const OverlayBarrier*>(s->frame.data())->holdsStill()) return true;
     return false;
 }
 

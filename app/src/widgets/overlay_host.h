@@ -140,6 +140,8 @@ private:
         bool focusBeforeByKeyboard = false;  // it showed its focus ring: it gets it back
     };
     void placeSlot(const Slot& slot);
+    // The shown modal entries above `entry`, lowest first.
+    QList<const Slot*> shownModalsAbove(const QWidget* entry) const;
     void updateInput();
     // Disables what a shown veiling modal entry covers; enables it again once none shows.
     void updateCovered();

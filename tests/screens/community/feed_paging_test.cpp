@@ -187,27 +187,29 @@ struct FeedOpeningCase {
 
 class FeedOpeningTest : public FeedPagingTest, public ::testing::WithParamInterface<FeedOpeningCase> {};
 
+// Counts the paints of the gym feed's list (its viewport or anything in it).
+class GymFeedListPaints : public QObject {
+public:
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        for (QObject* o = watched; o; o = o->parent())
+            if (o->objectName() == QLatin1String("feedScroll")) {
+                if (o->parent() && o->parent()->parent() && o->parent()->parent()->objectName() == QLatin1String("feedTabLocal"))
+                    ++painted;
+                break;
+            }
+        return false;
+    }
+};
+
 TEST_P(FeedOpeningTest, TheOpeningBuildsOneCardATurnAndNeverInATurnThatPaintsTheList) {
     const FeedOpeningCase& k = GetParam();
     ASSERT_TRUE(signInTo(QString::fromLatin1(k.user), QString::fromLatin1(k.home)));
-    // Paints of the gym feed's list (its viewport or anything in it) in the turn running now.
-    class ListPaints : public QObject {
-    public:
-        bool painted = false;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
-            for (QObject* o = watched; o; o = o->parent())
-                if (o->objectName() == QLatin1String("feedScroll")) {
-                    if (o->parent() && o->parent()->parent() &&
-                        o->parent()->parent()->objectName() == QLatin1String("feedTabLocal"))
-                        painted = true;
-                    break;
-                }
-            return false;
-        }
-    } paints;
+    // Paints of the gym feed's list in the turn running now.
+    GymFeedListPaints paints;
     qApp->installEventFilter(&paints);
     app->router()->go(QString::fromLatin1(k.community));
     // One pass of the event loop a turn.
@@ -216,7 +218,7 @@ TEST_P(FeedOpeningTest, TheOpeningBuildsOneCardATurnAndNeverInATurnThatPaintsThe
     int paintedSince = 0;  // paints of the list since the third card or a later one
     QDeadlineTimer bound(30000);
     while (!bound.hasExpired() && (cards < 3 || paintedSince < 1)) {
-        paints.painted = false;
+        paints.painted = 0;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         FeedTab* f = feed();
         const int now = f ? int(f->cards().size()) : 0;
@@ -244,24 +246,7 @@ TEST_P(FeedOpeningTest, TheOpeningBuildsOneCardATurnAndNeverInATurnThatPaintsThe
 TEST_P(FeedOpeningTest, TheShowcaseIsPaintedBeforeTheFirstCardIsMade) {
     const FeedOpeningCase& k = GetParam();
     ASSERT_TRUE(signInTo(QString::fromLatin1(k.user), QString::fromLatin1(k.home)));
-    // Paints of the gym feed's list (its viewport or anything in it).
-    class ListPaints : public QObject {
-    public:
-        int painted = 0;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
-            for (QObject* o = watched; o; o = o->parent())
-                if (o->objectName() == QLatin1String("feedScroll")) {
-                    if (o->parent() && o->parent()->parent() &&
-                        o->parent()->parent()->objectName() == QLatin1String("feedTabLocal"))
-                        ++painted;
-                    break;
-                }
-            return false;
-        }
-    } paints;
+    GymFeedListPaints paints;
     backend.setAnswersHeld(true, kFpFeed);
     app->router()->go(QString::fromLatin1(k.community));
     // (The virtual clock stands still: what is waited for is a paint, not the wait's bound.)
