@@ -726,6 +726,59 @@ TEST_P(OwnerDashboardStagedTest, TheContentKeepsItsWidthAsTheZonesComeInAndTheyA
     EXPECT_EQ(read, order);
 }
 
+// The paints of the page's content from the first zone put in on (of the
+// newest layout: one more before the zones are in starts over), each with
+// whether it drew the whole top of the page again (the title and the month),
+// and the zones put in.
+class ContentPaintsAsZonesComeIn : public QObject {
+public:
+    ContentPaintsAsZonesComeIn() { qApp->installEventFilter(this); }
+    ~ContentPaintsAsZonesComeIn() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (!child) return false;
+            if (child->objectName().startsWith(QLatin1String("owner-grid-"))) {  // a layout: it starts over
+                zones.clear();
+                paints = 0;
+                topDrawnAgain.clear();
+            } else if (ZoneTurns::zoneNames().contains(child->objectName()) && !zones.contains(child->objectName())) {
+                zones << child->objectName();
+            }
+        } else if (e->type() == QEvent::Paint && !zones.isEmpty() &&
+                   watched->objectName() == QLatin1String("ownerDashboardContent")) {
+            auto* content = static_cast<QWidget*>(watched);
+            auto* top = content->findChild<QWidget*>(QStringLiteral("ownerDashboardTop"));
+            ++paints;
+            if (top && static_cast<QPaintEvent*>(e)->region().contains(top->geometry())) topDrawnAgain << int(zones.size());
+        }
+        return false;
+    }
+    QStringList zones;
+    int paints = 0;
+    QList<int> topDrawnAgain;  // for each paint that drew the top again, the zones in by then
+};
+
+// A zone put in under the others makes the wide page taller: what stands
+// above it is not drawn again (the content and the grid draw nothing of
+// their own, so a resize draws only what it uncovers); the zones in view
+// are drawn as they come. (Narrow, something else still draws the whole
+// page once or twice while the zones come, at no fixed zone.)
+TEST_F(OwnerDashboardTest, AZoneComingInDrawsNoneOfWhatStandsAboveItAgain) {
+    serve(controlledBundle());
+    ContentPaintsAsZonesComeIn seen;
+    ZoneTurns turns;
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return turns.pagePaintAfter(turns.addedSeq.value("ownerAutomationZone")) > 0; }));
+    turns.stop();
+    EXPECT_EQ(seen.zones.size(), ZoneTurns::zoneNames().size()) << seen.zones.join(' ').toStdString();
+    EXPECT_GT(seen.paints, 0) << "the zones in view were drawn as they came";
+    EXPECT_EQ(seen.topDrawnAgain, QList<int>{}) << "the top drawn again after a zone came (zones in by then), of "
+                                                << seen.paints << " paints of the content";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWidths, OwnerDashboardStagedTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700)),
                          [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
 

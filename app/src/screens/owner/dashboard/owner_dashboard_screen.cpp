@@ -373,6 +373,10 @@ void OwnerDashboardScreen::rebuild() {
         [this] {
             auto* content = new QWidget();
             content->setObjectName(QStringLiteral("ownerDashboardContent"));
+            // It draws nothing of its own and grows at its end as the zones
+            // come in: a resize draws only what it uncovers, not every part
+            // in view again (what moves is drawn again where it goes).
+            content->setAttribute(Qt::WA_StaticContents);
             m_content = new QVBoxLayout(content);
             return content;
         },
@@ -424,6 +428,7 @@ void OwnerDashboardScreen::rebuild() {
     QWidget* products = m_parts[productsPart].view;
     QWidget* automation = m_parts[automationPart].view;
     auto* grid = new QWidget();
+    grid->setAttribute(Qt::WA_StaticContents);  // as the content: a zone put in draws itself only
     auto* gridColumn = new QVBoxLayout(grid);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     ui::spacing(gridColumn, 24);
