@@ -25,6 +25,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const core::StateProvider<int> clientHomeTourRequestProvider(0, {.name = "clientHomeTourRequestProvider"});
 
 namespace client_tour {
@@ -108,6 +110,11 @@ class TourOverlay : public QWidget {
 public:
     TourOverlay(QList<ClientHomeTourStep> steps, std::function<void()> onDone)
         : m_steps(std::move(steps)), m_onDone(std::move(onDone)) {
+        // The steps end on the way between pages that is on screen: the
+        // narrow window's bottom bar or the wide window's side bar.
+        m_narrow = std::any_of(m_steps.begin(), m_steps.end(), [](const ClientHomeTourStep& s) {
+            return s.targetKey == view_keys::clientNavTourMobile;
+        });
         setObjectName(QStringLiteral("clientHomeTour"));
         setAttribute(Qt::WA_NoSystemBackground);
         auto* box = new QVBoxLayout(this);
@@ -174,6 +181,15 @@ protected:
         QWidget::resizeEvent(e);
         // A window resized during a fade: the live tour shows at once.
         if (m_layer && m_layer->size() != size()) dropLayer();
+        // Resized once on screen, the window may have changed its way
+        // between pages: the card keeps clear of the bottom bar if it came.
+        if (m_everShown && e->oldSize().isValid() && e->oldSize() != size()) {
+            const bool narrow = currentClientNavTourKey() == view_keys::clientNavTourMobile;
+            if (narrow != m_narrow) {
+                m_narrow = narrow;
+                m_spotlight->setArgs(argsFor(m_index));
+            }
+        }
     }
     void hideEvent(QHideEvent* e) override {
         QWidget::hideEvent(e);
@@ -186,8 +202,10 @@ private:
         a.stepIndex = i;
         a.totalSteps = int(m_steps.size());
         a.targetKey = m_steps.at(i).targetKey;
-        // The card never covers the narrow window's bottom bar.
-        a.keepClearKeys = {view_keys::clientNavTourMobile};
+        // The card never covers the narrow window's bottom bar. Only asked
+        // for where the bar is: a key no view carries is looked for through
+        // every widget of the window, on each placing of the card.
+        if (m_narrow) a.keepClearKeys = {view_keys::clientNavTourMobile};
         a.title = m_steps.at(i).title;
         a.body = m_steps.at(i).body;
         a.canAdvance = true;
@@ -288,6 +306,7 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_everShown = false;
+    bool m_narrow = false;
 };
 
 std::shared_ptr<core::Prefs> prefsOf(core::ProviderContainer& c) {

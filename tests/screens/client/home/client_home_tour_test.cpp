@@ -193,6 +193,50 @@ TEST_F(ClientTourTest, TheNarrowHomeEndsOnTheBottomBarAndSkipStoresTheFlagsToo) 
     EXPECT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true);
 }
 
+// The card keeps clear of the narrow window's bottom bar; the wide window
+// has none, and its tour asks for none: a key no view carries is looked for
+// through every widget of the window each time the card is placed.
+TEST_F(ClientTourTest, TheCardKeepsClearOfTheBottomBarOnlyWhereTheWindowHasOne) {
+    struct Case {
+        QSize size;
+        QStringList keepClear;
+    };
+    for (const Case& c : {Case{QSize(1440, 900), {}}, Case{QSize(1000, 700), {view_keys::clientNavTourMobile}}}) {
+        SCOPED_TRACE(c.size.width());
+        if (app->isVisible()) ASSERT_TRUE(restartToHome(c.size));
+        else ASSERT_TRUE(signInClient(c.size));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
+        EXPECT_EQ(ViewKeys::isMounted(view_keys::clientNavTourMobile), !c.keepClear.isEmpty());
+        InScreenSpotlight* s = spotlight();
+        ASSERT_TRUE(s);
+        for (int step = 0; step < s->args().totalSteps; ++step) {
+            EXPECT_EQ(s->args().keepClearKeys, c.keepClear) << "step " << step;
+            if (step + 1 < s->args().totalSteps) {
+                s->nextButton()->activate();
+                QCoreApplication::processEvents();
+            }
+        }
+        ClientHomeTour::stop();
+        ClientHomeTour::reset(prefs());
+        DashboardScreen::_resetEntranceForTests();
+    }
+}
+
+// A wide window made narrow while its tour shows: the card keeps clear of the
+// bottom bar that came.
+TEST_F(ClientTourTest, AWindowMadeNarrowDuringTheTourKeepsTheCardClearOfTheBottomBar) {
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
+    ASSERT_TRUE(spotlight()->args().keepClearKeys.isEmpty());
+    const QPointer<QWidget> tour = ClientHomeTour::current();
+    app->resize(QSize(1000, 700));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return !tour || (ViewKeys::isMounted(view_keys::clientNavTourMobile) && tour->size() == app->size());
+    }));
+    ASSERT_TRUE(tour) << "the tour stays over the narrowed window";
+    EXPECT_EQ(spotlight()->args().keepClearKeys, QStringList{view_keys::clientNavTourMobile});
+}
+
 TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
     AppAnim::setEnabled(true);
     ASSERT_TRUE(signInClient());
