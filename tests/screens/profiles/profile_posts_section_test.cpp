@@ -17,7 +17,10 @@
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/community/post_card.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QHash>
+#include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -219,54 +222,121 @@ TEST_F(ProfilePostsSectionTest, ASectionNotOnScreenMakesOneCardATurnAShownOneAll
     EXPECT_EQ(shown->shownCards().size(), posts.size());
 }
 
-// In a scroll area and shown: the turn the posts come makes the cards of the
-// first screen; those under it come one a turn after, and only as far as
-// the room ahead of the view (a layout that changes the scroll range makes
-// no card past it).
-TEST_F(ProfilePostsSectionTest, AShownSectionMakesItsFirstScreenAtOnceAndTheCardsAheadOneATurn) {
+// The pass of the event loop in which a section and each post card first painted.
+class FirstPaints : public QObject {
+public:
+    explicit FirstPaints(QObject* section) : m_section(section) {}
+    int pass = 0;
+    int section = -1;
+    QHash<const QObject*, int> cards;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (watched == m_section && section < 0) section = pass;
+        if (qobject_cast<PostCard*>(watched) && !cards.contains(watched)) cards.insert(watched, pass);
+        return false;
+    }
+
+private:
+    QObject* m_section;
+};
+
+// In a scroll area and shown: the posts' turn makes no card while the
+// section has not painted yet (the page's opening, with its header above);
+// the first card comes after the section's first paint, each next card of
+// the first screen in a turn after the paint of the one before it (a card,
+// its first layout and its paint take a few ms each), the cards under the
+// first screen one a turn, and only as far as the room ahead of the view (a
+// layout that changes the scroll range makes no card past it). The cards
+// keep their order in the list and in the Tab order.
+TEST_F(ProfilePostsSectionTest, AShownSectionMakesItsFirstScreenOneCardAPaintAndTheCardsAheadOneATurn) {
     makeSection();
     ASSERT_FALSE(section->posts().isEmpty());
     QList<QJsonObject> posts;
     for (int i = 0; i < 30; ++i) {
         QJsonObject post = section->posts().at(i % section->posts().size());
         post.insert(QStringLiteral("id"), QStringLiteral("many-%1").arg(i));
+        // Text posts: a card keeps its height once laid out (a picture's comes when it is read).
+        for (const QString& key : post.keys())
+            if (key.contains(QLatin1String("image")) || key.contains(QLatin1String("media")) || key.contains(QLatin1String("video")))
+                post.remove(key);
         posts.append(post);
     }
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // The cards keep their width as they come (a picture's height follows it).
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* body = new QWidget;
     auto* bodyBox = new QVBoxLayout(body);
-    auto* shown = new ProfilePostsSection(c(), false);
-    shown->setScrollArea(scroll);
-    bodyBox->addWidget(shown);
     bodyBox->addStretch(1);
     scroll->setWidget(body);
     section->hide();
     column->addWidget(scroll);
     settle();
-    ASSERT_TRUE(shown->isVisible());
     const int screen = scroll->viewport()->height();
     ASSERT_GT(screen, 200);
 
-    // The height the first `n` cards (with their hairlines) ask for.
-    const auto heightOf = [&](qsizetype n) {
-        int h = 0;
-        const QList<PostCard*> cards = shown->shownCards();
-        for (qsizetype i = 0; i < n && i < cards.size(); ++i) h += cards.at(i)->sizeHint().height();
-        return h;
-    };
+    // Made and shown in this turn, not painted yet: the posts come at once.
+    auto* shown = new ProfilePostsSection(c(), false);
+    shown->setScrollArea(scroll);
+    bodyBox->insertWidget(0, shown);
+    shown->show();
+    ASSERT_TRUE(shown->isVisible());
+    FirstPaints paints(shown);
+    qApp->installEventFilter(&paints);
     shown->showLoaded(posts, {}, {});
-    const qsizetype first = shown->shownCards().size();
-    ASSERT_GE(first, 1);
-    EXPECT_GE(heightOf(first), screen - shown->mapTo(body, QPoint(0, 0)).y() - px(80)) << "the first screen is filled in the turn";
-    EXPECT_LT(heightOf(first - 1), screen) << "no card made in the turn starts under the first screen";
-    QCoreApplication::processEvents();
-    EXPECT_LE(shown->shownCards().size(), first + 1) << "one card a turn under the first screen";
+    EXPECT_TRUE(shown->shownCards().isEmpty()) << "a card made before the section's first paint";
+
+    // One pass of the event loop a turn; the virtual clock stands still.
+    QList<int> madeIn;  // the pass each card was made in
+    QStringList turns;  // cards made in each pass that made any
+    QDeadlineTimer bound(30000);
+    int idle = 0;  // passes since the last card was made
+    while (!bound.hasExpired() && idle < 200) {
+        ++paints.pass;
+        ++idle;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qsizetype built = shown->shownCards().size() - madeIn.size();
+        for (qsizetype i = 0; i < built; ++i) madeIn.append(paints.pass);
+        if (built > 0) idle = 0;
+        if (built > 0) turns << QStringLiteral("%1@%2").arg(built).arg(paints.pass);
+        EXPECT_LE(built, 1) << "cards made in one turn: " << turns.join(' ').toStdString();
+        QThread::usleep(200);
+    }
+    qApp->removeEventFilter(&paints);
+    const QList<PostCard*> made = shown->shownCards();
+    ASSERT_GE(made.size(), 2) << turns.join(' ').toStdString();
+    ASSERT_GE(paints.section, 0) << "the section painted";
+    EXPECT_LT(paints.section, madeIn.first()) << "the first card made before the section painted: " << turns.join(' ').toStdString();
+    // Where the cards lie now, laid out: each card after one that starts on
+    // the first screen came after that one's paint.
+    int onScreen = 0;
+    for (qsizetype k = 0; k < made.size() && k < madeIn.size(); ++k) {
+        if (made.at(k)->mapTo(body, QPoint(0, 0)).y() >= screen) continue;
+        ++onScreen;
+        if (k + 1 >= madeIn.size()) continue;
+        ASSERT_TRUE(paints.cards.contains(made.at(k))) << "card " << k << " on the first screen painted";
+        EXPECT_LT(paints.cards.value(made.at(k)), madeIn.at(k + 1))
+            << "card " << k + 1 << " made before card " << k << " painted: " << turns.join(' ').toStdString();
+    }
+    EXPECT_GE(onScreen, 2) << "two cards or more on the first screen (else the case shows nothing)";
     settle();
-    const qsizetype ahead = shown->shownCards().size();
-    EXPECT_GT(ahead, first) << "the cards ahead of the view come after";
+    const QList<PostCard*> cards = shown->shownCards();
+    const qsizetype ahead = cards.size();
+    EXPECT_EQ(ahead, made.size()) << "every card came in the passes above";
+    EXPECT_GE(cards.last()->mapTo(body, QPoint(0, cards.last()->height())).y(), screen) << "the first screen is filled";
+    EXPECT_GT(ahead, onScreen) << "the cards ahead of the view come after";
     EXPECT_LT(ahead, posts.size()) << "no further than the room ahead of the view";
-    for (qsizetype i = 0; i < ahead; ++i) EXPECT_EQ(shown->shownCards().at(i)->post().value("id"), posts.at(i).value("id")) << i;
+    for (qsizetype i = 0; i < ahead; ++i) EXPECT_EQ(cards.at(i)->post().value("id"), posts.at(i).value("id")) << i;
+    // The Tab order meets the cards in the list's order.
+    QList<PostCard*> met;
+    for (QWidget* w = cards.first(); w && met.size() < cards.size(); w = w->nextInFocusChain()) {
+        auto* card = qobject_cast<PostCard*>(w);
+        if (card && !met.contains(card)) met.append(card);
+        if (w->nextInFocusChain() == cards.first()) break;
+    }
+    EXPECT_EQ(met, cards) << "the cards in the Tab order";
     // Scrolled to the end of what is made: more cards come.
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();

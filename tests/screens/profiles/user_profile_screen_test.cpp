@@ -22,6 +22,10 @@
 #include "screens/profiles/user_post_card.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "screens/profiles/user_profile_trainer.h"
+#include "screens/nutritionist/nutritionist_home_screen.h"
+#include "screens/trainer/trainer_profile_screen.h"
+#include "providers/nutritionist_data_providers.h"
+#include "providers/trainer_data_providers.h"
 #include "widgets/card_payments/trainer_plan_purchase.h"
 #include "services/client_service.h"
 #include "services/money_intents.h"
@@ -605,6 +609,43 @@ TEST_F(UserProfileTest, TheNutritionistsProfileTab) {
     EXPECT_EQ(shownText(QStringLiteral("proProfileRole")), QStringLiteral("Nutrizionista"));
     keep(QStringLiteral("nutritionist-profile-tab"));
 }
+
+// The professionals' profile page is made with what it shows: its header
+// (the e-mail banner, the name, the picture, the counts, the bio) is built
+// once when the page is made with the role's data at hand, not first empty
+// and then again in the same turn.
+struct ProPageCase {
+    const char* user;
+    const char* home;
+};
+
+class ProProfilePageTest : public UserProfileTest, public ::testing::WithParamInterface<ProPageCase> {};
+
+TEST_P(ProProfilePageTest, TheProfessionalsPageIsMadeWithItsNameAndBuildsItsHeaderOnce) {
+    const ProPageCase& k = GetParam();
+    ASSERT_TRUE(signInTo(QString::fromLatin1(k.user), QString::fromLatin1(k.home)));
+    const bool trainer = QLatin1String(k.user) == QLatin1String("demo.trainer");
+    ASSERT_TRUE(waitUntil([&] {
+        return trainer ? c().read(trainerDataProvider).hasValue() : c().read(nutritionistDataProvider).hasValue();
+    })) << "the role's data is at hand";
+    settle();
+    std::unique_ptr<QWidget> page(trainer ? static_cast<QWidget*>(new TrainerProfileScreen(c()))
+                                          : static_cast<QWidget*>(new NutritionistProfileScreen(c())));
+    auto* view = page->findChild<ProProfileView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->headerBuilds(), 1) << "the header built in the page's making";
+    auto* name = page->findChild<QLabel*>(QStringLiteral("proProfileName"));
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->text().isEmpty()) << "the name is there from the start";
+    EXPECT_EQ(view->fields().displayName, name->text());
+    EXPECT_TRUE(view->fields().openSettings) << "the gear opens the role's settings";
+    page.reset();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, ProProfilePageTest,
+                         ::testing::Values(ProPageCase{"demo.trainer", "/trainer"}, ProPageCase{"demo.nutri", "/nutritionist"}),
+                         [](const ::testing::TestParamInfo<ProPageCase>& info) { return std::string(info.param.user).substr(5); });
 
 // A trainer's plan bought through the card checkout, on the demo backend's
 // checkout (support/fake_plan_checkout.h): one key for the purchase, kept in

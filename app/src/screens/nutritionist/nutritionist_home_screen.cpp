@@ -89,9 +89,10 @@ NutritionistProfileScreen::NutritionistProfileScreen(core::ProviderContainer& co
     outer->setContentsMargins(0, 0, 0, 0);
     core::ProviderContainer& c = m_container;
     QPointer<NutritionistProfileScreen> self(this);
-    ProProfileView::Fields fields;
-    fields.roleLabel = kNutriRoleLabel;
-    m_view = new ProProfileView(m_container, fields);
+    // Made with what it shows: the header is built once.
+    const core::AsyncValue<QJsonObject> bundle = m_container.read(nutritionistDataProvider);
+    m_bundle = bundle.hasValue() ? bundle.value() : QJsonObject();
+    m_view = new ProProfileView(m_container, fieldsNow());
     outer->addWidget(m_view);
     // Shift+R reloads the practice bundle.
     outer->addWidget(new RefreshShortcut([&c] { c.invalidate(nutritionistDataProvider); }, m_view));
@@ -107,7 +108,9 @@ NutritionistProfileScreen::NutritionistProfileScreen(core::ProviderContainer& co
     rebuild();
 }
 
-void NutritionistProfileScreen::rebuild() {
+void NutritionistProfileScreen::rebuild() { m_view->setFields(fieldsNow()); }
+
+ProProfileView::Fields NutritionistProfileScreen::fieldsNow() {
     m_data = NutritionistProfileData::from(m_bundle, m_container.read(currentUserProvider));
     QPointer<NutritionistProfileScreen> self(this);
     core::ProviderContainer* c = &m_container;
@@ -126,7 +129,7 @@ void NutritionistProfileScreen::rebuild() {
     };
     // Back in the foreground: the bundle is read again, nobody waits for it.
     fields.resume = [c] { c->invalidate(nutritionistDataProvider); };
-    m_view->setFields(fields);
+    return fields;
 }
 
 // --- registration ----------------------------------------------------------------

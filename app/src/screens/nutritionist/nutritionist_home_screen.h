@@ -17,6 +17,8 @@
 // "Modifica profilo" and the account card open the settings
 // (openNutritionistSettings, nutritionist_settings_screen).
 
+#include "screens/profiles/pro_profile_view.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +29,6 @@ class ProviderContainer;
 class StatefulNavigationShell;
 }
 class BackRequestHandler;
-class ProProfileView;
 class ProShellFrame;
 class QLabel;
 class QVBoxLayout;
@@ -70,6 +71,8 @@ public:
 
 private:
     void rebuild();
+    // What the view shows now (m_data made again from the bundle and the user).
+    ProProfileView::Fields fieldsNow();
 
     core::ProviderContainer& m_container;
     QJsonObject m_bundle;

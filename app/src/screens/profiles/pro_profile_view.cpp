@@ -162,6 +162,7 @@ void ProProfileView::rebuild() {
                             m_fields.roleLabel};
     if (shown == m_shown) return;
     m_shown = shown;
+    ++m_headerBuilds;
     ui::clear(m_column);
 
     auto* bannerRow = new QVBoxLayout();

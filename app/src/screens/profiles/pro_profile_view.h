@@ -52,6 +52,8 @@ public:
     int followerCount() const { return m_followers; }
     int followingCount() const { return m_following; }
     int resumes() const { return m_resumes; }
+    // How many times the header was built (once unless what it shows changed).
+    int headerBuilds() const { return m_headerBuilds; }
     ProfilePostsSection* postsSection() const { return m_postsSection; }
     QCoro::Task<void> pullToRefresh();
     void openFollowList(int tab);
@@ -70,6 +72,7 @@ private:
     int m_followers = 0;
     int m_following = 0;
     int m_resumes = 0;
+    int m_headerBuilds = 0;
     bool m_active = true;
     QStringList m_shown;  // what the last build showed
     QPointer<QLabel> m_postsValue;

@@ -28,6 +28,7 @@
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_card.h"
 #include "widgets/account/email_verification.h"
+#include "widgets/after_paint.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/plan_widgets.h"
@@ -432,53 +433,71 @@ void ProfilePostsSection::rebuild() {
     fillCards();
 }
 
+bool ProfilePostsSection::event(QEvent* event) {
+    if (event->type() == QEvent::Paint) m_painted = true;
+    return QWidget::event(event);
+}
+
 void ProfilePostsSection::fillCards() {
-    if (m_pending.isEmpty()) return;
+    // A turn or a paint waited for comes back here: a scroll or a new range meanwhile makes nothing.
+    if (m_pending.isEmpty() || m_fillQueued) return;
     int viewportBottom = INT_MAX, screenBottom = INT_MAX;
     if (m_scroll && m_scroll->widget()) {
         screenBottom = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
         viewportBottom = m_scroll->verticalScrollBar()->value() + std::max(m_scroll->viewport()->height(), px(600)) + kPostsBuildAheadPx;
     }
-    // A section not on screen (a page built ahead, its posts arrived while
-    // another page shows) makes one card a turn: the cards and their
-    // measuring are not one long turn beside the page that is shown. A shown
-    // one makes the cards of its first screen in this turn, and those it
-    // makes ahead (under the first screen) one a turn after it.
-    const bool oneATurn = !isVisible();
-    const auto nextTurn = [this] {
-        if (m_fillQueued) return;
-        m_fillQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_fillQueued = false;
-            fillCards();
-        });
-    };
-    int built = 0;
-    while (!m_pending.isEmpty()) {
-        // The card made in this turn is measured in the next.
-        if (oneATurn && built > 0) {
-            nextTurn();
-            break;
-        }
-        // Where the cards made so far end: no more than the room ahead is
-        // filled (a scroll or a new range asks again).
-        if (!m_cards.isEmpty() && viewportBottom != INT_MAX) {
-            const int bottom = mapTo(m_scroll->widget(), QPoint(0, 0)).y() + m_tabs->height() + [this] {
-                int h = 0;
-                for (int i = 0; i < m_list->count(); ++i)
-                    if (QWidget* w = m_list->itemAt(i)->widget()) h += w->sizeHint().height();
-                return h;
-            }();
-            if (bottom > viewportBottom) break;
-            if (built > 0 && bottom > screenBottom) {
-                nextTurn();
-                break;
-            }
-        }
+    const bool shown = isVisible();
+    const auto addItem = [this] {
         if (!m_cards.isEmpty()) m_list->addWidget(ui::hairline());
-        m_list->addWidget(buildItem(m_pending.takeFirst()));
-        ++built;
+        QWidget* item = buildItem(m_pending.takeFirst());
+        m_list->addWidget(item);
+        return item;
+    };
+    // Shown without a scroll area (a preview): every card now.
+    if (shown && viewportBottom == INT_MAX) {
+        while (!m_pending.isEmpty()) addItem();
+        return;
     }
+    const QPointer<ProfilePostsSection> self(this);
+    const auto again = [self] {
+        if (!self) return;
+        self->m_fillQueued = false;
+        self->fillCards();
+    };
+    // Shown in its page: a card, its first layout and its paint take a few
+    // ms each, the page's first paint more. The first card waits for the
+    // section's first paint (the page's opening, with the header above it).
+    if (shown && m_cards.isEmpty() && !m_painted) {
+        m_fillQueued = true;
+        ui::afterNextPaintOf(this, this, again);
+        return;
+    }
+    // Where the items made so far end: no card past the room ahead of the
+    // view (a scroll or a new range asks again).
+    int top = -1;
+    if (viewportBottom != INT_MAX) {
+        // Where a shown item lies when it is laid out; the ones not shown yet by the heights they ask for.
+        QWidget* page = m_scroll->widget();
+        top = mapTo(page, QPoint(0, 0)).y() + m_tabs->height();
+        for (int i = 0; i < m_list->count(); ++i) {
+            QWidget* w = m_list->itemAt(i)->widget();
+            if (!w) continue;
+            if (w->isVisible() && !w->testAttribute(Qt::WA_PendingResizeEvent))
+                top = std::max(top, w->mapTo(page, QPoint(0, w->height())).y());
+            else
+                top += w->sizeHint().height();
+        }
+        if (!m_cards.isEmpty() && top > viewportBottom) return;
+    }
+    QWidget* item = addItem();
+    if (m_pending.isEmpty()) return;
+    // The next card: after the paint of this one while it starts on the
+    // first screen (it paints there), else on a turn of its own; so is
+    // each card of a section not on screen (a page built ahead, its posts
+    // arrived while another page shows).
+    m_fillQueued = true;
+    if (shown && top >= 0 && top < screenBottom) ui::afterNextPaintOf(item, this, again);
+    else QTimer::singleShot(0, this, again);
 }
 
 QWidget* ProfilePostsSection::buildItem(const QJsonObject& post) {

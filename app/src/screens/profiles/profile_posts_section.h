@@ -9,8 +9,10 @@
 // request per post at a time, the newest tap wins, a refusal said), and merges every patch of postStatsPatchProvider into
 // the cards in place. Only the newest load of a list is applied: a reply
 // that arrives after a later one is dropped. Cards are built as the page
-// scrolls towards them; while the section is not on screen (its page built
-// ahead behind another), one card a turn.
+// scrolls towards them: in a shown page, the first after the section's
+// first paint, each next one of the first screen after the paint of the one
+// before, those under it one a turn; while the section is not on screen
+// (its page built ahead behind another), one card a turn.
 //
 //   auto* posts = new ProfilePostsSection(container);
 //   posts->setScrollArea(scroll);   // builds further cards near the viewport's end
@@ -68,6 +70,9 @@ public:
     // The cards shown now (built so far), for tests and the benchmark.
     QList<PostCard*> shownCards() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuild();
     void fillCards();
@@ -98,5 +103,6 @@ private:
     QList<QJsonObject> m_pending;  // items of the tab whose cards are not built yet
     QList<QPair<QString, QPointer<PostCard>>> m_cards;
     bool m_handlingPatch = false;
-    bool m_fillQueued = false;  // a later turn makes the next card (off screen, or under the first screen)
+    bool m_fillQueued = false;  // a later turn or a paint makes the next card
+    bool m_painted = false;     // the section has painted (a first card waits for it)
 };

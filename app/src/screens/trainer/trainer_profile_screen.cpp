@@ -15,14 +15,43 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+// What the profile shows now: the signed-in user and the trainer's data.
+ProProfileView::Fields trainerFields(QWidget* page, core::ProviderContainer& container) {
+    const core::AsyncValue<TrainerProfile> data = container.read(trainerDataProvider);
+    const std::optional<User> user = container.read(currentUserProvider);
+    const std::optional<TrainerProfile> profile = data.hasValue() ? std::optional<TrainerProfile>(data.value()) : std::nullopt;
+    QPointer<QWidget> self(page);
+    core::ProviderContainer* c = &container;
+    ProProfileView::Fields fields;
+    // The username, or the trainer's name when there is none.
+    fields.displayName = user && !user->username.isEmpty() ? user->username : (profile ? profile->name : QString());
+    fields.bio = profile && profile->bio && !profile->bio->trimmed().isEmpty() ? profile->bio : std::nullopt;
+    fields.pictureUrl = profile && profile->profilePicture && !profile->profilePicture->isEmpty()
+                            ? resolveImageUrl(profile->profilePicture)
+                            : std::nullopt;
+    fields.roleLabel = QStringLiteral("Trainer");
+    fields.openSettings = [self, c] {
+        if (self) openTrainerSettings(self, *c);
+    };
+    fields.refresh = [c]() -> QCoro::Task<void> {
+        c->invalidate(trainerDataProvider);
+        co_await core::settledRead(*c, trainerDataProvider);
+    };
+    fields.resume = [c] { c->invalidate(trainerDataProvider); };
+    return fields;
+}
+
+}  // namespace
+
 TrainerProfileScreen::TrainerProfileScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("trainerProfileScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    ProProfileView::Fields fields;
-    fields.roleLabel = QStringLiteral("Trainer");
-    m_view = new ProProfileView(m_container, fields);
+    // Made with what it shows: the header is built once.
+    m_view = new ProProfileView(m_container, trainerFields(this, m_container));
     outer->addWidget(m_view);
     core::ProviderContainer& c = m_container;
     outer->addWidget(new RefreshShortcut([&c] { c.invalidate(trainerDataProvider); }, m_view));
@@ -36,30 +65,7 @@ TrainerProfileScreen::TrainerProfileScreen(core::ProviderContainer& container, Q
     rebuild();
 }
 
-void TrainerProfileScreen::rebuild() {
-    const core::AsyncValue<TrainerProfile> data = m_container.read(trainerDataProvider);
-    const std::optional<User> user = m_container.read(currentUserProvider);
-    const std::optional<TrainerProfile> profile = data.hasValue() ? std::optional<TrainerProfile>(data.value()) : std::nullopt;
-    QPointer<TrainerProfileScreen> self(this);
-    core::ProviderContainer* c = &m_container;
-    ProProfileView::Fields fields;
-    // The username, or the trainer's name when there is none.
-    fields.displayName = user && !user->username.isEmpty() ? user->username : (profile ? profile->name : QString());
-    fields.bio = profile && profile->bio && !profile->bio->trimmed().isEmpty() ? profile->bio : std::nullopt;
-    fields.pictureUrl = profile && profile->profilePicture && !profile->profilePicture->isEmpty()
-                            ? resolveImageUrl(profile->profilePicture)
-                            : std::nullopt;
-    fields.roleLabel = QStringLiteral("Trainer");
-    fields.openSettings = [self] {
-        if (self) openTrainerSettings(self, self->m_container);
-    };
-    fields.refresh = [c]() -> QCoro::Task<void> {
-        c->invalidate(trainerDataProvider);
-        co_await core::settledRead(*c, trainerDataProvider);
-    };
-    fields.resume = [c] { c->invalidate(trainerDataProvider); };
-    m_view->setFields(fields);
-}
+void TrainerProfileScreen::rebuild() { m_view->setFields(trainerFields(this, m_container)); }
 
 namespace {
 
