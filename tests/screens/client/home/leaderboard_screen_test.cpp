@@ -730,6 +730,71 @@ TEST_F(LeaderboardTest, TheRowsInViewComeFirstAndTheRestAScreenATurnAfterTheirPa
     }
 }
 
+// A ranking longer than the view has its scroll bar from the page's first
+// paint: the rows not built yet keep their room, so the rows built later do
+// not bring the bar, narrow the view and lay out and paint the whole page
+// again at the new width. Once every row is there the room is the rows' own.
+TEST_F(LeaderboardTest, ALongRankingHasItsScrollBarFromTheFirstPaint) {
+    QJsonArray users;
+    for (int i = 0; i < 60; ++i)
+        users.append(QJsonObject{{"rank", i + 1}, {"name", QStringLiteral("Socio %1").arg(i + 1)}, {"gems", 1000 - i},
+                                 {"user_id", QStringLiteral("u-%1").arg(i)}});
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/leaderboard/data"), fake::Reply::json(QJsonObject{{"users", users}}));
+        // The view's width at each of its paints once rows show, and the first row's resizes after its first paint.
+        struct Watch : QObject {
+            QPointer<LeaderboardScreen> page;
+            QPointer<QWidget> firstRow;
+            QList<int> widths;
+            int rowResizes = 0;
+            bool rowPainted = false;
+            bool eventFilter(QObject* watched, QEvent* e) override {
+                if (!page) return false;
+                QWidget* view = page->scrollArea()->viewport();
+                if (watched == view && e->type() == QEvent::Paint && page->builtRows() > 0) widths.append(view->width());
+                if (watched == firstRow && e->type() == QEvent::Paint) rowPainted = true;
+                if (watched == firstRow && e->type() == QEvent::Resize && rowPainted) ++rowResizes;
+                return false;
+            }
+        } watch;
+        page = std::make_unique<LeaderboardScreen>(session->container());
+        watch.page = page.get();
+        page->resize(size);
+        page->scrollArea()->viewport()->installEventFilter(&watch);
+        page->show();
+        ASSERT_TRUE(showsData());
+        ASSERT_FALSE(rows().isEmpty());
+        watch.firstRow = rows().first();
+        watch.firstRow->installEventFilter(&watch);
+        // (The virtual clock stands still: the rows wait for paints and turns.)
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !watch.widths.isEmpty(); })) << "the view paints its rows";
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const QList<QWidget*> r = rows();
+            return r.last()->mapTo(page->scrollArea()->viewport(), QPoint(0, 0)).y() >= page->scrollArea()->viewport()->height();
+        })) << "the rows reach past the view";
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        const int finalWidth = page->scrollArea()->viewport()->width();
+        EXPECT_TRUE(page->scrollArea()->verticalScrollBar()->isVisible());
+        for (const int w : watch.widths) EXPECT_EQ(w, finalWidth) << "the view was painted at another width first";
+        EXPECT_EQ(watch.rowResizes, 0) << "a row shown was laid out again when later rows came";
+        // Scrolled to the end: every row comes, each in its place, and the page ends with the quests under them.
+        QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+        for (int guard = 0; guard < 200 && page->builtRows() < page->memberCount(); ++guard) {
+            bar->setValue(bar->maximum());
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+        }
+        ASSERT_EQ(page->builtRows(), 60);
+        const QList<QWidget*> all = rows();
+        for (qsizetype i = 1; i < all.size(); ++i) EXPECT_EQ(all[i]->height(), all[0]->height());
+        QWidget* holder = page->findChild<QWidget*>(QStringLiteral("leaderboardRows"));
+        ASSERT_TRUE(holder);
+        const int rowsEnd = all.last()->geometry().bottom();
+        EXPECT_LE(holder->height() - rowsEnd, px(24)) << "room left under the last row once every row is there";
+        close();
+    }
+}
+
 // At the wide and the compact width nothing of the header, the league or a
 // ranking row is cut; with MOVARA_SCREENSHOT_DIR set the page is saved too.
 TEST_F(LeaderboardTest, NothingIsClippedAtTheWideAndTheCompactWidth) {

@@ -499,6 +499,7 @@ void LeaderboardScreen::showBundle(const QJsonObject& bundle) {
     m_rowsBox = new QVBoxLayout(m_rowsHolder);
     ui::padding(m_rowsBox, 16, 0, 16, 0);
     m_rowsBox->setSpacing(px(8));
+    m_rowsBox->setAlignment(Qt::AlignTop);  // the room kept for the rows to come is below the rows built
     col->addWidget(m_rowsHolder);
     m_members = users;
     m_rows.clear();
@@ -594,6 +595,7 @@ void LeaderboardScreen::buildMoreRows(bool ahead) {
         m_rows.append(row);
         m_rowsBox->addWidget(row);
     }
+    keepRoomOfRowsToCome();
     m_buildingRows = false;
     if (m_rows.size() >= wanted || m_rowsQueued) return;
     m_rowsQueued = true;
@@ -604,6 +606,24 @@ void LeaderboardScreen::buildMoreRows(bool ahead) {
     // Rows just put in view wait for their paint; otherwise the next turn.
     if (ahead || m_rows.size() == before) ui::oneATurn(this, next);
     else ui::afterNextPaint(this, next);
+}
+
+void LeaderboardScreen::keepRoomOfRowsToCome() {
+    // Every row has the same height: the ones not built yet keep theirs, so
+    // the page is as tall from the bundle's turn as with all its rows and a
+    // long ranking has its scroll bar from the first layout (the rows built
+    // after the first paint brought it, narrowed the view, and the whole
+    // page was laid out and painted again at the new width). The rows stand
+    // at the top of their room; once all are there it is their own.
+    const int count = int(m_members.size());
+    if (m_rows.isEmpty() || m_rows.size() >= count) {
+        m_rowsHolder->setMinimumHeight(0);
+        return;
+    }
+    const QMargins margins = m_rowsBox->contentsMargins();
+    const int spacing = m_rowsBox->spacing();
+    const int row = m_rows.first()->sizeHint().height();
+    m_rowsHolder->setMinimumHeight(margins.top() + margins.bottom() + count * row + (count - 1) * spacing);
 }
 
 void LeaderboardScreen::applyContentWidth() {

@@ -10,6 +10,8 @@
 // ranking rows are built as they scroll into view (those in view at once,
 // down to a screen past it a screen of rows a turn, after the view's paint);
 // the avatars of the next three rows are fetched ahead into the image cache.
+// The rows still to come keep their room from the start, so a long ranking
+// has its scroll bar from the first paint.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,6 +88,9 @@ private:
     // The rows in view (and, `ahead`, the next screen of rows past it, down
     // to a screen below the view); what is still wanted comes on later turns.
     void buildMoreRows(bool ahead = false);
+    // The rows not built yet keep their room under the built ones (the page's
+    // height, and its scroll bar, as with every row).
+    void keepRoomOfRowsToCome();
     QWidget* buildUserRow(const QJsonObject& member, int index);
     QWidget* buildHeader();
     void refreshGems();
