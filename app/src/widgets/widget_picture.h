@@ -42,6 +42,21 @@ void markShownWhole(QWidget* page);
 // picture: the caller draws the page.
 QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size);
 
+// Where lastDrawnPicture would copy `page` from: its part of the window's
+// drawn image (in the image's pixels), or an empty rectangle when it would
+// give a null picture. The part holds the page as last drawn until the
+// window draws its next frame there.
+QRect lastDrawnPlace(QWidget* page, QWidget* next, const QSize& size);
+
+// A copy of `part` (in the image's pixels) of `window`'s drawn image as it is
+// now; a null picture when the window system keeps no such image or it does
+// not hold `part` (the window was resized).
+QPixmap drawnImagePart(QWidget* window, const QRect& part);
+
+// How many parts of a drawn image were copied so far in this process (a
+// measure for the tests that look at which turn copies one).
+int drawnImageCopies();
+
 // What the window of `layer` shows in `layer`'s place without `layer` (and
 // what lies in it): the part of the window's drawn image there while `layer`
 // has not been drawn yet (`layerDrawn` false) and the window system keeps that
