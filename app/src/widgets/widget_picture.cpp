@@ -201,11 +201,6 @@ QPixmap drawnImagePart(QWidget* window, const QRect& part) {
 
 int drawnImageCopies() { return drawnImageCopiesMade(); }
 
-QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size) {
-    const QRect part = lastDrawnPlace(page, next, size);
-    return part.isEmpty() ? QPixmap() : drawnImagePart(page->window(), part);
-}
-
 QPixmap widgetPicture(QWidget* widget) {
     if (!widget || widget->size().isEmpty()) return QPixmap();
     sendWaitingGeometryInShownPart(widget);
