@@ -7,6 +7,7 @@
 
 #include "core/router.h"
 #include "support/test_util.h"
+#include "widgets/widget_picture.h"
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -183,6 +186,43 @@ TEST_F(AppRoutesTest, APoppedPageIsDeletedAfterTheNextFrameNotInThePopsTurn) {
     ASSERT_TRUE(navigator->pop());
     EXPECT_FALSE(plainGuard) << "without a disposer the page is deleted at once";
     core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageShownRunner({});
+}
+
+// The picture of the page going away is copied from the window's drawn
+// image by the layer's first frame, not in the press: the copy of the whole
+// area (a fresh image of the navigator's size) and the press's own work
+// (building the page coming, showing it) are not one stretch. Going back
+// the same. Nothing of the page is drawn again for it.
+TEST_F(AppRoutesTest, ThePressCopiesNothingOfTheWindowsImageTheLayersFirstFrameDoes) {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* first = new CountedPage();
+    navigator->pushPage(first, QStringLiteral("page"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the frame that draws the page whole";
+    const int paints = first->paints;
+    struct Step {
+        const char* what;
+        std::function<void()> press;
+    } steps[] = {{"a push", [&] { navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page")); }},
+                 {"a pop", [&] { navigator->pop(); }}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int copies = ui::drawnImageCopies();
+        step.press();
+        ASSERT_TRUE(transitionLayer()) << "the layer covers the navigator at once";
+        EXPECT_EQ(ui::drawnImageCopies(), copies) << "the press copied the window's image";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ui::drawnImageCopies() > copies; })) << "the layer's first frame copies it";
+        EXPECT_EQ(ui::drawnImageCopies(), copies + 1) << "copied once";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the frame that draws the page whole";
+    }
+    EXPECT_EQ(navigator->topPage(), first);
+    EXPECT_GT(first->paints, paints) << "shown again, the page is drawn";
+    AppAnim::setEnabled(false);
+    core::Navigator::setTransitionRunner({});
+    core::Navigator::setPageDisposer({});
     core::Navigator::setPageShownRunner({});
 }
 

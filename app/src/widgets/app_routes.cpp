@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace {
 
 const QString kPage = QStringLiteral("page");
@@ -65,9 +67,21 @@ public:
         m_to = std::move(to);
         update();
     }
+    // The page going away is copied from `part` of the window's drawn image
+    // when the layer first draws, not now: until the window draws its next
+    // frame, the image holds it there as it was last drawn, and the layer,
+    // opaque over it, is the first to draw there.
+    void takeFromAtFirstPaint(const QRect& part) { m_fromPart = part; }
+    // The page going away could not be copied when the layer first drew
+    // (the window changed its image in between): the transition is dropped.
+    bool lostItsStart() const { return m_lost; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (!m_fromPart.isEmpty()) {
+            m_from = ui::drawnImagePart(window(), std::exchange(m_fromPart, QRect()));
+            m_lost = m_from.isNull();
+        }
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const double w = width();
@@ -124,6 +138,8 @@ protected:
 
 private:
     QPixmap m_from;
+    QRect m_fromPart;
+    bool m_lost = false;
     QPixmap m_to;
     QString m_kind;
     bool m_reverse;
@@ -237,9 +253,17 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
     const QSize size = area->size();
     if (size.isEmpty()) return;
     // The page going away is on screen as the window last drew it: copied
-    // from there when it can be, else drawn again.
-    QPixmap fromPic = ui::lastDrawnPicture(from, to, size);
-    if (fromPic.isNull()) fromPic = snapshot(from, size);
+    // from there by the layer's first paint when it can be (a copy of the
+    // whole area is a stretch of its own, not one with the press), else
+    // drawn again now.
+    // Only a layer that covers it opaque is the first to draw there (under
+    // one that lets the page below show through, the window draws that
+    // page first): the copy is taken now then.
+    const bool opaque = kind != kZoom || !reverse;
+    const QRect drawnPart = ui::lastDrawnPlace(from, to, size);
+    QPixmap fromPic;
+    if (drawnPart.isEmpty()) fromPic = snapshot(from, size);
+    else if (!opaque) fromPic = ui::drawnImagePart(from->window(), drawnPart);
     // The layer covers the area at once with the page going away, as the
     // window shows it. The page coming is laid out and drawn for its picture
     // in the turn after that frame, and the transition starts then: its first
@@ -247,6 +271,7 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
     // (the layer hides it meanwhile; the window draws nothing of it).
     auto* layer = new TransitionLayer(area, std::move(fromPic), QPixmap(), kind, reverse);
     layer->setPalette(area->palette());
+    if (!drawnPart.isEmpty() && opaque) layer->takeFromAtFirstPaint(drawnPart);
     const QPointer<QWidget> shown(to);
     ui::afterNextPaint(layer, [layer, shown, size, kind] {
         // Called in the layer's own event: it goes once the call has returned.
@@ -254,7 +279,7 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
             layer->hide();
             layer->deleteLater();
         };
-        if (!shown || !AppAnim::enabled()) {
+        if (!shown || !AppAnim::enabled() || layer->lostItsStart()) {
             drop();
             return;
         }

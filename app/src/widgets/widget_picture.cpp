@@ -132,6 +132,22 @@ bool drawnImageKept() {
     return kept;
 }
 
+// The window's drawn image (the one its frames are drawn into, kept between
+// frames), when it is one and as large as the window; else null.
+const QImage* drawnImage(QWidget* window) {
+    QBackingStore* store = window->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->size() != (QSizeF(window->size()) * window->devicePixelRatioF()).toSize()) return nullptr;
+    return image;
+}
+
+int& drawnImageCopiesMade() {
+    static int made = 0;
+    return made;
+}
+
 }  // namespace
 
 namespace ui {
@@ -145,13 +161,13 @@ void markShownWhole(QWidget* page) {
         new PageShownAgain(page);
 }
 
-QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size) {
-    if (!page || size.isEmpty() || page->size() != size || !drawnImageKept()) return QPixmap();
+QRect lastDrawnPlace(QWidget* page, QWidget* next, const QSize& size) {
+    if (!page || size.isEmpty() || page->size() != size || !drawnImageKept()) return QRect();
     QWidget* window = page->window();
     QWindow* handle = window->windowHandle();
     const QVariant mark = page->property(kShownFrame);
     WindowFrames* frames = WindowFrames::of(window, false);
-    if (!handle || !handle->isExposed() || !mark.isValid() || !frames || frames->frames <= mark.toULongLong()) return QPixmap();
+    if (!handle || !handle->isExposed() || !mark.isValid() || !frames || frames->frames <= mark.toULongLong()) return QRect();
     // Nothing else lay over it: no shown widget stacked above it or above one of its parents.
     const QRect inWindow(page->mapTo(window, QPoint()), size);
     for (QWidget* w = page; w != window && w->parentWidget(); w = w->parentWidget()) {
@@ -159,25 +175,31 @@ QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size) {
         for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
             auto* s = qobject_cast<QWidget*>(siblings.at(i));
             if (!s || s == next || s->isWindow() || !s->isVisible()) continue;
-            if (QRect(s->mapTo(window, QPoint()), s->size()).intersects(inWindow)) return QPixmap();
+            if (QRect(s->mapTo(window, QPoint()), s->size()).intersects(inWindow)) return QRect();
         }
     }
     // A part with a window of its own or drawn by OpenGL is not in the drawn image.
     const QList<QWidget*> parts = page->findChildren<QWidget*>();
     for (QWidget* part : parts)
-        if (part->internalWinId() || part->inherits("QOpenGLWidget")) return QPixmap();
-    QBackingStore* store = window->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image) return QPixmap();
-    const QImage& image = *static_cast<const QImage*>(device);
+        if (part->internalWinId() || part->inherits("QOpenGLWidget")) return QRect();
+    const QImage* image = drawnImage(window);
+    if (!image) return QRect();
     const double ratio = window->devicePixelRatioF();
-    if (image.size() != (QSizeF(window->size()) * ratio).toSize()) return QPixmap();
     const QRect part = QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(size) * ratio).toRect();
-    if (!image.rect().contains(part)) return QPixmap();
-    QImage copy = image.copy(part);
-    copy.setDevicePixelRatio(ratio);
+    if (!image->rect().contains(part)) return QRect();
+    return part;
+}
+
+QPixmap drawnImagePart(QWidget* window, const QRect& part) {
+    const QImage* image = window && !part.isEmpty() ? drawnImage(window) : nullptr;
+    if (!image || !image->rect().contains(part)) return QPixmap();
+    ++drawnImageCopiesMade();
+    QImage copy = image->copy(part);
+    copy.setDevicePixelRatio(window->devicePixelRatioF());
     return QPixmap::fromImage(std::move(copy));
 }
+
+int drawnImageCopies() { return drawnImageCopiesMade(); }
 
 QPixmap widgetPicture(QWidget* widget) {
     if (!widget || widget->size().isEmpty()) return QPixmap();

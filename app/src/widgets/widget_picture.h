@@ -34,13 +34,24 @@ QPixmap pictureBelow(QWidget* layer, const QRect& rect);
 // brought it in has ended): the next frame the window draws shows it.
 void markShownWhole(QWidget* page);
 
-// A page just put away for `next` (shown in its place), as its window last
-// drew it: copied from the window's drawn image, without drawing the page
-// again, when the window drew a frame since markShownWhole(page), the page
-// is `size` large and nothing but `next` lies over it. Otherwise (or on a
-// window system whose drawn image is not kept between frames) a null
-// picture: the caller draws the page.
-QPixmap lastDrawnPicture(QWidget* page, QWidget* next, const QSize& size);
+// Where a page just put away for `next` (shown in its place) lies in its
+// window's drawn image, as the window last drew it (in the image's pixels):
+// a copy of that part (drawnImagePart) is the page without drawing it again,
+// when the window drew a frame since markShownWhole(page), the page is
+// `size` large and nothing but `next` lies over it. The part holds the page
+// until the window draws its next frame there. Otherwise (or on a window
+// system whose drawn image is not kept between frames) an empty rectangle:
+// the caller draws the page.
+QRect lastDrawnPlace(QWidget* page, QWidget* next, const QSize& size);
+
+// A copy of `part` (in the image's pixels) of `window`'s drawn image as it is
+// now; a null picture when the window system keeps no such image or it does
+// not hold `part` (the window was resized).
+QPixmap drawnImagePart(QWidget* window, const QRect& part);
+
+// How many parts of a drawn image were copied so far in this process (a
+// measure for the tests that look at which turn copies one).
+int drawnImageCopies();
 
 // What the window of `layer` shows in `layer`'s place without `layer` (and
 // what lies in it): the part of the window's drawn image there while `layer`

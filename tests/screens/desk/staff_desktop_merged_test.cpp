@@ -676,6 +676,66 @@ TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore
     delete fresh;
 }
 
+// The rows of the blocks under the quick check-in are shown in the turn that
+// makes them. Left to Qt, rows put in a shown block wait for a later pass (a
+// queued call) and are shown, polished and sized in the pass that lays the
+// column out and paints it: the trainers' cards at the sign-in made that
+// paint's stretch long. No posted call, layout or paint finds a row made
+// but not shown yet; in the end every row is shown and in the Tab order
+// between the quick check-in and the register.
+TEST_F(DeskWorkspaceTest, TheRowsOfTheBlocksAreShownInTheTurnThatMakesThem) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+
+    // Every list already read: the rows come as the blocks are made.
+    auto* fresh = new StaffDesktopMerged(session->container());
+    static const char* const kRows[] = {"deskAppointment", "deskRecentCheckin", "deskTrainer"};
+    struct ShowWatch : QObject {
+        StaffDesktopMerged* desk = nullptr;
+        QStringList waiting;
+        bool eventFilter(QObject*, QEvent* event) override {
+            const QEvent::Type type = event->type();
+            if (type != QEvent::MetaCall && type != QEvent::UpdateRequest && type != QEvent::LayoutRequest) return false;
+            for (const char* name : kRows)
+                for (QWidget* row : desk->findChildren<QWidget*>(QLatin1String(name)))
+                    // Not shown, and not hidden on purpose: waiting for Qt's later show.
+                    if (!row->isVisible() && !row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->parentWidget()->isVisible() &&
+                        !waiting.contains(QLatin1String(name)))
+                        waiting.append(QLatin1String(name));
+            return false;
+        }
+    } watch;
+    watch.desk = fresh;
+    qApp->installEventFilter(&watch);
+    fresh->resize(1440, 860);
+    fresh->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return fresh->lowerBlocksBuilt() && fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")).size() == trainers;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.waiting.isEmpty()) << "rows made in one turn and shown in a later one: "
+                                         << watch.waiting.join(QStringLiteral(", ")).toStdString();
+    // Every row shown, each after the quick check-in's search and before the register's search in the Tab order.
+    QWidget* checkin = fresh->findChild<QWidget*>(QStringLiteral("deskCheckinSearch"));
+    QWidget* clients = fresh->findChild<QWidget*>(QStringLiteral("deskClientSearch"));
+    ASSERT_TRUE(checkin && clients);
+    QList<QWidget*> chain;
+    for (QWidget* w = checkin->nextInFocusChain(); w && w != checkin && chain.size() < 5000; w = w->nextInFocusChain()) chain.append(w);
+    const qsizetype clientsAt = chain.indexOf(clients);
+    ASSERT_GE(clientsAt, 0);
+    for (const char* name : kRows)
+        for (QWidget* row : fresh->findChildren<QWidget*>(QLatin1String(name))) {
+            EXPECT_TRUE(row->isVisible()) << name;
+            if (row->focusPolicy() == Qt::NoFocus) continue;
+            const qsizetype at = chain.indexOf(row);
+            EXPECT_TRUE(at >= 0 && at < clientsAt) << name << " out of its place in the Tab order";
+        }
+    delete fresh;
+}
+
 // Lists read together (at the sign-in, a pull to refresh) fill the blocks
 // under the quick check-in on turns of their own, each after the window has
 // painted the rows of the one before: one turn making, showing, laying out

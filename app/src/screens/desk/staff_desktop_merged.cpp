@@ -247,6 +247,15 @@ QByteArray shownKeyOf(const Read& read) {
     return QByteArray("l");
 }
 
+// Rows put in a shown block are shown by Qt on a later pass (a queued call),
+// the pass that lays the column out and paints it: their first polish and
+// sizing then fell in the window's paint (the trainers' cards at the
+// sign-in). They are shown in the turn that makes them.
+void showRowsOf(QVBoxLayout* list) {
+    for (int i = 0; i < list->count(); ++i)
+        if (QWidget* row = list->itemAt(i)->widget()) ui::setShown(row, true);
+}
+
 struct MergedChip {
     const char* label;
     const char* key;  // "" for "Tutti"
@@ -905,8 +914,11 @@ void StaffDesktopMerged::rebuildResults() {
 
 void StaffDesktopMerged::rebuildAppointments() {
     if (!m_appointments) return;
-    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
-    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    // Rows made after the window: shown now, and back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] {
+        showRowsOf(m_appointments);
+        page_focus::placeInTabOrder(m_lower);
+    });
     const auto appointments = m_container.read(staffAppointmentsProvider);
     const QByteArray shown = shownKeyOf(appointments);
     if (shown == m_appointmentsShown && m_appointments->count() > 0) return;
@@ -926,8 +938,11 @@ void StaffDesktopMerged::rebuildAppointments() {
 
 void StaffDesktopMerged::rebuildRecent() {
     if (!m_recent) return;
-    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
-    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    // Rows made after the window: shown now, and back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] {
+        showRowsOf(m_recent);
+        page_focus::placeInTabOrder(m_lower);
+    });
     const auto checkins = m_container.read(staffCheckinsProvider);
     // The same answer (a timed refresh, its loading step) keeps the rows as they are.
     const QByteArray shown = shownKeyOf(checkins);
@@ -997,8 +1012,11 @@ QCoro::Task<void> StaffDesktopMerged::_showAllToday() {
 
 void StaffDesktopMerged::rebuildTrainers() {
     if (!m_trainers) return;
-    // Rows made after the window: back in the Tab order under the quick check-in, before the register.
-    const auto placed = qScopeGuard([this] { page_focus::placeInTabOrder(m_lower); });
+    // Rows made after the window: shown now, and back in the Tab order under the quick check-in, before the register.
+    const auto placed = qScopeGuard([this] {
+        showRowsOf(m_trainers);
+        page_focus::placeInTabOrder(m_lower);
+    });
     const auto trainers = m_container.read(staffTrainersProvider);
     const QByteArray shown = shownKeyOf(trainers);
     if (shown == m_trainersShown && m_trainers->count() > 0) return;
