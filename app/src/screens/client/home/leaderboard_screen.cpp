@@ -433,6 +433,9 @@ void LeaderboardScreen::setBody(QWidget* body) {
         m_body->deleteLater();
     }
     m_body = body;
+    // The bar kept for a ranking's rows to come goes with them.
+    if (m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // One column; on wide windows it keeps a readable width in the middle.
     m_column->insertWidget(1, body, 0, Qt::AlignHCenter);
     applyContentWidth();
@@ -618,12 +621,23 @@ void LeaderboardScreen::keepRoomOfRowsToCome() {
     const int count = int(m_members.size());
     if (m_rows.isEmpty() || m_rows.size() >= count) {
         m_rowsHolder->setMinimumHeight(0);
+        if (m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
     }
     const QMargins margins = m_rowsBox->contentsMargins();
     const int spacing = m_rowsBox->spacing();
     const int row = m_rows.first()->sizeHint().height();
-    m_rowsHolder->setMinimumHeight(margins.top() + margins.bottom() + count * row + (count - 1) * spacing);
+    const int room = margins.top() + margins.bottom() + count * row + (count - 1) * spacing;
+    m_rowsHolder->setMinimumHeight(room);
+    // A room taller than the view needs the scroll bar: it stands at once,
+    // in this turn (the bar a longer page asks for is shown a few posted
+    // events later, and a paint waiting before them drew the page at the
+    // view's width without it).
+    const int rowsTop = m_rowsHolder->mapTo(m_content, QPoint(0, 0)).y();
+    if (rowsTop + room > m_scroll->viewport()->height() &&
+        m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn)
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void LeaderboardScreen::applyContentWidth() {
