@@ -22,6 +22,8 @@
 
 namespace {
 
+class CountedPage;
+
 class AppRoutesTest : public testsupport::OverlayWindowTest {
 protected:
     void SetUp() override {
@@ -39,6 +41,9 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
+    // Transitions on, a page that counts its paints pushed: once its
+    // transition has ended and a frame drew it whole (null if not).
+    CountedPage* pushCountedPageDrawnWhole();
 };
 
 // A page of two colours that counts its paints.
@@ -54,6 +59,15 @@ protected:
         p.fillRect(QRect(10, 12, 40, 20), Qt::white);
     }
 };
+
+CountedPage* AppRoutesTest::pushCountedPageDrawnWhole() {
+    installPageTransitions();
+    AppAnim::setEnabled(true);
+    auto* page = new CountedPage();
+    navigator->pushPage(page, QStringLiteral("page"));
+    if (!testsupport::waitUntil([&] { return !transitionLayer(); }) || !testsupport::waitUntilQuiet()) return nullptr;
+    return page;
+}
 
 TEST_F(AppRoutesTest, ADialogRouteSitsOnADimmingBarrierAndGivesItsValue) {
     auto* card = new QLabel(QStringLiteral("Scegli"));
@@ -114,12 +128,8 @@ TEST_F(AppRoutesTest, ThePageTransitionCoversTheNavigatorOnlyWhileItRuns) {
 }
 
 TEST_F(AppRoutesTest, ATransitionCopiesThePageGoingAwayAsTheWindowDrewItInsteadOfDrawingItAgain) {
-    installPageTransitions();
-    AppAnim::setEnabled(true);
-    auto* first = new CountedPage();
-    navigator->pushPage(first, QStringLiteral("page"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the frame that draws the page whole";
+    CountedPage* first = pushCountedPageDrawnWhole();
+    ASSERT_TRUE(first) << "the push's transition ends and a frame draws the page whole";
     const QImage drawn = first->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const int paints = first->paints;
     navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page"));
@@ -195,12 +205,8 @@ TEST_F(AppRoutesTest, APoppedPageIsDeletedAfterTheNextFrameNotInThePopsTurn) {
 // (building the page coming, showing it) are not one stretch. Going back
 // the same. Nothing of the page is drawn again for it.
 TEST_F(AppRoutesTest, ThePressCopiesNothingOfTheWindowsImageTheLayersFirstFrameDoes) {
-    installPageTransitions();
-    AppAnim::setEnabled(true);
-    auto* first = new CountedPage();
-    navigator->pushPage(first, QStringLiteral("page"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !transitionLayer(); }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the frame that draws the page whole";
+    CountedPage* first = pushCountedPageDrawnWhole();
+    ASSERT_TRUE(first) << "the push's transition ends and a frame draws the page whole";
     const int paints = first->paints;
     struct Step {
         const char* what;

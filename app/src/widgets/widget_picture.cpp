@@ -260,17 +260,8 @@ QPixmap pictureWithout(QWidget* layer, bool layerDrawn) {
     const double ratio = window->devicePixelRatioF();
     QWindow* handle = window->windowHandle();
     if (!layerDrawn && drawnImageKept() && handle && handle->isExposed()) {
-        QBackingStore* store = window->backingStore();
-        QPaintDevice* device = store ? store->paintDevice() : nullptr;
-        if (device && device->devType() == QInternal::Image) {
-            const QImage& image = *static_cast<const QImage*>(device);
-            const QRect part = QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(inWindow.size()) * ratio).toRect();
-            if (image.size() == (QSizeF(window->size()) * ratio).toSize() && image.rect().contains(part)) {
-                QImage copy = image.copy(part);
-                copy.setDevicePixelRatio(ratio);
-                return QPixmap::fromImage(std::move(copy));
-            }
-        }
+        QPixmap copy = drawnImagePart(window, QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(inWindow.size()) * ratio).toRect());
+        if (!copy.isNull()) return copy;
     }
     // Drawn again: the window's part under the layer, the layer left out.
     QPixmap picture(inWindow.size() * ratio);
