@@ -680,9 +680,11 @@ TEST_F(DeskWorkspaceTest, EachBlockUnderTheCheckInWaitsForThePaintOfTheOneBefore
 // makes them. Left to Qt, rows put in a shown block wait for a later pass (a
 // queued call) and are shown, polished and sized in the pass that lays the
 // column out and paints it: the trainers' cards at the sign-in made that
-// paint's stretch long. No posted call, layout or paint finds a row made
-// but not shown yet; in the end every row is shown and in the Tab order
-// between the quick check-in and the register.
+// paint's stretch long. No posted call, layout or paint finds a row or a
+// block's heading (its title, the trainers' count) made but not shown yet:
+// cards shown under a heading still waiting read as a block without its
+// count. In the end every row is shown and in the Tab order between the
+// quick check-in and the register.
 TEST_F(DeskWorkspaceTest, TheRowsOfTheBlocksAreShownInTheTurnThatMakesThem) {
     ASSERT_TRUE(open());
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() > 0; }));
@@ -691,7 +693,7 @@ TEST_F(DeskWorkspaceTest, TheRowsOfTheBlocksAreShownInTheTurnThatMakesThem) {
 
     // Every list already read: the rows come as the blocks are made.
     auto* fresh = new StaffDesktopMerged(session->container());
-    static const char* const kRows[] = {"deskAppointment", "deskRecentCheckin", "deskTrainer"};
+    static const char* const kRows[] = {"deskAppointment", "deskRecentCheckin", "deskTrainer", "deskPanelHeading", "deskTrainersCount"};
     struct ShowWatch : QObject {
         StaffDesktopMerged* desk = nullptr;
         QStringList waiting;

@@ -250,8 +250,10 @@ QByteArray shownKeyOf(const Read& read) {
 // Rows put in a shown block are shown by Qt on a later pass (a queued call),
 // the pass that lays the column out and paints it: their first polish and
 // sizing then fell in the window's paint (the trainers' cards at the
-// sign-in). They are shown in the turn that makes them.
-void showRowsOf(QVBoxLayout* list) {
+// sign-in). They are shown in the turn that makes them, and so is a block's
+// heading: rows shown under a heading still waiting for its show read as a
+// block without its title and count.
+void showRowsOf(QLayout* list) {
     for (int i = 0; i < list->count(); ++i)
         if (QWidget* row = list->itemAt(i)->widget()) ui::setShown(row, true);
 }
@@ -554,7 +556,9 @@ void StaffDesktopMerged::buildNextLowerBlock() {
         lower->addSpacing(px(22));
         QLabel* trailing = nullptr;
         const bool trainers = b.list == &StaffDesktopMerged::m_trainers;
-        lower->addLayout(mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, trainers ? &trailing : nullptr));
+        QHBoxLayout* heading = mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, trainers ? &trailing : nullptr);
+        lower->addLayout(heading);
+        showRowsOf(heading);
         if (trailing) {
             m_trainersCount = trailing;
             m_trainersCount->setObjectName(QStringLiteral("deskTrainersCount"));
