@@ -255,9 +255,13 @@ void signInAndSearchTheDisk() {
     EXPECT_TRUE(activatable->contains("\"org.freedesktop.DBus\"")) << activatable->constData();
 
     // The sign-in page is up and the restore found the keychain unusable
-    // (the keychain's own words): the form is there, the user name focused.
+    // (the keychain's own words), then the form is there with the user name
+    // focused. Keys typed before the form (the restore still ending after the
+    // keychain's answer, on a busy machine) would be lost: the test types
+    // once the program says the form has the focus.
     ASSERT_TRUE(follow("[Router] at /login", 60000)) << output.toStdString();
     ASSERT_TRUE(follow("keychain: reading \"jwt_token\" failed", 60000)) << output.toStdString();
+    ASSERT_TRUE(follow("[AUTH] The sign-in form is shown, the user name has the focus", 60000)) << output.toStdString();
     // A search walks every window of the display; one the toolkit destroys
     // meanwhile (its unmapped helper windows come and go) ends that search
     // with an X error, so it is asked again until the window is found.
@@ -285,7 +289,20 @@ void signInAndSearchTheDisk() {
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/auth/login"), 1, 60000))
         << output.toStdString();
     const bool console = follow("[Router] at /owner", 90000);
-    EXPECT_TRUE(console) << output.toStdString();
+    // What the form sent (the user name, the password's length): keys lost
+    // on their way to the form read as a refused login.
+    QStringList sent;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.path == QLatin1String("/api/auth/login")) {
+            QString user;
+            qsizetype password = 0;
+            for (const auto& [name, value] : r.formFields()) {
+                if (name == QLatin1String("username")) user = value;
+                if (name == QLatin1String("password")) password = value.size();
+            }
+            sent << QStringLiteral("\"%1\" with a password of %2 characters").arg(user).arg(password);
+        }
+    EXPECT_TRUE(console) << "the login sent " << sent.join(QStringLiteral(", ")).toStdString() << "\n" << output.toStdString();
     EXPECT_FALSE(output.contains("Errore durante il login")) << output.toStdString();
     // The session is kept for the run, and said so in the log.
     EXPECT_TRUE(output.contains("the session is kept for this run only")) << output.toStdString();

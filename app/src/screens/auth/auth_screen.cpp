@@ -4,6 +4,7 @@
 #include "widgets/pro/trainer_invite_banner.h"
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
@@ -147,6 +148,9 @@ void AuthScreen::focusUserNameIfPending() {
     QLineEdit* name = m_login->loginUsernameField();
     name->setFocus(Qt::OtherFocusReason);
     if (!name->text().isEmpty()) name->selectAll();
+    // From here on keys typed into the window land in the form (before it,
+    // the window shows the backdrop of a restore and keys go nowhere).
+    core::logLine(QStringLiteral("[AUTH] The sign-in form is shown, the user name has the focus"));
 }
 
 bool AuthScreen::formBuilt() const { return m_login != nullptr; }
