@@ -91,6 +91,15 @@ protected:
         return QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs) &&
                testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); });
     }
+    // The home at `size` with its tour still to come: the client signed in
+    // (`first`), else the program started again with the tour not yet seen.
+    bool homeWithTourToCome(QSize size, bool first) {
+        if (first) return signInClient(size);
+        ClientHomeTour::stop();
+        ClientHomeTour::reset(prefs());
+        DashboardScreen::_resetEntranceForTests();
+        return restartToHome(size);
+    }
     DashboardScreen* dashboard() {
         for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
             if (d->isVisible()) return d;
@@ -411,14 +420,7 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
     const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
     for (const QSize size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        if (size == sizes[0]) {
-            ASSERT_TRUE(signInClient(size));
-        } else {  // the tour not yet seen
-            ClientHomeTour::stop();
-            ClientHomeTour::reset(prefs());
-            DashboardScreen::_resetEntranceForTests();
-            ASSERT_TRUE(restartToHome(size));
-        }
+        ASSERT_TRUE(homeWithTourToCome(size, size == sizes[0]));
         ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
         // The fade-in, the scroll to the first target and the frames that follow it end.
@@ -589,14 +591,7 @@ TEST_F(ClientTourTest, TheTurnThatShowsTheTourCopiesNothingItsLayerCopiesThePage
     const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
     for (const QSize size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        if (size == sizes[0]) {
-            ASSERT_TRUE(signInClient(size));
-        } else {  // the tour not yet seen
-            ClientHomeTour::stop();
-            ClientHomeTour::reset(prefs());
-            DashboardScreen::_resetEntranceForTests();
-            ASSERT_TRUE(restartToHome(size));
-        }
+        ASSERT_TRUE(homeWithTourToCome(size, size == sizes[0]));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             (void)time.advance(50);
             return dashboard()->entranceValue() >= 1.0;
