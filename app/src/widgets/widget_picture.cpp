@@ -253,16 +253,31 @@ QPixmap pictureBelow(QWidget* layer, const QRect& rect) {
     return picture;
 }
 
+bool keepsDrawnImage(QWidget* window) {
+    if (!window || !drawnImageKept()) return false;
+    QWindow* handle = window->windowHandle();
+    return handle && handle->isExposed() && drawnImage(window);
+}
+
+QPixmap drawnPictureUnder(QWidget* layer) {
+    if (!layer || layer->size().isEmpty() || layer->isWindow() || !drawnImageKept()) return QPixmap();
+    QWidget* window = layer->window();
+    QWindow* handle = window->windowHandle();
+    if (!handle || !handle->isExposed()) return QPixmap();
+    const QRect inWindow(layer->mapTo(window, QPoint()), layer->size());
+    const double ratio = window->devicePixelRatioF();
+    return drawnImagePart(window, QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(inWindow.size()) * ratio).toRect());
+}
+
 QPixmap pictureWithout(QWidget* layer, bool layerDrawn) {
     if (!layer || layer->size().isEmpty() || layer->isWindow()) return QPixmap();
+    if (!layerDrawn) {
+        QPixmap copy = drawnPictureUnder(layer);
+        if (!copy.isNull()) return copy;
+    }
     QWidget* window = layer->window();
     const QRect inWindow(layer->mapTo(window, QPoint()), layer->size());
     const double ratio = window->devicePixelRatioF();
-    QWindow* handle = window->windowHandle();
-    if (!layerDrawn && drawnImageKept() && handle && handle->isExposed()) {
-        QPixmap copy = drawnImagePart(window, QRectF(QPointF(inWindow.topLeft()) * ratio, QSizeF(inWindow.size()) * ratio).toRect());
-        if (!copy.isNull()) return copy;
-    }
     // Drawn again: the window's part under the layer, the layer left out.
     QPixmap picture(inWindow.size() * ratio);
     picture.setDevicePixelRatio(ratio);

@@ -53,6 +53,17 @@ QPixmap drawnImagePart(QWidget* window, const QRect& part);
 // measure for the tests that look at which turn copies one).
 int drawnImageCopies();
 
+// What the window of `layer` shows in `layer`'s place, as it last drew it,
+// while `layer` has drawn nothing there yet: a copy of that part of the
+// window's drawn image. A null picture when the window system keeps no such
+// image, the window is not on screen or its image does not hold the part
+// (the window was resized).
+QPixmap drawnPictureUnder(QWidget* layer);
+
+// Whether `window` is on screen with a drawn image kept between frames, as
+// large as the window (what drawnPictureUnder copies from), as it is now.
+bool keepsDrawnImage(QWidget* window);
+
 // What the window of `layer` shows in `layer`'s place without `layer` (and
 // what lies in it): the part of the window's drawn image there while `layer`
 // has not been drawn yet (`layerDrawn` false) and the window system keeps that

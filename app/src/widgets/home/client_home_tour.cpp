@@ -10,6 +10,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/session_providers.h"
 #include "widgets/app_anim.h"
+#include "widgets/after_paint.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
@@ -43,9 +44,17 @@ QPointer<QWidget>& slot() {
 // and opaque: while it shows, neither the page below nor the live tour
 // (which has the keyboard and the screen reader's reach all along) is drawn
 // again, on the tour's first frame or on any frame of the fade.
+//
+// Made without a picture (the tour not drawn yet, the window's drawn image
+// kept between frames), it copies what lies under it from that image once
+// it has had its first frame, in the turn after it: that frame draws nothing
+// (at the fade's start the page shows as it is, and an opaque layer that
+// draws nothing leaves the image as it was), so the copy leaves the turn
+// that shows the tour. A frame that has to draw it before then copies first.
 class TourFade : public QWidget {
 public:
-    TourFade(QWidget* tour, QPixmap under) : QWidget(tour->window()), m_under(std::move(under)) {
+    TourFade(QWidget* tour, QPixmap under)
+        : QWidget(tour->window()), m_under(std::move(under)), m_underToCopy(m_under.isNull()) {
         setObjectName(QStringLiteral("clientHomeTourFade"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -59,6 +68,7 @@ public:
         parentWidget()->installEventFilter(this);
         show();
         raise();
+        if (m_underToCopy) ui::afterNextPaintOf(this, this, [this] { copyUnder(); });
     }
     void setOpacity(double opacity) {
         if (opacity == m_opacity) return;
@@ -71,11 +81,13 @@ public:
     }
     void setUnder(QPixmap under) {
         m_under = std::move(under);
+        m_underToCopy = false;
         update();
     }
 
     // Shows the bottom half of its pictures only, in their place.
     void keepBottomHalf() {
+        if (m_underToCopy) copyUnder();
         const int top = height() / 2;
         m_shift += top;
         setGeometry(x(), y() + top, width(), height() - top);
@@ -89,6 +101,10 @@ protected:
         return QWidget::eventFilter(watched, e);
     }
     void paintEvent(QPaintEvent*) override {
+        // Nothing drawn until the picture under it is there: the window's
+        // drawn image still shows the page in its place.
+        if (m_underToCopy && m_opacity > 0.0) copyUnder();
+        if (m_underToCopy || m_under.isNull()) return;
         QPainter p(this);
         p.drawPixmap(0, -m_shift, m_under);
         if (m_opacity <= 0.0 || m_top.isNull()) return;
@@ -97,11 +113,28 @@ protected:
     }
 
 private:
+    // The part of the window's drawn image in its place, taken while it has
+    // drawn nothing there. A window resized meanwhile (its image no longer
+    // holds the part) leaves no picture: the layer goes and the live tour shows.
+    void copyUnder() {
+        if (!m_underToCopy || !isVisible()) return;
+        m_underToCopy = false;
+        m_under = ui::drawnPictureUnder(this);
+        if (!m_under.isNull()) return;
+        QPointer<TourFade> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->hide();
+            self->deleteLater();
+        });
+    }
+
     QPixmap m_under;
     QPixmap m_top;
     QPointer<QWidget> m_holder;
     double m_opacity = 0.0;
     int m_shift = 0;
+    bool m_underToCopy = false;
 };
 
 // The overlay of one tour: an absorber over the window (the page below
@@ -216,6 +249,14 @@ private:
     // Puts the fade's layer over the tour with what lies under the tour.
     void cover(bool tourDrawn) {
         if (size().isEmpty()) return;
+        // Not drawn yet, over a window that keeps its drawn image: the layer
+        // copies the page from it after its own first frame.
+        if (!tourDrawn && !m_layer && ui::keepsDrawnImage(window())) {
+            m_layer = new TourFade(this, QPixmap());
+            m_layer->setOpacity(m_opacity);
+            m_topLook.reset();
+            return;
+        }
         QPixmap under = ui::pictureWithout(this, tourDrawn);
         if (under.isNull()) return;
         if (m_layer) {

@@ -23,6 +23,7 @@
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/view_keys.h"
+#include "widgets/widget_picture.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -89,6 +90,15 @@ protected:
         app->show();
         return QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs) &&
                testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); });
+    }
+    // The home at `size` with its tour still to come: the client signed in
+    // (`first`), else the program started again with the tour not yet seen.
+    bool homeWithTourToCome(QSize size, bool first) {
+        if (first) return signInClient(size);
+        ClientHomeTour::stop();
+        ClientHomeTour::reset(prefs());
+        DashboardScreen::_resetEntranceForTests();
+        return restartToHome(size);
     }
     DashboardScreen* dashboard() {
         for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
@@ -410,14 +420,7 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
     const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
     for (const QSize size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        if (size == sizes[0]) {
-            ASSERT_TRUE(signInClient(size));
-        } else {  // the tour not yet seen
-            ClientHomeTour::stop();
-            ClientHomeTour::reset(prefs());
-            DashboardScreen::_resetEntranceForTests();
-            ASSERT_TRUE(restartToHome(size));
-        }
+        ASSERT_TRUE(homeWithTourToCome(size, size == sizes[0]));
         ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
         // The fade-in, the scroll to the first target and the frames that follow it end.
@@ -557,6 +560,65 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
     EXPECT_LT(shades[shades.size() / 2], qGray(before.rgb()));
     EXPECT_GT(shades[shades.size() / 2], qGray(after.rgb()));
     for (size_t i = 1; i < shades.size(); ++i) EXPECT_LE(shades[i], shades[i - 1]) << "frame " << i;
+    AppAnim::setEnabled(false);
+}
+
+// How many parts of the window's drawn image were copied when the tour was
+// shown and when its fade's layer took each of its paints (before its own
+// handler ran).
+class TourCopies : public QObject {
+public:
+    TourCopies() { qApp->installEventFilter(this); }
+    ~TourCopies() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("clientHomeTour") && atShow < 0)
+            atShow = ui::drawnImageCopies();
+        if (e->type() == QEvent::Paint && o->objectName() == QStringLiteral("clientHomeTourFade"))
+            atLayerPaints.push_back(ui::drawnImageCopies());
+        return false;
+    }
+    int atShow = -1;
+    std::vector<int> atLayerPaints;
+};
+
+// The turn that shows the tour copies nothing of the window's drawn image.
+// The fade's layer draws nothing on its first frame (the image still shows
+// the page there) and copies the page under it in the turn after that frame,
+// once; the fade then darkens the page as before. Both widths.
+TEST_F(ClientTourTest, TheTurnThatShowsTheTourCopiesNothingItsLayerCopiesThePageAfterItsFirstFrame) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        ASSERT_TRUE(homeWithTourToCome(size, size == sizes[0]));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            (void)time.advance(50);
+            return dashboard()->entranceValue() >= 1.0;
+        }));
+        const QPoint spot(app->width() - 40, app->height() - 40);
+        const QColor page = drawnAt(app.get(), spot);
+        TourCopies copies;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
+        ASSERT_GE(copies.atShow, 0);
+        ASSERT_TRUE(fading(/*whole=*/true));
+        // Its first frame, then the turn after it; no clock moves meanwhile.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !copies.atLayerPaints.empty() && ui::drawnImageCopies() > copies.atShow; }));
+        EXPECT_EQ(copies.atLayerPaints.front(), copies.atShow) << "the turn that showed the tour copied the window's image";
+        EXPECT_EQ(ui::drawnImageCopies(), copies.atShow + 1);
+        // The fade runs on that picture: the page darkens a little more each frame.
+        int lastShade = qGray(page.rgb());
+        for (int ms = 0; ms < 160; ms += 16) {
+            ASSERT_TRUE(time.advance(16));
+            if (!fading(/*whole=*/true)) break;
+            const int shade = qGray(drawnAt(app.get(), spot).rgb());
+            EXPECT_LE(shade, lastShade) << "at " << ms << " ms";
+            lastShade = shade;
+        }
+        EXPECT_LT(lastShade, qGray(page.rgb())) << "the fade did not darken the page";
+        EXPECT_EQ(ui::drawnImageCopies(), copies.atShow + 1) << "the page copied again during the fade";
+        EXPECT_EQ(QApplication::focusWidget(), spotlight()->nextButton()) << "the tour has the keyboard";
+    }
     AppAnim::setEnabled(false);
 }
 
