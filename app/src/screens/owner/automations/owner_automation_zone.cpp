@@ -21,9 +21,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/after_paint.h"
 #include "widgets/layout.h"
-#include "widgets/page_focus.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
@@ -583,53 +581,17 @@ QWidget* buildAutomationZone(OwnerDashboardContext& ctx) {
     if (z.collapsed) return zone;
     v->addSpacing(px(12));
     QWidget* templatesCard = buildTemplatesCard(ctx);
-    const bool wide = ctx.page() && ctx.page()->width() > px(600);
-    // Built in a turn of its own as the page comes in, the zone shows the
-    // templates first; the log card (its count with its rows) comes whole in
-    // the turn after the window's next paint (the one that shows the zone's
-    // turn), in its place: wide, the room kept beside the templates (as wide
-    // as the card will be); narrow, under them.
-    const bool logLater = ctx.buildingInTurns() && ctx.page();
-    QWidget* logCard = logLater ? nullptr : buildMessageLogCard(ctx);
-    QHBoxLayout* row = nullptr;
-    QWidget* room = nullptr;
-    if (wide) {
-        row = new QHBoxLayout();
+    QWidget* logCard = buildMessageLogCard(ctx);
+    if (ctx.page() && ctx.page()->width() > px(600)) {
+        auto* row = new QHBoxLayout();
         ui::spacing(row, 16);
         row->addWidget(templatesCard, 1, Qt::AlignTop);
-        if (logCard) {
-            row->addWidget(logCard, 1, Qt::AlignTop);
-        } else {
-            room = new QWidget();
-            room->setObjectName(QStringLiteral("autoLogRoom"));
-            row->addWidget(room, 1, Qt::AlignTop);
-        }
+        row->addWidget(logCard, 1, Qt::AlignTop);
         v->addLayout(row);
     } else {
         v->addWidget(templatesCard);
-        if (logCard) {
-            v->addSpacing(px(16));
-            v->addWidget(logCard);
-        }
-    }
-    if (logLater) {
-        QPointer<QWidget> owner(zone);
-        QPointer<QWidget> where(room);
-        ui::afterNextPaint(ctx.page(), [c, owner, v, row, where] {
-            if (!owner) return;
-            QWidget* card = buildMessageLogCard(*c);
-            if (row && where) {
-                delete row->replaceWidget(where, card);
-                delete where.data();
-            } else {
-                v->addSpacing(px(16));
-                v->addWidget(card);
-            }
-            // Shown (sized and laid out) in this turn, not by Qt in the turn that paints it.
-            card->show();
-            // Made after the templates' controls: its own come right after them.
-            page_focus::placeInTabOrder(card);
-        });
+        v->addSpacing(px(16));
+        v->addWidget(logCard);
     }
     return zone;
 }
