@@ -28,6 +28,8 @@
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QAccessible>
+#include <QChildEvent>
+#include <QHash>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -46,6 +48,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace testsupport {
 
@@ -65,6 +68,25 @@ QJsonObject eventPost(const QString& id, int count, QJsonValue max, bool partici
     if (!date.isEmpty()) p.insert("event_date", date);
     return p;
 }
+
+// How many widgets of each name the process adds to a parent while it is
+// installed (a widget is named before it is placed).
+class PlacedWidgets : public QObject {
+public:
+    PlacedWidgets() { qApp->installEventFilter(this); }
+    ~PlacedWidgets() override { qApp->removeEventFilter(this); }
+    int of(const QString& name) const { return m_placed.value(name); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            if (QObject* added = static_cast<QChildEvent*>(event)->child(); added && added->isWidgetType()) ++m_placed[added->objectName()];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QString, int> m_placed;
+};
 
 }  // namespace
 
@@ -702,6 +724,60 @@ TEST_F(GymPageTest, APullPastTheTopReadsTheGymAgainOnceAndKeepsThePageUntilItAns
         return indicator && !indicator->isRefreshing() && child(page, "gymName");
     }));
     EXPECT_EQ(page->view(), QStringLiteral("body"));
+}
+
+// The owner's Profilo: the pinned showcase comes after the page is built. It
+// takes its place between the sections and the posts, with its controls in
+// the Tab order there, and nothing the page had built is made again.
+TEST_F(GymPageTest, TheShowcaseComingAfterThePageTakesItsPlaceAndNothingElseIsBuiltAgain) {
+    signIn("demo.owner");
+    backend.setAnswersHeld(true, QStringLiteral("/api/community/pinned"));
+    auto made = std::make_unique<PlacedWidgets>();
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(QStringLiteral("/api/community/pinned")) > 0; }));
+    settle();
+    EXPECT_FALSE(shownChild(page, QStringLiteral("gymShowcase"))) << "held back";
+    EXPECT_EQ(made->of(QStringLiteral("gymName")), 1);
+    QPointer<QWidget> name = shownChild(page, QStringLiteral("gymName"));
+    QPointer<QWidget> scroll = shownChild(page, QStringLiteral("gymProfileScroll"));
+    const QList<PostCard*> cards = page->cards();
+    ASSERT_TRUE(name && scroll && !cards.isEmpty());
+
+    backend.setAnswersHeld(false, QStringLiteral("/api/community/pinned"));
+    backend.releaseHeld(QStringLiteral("/api/community/pinned"));
+    ASSERT_TRUE(waitUntil([&] { return shownChild(page, QStringLiteral("gymShowcase")) != nullptr; }));
+    settle();
+    EXPECT_EQ(made->of(QStringLiteral("gymName")), 1) << "the body is not built again for the showcase";
+    EXPECT_EQ(made->of(QStringLiteral("gymProfileScroll")), 1);
+    EXPECT_EQ(made->of(QStringLiteral("gymShowcase")), 1);
+    made.reset();
+    EXPECT_EQ(shownChild(page, QStringLiteral("gymName")), name.data());
+    EXPECT_EQ(shownChild(page, QStringLiteral("gymProfileScroll")), scroll.data());
+    ASSERT_GE(page->cards().size(), cards.size());
+    for (int i = 0; i < cards.size(); ++i) EXPECT_EQ(page->cards().at(i), cards.at(i)) << "card " << i << " kept";
+
+    // Tab: the sections' headers, then the showcase's controls, then the posts'.
+    QWidget* showcase = shownChild(page, QStringLiteral("gymShowcase"));
+    QWidget* sections = shownChild(page, QStringLiteral("gymSections"));
+    ASSERT_TRUE(showcase && sections);
+    int lastOfSections = -1, firstOfShowcase = -1, lastOfShowcase = -1, firstOfPosts = -1;
+    int index = 0;
+    QWidget* w = window->nextInFocusChain();
+    for (int guard = 0; w && w != window.get() && guard < 100000; ++guard, w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window.get())) continue;
+        if (sections->isAncestorOf(w)) lastOfSections = index;
+        if (showcase->isAncestorOf(w)) {
+            if (firstOfShowcase < 0) firstOfShowcase = index;
+            lastOfShowcase = index;
+        }
+        if (firstOfPosts < 0 && page->cards().first()->isAncestorOf(w)) firstOfPosts = index;
+        ++index;
+    }
+    ASSERT_GE(firstOfShowcase, 0) << "the showcase has controls";
+    ASSERT_GE(lastOfSections, 0);
+    ASSERT_GE(firstOfPosts, 0);
+    EXPECT_LT(lastOfSections, firstOfShowcase);
+    EXPECT_LT(lastOfShowcase, firstOfPosts);
 }
 
 TEST_F(GymPageTest, TheHoursOpenToTheirFullHeightAndCloseAwayWhileTheMarkTurns) {

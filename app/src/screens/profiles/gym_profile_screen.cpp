@@ -55,6 +55,7 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/page_focus.h"
 #include "widgets/community/panel_button.h"
 #include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/skeleton.h"
@@ -583,12 +584,16 @@ QWidget* GymProfileScreen::buildBody() {
     divider->setAttribute(Qt::WA_StyledBackground);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(ClientColors::border().name(QColor::HexArgb)));
     column->addWidget(divider);
-    if (QWidget* showcase = buildShowcase()) {
-        auto* wrap = new QVBoxLayout();
-        ui::padding(wrap, 12, 0);
-        wrap->addWidget(showcase);
-        column->addLayout(wrap);
-    }
+    // The showcase's place: filled now when it is known, else when it comes
+    // (the page is not built again for it).
+    auto* slot = new QWidget();
+    slot->setObjectName(QStringLiteral("gymShowcaseSlot"));
+    auto* wrap = new QVBoxLayout(slot);
+    ui::padding(wrap, 12, 0);
+    m_showcaseSlot = slot;
+    if (QWidget* showcase = buildShowcase()) wrap->addWidget(showcase);
+    else slot->hide();
+    column->addWidget(slot);
     auto* postsColumn = new QVBoxLayout();
     postsColumn->setSpacing(0);
     m_postsColumn = postsColumn;
@@ -759,7 +764,7 @@ QWidget* GymProfileScreen::buildShowcase() {
         m_container.watch(pinnedShowcaseProvider(key), this, [self, sub](const core::AsyncValue<QJsonObject>& next) {
             if (!self || *sub || !next.hasValue()) return;
             *sub = true;
-            QMetaObject::invokeMethod(self, [self] { if (self && self->m_profile) self->rebuild(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(self, [self] { if (self) self->placeShowcase(); }, Qt::QueuedConnection);
         });
         return nullptr;
     }
@@ -781,6 +786,18 @@ QWidget* GymProfileScreen::buildShowcase() {
     auto* showcase = new PinnedShowcase(config);
     showcase->setObjectName(QStringLiteral("gymShowcase"));
     return showcase;
+}
+
+void GymProfileScreen::placeShowcase() {
+    QWidget* slot = m_showcaseSlot;
+    if (!m_profile || !slot || !slot->layout() || slot->layout()->count() > 0) return;
+    QWidget* showcase = buildShowcase();
+    if (!showcase) return;
+    slot->layout()->addWidget(showcase);
+    slot->show();
+    // Made after the page: its chips go where the showcase stands, after the sections.
+    page_focus::placeInTabOrder(slot);
+    Q_EMIT shownChanged();
 }
 
 PostCard* GymProfileScreen::postCard(const QJsonObject& post) {

@@ -108,6 +108,8 @@ private:
     QWidget* buildActionRow();
     QWidget* buildSections();
     QWidget* buildShowcase();
+    // The showcase that came after the page was built, put in its place.
+    void placeShowcase();
     PostCard* postCard(const QJsonObject& post);
     void toast(const QString& message, bool ok);
 
@@ -126,6 +128,7 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QScrollArea> m_scroll;
     QPointer<QVBoxLayout> m_postsColumn;
+    QPointer<QWidget> m_showcaseSlot;
     QList<QPointer<PostCard>> m_cards;
     int m_cardsShown = 0;
     bool m_appendQueued = false;
