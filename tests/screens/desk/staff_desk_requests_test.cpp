@@ -361,6 +361,94 @@ TEST_F(DeskRequestsTest, EachBannerMakesItsCardsOnATurnOfItsOwn) {
     EXPECT_EQ(texts(QStringLiteral("outgoingInvitesText")), QStringList{QStringLiteral("Inviti inviati: 1 in attesa")});
 }
 
+// With the page's fills, lists read together make the banners' cards one a
+// turn, each shown in the turn that makes it (left to Qt, cards put in a
+// shown banner wait for a queued call and are shown, polished and sized in
+// the pass that lays the page out and paints it), and each made only after
+// the window has painted the card before: no pass shows or makes cards with
+// the window's paint of others (at the narrow desk's sign-in such passes
+// went over a frame). The cards keep their places in the Tab order.
+TEST_F(DeskRequestsTest, EachCardIsShownInItsTurnAfterTheWindowPaintedTheOneBefore) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* holder = new QWidget();
+    auto* column = new QVBoxLayout(holder);
+    auto* fills = new DeskRequestFills(holder);
+    auto* transfers = new PendingTransfersBanner(c(), fills);
+    auto* packs = new PendingPackRequestsBanner(c(), fills);
+    auto* invites = new OutgoingInvitesChip(c(), fills);
+    column->addWidget(transfers);
+    column->addWidget(packs);
+    column->addWidget(invites);
+    static const char* const kCards[] = {"transferRequestCard", "packRequestCard", "outgoingInvitesBar"};
+    struct Watch : QObject {
+        QWidget* holder = nullptr;
+        QWidget* window = nullptr;
+        QStringList waiting;  // cards met made but not shown yet
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::UpdateRequest && watched == window) ++paints;
+            if (type != QEvent::MetaCall && type != QEvent::UpdateRequest && type != QEvent::LayoutRequest) return false;
+            for (const char* name : kCards)
+                for (QWidget* card : holder->findChildren<QWidget*>(QLatin1String(name)))
+                    // Not shown, and not hidden on purpose: waiting for Qt's later show.
+                    if (!card->isVisible() && !card->testAttribute(Qt::WA_WState_ExplicitShowHide) && card->parentWidget()->isVisible() &&
+                        !waiting.contains(QLatin1String(name)))
+                        waiting.append(QLatin1String(name));
+            return false;
+        }
+    } watch;
+    watch.holder = holder;
+    watch.window = window.get();
+    qApp->installEventFilter(&watch);
+    (window->layout() ? static_cast<QVBoxLayout*>(window->layout()) : new QVBoxLayout(window.get()))->addWidget(holder);
+    const auto cards = [&] {
+        qsizetype n = 0;
+        for (const char* name : kCards) n += holder->findChildren<QWidget*>(QLatin1String(name)).size();
+        return int(n);
+    };
+    // Two transfers, three pack requests, the invitations' bar.
+    const int all = 6;
+    QList<int> paintPasses;  // the passes in which the window painted
+    QList<int> cardPasses;   // the passes that made cards, once per card
+    // One pass of the event loop at a time (bounded by a generous count).
+    for (int pass = 0; pass < 300000 && cards() < all; ++pass) {
+        const int paintsBefore = watch.paints;
+        const int cardsBefore = cards();
+        QCoreApplication::processEvents();
+        if (watch.paints != paintsBefore) paintPasses.append(pass);
+        for (int made = cardsBefore; made < cards(); ++made) cardPasses.append(pass);
+        QThread::usleep(100);
+    }
+    ASSERT_EQ(cards(), all) << "a banner never made its cards";
+    settle();
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.waiting.isEmpty()) << "cards made in one turn and shown in a later one: " << watch.waiting.join(QStringLiteral(", ")).toStdString();
+    ASSERT_EQ(cardPasses.size(), all);
+    for (int i = 1; i < all; ++i) {
+        const int before = cardPasses.at(i - 1);
+        const int at = cardPasses.at(i);
+        EXPECT_TRUE(std::any_of(paintPasses.begin(), paintPasses.end(), [&](int p) { return p > before && p < at; }))
+            << "card " << i + 1 << " made (pass " << at << ") before the window painted card " << i << " (pass " << before
+            << "; paints in passes " << testing::PrintToString(paintPasses) << ")";
+    }
+    EXPECT_EQ(texts(QStringLiteral("transferName")).size(), 2);
+    EXPECT_EQ(texts(QStringLiteral("outgoingInvitesText")), QStringList{QStringLiteral("Inviti inviati: 1 in attesa")});
+    // Every card shown, and the buttons met in the page's order by Tab: the transfers', the pack requests', the invitations' bar.
+    for (const char* name : kCards)
+        for (QWidget* card : holder->findChildren<QWidget*>(QLatin1String(name))) EXPECT_TRUE(card->isVisible()) << name;
+    QList<QWidget*> chain;
+    for (QWidget* w = holder->nextInFocusChain(); w && w != holder && chain.size() < 5000; w = w->nextInFocusChain())
+        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && holder->isAncestorOf(w)) chain.append(w);
+    QStringList order;
+    for (QWidget* w : chain) order.append(w->objectName());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("transferReject"), QStringLiteral("transferApprove"), QStringLiteral("transferReject"),
+                                  QStringLiteral("transferApprove"), QStringLiteral("packRequestDecline"), QStringLiteral("packRequestAccept"),
+                                  QStringLiteral("packRequestDecline"), QStringLiteral("packRequestAccept"), QStringLiteral("packRequestDecline"),
+                                  QStringLiteral("packRequestAccept"), QStringLiteral("outgoingInvitesBar")}))
+        << order.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(DeskRequestsTest, TheJoinQrCodeHoldsTheJoinLink) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     testsupport::Pending<std::monostate> shownQr;

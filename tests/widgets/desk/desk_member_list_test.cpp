@@ -8,9 +8,11 @@
 #include "widgets/desk/desk_member_list.h"
 
 #include "config/app_theme.h"
+#include "core/background_pool.h"
 #include "widgets/focus_ring.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QListView>
 #include <QScrollArea>
@@ -212,6 +214,36 @@ TEST_F(DeskMemberListKeys, TheSearchTextsComeAfterAPaintAndASearchBeforeThemFind
     for (const QJsonObject& m : list->members()) ids << m.value("id").toString();
     EXPECT_EQ(ids, (QStringList{"m-10", "m-11", "m-12"}));
     EXPECT_EQ(list->heldSearchTexts(), 12);
+}
+
+// The search texts of a list given are made on a worker, not by the UI
+// thread (thousands of them in one turn at a large gym's sign-in), and kept only for
+// the list they were made of: a search before they are there makes them at
+// once, and a list let go keeps none.
+TEST_F(DeskMemberListKeys, TheSearchTextsOfAListGivenAreMadeOnAWorker) {
+    const auto jobsEnded = [&] {
+        return QTest::qWaitFor([&] { return core::backgroundJobsUnderWay() == 0; }, 30000);
+    };
+    ASSERT_TRUE(jobsEnded());
+    const int before = list->searchTextsMadeHere();
+    list->setMembers(members(40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->heldSearchTexts() == 40; }, 30000));
+    EXPECT_EQ(list->searchTextsMadeHere(), before) << "the UI thread made the search texts";
+    list->setFilter(std::nullopt, std::nullopt, QStringLiteral("SOCIO 3"));
+    QStringList ids;
+    for (const QJsonObject& m : list->members()) ids << m.value("id").toString();
+    EXPECT_EQ(ids, (QStringList{"m-30", "m-31", "m-32", "m-33", "m-34", "m-35", "m-36", "m-37", "m-38", "m-39"}));
+    EXPECT_EQ(list->searchTextsMadeHere(), before) << "a search made the texts again";
+    list->setFilter(std::nullopt, std::nullopt, QString());
+    // A list let go before its worker ends keeps no text of it.
+    list->setMembers(members(25));
+    list->release();
+    ASSERT_TRUE(jobsEnded());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(list->heldSearchTexts(), 0);
+    EXPECT_EQ(list->heldMembers(), 0);
+    EXPECT_EQ(list->searchTextsMadeHere(), before);
 }
 
 }  // namespace desk_member_list_test

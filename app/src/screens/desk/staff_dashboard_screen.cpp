@@ -171,9 +171,11 @@ void StaffDashboardScreen::buildNarrow() {
     const DashboardSlotArgs slotArgs{m_container, slotValues};
     QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), slotArgs);
     if (shifts) column->addWidget(shifts);
-    column->addWidget(new PendingTransfersBanner(m_container));
-    column->addWidget(new PendingPackRequestsBanner(m_container));
-    column->addWidget(new OutgoingInvitesChip(m_container));
+    // The requests' cards one a turn, each after the window's paint of the one before.
+    auto* fills = new DeskRequestFills(this);
+    column->addWidget(new PendingTransfersBanner(m_container, fills));
+    column->addWidget(new PendingPackRequestsBanner(m_container, fills));
+    column->addWidget(new OutgoingInvitesChip(m_container, fills));
     auto* clear = new AppActionIconButton(AppIcons::close, [this] { setSearchText(QString()); }, AppIconButtonLook{.ghost = true});
     clear->setObjectName(QStringLiteral("staffSearchClear"));
     clear->setTip(QStringLiteral("Cancella"));

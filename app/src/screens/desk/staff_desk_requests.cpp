@@ -36,6 +36,8 @@
 #include <utility>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TintedBox* requestsCard(const QColor& tint, const QString& name) {
@@ -56,12 +58,68 @@ QHBoxLayout* requestsHead(AppGlyph glyph, const QString& title, const QColor& co
     return head;
 }
 
+// Cards put in a shown banner are shown by Qt on a later pass (a queued
+// call), the pass that lays the page out and paints it: their first polish
+// and sizing fell in the window's paint. They are shown in the turn that
+// makes them, with their banner.
+void showCard(QWidget* card) { ui::setShown(card, true); }
+
 }  // namespace
+
+// ---- The page's fills ----
+
+DeskRequestFills::DeskRequestFills(QWidget* page) : QObject(page), m_page(page) {}
+
+void DeskRequestFills::fill(QObject* banner, std::function<int()> start, std::function<void(int)> make) {
+    Fill fresh{QPointer<QObject>(banner), std::move(start), std::move(make)};
+    auto at = std::find_if(m_due.begin(), m_due.end(), [banner](const Fill& f) { return f.banner == banner; });
+    if (at != m_due.end()) *at = std::move(fresh);
+    else m_due.append(std::move(fresh));
+    queue();
+}
+
+void DeskRequestFills::drop(QObject* banner) {
+    m_due.removeIf([banner](const Fill& f) { return f.banner == banner; });
+}
+
+void DeskRequestFills::queue() {
+    if (std::exchange(m_queued, true)) return;
+    ui::oneATurn(this, [this] { runNext(); });
+}
+
+void DeskRequestFills::runNext() {
+    m_queued = false;
+    while (!m_due.isEmpty() && !m_due.first().banner) m_due.removeFirst();
+    if (m_due.isEmpty()) return;
+    Fill fill = m_due.takeFirst();
+    bool made = false;
+    if (fill.next < 0) {
+        fill.count = fill.start();
+        fill.next = 0;
+    }
+    if (fill.next < fill.count) {
+        fill.make(fill.next++);
+        made = true;
+    }
+    // The banner's next card ahead of the next banner's, unless a new fill
+    // of it came meanwhile (it starts again in its place).
+    const bool again = std::any_of(m_due.cbegin(), m_due.cend(), [&fill](const Fill& f) { return f.banner == fill.banner; });
+    if (fill.banner && fill.next < fill.count && !again) m_due.prepend(std::move(fill));
+    // A card made waits for the paint that draws it before the next card,
+    // whether that one is due already or comes before that paint; a page
+    // not shown paints nothing and does not wait.
+    if (made && m_page->isVisible()) {
+        m_queued = true;
+        ui::afterNextPaint(m_page, [this] { runNext(); });
+    } else if (!m_due.isEmpty()) {
+        queue();
+    }
+}
 
 // ---- Pack requests ----
 
-PendingPackRequestsBanner::PendingPackRequestsBanner(core::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
+PendingPackRequestsBanner::PendingPackRequestsBanner(core::ProviderContainer& container, DeskRequestFills* fills, QWidget* parent)
+    : QWidget(parent), m_fills(fills), m_container(container) {
     setObjectName(QStringLiteral("pendingPackRequests"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -174,8 +232,14 @@ QCoro::Task<void> PendingPackRequestsBanner::_verify(QJsonObject request) {
 }
 
 void PendingPackRequestsBanner::rebuildOnATurn() {
-    if (std::exchange(m_rebuildQueued, true)) return;
     QPointer<PendingPackRequestsBanner> self(this);
+    if (m_fills) {
+        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
+            if (self) self->addCard(i);
+        });
+        return;
+    }
+    if (std::exchange(m_rebuildQueued, true)) return;
     ui::oneATurn(this, [self] {
         if (!self) return;
         self->m_rebuildQueued = false;
@@ -184,68 +248,79 @@ void PendingPackRequestsBanner::rebuildOnATurn() {
 }
 
 void PendingPackRequestsBanner::rebuild() {
+    if (m_fills) m_fills->drop(this);
+    const int cards = clearCards();
+    for (int i = 0; i < cards; ++i) addCard(i);
+}
+
+int PendingPackRequestsBanner::clearCards() {
     ui::clear(m_column);
     ui::setShown(this, !m_requests.isEmpty());
+    return int(m_requests.size());
+}
+
+void PendingPackRequestsBanner::addCard(int i) {
+    if (i >= m_requests.size()) return;
     QPointer<PendingPackRequestsBanner> self(this);
-    for (const QJsonObject& r : m_requests) {
-        const QString id = json::textOf(r.value(QLatin1StringView("id")));
-        auto* card = requestsCard(AppColors::primary(), QStringLiteral("packRequestCard"));
-        card->setProperty("requestId", id);
-        auto* line = new QVBoxLayout(card);
-        line->setContentsMargins(px(14), px(12), px(14), px(12));
-        line->setSpacing(px(10));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(3));
-        texts->addLayout(requestsHead(AppIcons::ptPack, QStringLiteral("Richiesta pacchetto PT"), AppColors::primary()));
-        const QJsonValue client = r.value(QLatin1StringView("client_name"));
-        QLabel* who = record_kit::label((client.isString() ? client.toString() : QStringLiteral("Cliente")) + QString::fromUtf8(" · ") +
-                                            json::textOf(r.value(QLatin1StringView("name"))),
-                                        14, 800, ClientColors::textPrimary(), false, card);
-        who->setObjectName(QStringLiteral("packRequestTitle"));
-        who->setWordWrap(true);
-        texts->addWidget(who);
-        const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
-        const QJsonValue paid = r.value(QLatin1StringView("price_paid"));
-        const qint64 cents = paid.isDouble() ? money::centsFromEuros(paid.toDouble()).value_or(0) : 0;
-        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + number_text::price(cents) +
-                                               QString::fromUtf8(" · paga in contanti al banco"),
-                                           12, 500, record_kit::mutedText(), false, card);
-        detail->setObjectName(QStringLiteral("packRequestDetail"));
-        detail->setWordWrap(true);
-        texts->addWidget(detail);
-        line->addLayout(texts);
-        const bool busy = m_deciding.has_value() || m_asking;
-        const bool unknown = m_container.read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(id));
-        if (unknown)
-            line->addWidget(buildUnconfirmedNotice(QStringLiteral("packRequestUnconfirmed"), pt_pack_cash::unknownText(), m_deciding == id,
-                                                   [self, r] {
-                                                       if (self) self->_verify(r);
-                                                   }));
-        auto* decline = new AppActionButton(QStringLiteral("Rifiuta"), [self, r] {
-            if (self) self->_decide(r, false);
-        });
-        decline->setObjectName(QStringLiteral("packRequestDecline"));
-        decline->setEnabledOverride(!busy);
-        auto* accept = new AppActionButton(m_deciding == id ? QString::fromUtf8("Attendi…") : QStringLiteral("Incassato"), [self, r] {
-            if (self) self->_decide(r, true);
-        }, AppActionVariant::primary);
-        accept->setObjectName(QStringLiteral("packRequestAccept"));
-        accept->setEnabledOverride(!busy);
-        auto* buttons = new QHBoxLayout();
-        buttons->setSpacing(px(10));
-        buttons->addWidget(decline, 1);
-        buttons->addWidget(accept, 1);
-        // Not known: no second "Incassato" before "Verifica".
-        if (unknown) accept->hide();
-        line->addLayout(buttons);
-        m_column->addWidget(card);
-    }
+    const QJsonObject r = m_requests.at(i);
+    const QString id = json::textOf(r.value(QLatin1StringView("id")));
+    auto* card = requestsCard(AppColors::primary(), QStringLiteral("packRequestCard"));
+    card->setProperty("requestId", id);
+    auto* line = new QVBoxLayout(card);
+    line->setContentsMargins(px(14), px(12), px(14), px(12));
+    line->setSpacing(px(10));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(3));
+    texts->addLayout(requestsHead(AppIcons::ptPack, QStringLiteral("Richiesta pacchetto PT"), AppColors::primary()));
+    const QJsonValue client = r.value(QLatin1StringView("client_name"));
+    QLabel* who = record_kit::label((client.isString() ? client.toString() : QStringLiteral("Cliente")) + QString::fromUtf8(" · ") +
+                                        json::textOf(r.value(QLatin1StringView("name"))),
+                                    14, 800, ClientColors::textPrimary(), false, card);
+    who->setObjectName(QStringLiteral("packRequestTitle"));
+    who->setWordWrap(true);
+    texts->addWidget(who);
+    const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
+    const QJsonValue paid = r.value(QLatin1StringView("price_paid"));
+    const qint64 cents = paid.isDouble() ? money::centsFromEuros(paid.toDouble()).value_or(0) : 0;
+    QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + number_text::price(cents) +
+                                           QString::fromUtf8(" · paga in contanti al banco"),
+                                       12, 500, record_kit::mutedText(), false, card);
+    detail->setObjectName(QStringLiteral("packRequestDetail"));
+    detail->setWordWrap(true);
+    texts->addWidget(detail);
+    line->addLayout(texts);
+    const bool busy = m_deciding.has_value() || m_asking;
+    const bool unknown = m_container.read(moneyIntentsProvider)->unknown(pt_pack_requests::acceptIntent(id));
+    if (unknown)
+        line->addWidget(buildUnconfirmedNotice(QStringLiteral("packRequestUnconfirmed"), pt_pack_cash::unknownText(), m_deciding == id,
+                                               [self, r] {
+                                                   if (self) self->_verify(r);
+                                               }));
+    auto* decline = new AppActionButton(QStringLiteral("Rifiuta"), [self, r] {
+        if (self) self->_decide(r, false);
+    });
+    decline->setObjectName(QStringLiteral("packRequestDecline"));
+    decline->setEnabledOverride(!busy);
+    auto* accept = new AppActionButton(m_deciding == id ? QString::fromUtf8("Attendi…") : QStringLiteral("Incassato"), [self, r] {
+        if (self) self->_decide(r, true);
+    }, AppActionVariant::primary);
+    accept->setObjectName(QStringLiteral("packRequestAccept"));
+    accept->setEnabledOverride(!busy);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(px(10));
+    buttons->addWidget(decline, 1);
+    buttons->addWidget(accept, 1);
+    // Not known: no second "Incassato" before "Verifica".
+    if (unknown) accept->hide();
+    line->addLayout(buttons);
+    m_column->addWidget(card);
+    showCard(card);
 }
 
 // ---- Transfers ----
 
-PendingTransfersBanner::PendingTransfersBanner(core::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
+PendingTransfersBanner::PendingTransfersBanner(core::ProviderContainer& container, DeskRequestFills* fills, QWidget* parent)
+    : QWidget(parent), m_fills(fills), m_container(container) {
     setObjectName(QStringLiteral("pendingTransfers"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -289,8 +364,14 @@ QCoro::Task<void> PendingTransfersBanner::_decide(QJsonObject transfer, bool app
 }
 
 void PendingTransfersBanner::rebuildOnATurn() {
-    if (std::exchange(m_rebuildQueued, true)) return;
     QPointer<PendingTransfersBanner> self(this);
+    if (m_fills) {
+        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
+            if (self) self->addCard(i);
+        });
+        return;
+    }
+    if (std::exchange(m_rebuildQueued, true)) return;
     ui::oneATurn(this, [self] {
         if (!self) return;
         self->m_rebuildQueued = false;
@@ -299,74 +380,86 @@ void PendingTransfersBanner::rebuildOnATurn() {
 }
 
 void PendingTransfersBanner::rebuild() {
+    if (m_fills) m_fills->drop(this);
+    const int cards = clearCards();
+    for (int i = 0; i < cards; ++i) addCard(i);
+}
+
+int PendingTransfersBanner::clearCards() {
     ui::clear(m_column);
     const auto transfers = m_container.read(staffPendingTransfersProvider);
     const bool shown = transfers.hasValue() && !transfers.value().isEmpty();
     ui::setShown(this, shown);
-    if (!shown) return;
+    return shown ? int(transfers.value().size()) : 0;
+}
+
+void PendingTransfersBanner::addCard(int i) {
+    const auto transfers = m_container.read(staffPendingTransfersProvider);
+    if (!transfers.hasValue() || i >= transfers.value().size()) return;
     QPointer<PendingTransfersBanner> self(this);
-    for (const QJsonObject& t : transfers.value()) {
-        const QString id = json::textOf(t.value(QLatin1StringView("id")));
-        const bool busy = m_busy.contains(id);
-        auto* card = requestsCard(QColor(0x60, 0xA5, 0xFA), QStringLiteral("transferRequestCard"));
-        card->setProperty("transferId", id);
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(px(14), px(12), px(14), px(12));
-        column->setSpacing(px(8));
-        column->addLayout(requestsHead(AppIcons::users, QStringLiteral("Richiesta di trasferimento"), QColor(0x60, 0xA5, 0xFA)));
-        const QJsonValue client = t.value(QLatin1StringView("client_name"));
-        const QString name = client.isString() ? client.toString() : QStringLiteral("Cliente");
-        auto* who = new QHBoxLayout();
-        who->setSpacing(px(10));
-        const QJsonValue picture = t.value(QLatin1StringView("client_profile_picture"));
-        who->addWidget(new DeskAvatar(name, 36, picture.isString() ? std::optional<QString>(picture.toString()) : std::nullopt));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(2));
-        QLabel* title = record_kit::label(name, 14, 800, ClientColors::textPrimary(), false, card);
-        title->setObjectName(QStringLiteral("transferName"));
-        title->setWordWrap(true);
-        texts->addWidget(title);
-        if (t.contains(QLatin1StringView("from_gym")) && !t.value(QLatin1StringView("from_gym")).isNull())
-            texts->addWidget(record_kit::label(QStringLiteral("Da: ") + json::textOf(t.value(QLatin1StringView("from_gym"))), 12, 500,
-                                               record_kit::mutedText(), false, card));
-        who->addLayout(texts, 1);
-        column->addLayout(who);
-        const QJsonValue note = t.value(QLatin1StringView("note"));
-        if (note.isString() && !note.toString().isEmpty()) {
-            auto* box = new TintedBox({.fill = ClientColors::fg(0.04), .border = Qt::transparent, .borderWidth = 0, .radius = 10}, card);
-            box->setObjectName(QStringLiteral("transferNote"));
-            auto* l = new QVBoxLayout(box);
-            l->setContentsMargins(px(10), px(8), px(10), px(8));
-            QLabel* text = record_kit::label(QLatin1Char('"') + note.toString() + QLatin1Char('"'), 12.5, 400, ClientColors::textSecondary(), false, box);
-            QFont f = text->font();
-            f.setItalic(true);
-            text->setFont(f);
-            text->setWordWrap(true);
-            l->addWidget(text);
-            column->addWidget(box);
-        }
-        auto* buttons = new QHBoxLayout();
-        buttons->setSpacing(px(10));
-        auto* reject = new AppActionButton(QStringLiteral("Rifiuta"), [self, t] {
-            if (self) self->_decide(t, false);
-        }, AppActionVariant::danger);
-        reject->setObjectName(QStringLiteral("transferReject"));
-        reject->setEnabledOverride(!busy);
-        auto* approve = new AppActionButton(QStringLiteral("Approva"), [self, t] {
-            if (self) self->_decide(t, true);
-        }, AppActionVariant::primary);
-        approve->setObjectName(QStringLiteral("transferApprove"));
-        approve->setBusy(busy);
-        buttons->addWidget(reject, 1);
-        buttons->addWidget(approve, 1);
-        column->addLayout(buttons);
-        m_column->addWidget(card);
+    const QJsonObject t = transfers.value().at(i);
+    const QString id = json::textOf(t.value(QLatin1StringView("id")));
+    const bool busy = m_busy.contains(id);
+    auto* card = requestsCard(QColor(0x60, 0xA5, 0xFA), QStringLiteral("transferRequestCard"));
+    card->setProperty("transferId", id);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(px(14), px(12), px(14), px(12));
+    column->setSpacing(px(8));
+    column->addLayout(requestsHead(AppIcons::users, QStringLiteral("Richiesta di trasferimento"), QColor(0x60, 0xA5, 0xFA)));
+    const QJsonValue client = t.value(QLatin1StringView("client_name"));
+    const QString name = client.isString() ? client.toString() : QStringLiteral("Cliente");
+    auto* who = new QHBoxLayout();
+    who->setSpacing(px(10));
+    const QJsonValue picture = t.value(QLatin1StringView("client_profile_picture"));
+    who->addWidget(new DeskAvatar(name, 36, picture.isString() ? std::optional<QString>(picture.toString()) : std::nullopt));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    QLabel* title = record_kit::label(name, 14, 800, ClientColors::textPrimary(), false, card);
+    title->setObjectName(QStringLiteral("transferName"));
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    if (t.contains(QLatin1StringView("from_gym")) && !t.value(QLatin1StringView("from_gym")).isNull())
+        texts->addWidget(record_kit::label(QStringLiteral("Da: ") + json::textOf(t.value(QLatin1StringView("from_gym"))), 12, 500,
+                                           record_kit::mutedText(), false, card));
+    who->addLayout(texts, 1);
+    column->addLayout(who);
+    const QJsonValue note = t.value(QLatin1StringView("note"));
+    if (note.isString() && !note.toString().isEmpty()) {
+        auto* box = new TintedBox({.fill = ClientColors::fg(0.04), .border = Qt::transparent, .borderWidth = 0, .radius = 10}, card);
+        box->setObjectName(QStringLiteral("transferNote"));
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(px(10), px(8), px(10), px(8));
+        QLabel* text = record_kit::label(QLatin1Char('"') + note.toString() + QLatin1Char('"'), 12.5, 400, ClientColors::textSecondary(), false, box);
+        QFont f = text->font();
+        f.setItalic(true);
+        text->setFont(f);
+        text->setWordWrap(true);
+        l->addWidget(text);
+        column->addWidget(box);
     }
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(px(10));
+    auto* reject = new AppActionButton(QStringLiteral("Rifiuta"), [self, t] {
+        if (self) self->_decide(t, false);
+    }, AppActionVariant::danger);
+    reject->setObjectName(QStringLiteral("transferReject"));
+    reject->setEnabledOverride(!busy);
+    auto* approve = new AppActionButton(QStringLiteral("Approva"), [self, t] {
+        if (self) self->_decide(t, true);
+    }, AppActionVariant::primary);
+    approve->setObjectName(QStringLiteral("transferApprove"));
+    approve->setBusy(busy);
+    buttons->addWidget(reject, 1);
+    buttons->addWidget(approve, 1);
+    column->addLayout(buttons);
+    m_column->addWidget(card);
+    showCard(card);
 }
 
 // ---- Outgoing invitations ----
 
-OutgoingInvitesChip::OutgoingInvitesChip(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
+OutgoingInvitesChip::OutgoingInvitesChip(core::ProviderContainer& container, DeskRequestFills* fills, QWidget* parent)
+    : QWidget(parent), m_fills(fills), m_container(container) {
     setObjectName(QStringLiteral("outgoingInvites"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -374,8 +467,14 @@ OutgoingInvitesChip::OutgoingInvitesChip(core::ProviderContainer& container, QWi
 }
 
 void OutgoingInvitesChip::rebuildOnATurn() {
-    if (std::exchange(m_rebuildQueued, true)) return;
     QPointer<OutgoingInvitesChip> self(this);
+    if (m_fills) {
+        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
+            if (self) self->addCard(i);
+        });
+        return;
+    }
+    if (std::exchange(m_rebuildQueued, true)) return;
     ui::oneATurn(this, [self] {
         if (!self) return;
         self->m_rebuildQueued = false;
@@ -384,11 +483,22 @@ void OutgoingInvitesChip::rebuildOnATurn() {
 }
 
 void OutgoingInvitesChip::rebuild() {
+    if (m_fills) m_fills->drop(this);
+    if (clearCards() > 0) addCard(0);
+}
+
+int OutgoingInvitesChip::clearCards() {
     ui::clear(m_column);
     const auto invites = m_container.read(staffOutgoingInvitesProvider);
     const bool shown = invites.hasValue() && !invites.value().isEmpty();
     ui::setShown(this, shown);
-    if (!shown) return;
+    return shown ? 1 : 0;
+}
+
+// One bar: the count of the invitations in progress.
+void OutgoingInvitesChip::addCard(int) {
+    const auto invites = m_container.read(staffOutgoingInvitesProvider);
+    if (!invites.hasValue() || invites.value().isEmpty()) return;
     auto* bar = requestsCard(ClientColors::warning(), QStringLiteral("outgoingInvitesBar"));
     auto* line = new QHBoxLayout(bar);
     line->setContentsMargins(px(14), px(10), px(12), px(10));
@@ -405,6 +515,7 @@ void OutgoingInvitesChip::rebuild() {
     });
     bar->setCursor(Qt::PointingHandCursor);
     m_column->addWidget(bar);
+    showCard(bar);
 }
 
 // ---- Join QR ----

@@ -8,13 +8,18 @@
 // read again. "Incassato" asks first with the amount (widgets/desk/pt_pack_cash),
 // sends the acceptance as a money intent and offers the payment's receipt
 // once confirmed; an answer lost shows "Esito non confermato" on the card
-// with "Verifica" instead of "Incassato". A list read makes its cards on a
-// turn of its own, not on the turn it arrives in with the other lists.
+// with "Verifica" instead of "Incassato". A list read makes its cards on
+// turns after the one it arrives in with the other lists (on a page's
+// DeskRequestFills one card a turn, each after the window's paint of the one
+// before), each card shown in the turn that makes it, the first with its
+// banner.
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,10 +29,42 @@ class ProviderContainer;
 }
 class QVBoxLayout;
 
+// The cards one page's banners make from the lists they read: one card a
+// turn, and each after the window has painted the one before (lists read
+// together at the sign-in made every card of a banner in one turn, and Qt
+// showed and laid them out in the pass of the window's paint, with the next
+// banner's cards). A banner without one makes its cards on a turn of its
+// own (ui::oneATurn), all at once.
+class DeskRequestFills : public QObject {
+public:
+    explicit DeskRequestFills(QWidget* page);
+    // A fill of `banner`: `start` clears it (shown or hidden by its list) and
+    // gives how many cards it will hold, `make(i)` makes and shows card i. A
+    // banner's fill due or under way starts again in its place; its cards
+    // come one after the other, ahead of the next banner's.
+    void fill(QObject* banner, std::function<int()> start, std::function<void(int)> make);
+    // The banner was made again at once (a decision): its fill goes.
+    void drop(QObject* banner);
+
+private:
+    struct Fill {
+        QPointer<QObject> banner;
+        std::function<int()> start;
+        std::function<void(int)> make;
+        int next = -1;  // -1: not started
+        int count = 0;
+    };
+    void queue();
+    void runNext();
+    QWidget* m_page;
+    QList<Fill> m_due;
+    bool m_queued = false;
+};
+
 class PendingPackRequestsBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit PendingPackRequestsBanner(core::ProviderContainer& container, QWidget* parent = nullptr);
+    explicit PendingPackRequestsBanner(core::ProviderContainer& container, DeskRequestFills* fills = nullptr, QWidget* parent = nullptr);
     QList<QJsonObject> requests() const { return m_requests; }
     std::optional<QString> deciding() const { return m_deciding; }
     QCoro::Task<void> _load();
@@ -41,9 +78,14 @@ public:
 private:
     void rebuild();
     // A list read (at the sign-in with the other lists and the page's first
-    // paint) makes the cards on a turn of its own (ui::oneATurn).
+    // paint) makes the cards on turns of their own (the page's
+    // DeskRequestFills, else ui::oneATurn).
     void rebuildOnATurn();
+    // Clears the banner, shown or hidden by its list; how many cards it holds.
+    int clearCards();
+    void addCard(int i);
     bool m_rebuildQueued = false;
+    QPointer<DeskRequestFills> m_fills;
     core::ProviderContainer& m_container;
     QList<QJsonObject> m_requests;
     std::optional<QString> m_deciding;
@@ -54,16 +96,21 @@ private:
 class PendingTransfersBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit PendingTransfersBanner(core::ProviderContainer& container, QWidget* parent = nullptr);
+    explicit PendingTransfersBanner(core::ProviderContainer& container, DeskRequestFills* fills = nullptr, QWidget* parent = nullptr);
     bool isBusy(const QString& id) const { return m_busy.contains(id); }
     QCoro::Task<void> _decide(QJsonObject transfer, bool approve);
 
 private:
     void rebuild();
     // A list read (at the sign-in with the other lists and the page's first
-    // paint) makes the cards on a turn of its own (ui::oneATurn).
+    // paint) makes the cards on turns of their own (the page's
+    // DeskRequestFills, else ui::oneATurn).
     void rebuildOnATurn();
+    // Clears the banner, shown or hidden by its list; how many cards it holds.
+    int clearCards();
+    void addCard(int i);
     bool m_rebuildQueued = false;
+    QPointer<DeskRequestFills> m_fills;
     core::ProviderContainer& m_container;
     QList<QString> m_busy;
     QVBoxLayout* m_column = nullptr;
@@ -72,14 +119,19 @@ private:
 class OutgoingInvitesChip : public QWidget {
     Q_OBJECT
 public:
-    explicit OutgoingInvitesChip(core::ProviderContainer& container, QWidget* parent = nullptr);
+    explicit OutgoingInvitesChip(core::ProviderContainer& container, DeskRequestFills* fills = nullptr, QWidget* parent = nullptr);
 
 private:
     void rebuild();
     // A list read (at the sign-in with the other lists and the page's first
-    // paint) makes the cards on a turn of its own (ui::oneATurn).
+    // paint) makes the cards on turns of their own (the page's
+    // DeskRequestFills, else ui::oneATurn).
     void rebuildOnATurn();
+    // Clears the banner, shown or hidden by its list; how many cards it holds.
+    int clearCards();
+    void addCard(int i);
     bool m_rebuildQueued = false;
+    QPointer<DeskRequestFills> m_fills;
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column = nullptr;
 };

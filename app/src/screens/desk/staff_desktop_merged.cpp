@@ -518,8 +518,11 @@ void StaffDesktopMerged::buildLowerBlocks() {
     auto* requests = new QVBoxLayout(m_requests);
     requests->setContentsMargins(0, px(22), 0, 0);
     requests->setSpacing(px(8));
-    for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container), new PendingPackRequestsBanner(m_container),
-                                                          new OutgoingInvitesChip(m_container)}) {
+    // Their cards one a turn, each after the window's paint of the one before.
+    auto* fills = new DeskRequestFills(this);
+    for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container, fills),
+                                                          new PendingPackRequestsBanner(m_container, fills),
+                                                          new OutgoingInvitesChip(m_container, fills)}) {
         requests->addWidget(banner);
         banner->installEventFilter(this);
     }
@@ -633,8 +636,11 @@ void StaffDesktopMerged::showEvent(QShowEvent* event) {
 }
 
 bool StaffDesktopMerged::eventFilter(QObject* watched, QEvent* event) {
+    // In the turn the banner is shown or hidden: the box shown on a later
+    // pass showed, polished and sized the banner's cards in the pass of the
+    // window's paint.
     if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->parent() == m_requests)
-        QTimer::singleShot(0, this, [this] { refreshRequestsBox(); });
+        refreshRequestsBox();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -3,12 +3,12 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/background_pool.h"
 #include "core/json.h"
 #include "icons/app_glyph.h"
 #include "models/desk_member.h"
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
-#include "widgets/after_paint.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/painted_list_setup.h"
@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QtMath>
 #include <QFontMetricsF>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QKeyEvent>
 #include <QListView>
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 namespace {
@@ -42,6 +44,19 @@ QFont deskMemberFont(const QFont& base, double size, int weight) {
     f.setPixelSize(std::max(1, px(size)));
     f.setWeight(QFont::Weight(weight));
     return f;
+}
+
+// Per member: the name, the username and the e-mail, lower-cased. Pure work
+// over the members' values (no text is shaped): it runs on a worker.
+QStringList searchTextsOf(const QList<QJsonObject>& members) {
+    QStringList texts;
+    texts.reserve(members.size());
+    for (const QJsonObject& m : members)
+        texts.append((json::textOf(m.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
+                      json::textOf(m.value(QLatin1StringView("username"))) + QLatin1Char('\n') +
+                      json::textOf(m.value(QLatin1StringView("email"))))
+                         .toLower());
+    return texts;
 }
 
 // Paints the cards; asks for the photos of the cards it paints.
@@ -200,37 +215,41 @@ void DeskMemberList::setMembers(QList<QJsonObject> members) {
     const bool same = members.size() == m_all.size() && members.constData() == m_all.constData();
     if (!same) {
         m_all = std::move(members);
+        ++m_listGeneration;
         // A new list, not a cleared one: a cleared list keeps the old one's room.
         m_searchTexts = QStringList();
-        // Thousands of members at a large gym: their search texts are not
-        // made in the turn the list arrives (with the list's layout and the
-        // paint it asks for) but on a turn after the window's next paint,
-        // or by the first search that needs them.
-        if (!m_all.isEmpty() && !std::exchange(m_searchTextsQueued, true)) {
-            QPointer<DeskMemberList> self(this);
-            ui::afterNextPaint(this, [self] {
-                if (!self) return;
-                self->m_searchTextsQueued = false;
-                self->makeSearchTexts();
-            });
-        }
+        // Thousands of members at a large gym: their search texts are made
+        // on a worker, not in a turn of the UI thread at the sign-in, or at
+        // once by the first search that needs them before the worker ends.
+        // The worker reads its own copy of the list (the members' values are
+        // shared, and only read, on both threads).
+        if (!m_all.isEmpty()) makeSearchTextsAside();
     }
     refilter();
 }
 
+void DeskMemberList::makeSearchTextsAside() {
+    const quint64 generation = m_listGeneration;
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A list given since, or let go, or searched meanwhile: nothing to keep.
+        if (generation != m_listGeneration || m_searchTexts.size() == m_all.size()) return;
+        QStringList texts = watcher->result();
+        if (texts.size() == m_all.size()) m_searchTexts = std::move(texts);
+    });
+    watcher->setFuture(QtConcurrent::run(&core::backgroundPool(), searchTextsOf, m_all));
+}
+
 void DeskMemberList::makeSearchTexts() {
     if (m_searchTexts.size() == m_all.size()) return;
-    m_searchTexts = QStringList();
-    m_searchTexts.reserve(m_all.size());
-    for (const QJsonObject& m : std::as_const(m_all))
-        m_searchTexts.append((json::textOf(m.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
-                              json::textOf(m.value(QLatin1StringView("username"))) + QLatin1Char('\n') +
-                              json::textOf(m.value(QLatin1StringView("email"))))
-                                 .toLower());
+    ++m_searchTextsMadeHere;
+    m_searchTexts = searchTextsOf(m_all);
 }
 
 void DeskMemberList::release() {
     m_all = QList<QJsonObject>();
+    ++m_listGeneration;
     m_searchTexts = QStringList();
     refilter();
 }

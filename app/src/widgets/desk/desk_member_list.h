@@ -48,11 +48,13 @@ public:
     // The ids of the members listed, in order.
     QStringList ids() const;
     // How many members the list holds (before its filter) and how many
-    // search texts it keeps for them (made on a turn after the window's next
-    // paint once a list is given, not in the turn it arrives, or at once by
-    // the first search that needs them).
+    // search texts it keeps for them (made on a worker once a list is given,
+    // kept in a later turn, or at once by the first search that needs them).
     qsizetype heldMembers() const { return m_all.size(); }
     qsizetype heldSearchTexts() const { return m_searchTexts.size(); }
+    // How many times the UI thread made the search texts itself (a search
+    // before the worker's were there).
+    int searchTextsMadeHere() const { return m_searchTextsMadeHere; }
     // Lets every member and search text go (the list shows none) until
     // setMembers gives it a list again.
     void release();
@@ -89,13 +91,17 @@ private:
     // Scrolls the page the list sits in so that the card is in view.
     void showInPage(const QModelIndex& index);
     void refilter();
+    // On the UI thread, at once (a search that needs them).
     void makeSearchTexts();
+    // On a worker; kept if the list is still the one given.
+    void makeSearchTextsAside();
 
     DeskMemberListModel* m_model = nullptr;
     QListView* m_view = nullptr;
     QList<QJsonObject> m_all;
     QStringList m_searchTexts;  // per member of m_all: name, username and e-mail, lower-cased
-    bool m_searchTextsQueued = false;
+    quint64 m_listGeneration = 0;  // counts the lists given and let go
+    int m_searchTextsMadeHere = 0;
     bool m_actionsShown = true;
     std::optional<QString> m_subscription;
     std::optional<QString> m_certificate;
