@@ -17,6 +17,7 @@
 #include "services/pt_pack_service.h"
 #include "core/provider_container.h"
 #include "providers/staff_data_providers.h"
+#include "support/waiting_show_watch.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_payments.h"
 #include "utils/barcode_reader.h"
@@ -380,26 +381,10 @@ TEST_F(DeskRequestsTest, EachCardIsShownInItsTurnAfterTheWindowPaintedTheOneBefo
     column->addWidget(packs);
     column->addWidget(invites);
     static const char* const kCards[] = {"transferRequestCard", "packRequestCard", "outgoingInvitesBar"};
-    struct Watch : QObject {
-        QWidget* holder = nullptr;
-        QWidget* window = nullptr;
-        QStringList waiting;  // cards met made but not shown yet
-        int paints = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            const QEvent::Type type = event->type();
-            if (type == QEvent::UpdateRequest && watched == window) ++paints;
-            if (type != QEvent::MetaCall && type != QEvent::UpdateRequest && type != QEvent::LayoutRequest) return false;
-            for (const char* name : kCards)
-                for (QWidget* card : holder->findChildren<QWidget*>(QLatin1String(name)))
-                    // Not shown, and not hidden on purpose: waiting for Qt's later show.
-                    if (!card->isVisible() && !card->testAttribute(Qt::WA_WState_ExplicitShowHide) && card->parentWidget()->isVisible() &&
-                        !waiting.contains(QLatin1String(name)))
-                        waiting.append(QLatin1String(name));
-            return false;
-        }
-    } watch;
-    watch.holder = holder;
+    testsupport::WaitingShowWatch watch;
+    watch.root = holder;
     watch.window = window.get();
+    for (const char* name : kCards) watch.names.append(QLatin1String(name));
     qApp->installEventFilter(&watch);
     (window->layout() ? static_cast<QVBoxLayout*>(window->layout()) : new QVBoxLayout(window.get()))->addWidget(holder);
     const auto cards = [&] {

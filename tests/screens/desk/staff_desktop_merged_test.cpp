@@ -17,6 +17,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_gym_world.h"
 #include "support/first_paint_watch.h"
+#include "support/waiting_show_watch.h"
 #include "support/window_driver.h"
 #include "widgets/focus_ring.h"
 #include "config/app_colors.h"
@@ -694,22 +695,9 @@ TEST_F(DeskWorkspaceTest, TheRowsOfTheBlocksAreShownInTheTurnThatMakesThem) {
     // Every list already read: the rows come as the blocks are made.
     auto* fresh = new StaffDesktopMerged(session->container());
     static const char* const kRows[] = {"deskAppointment", "deskRecentCheckin", "deskTrainer", "deskPanelHeading", "deskTrainersCount"};
-    struct ShowWatch : QObject {
-        StaffDesktopMerged* desk = nullptr;
-        QStringList waiting;
-        bool eventFilter(QObject*, QEvent* event) override {
-            const QEvent::Type type = event->type();
-            if (type != QEvent::MetaCall && type != QEvent::UpdateRequest && type != QEvent::LayoutRequest) return false;
-            for (const char* name : kRows)
-                for (QWidget* row : desk->findChildren<QWidget*>(QLatin1String(name)))
-                    // Not shown, and not hidden on purpose: waiting for Qt's later show.
-                    if (!row->isVisible() && !row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->parentWidget()->isVisible() &&
-                        !waiting.contains(QLatin1String(name)))
-                        waiting.append(QLatin1String(name));
-            return false;
-        }
-    } watch;
-    watch.desk = fresh;
+    testsupport::WaitingShowWatch watch;
+    watch.root = fresh;
+    for (const char* name : kRows) watch.names.append(QLatin1String(name));
     qApp->installEventFilter(&watch);
     fresh->resize(1440, 860);
     fresh->show();
