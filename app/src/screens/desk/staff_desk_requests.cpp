@@ -118,8 +118,32 @@ void DeskRequestFills::runNext() {
 
 // ---- Pack requests ----
 
+DeskRequestBanner::DeskRequestBanner(DeskRequestFills* fills, QWidget* parent) : QWidget(parent), m_fills(fills) {}
+
+void DeskRequestBanner::rebuild() {
+    if (m_fills) m_fills->drop(this);
+    const int cards = clearCards();
+    for (int i = 0; i < cards; ++i) addCard(i);
+}
+
+void DeskRequestBanner::rebuildOnATurn() {
+    QPointer<DeskRequestBanner> self(this);
+    if (m_fills) {
+        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
+            if (self) self->addCard(i);
+        });
+        return;
+    }
+    if (std::exchange(m_rebuildQueued, true)) return;
+    ui::oneATurn(this, [self] {
+        if (!self) return;
+        self->m_rebuildQueued = false;
+        self->rebuild();
+    });
+}
+
 PendingPackRequestsBanner::PendingPackRequestsBanner(core::ProviderContainer& container, DeskRequestFills* fills, QWidget* parent)
-    : QWidget(parent), m_fills(fills), m_container(container) {
+    : DeskRequestBanner(fills, parent), m_container(container) {
     setObjectName(QStringLiteral("pendingPackRequests"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -231,28 +255,6 @@ QCoro::Task<void> PendingPackRequestsBanner::_verify(QJsonObject request) {
     rebuild();
 }
 
-void PendingPackRequestsBanner::rebuildOnATurn() {
-    QPointer<PendingPackRequestsBanner> self(this);
-    if (m_fills) {
-        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
-            if (self) self->addCard(i);
-        });
-        return;
-    }
-    if (std::exchange(m_rebuildQueued, true)) return;
-    ui::oneATurn(this, [self] {
-        if (!self) return;
-        self->m_rebuildQueued = false;
-        self->rebuild();
-    });
-}
-
-void PendingPackRequestsBanner::rebuild() {
-    if (m_fills) m_fills->drop(this);
-    const int cards = clearCards();
-    for (int i = 0; i < cards; ++i) addCard(i);
-}
-
 int PendingPackRequestsBanner::clearCards() {
     ui::clear(m_column);
     ui::setShown(this, !m_requests.isEmpty());
@@ -320,7 +322,7 @@ void PendingPackRequestsBanner::addCard(int i) {
 // ---- Transfers ----
 
 PendingTransfersBanner::PendingTransfersBanner(core::ProviderContainer& container, DeskRequestFills* fills, QWidget* parent)
-    : QWidget(parent), m_fills(fills), m_container(container) {
+    : DeskRequestBanner(fills, parent), m_container(container) {
     setObjectName(QStringLiteral("pendingTransfers"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -361,28 +363,6 @@ QCoro::Task<void> PendingTransfersBanner::_decide(QJsonObject transfer, bool app
     m_container.invalidate(staffMembersProvider);
     showAppToast(this, QStringLiteral("Trasferimento di ") + (client.isString() ? client.toString() : QStringLiteral("Cliente")) +
                            QStringLiteral(" approvato"));
-}
-
-void PendingTransfersBanner::rebuildOnATurn() {
-    QPointer<PendingTransfersBanner> self(this);
-    if (m_fills) {
-        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
-            if (self) self->addCard(i);
-        });
-        return;
-    }
-    if (std::exchange(m_rebuildQueued, true)) return;
-    ui::oneATurn(this, [self] {
-        if (!self) return;
-        self->m_rebuildQueued = false;
-        self->rebuild();
-    });
-}
-
-void PendingTransfersBanner::rebuild() {
-    if (m_fills) m_fills->drop(this);
-    const int cards = clearCards();
-    for (int i = 0; i < cards; ++i) addCard(i);
 }
 
 int PendingTransfersBanner::clearCards() {
@@ -459,32 +439,11 @@ void PendingTransfersBanner::addCard(int i) {
 // ---- Outgoing invitations ----
 
 OutgoingInvitesChip::OutgoingInvitesChip(core::ProviderContainer& container, DeskRequestFills* fills, QWidget* parent)
-    : QWidget(parent), m_fills(fills), m_container(container) {
+    : DeskRequestBanner(fills, parent), m_container(container) {
     setObjectName(QStringLiteral("outgoingInvites"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_container.watch(staffOutgoingInvitesProvider, this, [this](const auto&) { rebuildOnATurn(); });
-}
-
-void OutgoingInvitesChip::rebuildOnATurn() {
-    QPointer<OutgoingInvitesChip> self(this);
-    if (m_fills) {
-        m_fills->fill(this, [self] { return self ? self->clearCards() : 0; }, [self](int i) {
-            if (self) self->addCard(i);
-        });
-        return;
-    }
-    if (std::exchange(m_rebuildQueued, true)) return;
-    ui::oneATurn(this, [self] {
-        if (!self) return;
-        self->m_rebuildQueued = false;
-        self->rebuild();
-    });
-}
-
-void OutgoingInvitesChip::rebuild() {
-    if (m_fills) m_fills->drop(this);
-    if (clearCards() > 0) addCard(0);
 }
 
 int OutgoingInvitesChip::clearCards() {

@@ -61,7 +61,29 @@ private:
     bool m_queued = false;
 };
 
-class PendingPackRequestsBanner : public QWidget {
+// A banner of the desk's requests: its cards made from the list it read on
+// turns of their own (the page's DeskRequestFills, else all at once on a
+// turn, ui::oneATurn), or at once (a decision, a card's state).
+class DeskRequestBanner : public QWidget {
+public:
+    DeskRequestBanner(DeskRequestFills* fills, QWidget* parent);
+
+protected:
+    // Clears the banner, shown or hidden by its list; how many cards it holds.
+    virtual int clearCards() = 0;
+    virtual void addCard(int i) = 0;
+    // Every card at once (a fill of this banner still coming goes).
+    void rebuild();
+    // A list read (at the sign-in with the other lists and the page's first
+    // paint): the cards on turns of their own.
+    void rebuildOnATurn();
+
+private:
+    QPointer<DeskRequestFills> m_fills;
+    bool m_rebuildQueued = false;
+};
+
+class PendingPackRequestsBanner : public DeskRequestBanner {
     Q_OBJECT
 public:
     explicit PendingPackRequestsBanner(core::ProviderContainer& container, DeskRequestFills* fills = nullptr, QWidget* parent = nullptr);
@@ -76,16 +98,8 @@ public:
     static QString price(const QJsonObject& request);
 
 private:
-    void rebuild();
-    // A list read (at the sign-in with the other lists and the page's first
-    // paint) makes the cards on turns of their own (the page's
-    // DeskRequestFills, else ui::oneATurn).
-    void rebuildOnATurn();
-    // Clears the banner, shown or hidden by its list; how many cards it holds.
-    int clearCards();
-    void addCard(int i);
-    bool m_rebuildQueued = false;
-    QPointer<DeskRequestFills> m_fills;
+    int clearCards() override;
+    void addCard(int i) override;
     core::ProviderContainer& m_container;
     QList<QJsonObject> m_requests;
     std::optional<QString> m_deciding;
@@ -93,7 +107,7 @@ private:
     QVBoxLayout* m_column = nullptr;
 };
 
-class PendingTransfersBanner : public QWidget {
+class PendingTransfersBanner : public DeskRequestBanner {
     Q_OBJECT
 public:
     explicit PendingTransfersBanner(core::ProviderContainer& container, DeskRequestFills* fills = nullptr, QWidget* parent = nullptr);
@@ -101,37 +115,21 @@ public:
     QCoro::Task<void> _decide(QJsonObject transfer, bool approve);
 
 private:
-    void rebuild();
-    // A list read (at the sign-in with the other lists and the page's first
-    // paint) makes the cards on turns of their own (the page's
-    // DeskRequestFills, else ui::oneATurn).
-    void rebuildOnATurn();
-    // Clears the banner, shown or hidden by its list; how many cards it holds.
-    int clearCards();
-    void addCard(int i);
-    bool m_rebuildQueued = false;
-    QPointer<DeskRequestFills> m_fills;
+    int clearCards() override;
+    void addCard(int i) override;
     core::ProviderContainer& m_container;
     QList<QString> m_busy;
     QVBoxLayout* m_column = nullptr;
 };
 
-class OutgoingInvitesChip : public QWidget {
+class OutgoingInvitesChip : public DeskRequestBanner {
     Q_OBJECT
 public:
     explicit OutgoingInvitesChip(core::ProviderContainer& container, DeskRequestFills* fills = nullptr, QWidget* parent = nullptr);
 
 private:
-    void rebuild();
-    // A list read (at the sign-in with the other lists and the page's first
-    // paint) makes the cards on turns of their own (the page's
-    // DeskRequestFills, else ui::oneATurn).
-    void rebuildOnATurn();
-    // Clears the banner, shown or hidden by its list; how many cards it holds.
-    int clearCards();
-    void addCard(int i);
-    bool m_rebuildQueued = false;
-    QPointer<DeskRequestFills> m_fills;
+    int clearCards() override;
+    void addCard(int i) override;
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column = nullptr;
 };
