@@ -1,6 +1,7 @@
 #include "app_binding.h"
 
 #include "platform/crash_reporting.h"
+#include "widgets/kit_accessible.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -34,7 +35,13 @@ bool isMouseEvent(QEvent::Type type) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+// The kit's accessibility factory goes in at once, so that the first widget
+// a screen reader reads already gets it (Qt keeps the first interface made
+// for a widget): installed only when the first kit control was made, Qt's
+// own controls read before that kept Qt's interface, which a modal layer
+// over them never replaced. Qt asks the factory installed last first, and
+// its own goes in as QApplication is made: this one comes after it.
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { kit_accessible::install(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

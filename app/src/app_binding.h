@@ -4,7 +4,8 @@
 // - `Application`: the QApplication the host program creates. Its event
 //   dispatch catches an error that escapes an event handler (building,
 //   laying out or painting a view) and hands it to crash reporting instead
-//   of ending the program.
+//   of ending the program. Making it installs the kit's accessibility
+//   factory (widgets/kit_accessible.h) before any widget is read.
 // - `AppBinding`: created at most once per process; owns the Control-click
 //   translator, installed as an application-wide event filter.
 // - `MacCtrlClickTranslator`: a primary-button mouse press made while Control

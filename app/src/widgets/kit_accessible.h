@@ -2,8 +2,9 @@
 // The kit's painted controls as assistive technology (a screen reader, an
 // AT-SPI driven test) sees them: every KitPressable (the kit's buttons, rows,
 // tabs and chips) and every AppSwitch has a role, a name, a state and a
-// press action, through one QAccessible factory that the controls install
-// when the first one is made. Painting and behaviour are the controls' own.
+// press action, through one QAccessible factory, installed as the program's
+// application object is made (and by the controls, for a program without
+// it). Painting and behaviour are the controls' own.
 //
 // - Role: the control's accessibleRole() (a push button unless it says
 //   otherwise: a tab, a link, a check box); a switch is a check box.

@@ -19,6 +19,7 @@
 #include "providers/session_providers.h"
 #include "services/client_service.h"
 #include "support/session_test.h"
+#include "support/waiting_show_watch.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
@@ -415,6 +416,37 @@ TEST_F(PhotosGalleryTest, TheColumnKeysThePinchAndTheStoredCount) {
         return now == page->grid()->tileSide();
     }));
     EXPECT_TRUE(between);
+    AppAnim::setEnabled(false);
+}
+
+// The body the photos came in is shown in the turn that builds it: the state
+// says "photos" only with the grid on screen, so a column key pressed at once
+// animates the tiles instead of jumping them (Qt's own queued show of a
+// widget added to a shown page came a pass later).
+TEST_F(PhotosGalleryTest, ThePhotosAreShownInTheTurnThatBuildsThem) {
+    page = std::make_unique<PhotosGalleryPage>(session->container());
+    page->resize(1200, 900);
+    testsupport::WaitingShowWatch watch;
+    watch.root = page.get();
+    watch.names = {QStringLiteral("photosBody"), QStringLiteral("photosGrid")};
+    qApp->installEventFilter(&watch);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
+    bool shownWithIt = false;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        if (page->shownState() != QStringLiteral("photos")) return false;
+        shownWithIt = page->grid() && page->grid()->isVisible();
+        return true;
+    }));
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(shownWithIt) << "the state said photos before the grid was on screen";
+    EXPECT_TRUE(watch.waiting.isEmpty()) << "made in one turn and shown in a later one: " << watch.waiting.join(", ").toStdString();
+
+    AppAnim::setEnabled(true);
+    const double from = page->grid()->shownSide();
+    QTest::keyClick(page.get(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(page->grid()->shownSide() == from && page->grid()->tileSide() != from)
+        << "the tiles start from the side on screen";
     AppAnim::setEnabled(false);
 }
 

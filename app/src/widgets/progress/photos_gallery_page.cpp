@@ -722,6 +722,9 @@ void PhotosGalleryPage::rebuildBody() {
     } else {
         m_bodyLayout->addWidget(body);
     }
+    // Shown in this turn, not by Qt's queued show of a widget added to a shown
+    // page: what shownState() says is on screen is, for the keys that follow.
+    ui::setShown(body, true);
     m_body = body;
     if (m_grid) {
         for (QWidget* w : m_grid->tiles()) {
