@@ -8,6 +8,7 @@
 #include "screens/owner/automations/owner_automation_zone.h"
 #include "screens/owner/dashboard/owner_dashboard_screen.h"
 
+#include "config/window_metrics.h"
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
 #include "widgets/app_button.h"
@@ -17,6 +18,9 @@
 #include "widgets/time_picker.h"
 
 #include <QAccessible>
+#include <QChildEvent>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 namespace owner_automation_test {
 
@@ -321,6 +326,209 @@ TEST_F(OwnerAutomationTest, TheLogBuildsTheRowsOutOfViewOnTheTurnsAfterTheZone) 
                   log.at(i).value("template_name").toString() + QStringLiteral(" → ") + log.at(i).value("client_name").toString())
             << i;
 }
+
+// What the dashboard's automation zone does as it comes in, in the order it
+// happens: the zone put on the page, the window's first paint after it (the
+// zone may lie below the view), the log card made and
+// shown, the first showing of the card's count and of its first row, and the
+// widths the templates card is given.
+class AutomationZoneArrival : public QObject {
+public:
+    AutomationZoneArrival() { qApp->installEventFilter(this); }
+    ~AutomationZoneArrival() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (!child) return false;
+            const QString name = child->objectName();
+            // The zone is made whole before it goes on the page (into the zones' grid).
+            if (name == QLatin1String("ownerAutomationZone") && w->objectName().startsWith(QLatin1String("owner-grid-")) && !zoneAdded) {
+                zoneAdded = ++seq;
+                logCardWithTheZone = child->findChild<QWidget*>(QStringLiteral("autoLogCard")) != nullptr;
+                zone = child;
+            } else if (name == QLatin1String("autoLogCard") && !logCardAdded) {
+                logCardAdded = ++seq;
+            }
+        } else if (e->type() == QEvent::Paint && zone && !windowPainted && w->window() == zone->window()) {
+            windowPainted = ++seq;
+        } else if (e->type() == QEvent::Show) {
+            const QString name = w->objectName();
+            if (name == QLatin1String("autoLogCard") && !logCardShown) logCardShown = ++seq;
+            if (name == QLatin1String("autoLogCount") && !countShown) countShown = ++seq;
+            if (name == QLatin1String("autoLogRow") && !firstRowShown) firstRowShown = ++seq;
+        } else if (e->type() == QEvent::Resize && w->objectName() == QLatin1String("autoTemplatesCard") && zoneAdded) {
+            const int width = static_cast<QResizeEvent*>(e)->size().width();
+            if (templatesWidths.isEmpty() || templatesWidths.last() != width) templatesWidths << width;
+        }
+        return false;
+    }
+    QPointer<QWidget> zone;
+    bool logCardWithTheZone = false;
+    int seq = 0, zoneAdded = 0, windowPainted = 0, logCardAdded = 0, logCardShown = 0, countShown = 0, firstRowShown = 0;
+    QList<int> templatesWidths;
+};
+
+class OwnerAutomationArrivalTest : public OwnerAutomationTest, public ::testing::WithParamInterface<QSize> {};
+
+// The zone's turn as the dashboard comes in builds its header and templates;
+// the log card, its count with its rows, comes whole in a turn after the
+// window painted the zone's turn, in its place (beside the templates, which
+// keep their width; on a page too narrow for both, under them), and its controls come
+// right after the templates' in Tab order.
+TEST_P(OwnerAutomationArrivalTest, TheLogCardComesWholeAfterThePaintOfTheZonesTurn) {
+    AutomationZoneArrival seen;
+    startApp(GetParam());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
+    // The zones come after paints: this wait leaves the clock alone.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.logCardShown > 0 && shown<QWidget>(QStringLiteral("autoLogCard")); }));
+    ASSERT_GT(seen.zoneAdded, 0);
+    EXPECT_FALSE(seen.logCardWithTheZone) << "the zone's own turn made the log card";
+    ASSERT_GT(seen.windowPainted, 0);
+    EXPECT_LT(seen.windowPainted, seen.logCardAdded) << "the log card is made after the window painted the zone's turn";
+    EXPECT_LE(seen.logCardAdded, seen.logCardShown);
+    EXPECT_GT(seen.countShown, 0);
+    EXPECT_GT(seen.firstRowShown, 0);
+    EXPECT_LT(seen.logCardAdded, seen.countShown);
+    EXPECT_LT(seen.logCardAdded, seen.firstRowShown);
+    EXPECT_EQ(seen.templatesWidths.size(), 1) << "the templates card was given another width as the log came";
+    QWidget* logCard = shown<QWidget>(QStringLiteral("autoLogCard"));
+    QWidget* templatesCard = shown<QWidget>(QStringLiteral("autoTemplatesCard"));
+    ASSERT_TRUE(logCard && templatesCard);
+    EXPECT_TRUE(in(logCard, QStringLiteral("autoLogCount"))) << "the count shows with its card";
+    EXPECT_TRUE(in(logCard, QStringLiteral("autoLogRow"))) << "the rows show with their card";
+    // The zone's rule: its cards side by side on a page wider than 600.
+    if (dash()->width() > px(600)) {
+        EXPECT_EQ(logCard->y(), templatesCard->y()) << "beside the templates";
+        EXPECT_EQ(logCard->width(), templatesCard->width());
+    } else {
+        EXPECT_GT(logCard->y(), templatesCard->y()) << "under the templates";
+    }
+    int lastOfTemplates = -1, firstOfLog = -1, index = 0;
+    for (QWidget* w = app->nextInFocusChain(); w && w != app.get(); w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(app.get())) continue;
+        if (templatesCard->isAncestorOf(w)) lastOfTemplates = index;
+        if (firstOfLog < 0 && logCard->isAncestorOf(w)) firstOfLog = index;
+        ++index;
+    }
+    ASSERT_GE(lastOfTemplates, 0);
+    ASSERT_GE(firstOfLog, 0) << "the log card has controls";
+    EXPECT_EQ(firstOfLog, lastOfTemplates + 1) << "the log card's controls come right after the templates'";
+}
+
+// The log's rows as they are made and shown, and the window's paints, in
+// the order they happen; the turns of the event loop are counted by a call
+// that queues itself again (each pass runs the one queued in the pass before).
+class LogRowTurns : public QObject {
+public:
+    struct Row {
+        QPointer<QWidget> row;
+        int madeTurn = 0;
+        int madeSeq = 0;
+        int shownTurn = -1;
+    };
+    LogRowTurns() {
+        qApp->installEventFilter(this);
+        tick();
+    }
+    ~LogRowTurns() override { qApp->removeEventFilter(this); }
+    void stop() { m_running = false; }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        if (e->type() == QEvent::ChildAdded && w->objectName() == QLatin1String("autoLogRows")) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (child && child->objectName() == QLatin1String("autoLogRow")) rows.append(Row{child, turn, ++seq, -1});
+        } else if (e->type() == QEvent::Show && w->objectName() == QLatin1String("autoLogRow")) {
+            for (Row& r : rows)
+                if (r.row == w && r.shownTurn < 0) r.shownTurn = turn;
+        } else if (e->type() == QEvent::UpdateRequest && w->isWindow()) {
+            paints << ++seq;
+        }
+        return false;
+    }
+    bool paintBetween(int from, int to) const {
+        for (int p : paints)
+            if (p > from && p < to) return true;
+        return false;
+    }
+    QList<Row> rows;
+    QList<int> paints;
+    int seq = 0;
+    int turn = 0;
+
+private:
+    void tick() {
+        QTimer::singleShot(0, this, [this] {
+            ++turn;
+            if (m_running) tick();
+        });
+    }
+    bool m_running = true;
+};
+
+// The rows past the log card's first page and a half come a page a turn:
+// each page in the turn after a paint of the window that followed the page
+// before (not in the pass of whatever paints next), each row shown in the
+// turn that makes it (Qt's own show of it, and the list's layout again,
+// would fall in the next pass, the one that paints), in the log's order, at
+// both widths. The zone below the view at the sign-in, too.
+class OwnerAutomationRowPagesTest : public OwnerAutomationTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(OwnerAutomationRowPagesTest, TheRowsPastTheFirstPageComeAPageATurnAfterAPaintEachShownInItsTurn) {
+    LogRowTurns seen;
+    startApp(GetParam());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
+    // The zones and the pages come after paints: this wait leaves the clock alone.
+    const qsizetype total = dash()->bundle().messageLog.size();
+    ASSERT_GE(total, 12) << "a log longer than the card's page";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QWidget* list = shown<QWidget>(QStringLiteral("autoLogRows"));
+        return list && list->property("builtRows").toInt() == total && seen.rows.size() >= total;
+    }));
+    seen.stop();
+    QWidget* list = shown<QWidget>(QStringLiteral("autoLogRows"));
+    // The window is tall enough for the log card to stand in view: each
+    // page then changes what the window shows, and the window paints.
+    QWidget* card = shown<QWidget>(QStringLiteral("autoLogCard"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->visibleRegion().isEmpty()) << "the log card in view";
+    const int first = list->property("builtWithTheZone").toInt();
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, total) << "every row came with the card";
+    // The rows of the page the list was made with are shown with their card.
+    QList<QList<LogRowTurns::Row>> pages;
+    for (qsizetype i = first; i < seen.rows.size(); ++i) {
+        const LogRowTurns::Row& r = seen.rows.at(i);
+        if (pages.isEmpty() || pages.last().last().madeTurn != r.madeTurn) pages.append(QList<LogRowTurns::Row>{});
+        pages.last().append(r);
+    }
+    ASSERT_GE(pages.size(), 1);
+    int before = seen.rows.at(first - 1).madeSeq;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1) + " after the first");
+        EXPECT_TRUE(seen.paintBetween(before, pages.at(p).first().madeSeq)) << "made without a paint of the window since the page before";
+        for (const LogRowTurns::Row& r : pages.at(p))
+            EXPECT_EQ(r.shownTurn, r.madeTurn) << "a row shown in turn " << r.shownTurn << ", made in turn " << r.madeTurn;
+        before = pages.at(p).last().madeSeq;
+    }
+    const QList<QJsonObject> log = dash()->bundle().messageLog;
+    const QList<QWidget*> built = list->findChildren<QWidget*>(QStringLiteral("autoLogRow"));
+    ASSERT_EQ(built.size(), log.size());
+    for (qsizetype i = 0; i < log.size(); ++i)
+        EXPECT_EQ(built.at(i)->property("title").toString(),
+                  log.at(i).value("template_name").toString() + QStringLiteral(" → ") + log.at(i).value("client_name").toString())
+            << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(TallWindows, OwnerAutomationRowPagesTest, ::testing::Values(QSize(1440, 2600), QSize(1000, 3600)),
+                         [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
+
+INSTANTIATE_TEST_SUITE_P(Widths, OwnerAutomationArrivalTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700), QSize(800, 700)),
+                         [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
 
 TEST_F(OwnerAutomationTest, TheCompactLayoutStacksTheCards) {
     ASSERT_TRUE(opened(QSize(800, 700)));

@@ -21,7 +21,9 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/after_paint.h"
 #include "widgets/layout.h"
+#include "widgets/page_focus.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
@@ -32,7 +34,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,10 +137,15 @@ QWidget* buildLogRow(AppGlyph glyph, const QColor& color, const std::optional<QS
 }
 
 // The rows of a log page: the ones that fill the card's page (and a little
-// more) with the zone, the others a page a turn on the turns after it, or
+// more) with the card, the others a page a turn on the turns after it, or
 // at once as the list is scrolled near its end. Every row is there soon
-// after, for a screen reader as for the eye, without the zone's own turn
-// building them all.
+// after, for a screen reader as for the eye, without the card's own turn
+// building them all. Each page after the first is made in the turn after
+// the window's next paint (made in the turn right after the one before, a
+// page fell in the pass of whatever painted then: the welcome sheet
+// opening over the dashboard, a zone coming in), and a list already shown
+// shows the rows it makes in that turn: Qt would show them, and lay the
+// whole list out again, on the next pass, the one that paints.
 class LogRowList : public QWidget {
 public:
     LogRowList(int count, std::function<QWidget*(int)> rowAt) : m_count(count), m_rowAt(std::move(rowAt)) {
@@ -151,12 +157,15 @@ public:
     int builtRows() const { return m_built; }
     // Builds rows until those built are at least `height` tall (or all are in).
     void buildTo(int height) {
+        QList<QWidget*> made;
         while (m_built < m_count && m_height < height) {
-            if (m_built > 0) insert(ui::hairline());
+            if (m_built > 0) made << insert(ui::hairline());
             QWidget* row = m_rowAt(m_built++);
-            insert(row);
+            made << insert(row);
             m_height += row->sizeHint().height() + 1;
         }
+        if (isVisible())
+            for (QWidget* w : made) ui::setShown(w, true);
         setProperty("builtRows", m_built);
         if (!property("builtWithTheZone").isValid()) setProperty("builtWithTheZone", m_built);
     }
@@ -164,20 +173,34 @@ public:
     // The rows not built yet, a page of `height` a turn.
     void buildRestLater(int height) {
         if (m_built >= m_count) return;
-        QTimer::singleShot(0, this, [this, height] {
+        // Made before its card is on the page: the wait starts when it shows.
+        m_restHeight = height;
+        if (!isVisible()) return;
+        m_restHeight = 0;
+        ui::afterNextPaint(this, [this, height] {
             buildMore(height);
             buildRestLater(height);
         });
     }
 
+protected:
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        if (m_restHeight > 0) buildRestLater(m_restHeight);
+    }
+
 private:
-    void insert(QWidget* w) { m_column->insertWidget(m_column->count() - 1, w); }
+    QWidget* insert(QWidget* w) {
+        m_column->insertWidget(m_column->count() - 1, w);
+        return w;
+    }
 
     int m_count;
     std::function<QWidget*(int)> m_rowAt;
     QVBoxLayout* m_column = nullptr;
     int m_built = 0;
     int m_height = 0;
+    int m_restHeight = 0;  // the rest waits for the list to show
 };
 
 QWidget* buildRowsPage(int count, std::function<QWidget*(int)> rowAt, const QString& emptyText, const QString& objectName) {
@@ -581,17 +604,53 @@ QWidget* buildAutomationZone(OwnerDashboardContext& ctx) {
     if (z.collapsed) return zone;
     v->addSpacing(px(12));
     QWidget* templatesCard = buildTemplatesCard(ctx);
-    QWidget* logCard = buildMessageLogCard(ctx);
-    if (ctx.page() && ctx.page()->width() > px(600)) {
-        auto* row = new QHBoxLayout();
+    const bool wide = ctx.page() && ctx.page()->width() > px(600);
+    // Built in a turn of its own as the page comes in, the zone shows the
+    // templates first; the log card (its count with its rows) comes whole in
+    // the turn after the window's next paint (the one that shows the zone's
+    // turn), in its place: wide, the room kept beside the templates (as wide
+    // as the card will be); narrow, under them.
+    const bool logLater = ctx.buildingInTurns() && ctx.page();
+    QWidget* logCard = logLater ? nullptr : buildMessageLogCard(ctx);
+    QHBoxLayout* row = nullptr;
+    QWidget* room = nullptr;
+    if (wide) {
+        row = new QHBoxLayout();
         ui::spacing(row, 16);
         row->addWidget(templatesCard, 1, Qt::AlignTop);
-        row->addWidget(logCard, 1, Qt::AlignTop);
+        if (logCard) {
+            row->addWidget(logCard, 1, Qt::AlignTop);
+        } else {
+            room = new QWidget();
+            room->setObjectName(QStringLiteral("autoLogRoom"));
+            row->addWidget(room, 1, Qt::AlignTop);
+        }
         v->addLayout(row);
     } else {
         v->addWidget(templatesCard);
-        v->addSpacing(px(16));
-        v->addWidget(logCard);
+        if (logCard) {
+            v->addSpacing(px(16));
+            v->addWidget(logCard);
+        }
+    }
+    if (logLater) {
+        QPointer<QWidget> owner(zone);
+        QPointer<QWidget> where(room);
+        ui::afterNextPaint(ctx.page(), [c, owner, v, row, where] {
+            if (!owner) return;
+            QWidget* card = buildMessageLogCard(*c);
+            if (row && where) {
+                delete row->replaceWidget(where, card);
+                delete where.data();
+            } else {
+                v->addSpacing(px(16));
+                v->addWidget(card);
+            }
+            // Shown (sized and laid out) in this turn, not by Qt in the turn that paints it.
+            card->show();
+            // Made after the templates' controls: its own come right after them.
+            page_focus::placeInTabOrder(card);
+        });
     }
     return zone;
 }

@@ -55,6 +55,10 @@ public:
     virtual const OwnerDashboardBundle& bundle() const = 0;
     // Wider than 1024 logical px.
     virtual bool isDesktop() const = 0;
+    // While the page builds a zone in a turn of its own after its first
+    // layout's paint: the zone may leave a heavier part of itself to the turn
+    // after its own first paint.
+    virtual bool buildingInTurns() const { return false; }
     // Loads the bundle (fetched again when forceRefresh) and applies it;
     // never fails.
     virtual QCoro::Task<void> _loadAll(bool forceRefresh = false) = 0;

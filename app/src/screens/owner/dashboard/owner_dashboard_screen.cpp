@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -472,6 +473,7 @@ void OwnerDashboardScreen::queuePendingPart(QWidget* content) {
 void OwnerDashboardScreen::buildPendingPart() {
     if (m_pendingParts.isEmpty() || !m_zonesColumn) return;
     const Part part = m_pendingParts.takeFirst();
+    const QScopedValueRollback<bool> inTurns(m_buildingInTurns, true);
     m_parts[part].source = partSource(part);
     m_parts[part].view = buildPart(part);
     QList<QWidget*> built{m_parts[part].view};

@@ -82,6 +82,7 @@ public:
     QWidget* page() override { return this; }
     const OwnerDashboardBundle& bundle() const override { return m_bundle; }
     bool isDesktop() const override;
+    bool buildingInTurns() const override { return m_buildingInTurns; }
     QCoro::Task<void> _loadAll(bool forceRefresh = false) override;
     std::optional<QString> _currentGymId() const override;
     OwnerZoneState& zoneState(OwnerZone zone) override;
@@ -176,6 +177,7 @@ private:
     bool m_loading = true;
     int m_applied = 0;
     int m_fullBuilds = 0;
+    bool m_buildingInTurns = false;
     std::array<BuiltPart, partCount> m_parts;
     QList<Part> m_pendingParts;  // in the order they stand
     QVBoxLayout* m_zonesColumn = nullptr;
