@@ -22,6 +22,7 @@
 #include "support/fake_desk_payments.h"
 #include "utils/barcode_reader.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <functional>
 #include <algorithm>
@@ -432,6 +433,67 @@ TEST_F(DeskRequestsTest, EachCardIsShownInItsTurnAfterTheWindowPaintedTheOneBefo
                                   QStringLiteral("packRequestDecline"), QStringLiteral("packRequestAccept"), QStringLiteral("packRequestDecline"),
                                   QStringLiteral("packRequestAccept"), QStringLiteral("outgoingInvitesBar")}))
         << order.join(QLatin1Char(' ')).toStdString();
+}
+
+// A banner its list shows makes its first card after the window's paint
+// that is due then (at the sign-in the lists come with the page's other
+// answers, whose paint was waiting): left on the next turn, the card was
+// made, shown and laid out in the pass of that paint, one stretch over a
+// frame at the narrow desk's sign-in. A pass makes cards or paints the
+// window, never both.
+TEST_F(DeskRequestsTest, ABannersFirstCardWaitsForThePaintDueWhenItsListArrives) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* holder = new QWidget();
+    auto* column = new QVBoxLayout(holder);
+    auto* fills = new DeskRequestFills(holder);
+    auto* transfers = new PendingTransfersBanner(c(), fills);
+    column->addWidget(transfers);
+    // What the page holds under its banners.
+    column->addWidget(new QLabel(QStringLiteral("Clienti")));
+    (window->layout() ? static_cast<QVBoxLayout*>(window->layout()) : new QVBoxLayout(window.get()))->addWidget(holder);
+    int paints = 0;
+    struct Paints : QObject {
+        QWidget* window = nullptr;
+        int* count = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::UpdateRequest) ++*count;
+            return false;
+        }
+    } watch;
+    watch.window = window.get();
+    watch.count = &paints;
+    window->installEventFilter(&watch);
+    // Another answer of the same turn changes the page: a paint is due.
+    bool listCame = false;
+    c().watch(staffPendingTransfersProvider, holder, [&](const core::AsyncValue<QList<QJsonObject>>& v) {
+        if (!v.hasValue() || v.value().isEmpty() || listCame) return;
+        listCame = true;
+        window->update();
+    });
+    const auto cards = [&] { return int(holder->findChildren<QWidget*>(QStringLiteral("transferRequestCard")).size()); };
+    QList<int> paintPasses;
+    QList<int> cardPasses;
+    // One pass of the event loop at a time (bounded by a generous count).
+    for (int pass = 0; pass < 300000 && cards() < 2; ++pass) {
+        const int paintsBefore = paints;
+        const int cardsBefore = cards();
+        QCoreApplication::processEvents();
+        if (paints != paintsBefore) paintPasses.append(pass);
+        for (int made = cardsBefore; made < cards(); ++made) cardPasses.append(pass);
+        QThread::usleep(100);
+    }
+    window->removeEventFilter(&watch);
+    ASSERT_TRUE(listCame) << "the transfers never came";
+    ASSERT_EQ(cards(), 2) << "the banner never made its cards";
+    for (int i = 0; i < cardPasses.size(); ++i)
+        EXPECT_FALSE(paintPasses.contains(cardPasses.at(i)))
+            << "card " << i + 1 << " made in the pass of a paint (pass " << cardPasses.at(i) << "; paints in passes "
+            << testing::PrintToString(paintPasses) << ")";
+    ASSERT_FALSE(paintPasses.isEmpty());
+    EXPECT_LT(paintPasses.first(), cardPasses.first()) << "the first card came before the paint that was due";
+    settle();
+    EXPECT_EQ(texts(QStringLiteral("transferName")).size(), 2);
+    EXPECT_TRUE(transfers->isVisible());
 }
 
 TEST_F(DeskRequestsTest, TheJoinQrCodeHoldsTheJoinLink) {

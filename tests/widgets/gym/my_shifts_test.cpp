@@ -10,8 +10,10 @@
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "providers/session_providers.h"
+#include "providers/staff_data_providers.h"
 #include "services/api_client.h"
 #include "support/fake_shift_planner.h"
+#include "support/waiting_show_watch.h"
 #include "support/test_util.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/gym/my_shifts_card.h"
@@ -19,6 +21,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -197,6 +200,33 @@ TEST_F(MyShiftsTest, TheCardShowsTodayAndTheDemosRequestsWithTheirBadges) {
         }
     EXPECT_GT(rows, 2);
     shot(QStringLiteral("my-shifts-card"));
+}
+
+// A reply read again shows the card in the turn that builds it: left to
+// Qt, the card put in the shown slot waited for a queued call and was
+// shown, polished and sized on a later pass, with the window's paint and
+// whatever else came then (at the desk's narrow sign-in that pass went over
+// a frame). Its title and rows show with it.
+TEST_F(MyShiftsTest, AReplyShowsTheCardInTheTurnThatBuildsIt) {
+    testsupport::WaitingShowWatch watch;
+    watch.root = card;
+    watch.names = {QStringLiteral("myShiftsFrame"), QStringLiteral("myShiftsTitle"), QStringLiteral("myShiftsLink")};
+    qApp->installEventFilter(&watch);
+    const QPointer<QWidget> before = card->findChild<QWidget*>(QStringLiteral("myShiftsFrame"));
+    ASSERT_TRUE(before);
+    c().invalidate(myUpcomingShiftsProvider);
+    const auto rebuilt = [&] {
+        QWidget* now = card->findChild<QWidget*>(QStringLiteral("myShiftsFrame"));
+        return now && now != before.data() && now->isVisible() && c().read(myUpcomingShiftsProvider).hasValue() &&
+               !c().read(myUpcomingShiftsProvider).isLoading();
+    };
+    const bool done = waitUntil(rebuilt);
+    settle();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(done) << "the card was not built again from the reply";
+    EXPECT_TRUE(watch.waiting.isEmpty()) << "made in one turn and shown in a later one: " << watch.waiting.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("myShiftsTitle")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("myShiftRow_") + shiftId(0))) << "today's shift";
 }
 
 TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {

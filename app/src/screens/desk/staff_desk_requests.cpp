@@ -94,8 +94,21 @@ void DeskRequestFills::runNext() {
     Fill fill = m_due.takeFirst();
     bool made = false;
     if (fill.next < 0) {
+        auto* banner = qobject_cast<QWidget*>(fill.banner.data());
+        const bool wasShown = banner && banner->isVisible();
         fill.count = fill.start();
         fill.next = 0;
+        // A banner its list has just shown makes its first card after the
+        // window's paint due now (at the sign-in the lists come with the
+        // page's other answers, whose paint waits): on this pass, the card's
+        // making, showing and layout and that paint were one long stretch.
+        // Showing the banner moves what lies under it, so a paint comes.
+        if (!wasShown && fill.count > 0 && m_page->isVisible()) {
+            m_due.prepend(std::move(fill));
+            m_queued = true;
+            ui::afterNextPaint(m_page, [this] { runNext(); });
+            return;
+        }
     }
     if (fill.next < fill.count) {
         fill.make(fill.next++);

@@ -33,8 +33,9 @@ class QVBoxLayout;
 // turn, and each after the window has painted the one before (lists read
 // together at the sign-in made every card of a banner in one turn, and Qt
 // showed and laid them out in the pass of the window's paint, with the next
-// banner's cards). A banner without one makes its cards on a turn of its
-// own (ui::oneATurn), all at once.
+// banner's cards); the first card of a banner its list has just shown after
+// the window's paint due then. A banner without one makes its cards on a
+// turn of its own (ui::oneATurn), all at once.
 class DeskRequestFills : public QObject {
 public:
     explicit DeskRequestFills(QWidget* page);

@@ -249,6 +249,10 @@ void MyShiftsCard::rebuild() {
     auto* card = new AppCard(inner, options);
     card->setObjectName(QStringLiteral("myShiftsFrame"));
     m_column->addWidget(card);
+    // Shown in this turn, with its title and rows: put in the shown card,
+    // Qt would show it with a queued call on a later pass, with the window's
+    // paint and whatever else came then.
+    ui::setShown(card, true);
     if (m_bottomGap > 0) m_column->addSpacing(px(m_bottomGap));
 }
 
