@@ -250,13 +250,6 @@ private:
         m_panel->installEventFilter(this);
         for (QWidget* w : m_panel->findChildren<QWidget*>()) w->installEventFilter(this);
     }
-    void stopWatching() {
-        forget();
-        if (!m_watching) return;
-        m_watching = false;
-        m_panel->removeEventFilter(this);
-        for (QWidget* w : m_panel->findChildren<QWidget*>()) w->removeEventFilter(this);
-    }
     QWidget* m_panel;
     QPixmap m_picture;
     QPointF m_pictureAt;
