@@ -706,11 +706,16 @@ TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAHalfATurnAndNotTheTourAg
         }
         EXPECT_GT(lastShade, qGray(dimmed.rgb())) << "the fade out did not lighten the page";
         EXPECT_TRUE(fadeOut.page.isEmpty()) << "the page was drawn during the fade out";
-        EXPECT_EQ(tourInEscapeTurn + nextTurns.tourPaints + fadeOut.tourPaints, 0) << "the tour was drawn again for its fade out: " << tourInEscapeTurn << " in the turn of Escape, " << nextTurns.tourPaints << " in the next, " << fadeOut.tourPaints << " in the fade";
-        // Gone; the page live again, in two halves.
+        EXPECT_EQ(tourInEscapeTurn + nextTurns.tourPaints + fadeOut.tourPaints, 0) << "the tour was drawn again for its fade out: " << tourInEscapeTurn << " in the turn of Escape, "
+        << nextTurns.tourPaints << " in the next, " << fadeOut.tourPaints << " in the fade";
+        // Gone once its fade out has run on the program's clock (moved a
+        // millisecond at a time: the halves' frame is not passed meanwhile);
+        // the page live again, in two halves: the top drawn before the clock
+        // moves on, the rest once the layer's last half goes.
         PaintCount comeBack(dashboard());
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr && !fading(); },
-                                                    InScreenSpotlight::kFrameMs));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }, 1));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return comeBack.most() >= 1; })) << "the top half drawn live";
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
         ASSERT_TRUE(time.advance(16));
         // (The page's glow may move a little once the tour has gone.)
         EXPECT_NEAR(qGray(drawnAt(app.get(), spot).rgb()), qGray(page.rgb()), 4) << "the page as it was before the tour";
