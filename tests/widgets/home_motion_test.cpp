@@ -180,3 +180,93 @@ TEST_F(HomeAmbientTest, AnEntranceFrameFromThePictureKeptLooksAsOneTakenAnew) {
 }
 
 }  // namespace home_motion_test
+
+namespace home_motion_test {
+
+namespace {
+
+// A window with the motion scope and two panels: one early in the entrance
+// order (standing by the middle of the run) and one later.
+struct TwoPanelWindow {
+    QWidget window;
+    HomeMotion* motion = nullptr;
+    CountedCard* early = nullptr;
+    CountedCard* late = nullptr;
+    HomeEntrance* earlyPanel = nullptr;
+    HomeEntrance* latePanel = nullptr;
+    explicit TwoPanelWindow(double entrance) {
+        window.setAutoFillBackground(true);
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        window.setPalette(pal);
+        motion = new HomeMotion(&window);
+        motion->setEntrance(entrance);
+        early = new CountedCard();
+        early->setMinimumSize(160, 60);
+        late = new CountedCard();
+        late->setMinimumSize(160, 60);
+        late->fill = QColor(0xaa5522);
+        earlyPanel = new HomeEntrance(0, early);
+        latePanel = new HomeEntrance(2, late);
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(20, 20, 20, 20);
+        box->addWidget(earlyPanel);
+        box->addWidget(latePanel);
+        window.resize(240, 220);
+    }
+    bool show() {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window, 30000)) return false;
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        return true;
+    }
+    // The frame the window would draw next: what was marked to be drawn again, nothing else.
+    void nextFrame() {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &request);
+    }
+};
+
+}  // namespace
+
+// A panel that ends its fade is drawn live from then on in its own place:
+// the panels standing beside it are not drawn again (turning a widget's
+// effect off has Qt draw its whole parent again), and the frame looks as
+// the same window drawn anew.
+TEST_F(HomeAmbientTest, APanelEndingItsFadeDrawsOnlyItsOwnPlace) {
+    // The early panel's interval is 0..460 ms of the run, the late one's 120..580.
+    TwoPanelWindow w(0.5);
+    ASSERT_TRUE(w.show());
+    ASSERT_DOUBLE_EQ(w.earlyPanel->progress(), 1.0);
+    ASSERT_GT(w.latePanel->progress(), 0.0);
+    ASSERT_LT(w.latePanel->progress(), 1.0);
+    EXPECT_FALSE(w.earlyPanel->fading()) << "a standing panel is drawn through the fade's effect";
+    EXPECT_TRUE(w.latePanel->fading());
+    w.motion->setEntrance(0.55);
+    w.nextFrame();
+    const int earlyBefore = w.early->paints, lateBefore = w.late->paints;
+    // The late panel ends its fade.
+    w.motion->setEntrance(0.6);
+    ASSERT_DOUBLE_EQ(w.latePanel->progress(), 1.0);
+    w.nextFrame();
+    EXPECT_FALSE(w.latePanel->fading());
+    EXPECT_EQ(w.early->paints, earlyBefore) << "the panel standing beside it was drawn again";
+    EXPECT_EQ(w.late->paints, lateBefore + 1) << "the panel that ended its fade is drawn live once";
+    // The rest of the run draws neither.
+    for (double e : {0.8, 1.0}) {
+        w.motion->setEntrance(e);
+        w.nextFrame();
+    }
+    EXPECT_EQ(w.early->paints, earlyBefore);
+    EXPECT_EQ(w.late->paints, lateBefore + 1);
+
+    const QImage ended = w.window.grab().toImage();
+    TwoPanelWindow fresh(1.0);
+    ASSERT_TRUE(fresh.show());
+    const QImage anew = fresh.window.grab().toImage();
+    ASSERT_EQ(ended.size(), anew.size());
+    EXPECT_TRUE(ended == anew) << "the panels after the fade differ from the window drawn anew";
+}
+
+}  // namespace home_motion_test

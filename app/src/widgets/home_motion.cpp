@@ -186,8 +186,6 @@ public:
     void setProgress(double v) {
         if (v == progress) return;
         progress = v;
-        setEnabled(v < 1.0);
-        if (v >= 1.0) stopWatching();
         update();
     }
 
@@ -252,26 +250,16 @@ private:
         m_panel->installEventFilter(this);
         for (QWidget* w : m_panel->findChildren<QWidget*>()) w->installEventFilter(this);
     }
-    void stopWatching() {
-        forget();
-        if (!m_watching) return;
-        m_watching = false;
-        m_panel->removeEventFilter(this);
-        for (QWidget* w : m_panel->findChildren<QWidget*>()) w->removeEventFilter(this);
-    }
     QWidget* m_panel;
     QPixmap m_picture;
     QPointF m_pictureAt;
     bool m_watching = false;
 };
 
-HomeEntrance::HomeEntrance(int index, QWidget* child, QWidget* parent)
-    : QWidget(parent), m_index(index), m_child(child), m_effect(new EntranceEffect(this)) {
+HomeEntrance::HomeEntrance(int index, QWidget* child, QWidget* parent) : QWidget(parent), m_index(index), m_child(child) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(child);
-    m_effect->setEnabled(false);
-    setGraphicsEffect(m_effect);
     setObjectName(QStringLiteral("homeEntrance%1").arg(index));
 }
 
@@ -297,7 +285,24 @@ void HomeEntrance::showEvent(QShowEvent* e) {
     apply();
 }
 
-void HomeEntrance::apply() { m_effect->setProgress(progress()); }
+// The fade's effect is on the panel only while the panel fades: once it
+// stands it goes (Qt draws the panel's own place again). Turning an effect
+// off instead has Qt draw the whole of the panel's parent again: every panel
+// of the page, on each frame where one of them ends its fade.
+void HomeEntrance::apply() {
+    const double v = progress();
+    if (v >= 1.0) {
+        if (m_effect) setGraphicsEffect(nullptr);  // deletes it
+        return;
+    }
+    if (!m_effect) {
+        m_effect = new EntranceEffect(this);
+        setGraphicsEffect(m_effect);
+    }
+    m_effect->setProgress(v);
+}
+
+bool HomeEntrance::fading() const { return m_effect != nullptr; }
 
 // --- press feedback --------------------------------------------------------------
 

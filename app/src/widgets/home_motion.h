@@ -17,6 +17,7 @@
 #include "widgets/layout.h"
 
 class AppLoop;
+class EntranceEffect;
 class QVariantAnimation;
 
 namespace core {
@@ -116,6 +117,8 @@ public:
     QWidget* child() const { return m_child; }
     // The progress shown now (1 without a scope or with reduced motion).
     double progress() const;
+    // Drawn through the fade's effect (only while it fades in).
+    bool fading() const;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -126,7 +129,7 @@ private:
     int m_index;
     QWidget* m_child;
     QPointer<HomeMotion> m_scope;
-    class EntranceEffect* m_effect;
+    QPointer<EntranceEffect> m_effect;
 };
 
 // Draws its widget scaled by `scale` about its centre (press feedback).

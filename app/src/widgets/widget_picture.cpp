@@ -294,4 +294,29 @@ QPixmap pictureWithout(QWidget* layer, bool layerDrawn) {
     return picture;
 }
 
+QPixmap pictureWithoutPart(QWidget* layer, const QRect& part) {
+    if (!layer || layer->size().isEmpty() || layer->isWindow()) return QPixmap();
+    const QRect within = part & layer->rect();
+    if (within.isEmpty()) return QPixmap();
+    QWidget* window = layer->window();
+    const QRect inWindow(layer->mapTo(window, within.topLeft()), within.size());
+    const double ratio = window->devicePixelRatioF();
+    QPixmap picture(inWindow.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    sendWaitingGeometryInShownPart(window);
+    // The window's drawing passes over what is marked hidden: the layer and
+    // all it holds are left out (a layer only marked not visible still has
+    // its children drawn).
+    const bool hidden = layer->testAttribute(Qt::WA_WState_Hidden);
+    if (!hidden) layer->setAttribute(Qt::WA_WState_Hidden, true);
+    {
+        const HeldGeometry held(window);
+        QPainter painter(&picture);
+        window->render(&painter, QPoint(), QRegion(inWindow), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    if (!hidden) layer->setAttribute(Qt::WA_WState_Hidden, false);
+    return picture;
+}
+
 }  // namespace ui

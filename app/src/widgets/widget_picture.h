@@ -72,4 +72,10 @@ bool keepsDrawnImage(QWidget* window);
 // an empty one or one outside a window.
 QPixmap pictureWithout(QWidget* layer, bool layerDrawn);
 
+// One part of what pictureWithout(layer, true) draws: the window drawn again
+// once in `part` (in `layer`'s coordinates, within it) without `layer`, so
+// that a large layer's picture can be drawn a part a turn. A null picture as
+// there, or for a part outside the layer.
+QPixmap pictureWithoutPart(QWidget* layer, const QRect& part);
+
 }  // namespace ui

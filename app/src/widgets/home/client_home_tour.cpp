@@ -19,6 +19,7 @@
 #include "widgets/view_keys.h"
 #include "widgets/widget_picture.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,6 +168,7 @@ public:
     InScreenSpotlight* spotlight() const { return m_spotlight; }
 
     void next() {
+        if (m_closing) return;
         if (m_index + 1 < m_steps.size()) {
             ++m_index;
             m_spotlight->setArgs(argsFor(m_index));
@@ -181,7 +183,11 @@ public:
         const int ms = AppAnim::enabled() ? ClientHomeTour::kFadeOutMs : 0;
         QPointer<TourOverlay> self(this);
         auto done = [self] {
-            if (self && self->m_onDone) self->m_onDone();
+            if (!self) return;
+            // The page comes back live as the tour came: the top half on
+            // one frame, the rest a frame later.
+            if (self->m_layer) self->revealLive();
+            if (self->m_onDone) self->m_onDone();
         };
         if (ms == 0) QTimer::singleShot(0, this, done);
         else core::Clock::instance().singleShot(ms, this, done);
@@ -246,6 +252,47 @@ private:
         a.onSkip = [this] { close(); };
         return a;
     }
+    // Going: the fade's layer over the tour with what lies under it, drawn
+    // once without the tour, its top half in this turn and the rest in the
+    // next (no turn draws the whole window); the tour's own picture is the
+    // one its fade in took while its look is the same. Then `fade` starts.
+    void coverGoing(std::function<void()> fade) {
+        if (size().isEmpty()) {
+            fade();
+            return;
+        }
+        const QSize size = this->size();
+        const int half = size.height() / 2;
+        QPixmap top = ui::pictureWithoutPart(this, QRect(0, 0, size.width(), half));
+        ui::oneATurn(this, [this, size, half, top = std::move(top), fade = std::move(fade)] {
+            QPixmap under;
+            if (this->size() == size && !top.isNull()) {
+                const QPixmap bottom = ui::pictureWithoutPart(this, QRect(0, half, size.width(), size.height() - half));
+                if (!bottom.isNull()) {
+                    under = QPixmap(top.width(), top.height() + bottom.height());
+                    under.setDevicePixelRatio(top.devicePixelRatio());
+                    under.fill(Qt::transparent);
+                    QPainter p(&under);
+                    p.drawPixmap(QPoint(0, 0), top);
+                    p.drawPixmap(QPoint(0, half), bottom);
+                }
+            }
+            // Resized meanwhile: drawn whole, as before.
+            if (under.isNull()) under = ui::pictureWithout(this, /*layerDrawn=*/true);
+            if (!under.isNull()) {
+                if (m_layer) {
+                    m_layer->setUnder(std::move(under));
+                } else {
+                    m_layer = new TourFade(this, std::move(under));
+                    m_layer->setOpacity(m_opacity);
+                }
+                // The tour's picture of its fade in, while it looks the same.
+                if (m_topLook && *m_topLook == look() && !m_topPicture.isNull()) m_layer->setTop(m_topPicture);
+                else m_topLook.reset();
+            }
+            fade();
+        });
+    }
     // Puts the fade's layer over the tour with what lies under the tour.
     void cover(bool tourDrawn) {
         if (size().isEmpty()) return;
@@ -281,12 +328,13 @@ private:
         QPolygonF arrow;
         QRect card;
         int step = -1;
+        const QWidget* focus = nullptr;
         bool operator==(const Look&) const = default;
     };
     Look look() const {
         return {m_spotlight->targetRect(), m_spotlight->extraRects(), m_spotlight->arrow(),
                 m_spotlight->card() && m_spotlight->card()->isVisible() ? m_spotlight->cardBox() : QRect(),
-                m_spotlight->args().stepIndex};
+                m_spotlight->args().stepIndex, QApplication::focusWidget()};
     }
     void fadeTo(double opacity) {
         m_opacity = opacity;
@@ -300,7 +348,8 @@ private:
         if (opacity > 0.0) {
             if (const Look now = look(); !m_topLook || !(*m_topLook == now)) {
                 m_topLook = now;
-                m_layer->setTop(ui::widgetPicture(this));
+                m_topPicture = ui::widgetPicture(this);
+                m_layer->setTop(m_topPicture);
             }
         }
         m_layer->setOpacity(opacity);
@@ -322,18 +371,23 @@ private:
     void setShown(bool shown) {
         m_shown = shown;
         if (m_anim) m_anim->stop();
-        const double from = m_opacity, to = shown ? 1.0 : 0.0;
+        const double to = shown ? 1.0 : 0.0;
         if (!AppAnim::enabled()) {
             m_opacity = to;
             dropLayer();
             return;
         }
-        // Going: what lies under the tour is drawn once, without it.
-        if (!shown) cover(/*tourDrawn=*/true);
         QPointer<TourOverlay> self(this);
-        m_anim = AppAnim::run(this, ClientHomeTour::kFadeInMs, [self, from, to](double t) {
-            if (self) self->fadeTo(from + (to - from) * t);
-        });
+        auto fade = [self, to] {
+            if (!self) return;
+            const double from = self->m_opacity;
+            self->m_anim = AppAnim::run(self, ClientHomeTour::kFadeInMs, [self, from, to](double t) {
+                if (self) self->fadeTo(from + (to - from) * t);
+            });
+        };
+        // Going: what lies under the tour is drawn once, without it.
+        if (!shown) coverGoing(fade);
+        else fade();
     }
 
     QList<ClientHomeTourStep> m_steps;
@@ -342,6 +396,7 @@ private:
     QPointer<TourFade> m_layer;
     QPointer<QVariantAnimation> m_anim;
     std::optional<Look> m_topLook;
+    QPixmap m_topPicture;  // the tour drawn as m_topLook says
     double m_opacity = 0.0;
     int m_index = 0;
     bool m_shown = false;

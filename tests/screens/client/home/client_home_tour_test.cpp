@@ -622,6 +622,110 @@ TEST_F(ClientTourTest, TheTurnThatShowsTheTourCopiesNothingItsLayerCopiesThePage
     AppAnim::setEnabled(false);
 }
 
+// Where the page's widgets were drawn in the window while the watch lives,
+// and how often the tour's own widgets were drawn.
+class DrawnParts : public QObject {
+public:
+    DrawnParts(QWidget* page, QWidget* tour) : m_page(page), m_tour(tour) { qApp->installEventFilter(this); }
+    ~DrawnParts() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        if (m_tour && (w == m_tour || m_tour->isAncestorOf(w))) ++tourPaints;
+        if (m_page && (w == m_page || m_page->isAncestorOf(w))) {
+            const QRect r = static_cast<QPaintEvent*>(e)->rect();
+            page |= QRect(w->mapTo(w->window(), r.topLeft()), r.size());
+        }
+        return false;
+    }
+    QRect page;  // the bounds of what was drawn, in the window's coordinates
+    int tourPaints = 0;
+
+private:
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_tour;
+};
+
+// The tour's close draws the page under it once without the tour, its top
+// half in the turn of Escape and the rest in the next (no turn draws the
+// whole window), and the fade out draws the tour's picture of its fade in:
+// the tour itself is not drawn again. The page then comes back live in two
+// halves. Both widths.
+TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAHalfATurnAndNotTheTourAgain) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        // Skipped at the size before: as if never seen.
+        if (size != sizes[0]) prefs().setBool(ClientHomeTour::kWelcomeSeenKey, false);
+        ASSERT_TRUE(homeWithTourToCome(size, size == sizes[0]));
+        app->activateWindow();
+        QApplication::setActiveWindow(app.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            (void)time.advance(50);
+            return dashboard()->entranceValue() >= 1.0;
+        }));
+        const QPoint spot(app->width() - 40, app->height() - 40);
+        const QColor page = drawnAt(app.get(), spot);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
+        QPointer<QWidget> tour = ClientHomeTour::current();
+        // Faded in, live (the layer gone after its two halves).
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            (void)time.advance(16);
+            clock.advance(InScreenSpotlight::kFrameMs);
+            return !fading() && spotlight() && QApplication::focusWidget() == spotlight()->nextButton();
+        }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        const QColor dimmed = drawnAt(app.get(), spot);
+        ASSERT_LT(qGray(dimmed.rgb()), qGray(page.rgb()));
+        const int half = app->height() / 2;
+
+        DrawnParts escapeTurn(dashboard(), tour);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        const QRect inEscapeTurn = escapeTurn.page;
+        const int tourInEscapeTurn = escapeTurn.tourPaints;
+        DrawnParts nextTurns(dashboard(), tour);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fading(/*whole=*/true); })) << "the fade out's layer";
+        const QRect inNextTurn = nextTurns.page;
+        EXPECT_FALSE(inEscapeTurn.isEmpty());
+        EXPECT_LE(inEscapeTurn.bottom(), half) << "the turn of Escape drew the page below the window's middle";
+        EXPECT_FALSE(inNextTurn.isEmpty());
+        EXPECT_GE(inNextTurn.top(), half - 1) << "the turn after drew the page above the window's middle again";
+        // The fade out, frame by frame: the page lightens; neither it nor the tour is drawn.
+        DrawnParts fadeOut(dashboard(), tour);
+        int lastShade = qGray(dimmed.rgb());
+        for (int ms = 0; ms < ClientHomeTour::kFadeOutMs - 40; ms += 16) {
+            ASSERT_TRUE(time.advance(16));
+            if (!fading(/*whole=*/true)) break;
+            const int shade = qGray(drawnAt(app.get(), spot).rgb());
+            EXPECT_GE(shade, lastShade) << "at " << ms << " ms";
+            lastShade = shade;
+        }
+        EXPECT_GT(lastShade, qGray(dimmed.rgb())) << "the fade out did not lighten the page";
+        EXPECT_TRUE(fadeOut.page.isEmpty()) << "the page was drawn during the fade out";
+        EXPECT_EQ(tourInEscapeTurn + nextTurns.tourPaints + fadeOut.tourPaints, 0) << "the tour was drawn again for its fade out: " << tourInEscapeTurn << " in the turn of Escape, "
+        << nextTurns.tourPaints << " in the next, " << fadeOut.tourPaints << " in the fade";
+        // Gone once its fade out has run on the program's clock (moved a
+        // millisecond at a time: the halves' frame is not passed meanwhile);
+        // the page live again, in two halves: the top drawn before the clock
+        // moves on, the rest once the layer's last half goes.
+        PaintCount comeBack(dashboard());
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }, 1));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return comeBack.most() >= 1; })) << "the top half drawn live";
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
+        ASSERT_TRUE(time.advance(16));
+        // (The page's glow may move a little once the tour has gone.)
+        EXPECT_NEAR(qGray(drawnAt(app.get(), spot).rgb()), qGray(page.rgb()), 4) << "the page as it was before the tour";
+        EXPECT_GE(comeBack.most(), 1);
+        EXPECT_LE(comeBack.tallest, half + 1) << "one frame drew the whole page";
+        EXPECT_TRUE(prefs().getBool(ClientHomeTour::kSeenKey));
+    }
+    AppAnim::setEnabled(false);
+}
+
 // From the keyboard: the tour has the focus once it shows (its card's
 // buttons, Tab staying among them, never the page below), and Escape skips it
 // as "Salta" does; the focus then goes to the page.
