@@ -148,9 +148,10 @@ def reader_walk(p, user, size, stretch_file, rows, places_file):
     p.wait_log(r"\[Router\] at /" + role["landing"], "the role's home")
     rows.record("(sign-in)", settle(stretch_file, since))
     if role["tour"]:
+        since = time.monotonic()
         key("Escape")
         atspi_walk.gone(p.app, "push button", "Salta per ora", "the welcome tour to close")
-        settle(stretch_file, time.monotonic())
+        rows.record("(tour close)", settle(stretch_file, since))
     fx, fy, _, _ = atspi_walk._box(p.frame)
     last = None
     for name in for_size(role["pages"], width >= WIDE_MIN):
@@ -216,8 +217,9 @@ def plain_walk(binary, log, user, size, stretch_file, rows, places_file):
         wait_for(lambda: re.search(r"\[Router\] at /" + role["landing"], log_text(log)), "the role's home")
         rows.record("(sign-in)", settle(stretch_file, since))
         if role["tour"]:
+            since = time.monotonic()
             key("Escape")
-            settle(stretch_file, time.monotonic())
+            rows.record("(tour close)", settle(stretch_file, since))
         for place in places:
             since = time.monotonic()
             subprocess.run(["xdotool", "mousemove", "--window", w, str(place["x"]), str(place["y"]), "click", "1"],
