@@ -80,6 +80,16 @@ protected:
         if (!session->signIn(QStringLiteral("demo.client"))) return false;
         return testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); });
     }
+    // The window active and the home's entrance run to its end on the
+    // animation clock (the tour comes after it).
+    bool activeWithEntranceDone(testsupport::AnimationTime& time) {
+        app->activateWindow();
+        QApplication::setActiveWindow(app.get());
+        return QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs) && testsupport::waitUntil([&] {
+                   (void)time.advance(50);
+                   return dashboard()->entranceValue() >= 1.0;
+               });
+    }
     // The next start of the signed-in program, until its home shows its data.
     bool restartToHome(QSize size = QSize(1440, 900)) {
         app.reset();
@@ -510,13 +520,7 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
     AppAnim::setEnabled(true);
     testsupport::AnimationTime time;
     ASSERT_TRUE(signInClient());
-    app->activateWindow();
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        (void)time.advance(50);
-        return dashboard()->entranceValue() >= 1.0;
-    }));
+    ASSERT_TRUE(activeWithEntranceDone(time));
     // A point of the page far from the card and the holes: the card sits by
     // the streak card, at the top.
     const QPoint spot(app->width() - 40, app->height() - 40);
@@ -661,13 +665,7 @@ TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAHalfATurnAndNotTheTourAg
         // Skipped at the size before: as if never seen.
         if (size != sizes[0]) prefs().setBool(ClientHomeTour::kWelcomeSeenKey, false);
         ASSERT_TRUE(homeWithTourToCome(size, size == sizes[0]));
-        app->activateWindow();
-        QApplication::setActiveWindow(app.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            (void)time.advance(50);
-            return dashboard()->entranceValue() >= 1.0;
-        }));
+        ASSERT_TRUE(activeWithEntranceDone(time));
         const QPoint spot(app->width() - 40, app->height() - 40);
         const QColor page = drawnAt(app.get(), spot);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));

@@ -10,6 +10,7 @@
 
 #include "config/window_metrics.h"
 #include "screens/console_fixture.h"
+#include "support/loop_turns.h"
 #include "support/fake_backend.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -419,9 +420,8 @@ TEST_P(OwnerAutomationArrivalTest, TheLogCardComesWholeAfterThePaintOfTheZonesTu
 }
 
 // The log's rows as they are made and shown, and the window's paints, in
-// the order they happen; the turns of the event loop are counted by a call
-// that queues itself again (each pass runs the one queued in the pass before).
-class LogRowTurns : public QObject {
+// the order they happen, with the turn of the event loop of each.
+class LogRowTurns : public testsupport::LoopTurns {
 public:
     struct Row {
         QPointer<QWidget> row;
@@ -429,12 +429,6 @@ public:
         int madeSeq = 0;
         int shownTurn = -1;
     };
-    LogRowTurns() {
-        qApp->installEventFilter(this);
-        tick();
-    }
-    ~LogRowTurns() override { qApp->removeEventFilter(this); }
-    void stop() { m_running = false; }
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
@@ -457,16 +451,6 @@ public:
     QList<Row> rows;
     QList<int> paints;
     int seq = 0;
-    int turn = 0;
-
-private:
-    void tick() {
-        QTimer::singleShot(0, this, [this] {
-            ++turn;
-            if (m_running) tick();
-        });
-    }
-    bool m_running = true;
 };
 
 // The rows past the log card's first page and a half come a page a turn:

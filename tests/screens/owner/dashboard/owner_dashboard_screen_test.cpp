@@ -22,6 +22,7 @@
 #include "screens/owner/products/owner_products_zone.h"
 #include "screens/owner/team/owner_team_zone.h"
 #include "services/api_client.h"
+#include "support/loop_turns.h"
 #include "support/animation_time.h"
 #include "support/fake_hosted_db.h"
 #include "widgets/app_anim.h"
@@ -568,18 +569,10 @@ TEST_F(OwnerDashboardTest, TheCompactSignInsTurnBuildsTheTopAndTheZonesUnderItFo
 // The dashboard's staged first layout, at both widths.
 class OwnerDashboardStagedTest : public OwnerDashboardTest, public ::testing::WithParamInterface<QSize> {};
 
-// The turns of the event loop, counted by a call that queues itself again
-// (each pass of the loop runs the one queued in the pass before), and in
-// which turn each zone went into the page, was shown, and the page's content
-// and each zone first painted.
-class ZoneTurns : public QObject {
+// In which turn of the event loop each zone went into the page, was shown,
+// and the page's content and each zone first painted.
+class ZoneTurns : public testsupport::LoopTurns {
 public:
-    ZoneTurns() {
-        qApp->installEventFilter(this);
-        tick();
-    }
-    ~ZoneTurns() override { qApp->removeEventFilter(this); }
-    void stop() { m_running = false; }
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (e->type() == QEvent::ChildAdded) {
@@ -617,16 +610,6 @@ public:
             if (t > from) return t;
         return -1;
     }
-    int turn = 0;
-
-private:
-    void tick() {
-        QTimer::singleShot(0, this, [this] {
-            ++turn;
-            if (m_running) tick();
-        });
-    }
-    bool m_running = true;
 };
 
 // The first zone after the sign-in's layout is built after the page's
