@@ -215,39 +215,50 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
     EXPECT_TRUE(asked);
 }
 
+// The demo backend's three printers, each on its own loopback address: each
+// on a port of its own (as the demo places them), and all on one port number
+// (as printers on a shop's network all answer on port 80; two ports given
+// by the system can also come out equal), where every probe reaches every
+// printer and each answers only its own.
 TEST(RtPrinterDiscovery, TheDemosFakePrintersAreFoundThroughTheDevelopmentSettings) {
-    // The demo backend's three printers, each on its own loopback address and port.
-    const std::pair<fake::FiscalPrinterKind, const char*> placed[] = {
-        {fake::FiscalPrinterKind::epson, "127.0.0.40"}, {fake::FiscalPrinterKind::custom, "127.0.0.41"}, {fake::FiscalPrinterKind::rch, "127.0.0.42"}};
-    std::vector<std::unique_ptr<fake::FakeFiscalPrinter>> printers;
-    for (const auto& [kind, address] : placed) {
-        printers.push_back(std::make_unique<fake::FakeFiscalPrinter>(kind));
-        ASSERT_TRUE(printers.back()->listen(QHostAddress(QLatin1String(address)))) << address;
-        // What MOVARA_FISCAL_PRINTER_PORTS does for the drivers; the probes follow it.
-        rt_printer::setPort(printers.back()->model(), printers.back()->port());
+    for (const bool onePort : {false, true}) {
+        SCOPED_TRACE(onePort ? "all on one port" : "each on its own port");
+        const std::pair<fake::FiscalPrinterKind, const char*> placed[] = {
+            {fake::FiscalPrinterKind::epson, "127.0.0.40"}, {fake::FiscalPrinterKind::custom, "127.0.0.41"}, {fake::FiscalPrinterKind::rch, "127.0.0.42"}};
+        std::vector<std::unique_ptr<fake::FakeFiscalPrinter>> printers;
+        for (const auto& [kind, address] : placed) {
+            printers.push_back(std::make_unique<fake::FakeFiscalPrinter>(kind));
+            const quint16 port = onePort && printers.size() > 1 ? printers.front()->port() : 0;
+            ASSERT_TRUE(printers.back()->listen(QHostAddress(QLatin1String(address)), port)) << address;
+            // What MOVARA_FISCAL_PRINTER_PORTS does for the drivers; the probes follow it.
+            rt_printer::setPort(printers.back()->model(), printers.back()->port());
+        }
+        qputenv("MOVARA_FISCAL_SWEEP_ADDRESS", "127.0.0.1");
+        EXPECT_EQ(rtProbePorts().rch, int(printers[2]->port()));
+        RtPrinterDiscovery discovery(defaultHttpProbe);
+        QList<QPair<int, int>> progress;
+        std::optional<QList<DiscoveredPrinter>> found;
+        // The coroutine reads its captures through the closure, which must outlive it.
+        const auto taskBody = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); };
+        auto task = taskBody();
+        const bool done = testsupport::waitUntil([&] { return found.has_value(); });
+        qunsetenv("MOVARA_FISCAL_SWEEP_ADDRESS");
+        for (const auto& p : printers) rt_printer::setPort(p->model(), 0);
+        ASSERT_TRUE(done);
+        QStringList got;
+        for (const DiscoveredPrinter& p : *found) got << p.model + QLatin1Char('@') + p.ip;
+        EXPECT_EQ(got, (QStringList{"epson_fp90@127.0.0.40", "custom_q3x@127.0.0.41", "rch_printf@127.0.0.42"}));
+        EXPECT_EQ(progress.size(), 8);
+        // Each printer was asked what it is in its own protocol, and printed nothing.
+        const char* ownPath[] = {"/cgi-bin/fpmate.cgi", "/api/v1/info", "/RPC2"};
+        for (std::size_t i = 0; i < printers.size(); ++i) {
+            const auto& p = printers[i];
+            QStringList paths;
+            for (const auto& r : p->requests()) paths << QString::fromLatin1(r.path);
+            EXPECT_TRUE(paths.contains(QLatin1String(ownPath[i]))) << p->model().toStdString() << ": " << paths.join(',').toStdString();
+            EXPECT_EQ(p->receiptsPrinted(), 0) << p->model().toStdString();
+        }
     }
-    qputenv("MOVARA_FISCAL_SWEEP_ADDRESS", "127.0.0.1");
-    EXPECT_EQ(rtProbePorts().rch, int(printers[2]->port()));
-    RtPrinterDiscovery discovery(defaultHttpProbe);
-    QList<QPair<int, int>> progress;
-    std::optional<QList<DiscoveredPrinter>> found;
-    // The coroutine reads its captures through the closure, which must outlive it.
-    const auto taskBody = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); };
-    auto task = taskBody();
-    const bool done = testsupport::waitUntil([&] { return found.has_value(); });
-    qunsetenv("MOVARA_FISCAL_SWEEP_ADDRESS");
-    for (const auto& p : printers) rt_printer::setPort(p->model(), 0);
-    ASSERT_TRUE(done);
-    QStringList got;
-    for (const DiscoveredPrinter& p : *found) got << p.model + QLatin1Char('@') + p.ip;
-    EXPECT_EQ(got, (QStringList{"epson_fp90@127.0.0.40", "custom_q3x@127.0.0.41", "rch_printf@127.0.0.42"}));
-    EXPECT_EQ(progress.size(), 8);
-    // Each printer was asked what it is, and printed nothing.
-    for (const auto& p : printers) {
-        EXPECT_FALSE(p->requests().isEmpty()) << p->model().toStdString();
-        EXPECT_EQ(p->receiptsPrinted(), 0) << p->model().toStdString();
-    }
-    EXPECT_EQ(printers[1]->requests().first().path, "/api/v1/info");
 }
 
 }  // namespace rt_printer_discovery_test
