@@ -659,7 +659,7 @@ public:
             if (!child) return false;
             const QString name = child->objectName();
             if ((name == QLatin1String("ownerOperationsZone") || name == QLatin1String("ownerTeamZone")) && !zones.contains(name)) {
-                zones.insert(name, new Drawn(this, name, child));
+                zones.insert(name, new Drawn(this, child));
             } else if (name == QLatin1String("ownerProductsZone") && productsAddedAt < 0) {
                 productsAddedAt = ++seq;
             }
@@ -677,8 +677,7 @@ public:
 
 private:
     struct Drawn : QObject {
-        Drawn(TopRowPaints* owner, QString zone, QWidget* root) : owner(owner) {
-            Q_UNUSED(zone);
+        Drawn(TopRowPaints* owner, QWidget* root) : QObject(owner), owner(owner) {
             root->installEventFilter(this);
             for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
         }
