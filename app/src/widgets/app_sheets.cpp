@@ -302,6 +302,7 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
     // A centred sheet stands above a compact shell's bottom bar; a bottom
     // sheet rises over it.
     entry.aboveBottomBar = centred;
+    entry.stillBackdrop = options.stillBackdrop;
     if (centred)
         entry.placement = [o](const QRect& area, QWidget* w) {
             return sheetCentredPlacement(area, static_cast<SheetSurface*>(w), o);

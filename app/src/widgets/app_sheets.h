@@ -49,6 +49,11 @@ struct AppSheetOptions {
     std::optional<double> shapeRadius;   // the bottom sheet's top corners (none: 28)
     bool useRootNavigator = false;
     bool useSafeArea = false;
+    // The window under the veil is kept as it looked when the sheet opened
+    // (OverlayEntryOptions::stillBackdrop): a sheet that opens by itself over
+    // a full page then paints itself alone, and the page is disabled in the
+    // turn after the sheet's first paint instead of in the opening turn.
+    bool stillBackdrop = false;
 };
 
 struct ComposerOptions {

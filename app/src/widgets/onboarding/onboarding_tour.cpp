@@ -491,6 +491,10 @@ QCoro::Task<void> showOnboardingWelcomeSheet(QWidget* context, core::ProviderCon
     AppSheetOptions options;
     options.centerOnDesktop = true;
     options.shapeRadius = 20;
+    // It opens by itself over the dashboard just built: the dashboard is not
+    // painted again under the veil, nor told in the opening turn that it is
+    // covered (its widgets are disabled in the turn after the sheet's first paint).
+    options.stillBackdrop = true;
     const QColor background = ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
 }

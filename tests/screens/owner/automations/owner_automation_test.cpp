@@ -508,6 +508,47 @@ TEST_P(OwnerAutomationRowPagesTest, TheRowsPastTheFirstPageComeAPageATurnAfterAP
             << i;
 }
 
+// Each turn after the first page makes rows for half the card's page, not
+// a whole page (made and shown together they were one long stretch): the
+// rows of a later turn but its last are shorter than half the card's page.
+TEST_P(OwnerAutomationRowPagesTest, EachLaterTurnMakesRowsForHalfTheCardsPage) {
+    LogRowTurns seen;
+    startApp(GetParam());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
+    // The zones and the pages come after paints: this wait leaves the clock alone.
+    const qsizetype total = dash()->bundle().messageLog.size();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QWidget* list = shown<QWidget>(QStringLiteral("autoLogRows"));
+        return list && list->property("builtRows").toInt() == total && seen.rows.size() >= total;
+    }));
+    seen.stop();
+    QWidget* list = shown<QWidget>(QStringLiteral("autoLogRows"));
+    QWidget* area = list->parentWidget();
+    while (area && area->objectName() != QLatin1String("autoLogArea")) area = area->parentWidget();
+    ASSERT_TRUE(area);
+    const int page = area->height();
+    ASSERT_GT(page, 0);
+    const int first = list->property("builtWithTheZone").toInt();
+    ASSERT_GT(first, 0);
+    QList<QList<LogRowTurns::Row>> turns;
+    for (qsizetype i = first; i < seen.rows.size(); ++i) {
+        const LogRowTurns::Row& r = seen.rows.at(i);
+        if (turns.isEmpty() || turns.last().last().madeTurn != r.madeTurn) turns.append(QList<LogRowTurns::Row>{});
+        turns.last().append(r);
+    }
+    ASSERT_GE(turns.size(), 2) << "rows enough for two turns after the first page";
+    for (qsizetype t = 0; t < turns.size(); ++t) {
+        int height = 0;
+        for (qsizetype i = 0; i + 1 < turns.at(t).size(); ++i) {
+            ASSERT_TRUE(turns.at(t).at(i).row);
+            height += turns.at(t).at(i).row->height() + 1;  // the row and the hairline under it
+        }
+        EXPECT_LT(height, page / 2) << "turn " << t + 1 << " after the first page made " << turns.at(t).size()
+                                    << " rows, the card's page is " << page << " px";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TallWindows, OwnerAutomationRowPagesTest, ::testing::Values(QSize(1440, 2600), QSize(1000, 3600)),
                          [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
 

@@ -22,6 +22,7 @@
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "support/animation_time.h"
+#include "support/loop_turns.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
@@ -33,6 +34,7 @@
 #include "widgets/view_keys.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -551,6 +553,69 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetOpensOnceTheZonesUnderTheTopRowAreBuilt) 
     EXPECT_EQ(*seen.atSheet, 0) << "zones still to be built when the sheet came";
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerProductsZone")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerAutomationZone")));
+}
+
+// Per turn of the event loop, how many of the dashboard's widgets were told
+// that they were enabled or disabled and how many painted; the turns in
+// which the welcome sheet showed and first painted.
+class DashboardUnderTheSheet : public testsupport::LoopTurns {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::EnabledChange && type != QEvent::Paint && type != QEvent::Show) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        if (w->objectName() == QLatin1String("onboardingWelcomeSheet")) {
+            if (type == QEvent::Show && shownAt < 0) shownAt = turn;
+            if (type == QEvent::Paint && paintedAt < 0) paintedAt = turn;
+            return false;
+        }
+        if (type == QEvent::Show) return false;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<OwnerDashboardScreen*>(p)) {
+                ++(type == QEvent::EnabledChange ? enabledChanges : paints)[turn];
+                break;
+            }
+        return false;
+    }
+    int shownAt = -1;
+    int paintedAt = -1;
+    QHash<int, int> enabledChanges, paints;
+};
+
+// The welcome sheet opens by itself over the dashboard just built. Its
+// opening turn tells none of the dashboard's widgets that they are covered,
+// and its first paint draws none of the dashboard again under its veil (the
+// window keeps the page under the veil as it looked); the dashboard is
+// disabled in a turn after that paint, and the keyboard stays in the sheet.
+TEST_F(OwnerGuidesTest, TheWelcomeSheetOpensWithoutDisablingOrDrawingTheDashboardInItsFirstTurnAndPaint) {
+    DashboardUnderTheSheet seen;
+    landActive();
+    // Paints are awaited without moving any clock.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.paintedAt >= 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dash()->isEnabled(); })) << "the dashboard disabled under the sheet";
+    seen.stop();
+    ASSERT_GE(seen.shownAt, 0);
+    EXPECT_EQ(seen.enabledChanges.value(seen.shownAt), 0) << "widgets of the dashboard told in the sheet's opening turn";
+    EXPECT_EQ(seen.paints.value(seen.paintedAt), 0) << "widgets of the dashboard drawn again in the sheet's first paint";
+    int disabledAt = -1;
+    for (auto it = seen.enabledChanges.cbegin(); it != seen.enabledChanges.cend(); ++it)
+        if (disabledAt < 0 || it.key() < disabledAt) disabledAt = it.key();
+    EXPECT_GT(disabledAt, seen.paintedAt) << "disabled after the sheet's first paint";
+    QWidget* sheet = shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"));
+    ASSERT_TRUE(sheet);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_FALSE(dash()->isAncestorOf(focused)) << "the focus on the dashboard under the sheet";
+    QWidget* barrier = sheet->parentWidget();
+    while (barrier && barrier->objectName() != QLatin1String("overlayBarrier")) barrier = barrier->parentWidget();
+    ASSERT_TRUE(barrier);
+    EXPECT_TRUE(barrier == focused || barrier->isAncestorOf(focused)) << "the focus left the sheet's layer: "
+                                                                       << focused->objectName().toStdString();
+    // Answered, the sheet goes and the dashboard is enabled again.
+    shown<AppActionButton>(QStringLiteral("onboardingWelcomeSkip"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    EXPECT_TRUE(dash()->isEnabled());
 }
 
 TEST_F(OwnerGuidesTest, TheImportStepsSkipInTheBubbleTellsTheBackendAndMovesOn) {

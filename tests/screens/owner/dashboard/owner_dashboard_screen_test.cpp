@@ -642,6 +642,91 @@ TEST_P(OwnerDashboardStagedTest, EachZoneIsShownInTheTurnItIsBuiltAfterThePaintO
     if (wide) EXPECT_EQ(turns.shownAt["ownerTeamZone"], turns.added["ownerOperationsZone"]) << "beside the operations";
 }
 
+// Which paint of the window first drew something of the operations and of
+// the team (and each widget of theirs), and when the products went in: each
+// zone is watched from the moment it goes into the page, with a filter of
+// its own on it and on what it holds (one installed then sees a paint that
+// is drawn, not one held back to a later paint).
+class TopRowPaints : public QObject {
+public:
+    TopRowPaints() { qApp->installEventFilter(this); }
+    ~TopRowPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            ++windowPaints;
+        } else if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (!child) return false;
+            const QString name = child->objectName();
+            if ((name == QLatin1String("ownerOperationsZone") || name == QLatin1String("ownerTeamZone")) && !zones.contains(name)) {
+                zones.insert(name, new Drawn(this, child));
+            } else if (name == QLatin1String("ownerProductsZone") && productsAddedAt < 0) {
+                productsAddedAt = ++seq;
+            }
+        }
+        return false;
+    }
+    // The first paint of the window that drew the zone (-1: none yet), and when (in order of what was noted).
+    int drawnAt(const QString& zone) const { return zones.contains(zone) ? zones[zone]->firstAt : -1; }
+    int drawnSeq(const QString& zone) const { return zones.contains(zone) ? zones[zone]->seqAt : -1; }
+    // Each widget of the zone that was drawn, with the paint that first drew it.
+    QHash<QWidget*, int> drawnParts(const QString& zone) const { return zones.contains(zone) ? zones[zone]->parts : QHash<QWidget*, int>{}; }
+    int windowPaints = 0;
+    int seq = 0;
+    int productsAddedAt = -1;
+
+private:
+    struct Drawn : QObject {
+        Drawn(TopRowPaints* owner, QWidget* root) : QObject(owner), owner(owner) {
+            root->installEventFilter(this);
+            for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() != QEvent::Paint) return false;
+            auto* w = static_cast<QWidget*>(watched);
+            if (!parts.contains(w)) parts.insert(w, owner->windowPaints);
+            if (firstAt < 0) {
+                firstAt = owner->windowPaints;
+                seqAt = ++owner->seq;
+            }
+            return false;
+        }
+        TopRowPaints* owner;
+        int firstAt = -1;
+        int seqAt = -1;
+        QHash<QWidget*, int> parts;
+    };
+    QHash<QString, Drawn*> zones;
+};
+
+// Wide, the team stands beside the operations and comes in their turn, but
+// it is drawn in the paint after the one that draws the operations (the two
+// in one paint were one long stretch), whole in that paint (its heading with
+// its list); the products are built after the team's paint.
+TEST_F(OwnerDashboardTest, TheWideTeamIsDrawnWholeInThePaintAfterTheOperationsAndTheProductsWaitForIt) {
+    serve(controlledBundle());
+    TopRowPaints seen;
+    ZoneTurns turns;
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(landed());
+    // Paints are awaited without moving any clock.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.drawnAt("ownerTeamZone") >= 0; }));
+    turns.stop();
+    EXPECT_EQ(turns.shownAt.value("ownerTeamZone"), turns.added.value("ownerOperationsZone")) << "built and shown beside the operations";
+    const int operations = seen.drawnAt("ownerOperationsZone");
+    const int team = seen.drawnAt("ownerTeamZone");
+    ASSERT_GE(operations, 0);
+    EXPECT_GT(team, operations) << "the team drawn in the paint that draws the operations";
+    const QHash<QWidget*, int> parts = seen.drawnParts("ownerTeamZone");
+    EXPECT_GT(parts.size(), 3);
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        EXPECT_EQ(it.value(), team) << it.key()->metaObject()->className() << " " << it.key()->objectName().toStdString()
+                                    << ": the team's parts drawn in one paint";
+    ASSERT_GT(seen.productsAddedAt, 0);
+    EXPECT_GT(seen.productsAddedAt, seen.drawnSeq("ownerTeamZone")) << "the products came before the team was drawn";
+}
+
 // The widths the page's content is given (its resizes), from the sign-in on.
 class ContentWidths : public QObject {
 public:

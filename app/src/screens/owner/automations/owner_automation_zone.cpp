@@ -137,8 +137,9 @@ QWidget* buildLogRow(AppGlyph glyph, const QColor& color, const std::optional<QS
 }
 
 // The rows of a log page: the ones that fill the card's page (and a little
-// more) with the card, the others a page a turn on the turns after it, or
-// at once as the list is scrolled near its end. Every row is there soon
+// more) with the card, the others half the card's page a turn on the turns
+// after it (a whole page made, and shown, was one long stretch with the
+// paint that followed it), or at once as the list is scrolled near its end. Every row is there soon
 // after, for a screen reader as for the eye, without the card's own turn
 // building them all. Each page after the first is made in the turn after
 // the window's next paint (made in the turn right after the one before, a
@@ -221,10 +222,11 @@ QWidget* buildRowsPage(int count, std::function<QWidget*(int)> rowAt, const QStr
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new LogRowList(count, std::move(rowAt));
     list->setObjectName(QStringLiteral("autoLogRows"));
-    // The card's page is kLogAreaHeight tall: a page and a half at first.
+    // The card's page is kLogAreaHeight tall: a page and a half at first,
+    // then half a page a turn.
     const int reach = px(kLogAreaHeight);
     list->buildTo(reach + reach / 2);
-    list->buildRestLater(reach);
+    list->buildRestLater(reach / 2);
     scroll->setWidget(list);
     ui::clearScrollArea(scroll);
     QScrollBar* bar = scroll->verticalScrollBar();

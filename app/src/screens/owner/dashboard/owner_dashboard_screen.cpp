@@ -492,7 +492,14 @@ void OwnerDashboardScreen::buildPendingPart() {
     for (QWidget* view : built)
         if (view) view->show();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty()) queuePendingPart(nullptr);
+    // Wide, the team beside the operations is drawn in the turn after the
+    // paint that draws the operations (one paint of both was one long
+    // stretch), and the next zone waits for the team's own paint. The wait
+    // is asked for before the team's paints are held back, so that a paint
+    // held back does not count as the team's.
+    QWidget* team = built.size() == 2 ? built.last() : nullptr;
+    if (!m_pendingParts.isEmpty()) queuePendingPart(team);
+    if (team) ui::paintInTurns(this, {team});
 }
 
 // The wide grid's first row: two parts the operations, one part the team.
