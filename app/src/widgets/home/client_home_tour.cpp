@@ -95,6 +95,12 @@ public:
         setGeometry(x(), y() + by, width(), height() - by);
     }
     int firstHeight() const { return m_shift + height(); }
+    // Whether it holds the picture of what lies under it (copied now if it
+    // was still to be copied).
+    bool holdsUnder() {
+        if (m_underToCopy) copyUnder();
+        return !m_underToCopy && !m_under.isNull();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -264,6 +270,20 @@ private:
             fade();
             return;
         }
+        // Going during the fade in: its layer already holds what lies under
+        // the tour (taken as it came); nothing is drawn again.
+        if (m_layer && m_layer->holdsUnder()) {
+            keepTopPicture();
+            fade();
+            return;
+        }
+        dropLayer();
+        // A layer still giving the live window back is not drawn into the
+        // picture: the live window shows in its place.
+        if (m_revealing) {
+            m_revealing->hide();
+            m_revealing->deleteLater();
+        }
         const double ratio = window()->devicePixelRatioF();
         m_goingUnder = QPixmap(size() * ratio);
         m_goingUnder.setDevicePixelRatio(ratio);
@@ -296,11 +316,14 @@ private:
                 m_layer = new TourFade(this, std::move(under));
                 m_layer->setOpacity(m_opacity);
             }
-            // The tour's picture of its fade in, while it looks the same.
-            if (m_topLook && *m_topLook == look() && !m_topPicture.isNull()) m_layer->setTop(m_topPicture);
-            else m_topLook.reset();
+            keepTopPicture();
         }
         fade();
+    }
+    // The tour's picture of its fade in on the layer, while it looks the same.
+    void keepTopPicture() {
+        if (m_topLook && *m_topLook == look() && !m_topPicture.isNull()) m_layer->setTop(m_topPicture);
+        else m_topLook.reset();
     }
     // Puts the fade's layer over the tour with what lies under the tour.
     void cover(bool tourDrawn) {
@@ -367,9 +390,9 @@ private:
     // from then on) in the layer's place, which looks the same: a quarter of
     // the window a frame, from the top, so that no frame draws more of it.
     void revealLive() {
-        const QPointer<TourFade> layer = m_layer;
+        m_revealing = m_layer;
         m_layer = nullptr;
-        revealBand(layer, 1);
+        revealBand(m_revealing, 1);
     }
     // The layer keeps what lies below the first `band` quarters; the next
     // one comes a frame later, and the layer goes with the last.
@@ -409,6 +432,7 @@ private:
     std::function<void()> m_onDone;
     InScreenSpotlight* m_spotlight;
     QPointer<TourFade> m_layer;
+    QPointer<TourFade> m_revealing;  // the layer giving the live window back a quarter a frame
     QPointer<QVariantAnimation> m_anim;
     std::optional<Look> m_topLook;
     QPixmap m_topPicture;  // the tour drawn as m_topLook says

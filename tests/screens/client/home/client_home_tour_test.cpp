@@ -808,6 +808,54 @@ TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAQuarterATurnAndNotTheTou
     AppAnim::setEnabled(false);
 }
 
+// Escape while the tour still fades in: the fade out starts from the shade
+// the fade in had reached and lightens frame by frame back to the page, on
+// the picture the fade in took: neither the page nor the tour is drawn again
+// (a picture of the window then would hold the fade's own layer, the tour
+// dimming the page twice).
+TEST_F(ClientTourTest, AnEscapeDuringTheFadeInFadesOutFromWhereItWasWithoutDrawingAgain) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(activeWithEntranceDone(time));
+    const QPoint spot(app->width() - 40, app->height() - 40);
+    const QColor page = drawnAt(app.get(), spot);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
+    QPointer<QWidget> tour = ClientHomeTour::current();
+    ASSERT_TRUE(time.advance(0));
+    // A third of the way in.
+    for (int ms = 0; ms < ClientHomeTour::kFadeInMs / 3; ms += 16) ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(fading(/*whole=*/true));
+    const int reached = qGray(drawnAt(app.get(), spot).rgb());
+    ASSERT_LT(reached, qGray(page.rgb())) << "the fade in has not begun";
+    ASSERT_TRUE(spotlight() && QApplication::focusWidget() == spotlight()->nextButton());
+
+    DrawnParts going(dashboard(), tour);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fading(/*whole=*/true); }));
+    int lastShade = reached;
+    int frames = 0;
+    for (int ms = 0; ms < ClientHomeTour::kFadeOutMs - 40; ms += 16) {
+        ASSERT_TRUE(time.advance(16));
+        if (!fading(/*whole=*/true)) break;
+        const int shade = qGray(drawnAt(app.get(), spot).rgb());
+        EXPECT_GE(shade, lastShade) << "at " << ms << " ms: darker than the frame before";
+        lastShade = shade;
+        ++frames;
+    }
+    EXPECT_GE(frames, 3);
+    EXPECT_GT(lastShade, reached) << "the fade out did not lighten the page";
+    EXPECT_TRUE(going.page.isEmpty()) << "the page was drawn again for the fade out";
+    EXPECT_EQ(going.tourPaints, 0) << "the tour was drawn again for its fade out";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }, 1));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
+    ASSERT_TRUE(time.advance(16));
+    // (The page's glow may move a little once the tour has gone.)
+    EXPECT_NEAR(qGray(drawnAt(app.get(), spot).rgb()), qGray(page.rgb()), 4) << "the page as it was before the tour";
+    EXPECT_TRUE(prefs().getBool(ClientHomeTour::kSeenKey));
+    AppAnim::setEnabled(false);
+}
+
 // From the keyboard: the tour has the focus once it shows (its card's
 // buttons, Tab staying among them, never the page below), and Escape skips it
 // as "Salta" does; the focus then goes to the page.
