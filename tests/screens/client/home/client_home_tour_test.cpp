@@ -654,18 +654,21 @@ private:
     QPointer<QWidget> m_tour;
 };
 
-// Where the page's widgets were drawn in each turn of the loop while the
-// watch lives (in the window's coordinates), and how often the tour's own
-// widgets were drawn.
+// Where the page's widgets were drawn into a picture of the window without
+// the tour (the tour marked hidden meanwhile) in each turn of the loop while
+// the watch lives (in the window's coordinates), and how often the tour's
+// own widgets were drawn into a picture of it (the tour marked not shown
+// meanwhile). What the window draws live (a reply changing the page under the
+// tour, before the layer covers it) is not counted.
 class DrawnPerTurn : public testsupport::LoopTurns {
 public:
     DrawnPerTurn(QWidget* page, QWidget* tour) : m_page(page), m_tour(tour) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Paint) return false;
+        if (e->type() != QEvent::Paint || !m_tour) return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) return false;
-        if (m_tour && (w == m_tour || m_tour->isAncestorOf(w))) ++tourPaints;
-        if (m_page && (w == m_page || m_page->isAncestorOf(w))) {
+        if ((w == m_tour || m_tour->isAncestorOf(w)) && !m_tour->testAttribute(Qt::WA_WState_Visible)) ++tourPaints;
+        if (m_page && (w == m_page || m_page->isAncestorOf(w)) && m_tour->testAttribute(Qt::WA_WState_Hidden)) {
             const QRect r = static_cast<QPaintEvent*>(e)->rect();
             page[turn] |= QRect(w->mapTo(w->window(), r.topLeft()), r.size());
         }
