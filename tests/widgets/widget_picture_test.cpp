@@ -168,3 +168,99 @@ TEST(WidgetPicture, WhatLiesBelowALayerIsTheChildrenUnderItInTheirPlaces) {
     EXPECT_TRUE(ui::pictureBelow(nullptr, part).isNull());
     EXPECT_TRUE(ui::pictureBelow(layer, QRect(500, 500, 10, 10)).isNull()) << "outside the parent";
 }
+
+namespace {
+
+// Paints itself in a colour nothing else in its window uses.
+class MarkedPart : public QWidget {
+public:
+    explicit MarkedPart(QWidget* parent) : QWidget(parent) {}
+    static QColor colour() { return QColor(0xC0, 0x20, 0xA0); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour());
+    }
+};
+
+// The green card, counting its paints.
+class CountedCard : public FilledCard {
+public:
+    using FilledCard::FilledCard;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        ++paints;
+        FilledCard::paintEvent(e);
+    }
+};
+
+// How many pixels of `picture` are in `colour`.
+int pixelsIn(const QPixmap& picture, const QColor& colour) {
+    const QImage image = picture.toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The window without a layer, each way it is made: neither the layer nor
+// anything it holds (a child, a child's child) is in the picture, and the
+// page under the layer is, in its place.
+TEST(WidgetPicture, TheWindowWithoutALayerHoldsNoneOfTheLayersChildren) {
+    enum class Way { drawnAgain, aPartDrawnAgain, notDrawnYetCopied, notDrawnYetAfterAResize };
+    const struct {
+        Way way;
+        const char* name;
+    } cases[] = {
+        {Way::drawnAgain, "the layer drawn, the window drawn again without it"},
+        {Way::aPartDrawnAgain, "one part of the window drawn again without it"},
+        {Way::notDrawnYetCopied, "the layer not drawn yet, copied from the window's last frame"},
+        {Way::notDrawnYetAfterAResize, "the layer not drawn yet, the window resized since its last frame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(400, 300);
+        auto* card = new CountedCard(&window);  // green, at 50,50 120x80
+        card->setGeometry(50, 50, 120, 80);
+        auto* layer = new QWidget(&window);  // draws nothing of its own
+        layer->setAttribute(Qt::WA_NoSystemBackground);
+        layer->setGeometry(0, 0, 300, 200);
+        auto* child = new MarkedPart(layer);
+        child->setGeometry(100, 40, 60, 40);  // over the card
+        auto* box = new QWidget(layer);
+        box->setGeometry(10, 120, 100, 60);
+        auto* grandchild = new MarkedPart(box);
+        grandchild->setGeometry(0, 0, 50, 30);
+        const bool layerDrawn = c.way == Way::drawnAgain || c.way == Way::aPartDrawnAgain;
+        if (!layerDrawn) layer->hide();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The window's first frame: the page, and the layer with what it holds where it is shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->paints > 0 && (!layerDrawn || grandchild->paints > 0); }, 20000));
+        if (!layerDrawn) {
+            layer->show();
+            if (c.way == Way::notDrawnYetAfterAResize) window.resize(420, 300);
+        }
+
+        const QPixmap picture = c.way == Way::aPartDrawnAgain ? ui::pictureWithoutPart(layer, QRect(0, 0, 300, 200))
+                                                              : ui::pictureWithout(layer, layerDrawn);
+
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size() / picture.devicePixelRatio(), layer->size());
+        EXPECT_EQ(pixelsIn(picture, MarkedPart::colour()), 0) << "a part the layer holds is in the picture";
+        const QImage image = picture.toImage();
+        const double r = picture.devicePixelRatio();
+        EXPECT_EQ(image.pixelColor(int(120 * r), int(60 * r)), QColor(0x12, 0x80, 0x40))
+            << "the card under the layer's child, in its place";
+        EXPECT_TRUE(layer->isVisible() && child->isVisible() && grandchild->isVisible()) << "all shown as before";
+        EXPECT_FALSE(layer->isHidden());
+    }
+}

@@ -275,23 +275,8 @@ QPixmap pictureWithout(QWidget* layer, bool layerDrawn) {
         QPixmap copy = drawnPictureUnder(layer);
         if (!copy.isNull()) return copy;
     }
-    QWidget* window = layer->window();
-    const QRect inWindow(layer->mapTo(window, QPoint()), layer->size());
-    const double ratio = window->devicePixelRatioF();
     // Drawn again: the window's part under the layer, the layer left out.
-    QPixmap picture(inWindow.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    sendWaitingGeometryInShownPart(window);
-    const bool shown = layer->testAttribute(Qt::WA_WState_Visible);
-    if (shown) layer->setAttribute(Qt::WA_WState_Visible, false);
-    {
-        const HeldGeometry held(window);
-        QPainter painter(&picture);
-        window->render(&painter, QPoint(), QRegion(inWindow), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
-    if (shown) layer->setAttribute(Qt::WA_WState_Visible, true);
-    return picture;
+    return pictureWithoutPart(layer, layer->rect());
 }
 
 QPixmap pictureWithoutPart(QWidget* layer, const QRect& part) {

@@ -86,12 +86,20 @@ public:
         update();
     }
 
-    // Shows the bottom half of its pictures only, in their place.
-    void keepBottomHalf() {
+    // Shows its pictures from row `top` (of its first place) down only, in their place.
+    void keepFrom(int top) {
         if (m_underToCopy) copyUnder();
-        const int top = height() / 2;
-        m_shift += top;
-        setGeometry(x(), y() + top, width(), height() - top);
+        const int by = top - m_shift;
+        if (by <= 0) return;
+        m_shift = top;
+        setGeometry(x(), y() + by, width(), height() - by);
+    }
+    int firstHeight() const { return m_shift + height(); }
+    // Whether it holds the picture of what lies under it (copied now if it
+    // was still to be copied).
+    bool holdsUnder() {
+        if (m_underToCopy) copyUnder();
+        return !m_underToCopy && !m_under.isNull();
     }
 
 protected:
@@ -184,8 +192,8 @@ public:
         QPointer<TourOverlay> self(this);
         auto done = [self] {
             if (!self) return;
-            // The page comes back live as the tour came: the top half on
-            // one frame, the rest a frame later.
+            // The page comes back live as the tour came: a quarter of the
+            // window a frame, from the top.
             if (self->m_layer) self->revealLive();
             if (self->m_onDone) self->m_onDone();
         };
@@ -253,45 +261,69 @@ private:
         return a;
     }
     // Going: the fade's layer over the tour with what lies under it, drawn
-    // once without the tour, its top half in this turn and the rest in the
-    // next (no turn draws the whole window); the tour's own picture is the
-    // one its fade in took while its look is the same. Then `fade` starts.
+    // once without the tour in bands of a quarter of its height, the top one
+    // in this turn and each next one in a turn of its own (no turn draws more
+    // than a quarter of the window); the tour's own picture is the one its
+    // fade in took while its look is the same. Then `fade` starts.
     void coverGoing(std::function<void()> fade) {
         if (size().isEmpty()) {
             fade();
             return;
         }
-        const QSize size = this->size();
-        const int half = size.height() / 2;
-        QPixmap top = ui::pictureWithoutPart(this, QRect(0, 0, size.width(), half));
-        ui::oneATurn(this, [this, size, half, top = std::move(top), fade = std::move(fade)] {
-            QPixmap under;
-            if (this->size() == size && !top.isNull()) {
-                const QPixmap bottom = ui::pictureWithoutPart(this, QRect(0, half, size.width(), size.height() - half));
-                if (!bottom.isNull()) {
-                    under = QPixmap(top.width(), top.height() + bottom.height());
-                    under.setDevicePixelRatio(top.devicePixelRatio());
-                    under.fill(Qt::transparent);
-                    QPainter p(&under);
-                    p.drawPixmap(QPoint(0, 0), top);
-                    p.drawPixmap(QPoint(0, half), bottom);
-                }
-            }
-            // Resized meanwhile: drawn whole, as before.
-            if (under.isNull()) under = ui::pictureWithout(this, /*layerDrawn=*/true);
-            if (!under.isNull()) {
-                if (m_layer) {
-                    m_layer->setUnder(std::move(under));
-                } else {
-                    m_layer = new TourFade(this, std::move(under));
-                    m_layer->setOpacity(m_opacity);
-                }
-                // The tour's picture of its fade in, while it looks the same.
-                if (m_topLook && *m_topLook == look() && !m_topPicture.isNull()) m_layer->setTop(m_topPicture);
-                else m_topLook.reset();
-            }
+        // Going during the fade in: its layer already holds what lies under
+        // the tour (taken as it came); nothing is drawn again.
+        if (m_layer && m_layer->holdsUnder()) {
+            keepTopPicture();
             fade();
-        });
+            return;
+        }
+        dropLayer();
+        // A layer still giving the live window back is not drawn into the
+        // picture: the live window shows in its place.
+        if (m_revealing) {
+            m_revealing->hide();
+            m_revealing->deleteLater();
+        }
+        const double ratio = window()->devicePixelRatioF();
+        m_goingUnder = QPixmap(size() * ratio);
+        m_goingUnder.setDevicePixelRatio(ratio);
+        m_goingUnder.fill(Qt::transparent);
+        drawGoingBand(0, size(), std::move(fade));
+    }
+    void drawGoingBand(int band, QSize size, std::function<void()> fade) {
+        const int top = size.height() * band / kBands;
+        const int bottom = size.height() * (band + 1) / kBands;
+        bool drawn = this->size() == size && !m_goingUnder.isNull();
+        if (drawn) {
+            const QPixmap part = ui::pictureWithoutPart(this, QRect(0, top, size.width(), bottom - top));
+            drawn = !part.isNull();
+            if (drawn) QPainter(&m_goingUnder).drawPixmap(QPoint(0, top), part);
+        }
+        if (drawn && band + 1 < kBands) {
+            ui::oneATurn(this, [this, band, size, fade = std::move(fade)]() mutable {
+                drawGoingBand(band + 1, size, std::move(fade));
+            });
+            return;
+        }
+        QPixmap under = std::move(m_goingUnder);
+        m_goingUnder = QPixmap();
+        // Resized meanwhile: drawn whole, as before.
+        if (!drawn) under = ui::pictureWithout(this, /*layerDrawn=*/true);
+        if (!under.isNull()) {
+            if (m_layer) {
+                m_layer->setUnder(std::move(under));
+            } else {
+                m_layer = new TourFade(this, std::move(under));
+                m_layer->setOpacity(m_opacity);
+            }
+            keepTopPicture();
+        }
+        fade();
+    }
+    // The tour's picture of its fade in on the layer, while it looks the same.
+    void keepTopPicture() {
+        if (m_topLook && *m_topLook == look() && !m_topPicture.isNull()) m_layer->setTop(m_topPicture);
+        else m_topLook.reset();
     }
     // Puts the fade's layer over the tour with what lies under the tour.
     void cover(bool tourDrawn) {
@@ -355,18 +387,24 @@ private:
         m_layer->setOpacity(opacity);
     }
     // Fully shown, the live tour is drawn again (and straight to the window
-    // from then on) in the layer's place, which looks the same: the top half
-    // of the window on one frame, the rest a frame later, so that no frame
-    // draws the whole window.
+    // from then on) in the layer's place, which looks the same: a quarter of
+    // the window a frame, from the top, so that no frame draws more of it.
     void revealLive() {
-        const QPointer<TourFade> layer = m_layer;
+        m_revealing = m_layer;
         m_layer = nullptr;
-        layer->keepBottomHalf();
-        core::Clock::instance().singleShot(InScreenSpotlight::kFrameMs, layer, [layer] {
-            if (!layer) return;
+        revealBand(m_revealing, 1);
+    }
+    // The layer keeps what lies below the first `band` quarters; the next
+    // one comes a frame later, and the layer goes with the last.
+    static void revealBand(const QPointer<TourFade>& layer, int band) {
+        if (!layer) return;
+        if (band >= kBands) {
             layer->hide();
             layer->deleteLater();
-        });
+            return;
+        }
+        layer->keepFrom(layer->firstHeight() * band / kBands);
+        core::Clock::instance().singleShot(InScreenSpotlight::kFrameMs, layer, [layer, band] { revealBand(layer, band + 1); });
     }
     void setShown(bool shown) {
         m_shown = shown;
@@ -394,9 +432,13 @@ private:
     std::function<void()> m_onDone;
     InScreenSpotlight* m_spotlight;
     QPointer<TourFade> m_layer;
+    QPointer<TourFade> m_revealing;  // the layer giving the live window back a quarter a frame
     QPointer<QVariantAnimation> m_anim;
     std::optional<Look> m_topLook;
     QPixmap m_topPicture;  // the tour drawn as m_topLook says
+    QPixmap m_goingUnder;  // what lies under the going tour, its bands drawn so far
+    // The window is drawn again a quarter of its height a turn (going) or a frame (coming back live).
+    static constexpr int kBands = 4;
     double m_opacity = 0.0;
     int m_index = 0;
     bool m_shown = false;

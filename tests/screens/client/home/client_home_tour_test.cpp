@@ -13,6 +13,7 @@
 #include "providers/session_providers.h"
 #include "screens/client/home/dashboard_screen.h"
 #include "support/animation_time.h"
+#include "support/loop_turns.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <map>
 
 namespace {
 
@@ -548,7 +551,7 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
     }
     PaintCount revealPaints(ClientHomeTour::current());
     ASSERT_TRUE(time.advance(40));
-    // The live window comes back in two halves, a frame apart.
+    // The live window comes back a quarter a frame.
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
     const QColor after = drawnAt(app.get(), spot);
     ASSERT_GE(fadeFrames, 10);
@@ -557,8 +560,8 @@ TEST_F(ClientTourTest, TheFadeInDrawsNeitherThePageNorItselfOnEachFrameAndKeepsI
     // The live tour in the layer's place: the page and the tour drawn again.
     EXPECT_GE(pagePaints.most(), 1);
     EXPECT_GT(tourPaints.most(), tourDuringFade);
-    EXPECT_GE(revealPaints.most(), 2) << "the live tour's two halves";
-    EXPECT_LE(revealPaints.tallest, app->height() / 2 + 1) << "one frame drew the whole window";
+    EXPECT_GE(revealPaints.most(), 2) << "the live tour's quarters";
+    EXPECT_LE(revealPaints.tallest, app->height() / 4 + 1) << "one frame drew more than a quarter of the window";
     // Each frame darker than the last, from the page to the page under the dimming.
     EXPECT_LT(qGray(after.rgb()), qGray(before.rgb()) - 8) << "the page is dimmed under the tour";
     EXPECT_LT(shades[shades.size() / 2], qGray(before.rgb()));
@@ -651,12 +654,83 @@ private:
     QPointer<QWidget> m_tour;
 };
 
-// The tour's close draws the page under it once without the tour, its top
-// half in the turn of Escape and the rest in the next (no turn draws the
-// whole window), and the fade out draws the tour's picture of its fade in:
-// the tour itself is not drawn again. The page then comes back live in two
-// halves. Both widths.
-TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAHalfATurnAndNotTheTourAgain) {
+// Where the page's widgets were drawn into a picture of the window without
+// the tour (the tour marked hidden meanwhile) in each turn of the loop while
+// the watch lives (in the window's coordinates), and how often the tour's
+// own widgets were drawn into a picture of it (the tour marked not shown
+// meanwhile). What the window draws live (a reply changing the page under the
+// tour, before the layer covers it) is not counted.
+class DrawnPerTurn : public testsupport::LoopTurns {
+public:
+    DrawnPerTurn(QWidget* page, QWidget* tour) : m_page(page), m_tour(tour) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint || !m_tour) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        if ((w == m_tour || m_tour->isAncestorOf(w)) && !m_tour->testAttribute(Qt::WA_WState_Visible)) ++tourPaints;
+        if (m_page && (w == m_page || m_page->isAncestorOf(w)) && m_tour->testAttribute(Qt::WA_WState_Hidden)) {
+            const QRect r = static_cast<QPaintEvent*>(e)->rect();
+            page[turn] |= QRect(w->mapTo(w->window(), r.topLeft()), r.size());
+        }
+        return false;
+    }
+    std::map<int, QRect> page;  // turn -> the bounds of what was drawn in it
+    int tourPaints = 0;
+
+private:
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_tour;
+};
+
+// The most rows of the window the page drew in one frame among those the
+// tour's fade layer still covered in the frame before, while the layer gives
+// up its rows and goes (the page's own repaints of rows already live, such
+// as its glow's, do not count).
+class RowsComingLivePerFrame : public QObject {
+public:
+    RowsComingLivePerFrame(QWidget* window, QWidget* page) : m_window(window), m_page(page) {
+        m_coveredNow = layerTop();
+        qApp->installEventFilter(this);
+    }
+    ~RowsComingLivePerFrame() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_window && e->type() == QEvent::UpdateRequest) {
+            m_most = std::max(m_most, m_frame.height());
+            m_frame = QRect();
+            m_coveredBefore = m_coveredNow;
+            m_coveredNow = layerTop();
+        }
+        if (e->type() != QEvent::Paint || !m_page || !m_window) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !(w == m_page || m_page->isAncestorOf(w))) return false;
+        const QRect r = static_cast<QPaintEvent*>(e)->rect();
+        const QRect rows = QRect(w->mapTo(m_window, r.topLeft()), r.size()) &
+                           QRect(0, m_coveredBefore, m_window->width(), m_window->height());
+        if (!rows.isEmpty()) m_frame |= rows;
+        return false;
+    }
+    int most() const { return std::max(m_most, m_frame.height()); }
+
+private:
+    int layerTop() const {
+        auto* layer = m_window ? m_window->findChild<QWidget*>(QStringLiteral("clientHomeTourFade")) : nullptr;
+        return layer && layer->isVisible() ? layer->y() : (m_window ? m_window->height() : 0);
+    }
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_page;
+    QRect m_frame;
+    int m_most = 0;
+    int m_coveredBefore = 0;
+    int m_coveredNow = 0;
+};
+
+// The tour's close draws the page under it once without the tour, in bands
+// of a quarter of the window's height: the top one in the turn of Escape and
+// each next one, further down, in a turn of its own (no turn draws more than
+// a quarter of the window, none draws a band again), and the fade out draws
+// the tour's picture of its fade in: the tour itself is not drawn again. The
+// page then comes back live in two halves. Both widths.
+TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAQuarterATurnAndNotTheTourAgain) {
     AppAnim::setEnabled(true);
     testsupport::AnimationTime time;
     const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
@@ -679,19 +753,28 @@ TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAHalfATurnAndNotTheTourAg
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         const QColor dimmed = drawnAt(app.get(), spot);
         ASSERT_LT(qGray(dimmed.rgb()), qGray(page.rgb()));
-        const int half = app->height() / 2;
+        const int quarter = app->height() / 4;
 
-        DrawnParts escapeTurn(dashboard(), tour);
+        // From the turn of Escape until the fade out's layer is there; no clock moves meanwhile.
+        DrawnPerTurn closing(dashboard(), tour);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        const QRect inEscapeTurn = escapeTurn.page;
-        const int tourInEscapeTurn = escapeTurn.tourPaints;
-        DrawnParts nextTurns(dashboard(), tour);
         ASSERT_TRUE(testsupport::waitUntil([&] { return fading(/*whole=*/true); })) << "the fade out's layer";
-        const QRect inNextTurn = nextTurns.page;
-        EXPECT_FALSE(inEscapeTurn.isEmpty());
-        EXPECT_LE(inEscapeTurn.bottom(), half) << "the turn of Escape drew the page below the window's middle";
-        EXPECT_FALSE(inNextTurn.isEmpty());
-        EXPECT_GE(inNextTurn.top(), half - 1) << "the turn after drew the page above the window's middle again";
+        closing.stop();
+        ASSERT_FALSE(closing.page.empty());
+        EXPECT_EQ(closing.page.begin()->first, 0) << "the turn of Escape drew nothing of the page";
+        QRect whole;
+        int lastBottom = -1;
+        for (const auto& [turn, drawn] : closing.page) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn << ": rows " << drawn.top() << " to " << drawn.bottom());
+            EXPECT_LE(drawn.height(), quarter + 1) << "a turn drew more than a quarter of the window";
+            EXPECT_GE(drawn.top(), lastBottom) << "a turn drew the page above the band of the turn before again";
+            lastBottom = drawn.bottom();
+            whole |= drawn;
+        }
+        EXPECT_GE(closing.page.size(), 4u);
+        EXPECT_LE(whole.top(), quarter) << "the page's top was not drawn";
+        EXPECT_GE(whole.bottom(), app->height() - quarter) << "the page's bottom was not drawn";
+        const int tourInEscapeTurns = closing.tourPaints;
         // The fade out, frame by frame: the page lightens; neither it nor the tour is drawn.
         DrawnParts fadeOut(dashboard(), tour);
         int lastShade = qGray(dimmed.rgb());
@@ -699,28 +782,80 @@ TEST_F(ClientTourTest, TheCloseDrawsThePageUnderTheTourAHalfATurnAndNotTheTourAg
             ASSERT_TRUE(time.advance(16));
             if (!fading(/*whole=*/true)) break;
             const int shade = qGray(drawnAt(app.get(), spot).rgb());
-            EXPECT_GE(shade, lastShade) << "at " << ms << " ms";
+            // (The first frame against the live drawing: over a dark part of
+            // the page the two blends may round a level apart.)
+            EXPECT_GE(shade, lastShade - (ms == 0 ? 1 : 0)) << "at " << ms << " ms";
             lastShade = shade;
         }
         EXPECT_GT(lastShade, qGray(dimmed.rgb())) << "the fade out did not lighten the page";
         EXPECT_TRUE(fadeOut.page.isEmpty()) << "the page was drawn during the fade out";
-        EXPECT_EQ(tourInEscapeTurn + nextTurns.tourPaints + fadeOut.tourPaints, 0) << "the tour was drawn again for its fade out: " << tourInEscapeTurn << " in the turn of Escape, "
-        << nextTurns.tourPaints << " in the next, " << fadeOut.tourPaints << " in the fade";
+        EXPECT_EQ(tourInEscapeTurns + fadeOut.tourPaints, 0) << "the tour was drawn again for its fade out: " << tourInEscapeTurns
+                                                            << " until its layer was there, " << fadeOut.tourPaints << " in the fade";
         // Gone once its fade out has run on the program's clock (moved a
-        // millisecond at a time: the halves' frame is not passed meanwhile);
-        // the page live again, in two halves: the top drawn before the clock
-        // moves on, the rest once the layer's last half goes.
+        // millisecond at a time: the quarters' frame is not passed meanwhile);
+        // the page live again a quarter a frame: the top one drawn before the
+        // clock moves on, the others as the layer gives up its rows and goes.
         PaintCount comeBack(dashboard());
+        RowsComingLivePerFrame comingLive(app.get(), dashboard());
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }, 1));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return comeBack.most() >= 1; })) << "the top half drawn live";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return comeBack.most() >= 1; })) << "the top quarter drawn live";
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
         ASSERT_TRUE(time.advance(16));
         // (The page's glow may move a little once the tour has gone.)
         EXPECT_NEAR(qGray(drawnAt(app.get(), spot).rgb()), qGray(page.rgb()), 4) << "the page as it was before the tour";
         EXPECT_GE(comeBack.most(), 1);
-        EXPECT_LE(comeBack.tallest, half + 1) << "one frame drew the whole page";
+        EXPECT_GT(comingLive.most(), 0);
+        EXPECT_LE(comingLive.most(), quarter + 1) << "one frame drew more than a quarter of the page live again";
         EXPECT_TRUE(prefs().getBool(ClientHomeTour::kSeenKey));
     }
+    AppAnim::setEnabled(false);
+}
+
+// Escape while the tour still fades in: the fade out starts from the shade
+// the fade in had reached and lightens frame by frame back to the page, on
+// the picture the fade in took: neither the page nor the tour is drawn again
+// (a picture of the window then would hold the fade's own layer, the tour
+// dimming the page twice).
+TEST_F(ClientTourTest, AnEscapeDuringTheFadeInFadesOutFromWhereItWasWithoutDrawingAgain) {
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(activeWithEntranceDone(time));
+    const QPoint spot(app->width() - 40, app->height() - 40);
+    const QColor page = drawnAt(app.get(), spot);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
+    QPointer<QWidget> tour = ClientHomeTour::current();
+    ASSERT_TRUE(time.advance(0));
+    // A third of the way in.
+    for (int ms = 0; ms < ClientHomeTour::kFadeInMs / 3; ms += 16) ASSERT_TRUE(time.advance(16));
+    ASSERT_TRUE(fading(/*whole=*/true));
+    const int reached = qGray(drawnAt(app.get(), spot).rgb());
+    ASSERT_LT(reached, qGray(page.rgb())) << "the fade in has not begun";
+    ASSERT_TRUE(spotlight() && QApplication::focusWidget() == spotlight()->nextButton());
+
+    DrawnParts going(dashboard(), tour);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fading(/*whole=*/true); }));
+    int lastShade = reached;
+    int frames = 0;
+    for (int ms = 0; ms < ClientHomeTour::kFadeOutMs - 40; ms += 16) {
+        ASSERT_TRUE(time.advance(16));
+        if (!fading(/*whole=*/true)) break;
+        const int shade = qGray(drawnAt(app.get(), spot).rgb());
+        EXPECT_GE(shade, lastShade) << "at " << ms << " ms: darker than the frame before";
+        lastShade = shade;
+        ++frames;
+    }
+    EXPECT_GE(frames, 3);
+    EXPECT_GT(lastShade, reached) << "the fade out did not lighten the page";
+    EXPECT_TRUE(going.page.isEmpty()) << "the page was drawn again for the fade out";
+    EXPECT_EQ(going.tourPaints, 0) << "the tour was drawn again for its fade out";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }, 1));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !fading(); }, InScreenSpotlight::kFrameMs));
+    ASSERT_TRUE(time.advance(16));
+    // (The page's glow may move a little once the tour has gone.)
+    EXPECT_NEAR(qGray(drawnAt(app.get(), spot).rgb()), qGray(page.rgb()), 4) << "the page as it was before the tour";
+    EXPECT_TRUE(prefs().getBool(ClientHomeTour::kSeenKey));
     AppAnim::setEnabled(false);
 }
 
