@@ -12,6 +12,7 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_manual_check_in.h"
 #include "support/fake_backend.h"
+#include "support/wheel_turns.h"
 #include "support/fake_gym.h"
 #include "support/fake_desk_data.h"
 #include "support/window_driver.h"
@@ -447,11 +448,6 @@ TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpin
     auto* search = shown<AppSearchField>(QStringLiteral("staffMemberSearch"));
     ASSERT_TRUE(search);
     const QPointF at(200, 200);
-    const auto turnWheel = [&](int eighths) {
-        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
-    };
     for (const bool fromTheSearch : {false, true}) {
         SCOPED_TRACE(fromTheSearch ? "the page scrolled down to its search" : "the page where it opened");
         ASSERT_TRUE(testsupport::waitUntilQuiet());
@@ -463,14 +459,13 @@ TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpin
         const int checkinReads = backend.count(kGet, checkins);
         backend.setAnswersHeld(true, members);
         // Up to the top a notch at a time, as a hand turns the wheel.
-        for (int notch = 0; bar->value() != bar->minimum() && notch < 200; ++notch) turnWheel(120);
-        ASSERT_EQ(bar->value(), bar->minimum());
+        ASSERT_TRUE(testsupport::wheelUpToTop(scroll, at));
         EXPECT_FALSE(page()->pull()->isRefreshing()) << "the turns that scrolled the page pulled";
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(backend.count(kGet, members), memberReads);
         EXPECT_EQ(backend.count(kGet, checkins), checkinReads);
         // A turn past the top, farther than the pull's distance.
-        turnWheel(int(WheelPullRefresh::kPullDistance) + 40);
+        testsupport::turnWheel(scroll, int(WheelPullRefresh::kPullDistance) + 40, at);
         EXPECT_TRUE(page()->pull()->isRefreshing());
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return backend.count(kGet, members) == memberReads + 1 && backend.count(kGet, checkins) > checkinReads;
