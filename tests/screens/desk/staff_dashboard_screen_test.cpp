@@ -12,12 +12,14 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_manual_check_in.h"
 #include "support/fake_backend.h"
+#include "support/wheel_turns.h"
 #include "support/fake_gym.h"
 #include "support/fake_desk_data.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/desk/desk_member_list.h"
+#include "widgets/page_focus.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
@@ -30,7 +32,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 
 namespace staff_dashboard_screen_test {
 
@@ -428,28 +429,53 @@ TEST_F(StaffDashboardTest, ALiveCheckInToastsAndTheDaysCheckInsAreReadEveryTenSe
         EXPECT_FALSE(log.joined().contains(QString::fromUtf8(who))) << who;
 }
 
+// A pull is wheel turns upwards once the page is at its top; turns while it
+// is not scroll it up and read nothing. The page need not open at its top:
+// its search takes the page's first focus and is kept in view while what
+// stands above it comes in (the shifts, the requests' cards one a paint),
+// and on a busy machine that goes on until all of it is there, the page
+// then scrolled down to the search (634 px at 1000x700 with the demo's
+// requests). So the pull is tried from where the page opened and from the
+// search brought into view as that keep leaves it.
 TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpinsUntilBothAnswered) {
     ASSERT_TRUE(openDesk());
     const QString members = QStringLiteral("/api/staff/members");
     const QString checkins = QStringLiteral("/api/staff/checkins/today");
-    const int memberReads = backend.count(QStringLiteral("GET"), members);
-    const int checkinReads = backend.count(QStringLiteral("GET"), checkins);
-    backend.setAnswersHeld(true, members);
     auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("staffDashboardScroll"));
     ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    auto* search = shown<AppSearchField>(QStringLiteral("staffMemberSearch"));
+    ASSERT_TRUE(search);
     const QPointF at(200, 200);
-    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return backend.count(QStringLiteral("GET"), members) == memberReads + 1 &&
-               backend.count(QStringLiteral("GET"), checkins) > checkinReads;
-    }));
-    EXPECT_TRUE(page()->pull()->isRefreshing()) << "the members have not answered yet";
-    backend.setAnswersHeld(false, members);
-    backend.releaseHeld();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !page()->pull()->isRefreshing(); }));
-    EXPECT_FALSE(page()->shownMembers().isEmpty());
+    for (const bool fromTheSearch : {false, true}) {
+        SCOPED_TRACE(fromTheSearch ? "the page scrolled down to its search" : "the page where it opened");
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        if (fromTheSearch) {
+            page_focus::bringIntoView(search->input());
+            ASSERT_GT(bar->value(), bar->minimum()) << "the search lies below the fold of the page";
+        }
+        const int memberReads = backend.count(kGet, members);
+        const int checkinReads = backend.count(kGet, checkins);
+        backend.setAnswersHeld(true, members);
+        // Up to the top a notch at a time, as a hand turns the wheel.
+        ASSERT_TRUE(testsupport::wheelUpToTop(scroll, at));
+        EXPECT_FALSE(page()->pull()->isRefreshing()) << "the turns that scrolled the page pulled";
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(backend.count(kGet, members), memberReads);
+        EXPECT_EQ(backend.count(kGet, checkins), checkinReads);
+        // A turn past the top, farther than the pull's distance.
+        testsupport::turnWheel(scroll, int(WheelPullRefresh::kPullDistance) + 40, at);
+        EXPECT_TRUE(page()->pull()->isRefreshing());
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return backend.count(kGet, members) == memberReads + 1 && backend.count(kGet, checkins) > checkinReads;
+        })) << "members read " << backend.count(kGet, members) - memberReads << " times, check-ins "
+            << backend.count(kGet, checkins) - checkinReads << " times";
+        EXPECT_TRUE(page()->pull()->isRefreshing()) << "the members have not answered yet";
+        backend.setAnswersHeld(false, members);
+        backend.releaseHeld();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !page()->pull()->isRefreshing(); }));
+        EXPECT_FALSE(page()->shownMembers().isEmpty());
+    }
 }
 
 TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
