@@ -345,6 +345,10 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     leftScroll->viewport()->setAutoFillBackground(false);
     leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* left = new QWidget();
+    // The column draws nothing of its own: as its blocks and cards come in
+    // and it grows, only what is new or moved is drawn again, not the whole
+    // column above them.
+    left->setAttribute(Qt::WA_StaticContents);
     auto* lc = new QVBoxLayout(left);
     lc->setContentsMargins(px(20), px(18), px(20), px(24));
     lc->setSpacing(0);
@@ -510,6 +514,7 @@ StaffDesktopMerged::~StaffDesktopMerged() = default;
 
 void StaffDesktopMerged::buildLowerBlocks() {
     if (m_requests) return;
+    if (waitForTheLines([this] { buildLowerBlocks(); })) return;
     auto* lower = static_cast<QVBoxLayout*>(m_lower->layout());
     // The requests waiting for the desk, under the quick check-in; the box
     // takes no room while none of them has anything to show.
@@ -520,6 +525,7 @@ void StaffDesktopMerged::buildLowerBlocks() {
     requests->setSpacing(px(8));
     // Their cards one a turn, each after the window's paint of the one before.
     auto* fills = new DeskRequestFills(this);
+    fills->setWait([this](std::function<void()> again) { return waitForTheLines(std::move(again)); });
     for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container, fills),
                                                           new PendingPackRequestsBanner(m_container, fills),
                                                           new OutgoingInvitesChip(m_container, fills)}) {
@@ -538,6 +544,7 @@ void StaffDesktopMerged::queueNextLowerBlock() {
 }
 
 void StaffDesktopMerged::buildNextLowerBlock() {
+    if (waitForTheLines([this] { buildNextLowerBlock(); })) return;
     // One block a turn, each under the ones before (which stay where they
     // are): a block's rows are shown, laid out and painted on the turn after
     // it is made, and the next block is made on the turn after that paint,
@@ -589,6 +596,10 @@ void StaffDesktopMerged::fillInTurn(void (StaffDesktopMerged::*fill)()) {
 void StaffDesktopMerged::fillNextDue() {
     m_fillQueued = false;
     if (m_fillsDue.isEmpty()) return;
+    if (waitForTheLines([this] { fillNextDue(); })) {
+        m_fillQueued = true;
+        return;
+    }
     const int fillsBefore = m_lowerBlockFills;
     (this->*m_fillsDue.takeFirst())();
     // Rows made wait for the paint that draws them before the next list's
@@ -602,6 +613,24 @@ void StaffDesktopMerged::fillNextDue() {
         m_fillQueued = true;
         ui::oneATurn(this, [this] { fillNextDue(); });
     }
+}
+
+namespace {
+// How many paints a piece of the operations column waits at most for the
+// register's first lines (they are drawn on the first or second paint after
+// they are let go).
+constexpr int kLinesWaitsMax = 40;
+}  // namespace
+
+bool StaffDesktopMerged::linesAhead() const {
+    return m_linesWaits < kLinesWaitsMax && m_table->linesDrawn() == 0 && m_table->shownCount() > 0 && m_table->view()->isVisible();
+}
+
+bool StaffDesktopMerged::waitForTheLines(std::function<void()> again) {
+    if (!linesAhead()) return false;
+    ++m_linesWaits;
+    ui::afterNextPaint(this, std::move(again));
+    return true;
 }
 
 void StaffDesktopMerged::refreshRequestsBox() {
