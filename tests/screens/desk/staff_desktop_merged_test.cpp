@@ -646,6 +646,61 @@ TEST_F(DeskWorkspaceTest, TheBlocksUnderTheCheckInComeOneATurn) {
     delete fresh;
 }
 
+// The trainers' cards come one a turn: the first with the block's count,
+// each next one on a turn after it, under the one before (every card made in
+// one turn, with a paint beside it, was the sign-in's longest stretch). Each
+// is shown in the turn that makes it, in the list's order, and all come.
+TEST_F(DeskWorkspaceTest, TheTrainersCardsComeOneATurn) {
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+    ASSERT_GE(trainers, 2);
+    QStringList ids;
+    for (const QJsonObject& t : session->container().read(staffTrainersProvider).value()) ids << t.value(QStringLiteral("id")).toString();
+
+    // Every list already read: what spreads the cards over turns is the desk itself.
+    auto* fresh = new StaffDesktopMerged(session->container());
+    fresh->resize(1440, 860);
+    fresh->show();
+    const auto cards = [&] { return fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")); };
+    // The cards after each pass of the event loop, from the first pass that made one.
+    QList<qsizetype> made;
+    QString countWithFirst;
+    bool countShownWithFirst = false;
+    bool allShownInTheirPass = true;
+    for (int pass = 0; pass < 200000 && (made.isEmpty() || made.last() < trainers); ++pass) {
+        QCoreApplication::processEvents();
+        const QList<AppCard*> now = cards();
+        if (now.isEmpty()) continue;
+        if (made.isEmpty()) {
+            auto* count = fresh->findChild<QLabel*>(QStringLiteral("deskTrainersCount"));
+            countWithFirst = count ? count->text() : QString();
+            countShownWithFirst = count && count->isVisible();
+        }
+        for (AppCard* c : now) allShownInTheirPass = allShownInTheirPass && c->isVisible();
+        made.append(now.size());
+        QThread::usleep(100);
+    }
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.last(), trainers) << "not every card came";
+    EXPECT_EQ(made.first(), 1) << "the first pass with cards made " << made.first();
+    for (int i = 1; i < made.size(); ++i) EXPECT_LE(made.at(i) - made.at(i - 1), 1) << "cards made on one turn: " << testing::PrintToString(made);
+    EXPECT_EQ(countWithFirst, QString::number(trainers) + QStringLiteral(" attivi")) << "the count did not come with the first card";
+    EXPECT_TRUE(countShownWithFirst);
+    EXPECT_TRUE(allShownInTheirPass) << "a card was made in one pass and shown in a later one";
+    // In the list's order, each under the one before.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QStringList order;
+    QList<int> tops;
+    for (AppCard* c : cards()) {
+        order << c->property("trainerId").toString();
+        tops << c->mapTo(fresh, QPoint(0, 0)).y();
+    }
+    EXPECT_EQ(order, ids);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << testing::PrintToString(tops);
+    delete fresh;
+}
+
 // Each block under the quick check-in is made after the window has painted
 // the block before it: the rows of one block and the paint of the one
 // before never fall in one turn (a stretch of the UI thread over a frame at

@@ -1061,6 +1061,8 @@ void StaffDesktopMerged::rebuildTrainers() {
     if (shown == m_trainersShown && m_trainers->count() > 0) return;
     m_trainersShown = shown;
     ++m_lowerBlockFills;
+    // A card of the list shown before, still to come, goes with it.
+    const quint64 turn = ++m_trainersTurn;
     ui::clear(m_trainers);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());
     if (!trainers.hasValue()) {
@@ -1071,43 +1073,60 @@ void StaffDesktopMerged::rebuildTrainers() {
         m_trainers->addWidget(mergedEmptyTile(QStringLiteral("Nessun trainer registrato")));
         return;
     }
+    // The first card with the count, the others one a turn after it, each
+    // under the one before (all of them in one turn, with the window's
+    // paint beside it, made the sign-in's longest stretch).
+    m_trainers->addWidget(trainerCard(trainers.value().first()));
+    if (trainers.value().size() > 1) addTrainerCards(turn, trainers.value(), 1);
+}
+
+void StaffDesktopMerged::addTrainerCards(quint64 turn, QList<QJsonObject> trainers, int next) {
+    ui::oneATurn(this, [this, turn, trainers = std::move(trainers), next]() mutable {
+        if (turn != m_trainersTurn || !m_trainers) return;
+        if (waitForTheLines([this, turn, trainers, next] { addTrainerCards(turn, trainers, next); })) return;
+        m_trainers->addWidget(trainerCard(trainers.at(next)));
+        showRowsOf(m_trainers);
+        page_focus::placeInTabOrder(m_lower);
+        if (next + 1 < trainers.size()) addTrainerCards(turn, std::move(trainers), next + 1);
+    });
+}
+
+QWidget* StaffDesktopMerged::trainerCard(const QJsonObject& t) {
     QPointer<StaffDesktopMerged> self(this);
-    for (const QJsonObject& t : trainers.value()) {
-        const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
-        const QJsonValue subRoleValue = t.value(QLatin1StringView("sub_role"));
-        const QString subRole = subRoleValue.isUndefined() || subRoleValue.isNull() ? QStringLiteral("trainer") : json::textOf(subRoleValue);
-        const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
-                             : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
-                                                                        : QStringLiteral("Trainer");
-        auto* content = new QWidget();
-        auto* line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(px(10));
-        line->addWidget(new DeskAvatar(name, 30, std::nullopt));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(1));
-        ElidedLabel* title = mergedElided(name, 13, 600, ClientColors::textPrimary());
-        title->setObjectName(QStringLiteral("deskLineTitle"));
-        texts->addWidget(title);
-        QLabel* roleLabel = ui::text(role, ui::TextStyle::of(11, 500, record_kit::mutedText()));
-        roleLabel->setObjectName(QStringLiteral("deskTrainerRole"));
-        texts->addWidget(roleLabel);
-        line->addLayout(texts, 1);
-        line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()));
-        for (QWidget* w : content->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        AppCardOptions options;
-        options.padding = QMargins(px(10), px(8), px(10), px(8));
-        options.radius = 10;
-        options.kind = CardKind::tile;
-        options.onTap = [self, t] {
-            if (self) self->_openTrainerProfile(t);
-        };
-        auto* row = new AppCard(content, options);
-        row->setObjectName(QStringLiteral("deskTrainer"));
-        row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
-        row->setCursor(Qt::PointingHandCursor);
-        m_trainers->addWidget(row);
-    }
+    const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
+    const QJsonValue subRoleValue = t.value(QLatin1StringView("sub_role"));
+    const QString subRole = subRoleValue.isUndefined() || subRoleValue.isNull() ? QStringLiteral("trainer") : json::textOf(subRoleValue);
+    const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
+                         : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
+                                                                    : QStringLiteral("Trainer");
+    auto* content = new QWidget();
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(px(10));
+    line->addWidget(new DeskAvatar(name, 30, std::nullopt));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    ElidedLabel* title = mergedElided(name, 13, 600, ClientColors::textPrimary());
+    title->setObjectName(QStringLiteral("deskLineTitle"));
+    texts->addWidget(title);
+    QLabel* roleLabel = ui::text(role, ui::TextStyle::of(11, 500, record_kit::mutedText()));
+    roleLabel->setObjectName(QStringLiteral("deskTrainerRole"));
+    texts->addWidget(roleLabel);
+    line->addLayout(texts, 1);
+    line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()));
+    for (QWidget* w : content->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AppCardOptions options;
+    options.padding = QMargins(px(10), px(8), px(10), px(8));
+    options.radius = 10;
+    options.kind = CardKind::tile;
+    options.onTap = [self, t] {
+        if (self) self->_openTrainerProfile(t);
+    };
+    auto* row = new AppCard(content, options);
+    row->setObjectName(QStringLiteral("deskTrainer"));
+    row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
+    row->setCursor(Qt::PointingHandCursor);
+    return row;
 }
 
 QCoro::Task<void> StaffDesktopMerged::_openTrainerProfile(QJsonObject trainer) {

@@ -146,6 +146,10 @@ private:
     void rebuildAppointments();
     void rebuildRecent();
     void rebuildTrainers();
+    // Card `next` of the trainers, and those after it, one a turn (none once
+    // another list is shown: `turn` counts the lists shown).
+    void addTrainerCards(quint64 turn, QList<QJsonObject> trainers, int next);
+    QWidget* trainerCard(const QJsonObject& trainer);
     void rebuildHeaderActions();
     void rebuildChips();
     void notAvailableYet(const QString& what);
@@ -182,6 +186,7 @@ private:
     QVBoxLayout* m_recent = nullptr;
     QVBoxLayout* m_trainers = nullptr;
     QLabel* m_trainersCount = nullptr;
+    quint64 m_trainersTurn = 0;
     QList<void (StaffDesktopMerged::*)()> m_fillsDue;
     bool m_fillQueued = false;
     int m_linesWaits = 0;
