@@ -59,6 +59,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
