@@ -48,6 +48,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -644,6 +646,61 @@ TEST_F(DeskWorkspaceTest, TheBlocksUnderTheCheckInComeOneATurn) {
     delete fresh;
 }
 
+// The trainers' cards come one a turn: the first with the block's count,
+// each next one on a turn after it, under the one before (every card made in
+// one turn, with a paint beside it, was the sign-in's longest stretch). Each
+// is shown in the turn that makes it, in the list's order, and all come.
+TEST_F(DeskWorkspaceTest, TheTrainersCardsComeOneATurn) {
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+    ASSERT_GE(trainers, 2);
+    QStringList ids;
+    for (const QJsonObject& t : session->container().read(staffTrainersProvider).value()) ids << t.value(QStringLiteral("id")).toString();
+
+    // Every list already read: what spreads the cards over turns is the desk itself.
+    auto* fresh = new StaffDesktopMerged(session->container());
+    fresh->resize(1440, 860);
+    fresh->show();
+    const auto cards = [&] { return fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")); };
+    // The cards after each pass of the event loop, from the first pass that made one.
+    QList<qsizetype> made;
+    QString countWithFirst;
+    bool countShownWithFirst = false;
+    bool allShownInTheirPass = true;
+    for (int pass = 0; pass < 200000 && (made.isEmpty() || made.last() < trainers); ++pass) {
+        QCoreApplication::processEvents();
+        const QList<AppCard*> now = cards();
+        if (now.isEmpty()) continue;
+        if (made.isEmpty()) {
+            auto* count = fresh->findChild<QLabel*>(QStringLiteral("deskTrainersCount"));
+            countWithFirst = count ? count->text() : QString();
+            countShownWithFirst = count && count->isVisible();
+        }
+        for (AppCard* c : now) allShownInTheirPass = allShownInTheirPass && c->isVisible();
+        made.append(now.size());
+        QThread::usleep(100);
+    }
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.last(), trainers) << "not every card came";
+    EXPECT_EQ(made.first(), 1) << "the first pass with cards made " << made.first();
+    for (int i = 1; i < made.size(); ++i) EXPECT_LE(made.at(i) - made.at(i - 1), 1) << "cards made on one turn: " << testing::PrintToString(made);
+    EXPECT_EQ(countWithFirst, QString::number(trainers) + QStringLiteral(" attivi")) << "the count did not come with the first card";
+    EXPECT_TRUE(countShownWithFirst);
+    EXPECT_TRUE(allShownInTheirPass) << "a card was made in one pass and shown in a later one";
+    // In the list's order, each under the one before.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QStringList order;
+    QList<int> tops;
+    for (AppCard* c : cards()) {
+        order << c->property("trainerId").toString();
+        tops << c->mapTo(fresh, QPoint(0, 0)).y();
+    }
+    EXPECT_EQ(order, ids);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << testing::PrintToString(tops);
+    delete fresh;
+}
+
 // Each block under the quick check-in is made after the window has painted
 // the block before it: the rows of one block and the paint of the one
 // before never fall in one turn (a stretch of the UI thread over a frame at
@@ -1012,6 +1069,68 @@ TEST_F(DeskWorkspaceTest, TheRegistersFirstLinesAreDrawnInTwoPaints) {
     viewport->repaint();
     EXPECT_EQ(table->linesDrawn() - before, lines);
     viewport->removeEventFilter(&watch);
+    delete fresh;
+}
+
+// The paint that draws the register's first lines is a pass of its own: from
+// the showing of a workspace whose list is read until the window's paint that
+// draws its first lines, none of the operations column's pieces runs (no
+// block under the quick check-in is made, no block gets its rows, no request
+// card is made). The lines' first paint with a block's rows or a request card
+// beside it went over a frame at the sign-in. Every piece comes after it.
+TEST_F(DeskWorkspaceTest, TheOperationsColumnMakesNothingWhileTheRegistersFirstLinesWaitForTheirPaint) {
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
+    const auto requestCards = [](QWidget* root) {
+        return int(root->findChildren<QWidget*>(QStringLiteral("transferRequestCard")).size() +
+                   root->findChildren<QWidget*>(QStringLiteral("packRequestCard")).size());
+    };
+    const qsizetype trainers = allShown<AppCard>(QStringLiteral("deskTrainer")).size();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestCards(d) > 0; }));
+    const int cards = requestCards(d);
+
+    auto* fresh = new StaffDesktopMerged(session->container());
+    fresh->resize(1440, 860);
+    DeskClientTable* table = fresh->table();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return table->model()->rowCount() > 0; }));
+    // At each paint of the window: what the column had made, and how many of
+    // the register's lines had been drawn.
+    struct Made {
+        int blocks = 0, fills = 0, cards = 0, lines = 0;
+    };
+    struct Watch : QObject {
+        StaffDesktopMerged* desk = nullptr;
+        std::function<int(QWidget*)> cardsOf;
+        QList<Made> atPaint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateRequest)
+                atPaint.append({desk->lowerBlocksMade(), desk->lowerBlockFills(), cardsOf(desk), desk->table()->linesDrawn()});
+            return false;
+        }
+    } watch;
+    watch.desk = fresh;
+    watch.cardsOf = requestCards;
+    fresh->installEventFilter(&watch);
+    fresh->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return fresh->lowerBlocksBuilt() && table->linesDrawn() > 0 && requestCards(fresh) == cards &&
+               fresh->findChildren<AppCard*>(QStringLiteral("deskTrainer")).size() == trainers;
+    })) << "blocks " << fresh->lowerBlocksMade() << ", lines drawn " << table->linesDrawn() << ", request cards " << requestCards(fresh);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    fresh->removeEventFilter(&watch);
+    // The paint that drew the first lines is the one before the first paint that finds them drawn.
+    const auto after = std::find_if(watch.atPaint.cbegin(), watch.atPaint.cend(), [](const Made& m) { return m.lines > 0; });
+    ASSERT_NE(after, watch.atPaint.cbegin());
+    ASSERT_NE(after, watch.atPaint.cend()) << "no paint of the window came after the lines' first paint";
+    for (auto at = watch.atPaint.cbegin(); at != after; ++at) {
+        SCOPED_TRACE(testing::Message() << "paint " << (at - watch.atPaint.cbegin()) + 1 << " of the window");
+        EXPECT_EQ(at->blocks, 0) << "a block under the quick check-in was made before the register's first lines were drawn";
+        EXPECT_EQ(at->fills, 0) << "a block got its rows before the register's first lines were drawn";
+        EXPECT_EQ(at->cards, 0) << "a request card was made before the register's first lines were drawn";
+    }
+    // Nothing is lost: the blocks, their rows and the cards all came after it.
+    EXPECT_EQ(fresh->lowerBlocksMade(), 4);
+    EXPECT_EQ(requestCards(fresh), cards);
     delete fresh;
 }
 
@@ -1551,6 +1670,57 @@ TEST_F(DeskSideBlocksTest, TrainersReadTheirNamesAndRoles) {
     EXPECT_EQ(roles, (QStringList{"Trainer", "Trainer / Nutrizionista", "Nutrizionista"}));
     EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("3 attivi"));
     EXPECT_EQ(statValue(QStringLiteral("deskStatTrainers")), QStringLiteral("3"));
+}
+
+// The operations column draws nothing of its own: when it grows (a block's
+// list comes back longer), what stands above the change is not drawn again,
+// only what is new or moved (the whole column drawn again for each card that
+// came made the sign-in's paints long).
+TEST_F(DeskSideBlocksTest, TheColumnGrowingDrawsNothingAboveWhatChanged) {
+    StaffDesktopMerged* d = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithLowerBlocks(d));
+    auto* today = d->findChild<QLabel*>(QStringLiteral("deskToday"));
+    auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("deskLeftPanel"));
+    ASSERT_TRUE(today && scroll);
+    QWidget* column = scroll->widget();
+    ASSERT_FALSE(today->visibleRegion().isEmpty());
+    const int heightBefore = column->height();
+    ASSERT_GT(heightBefore, scroll->viewport()->height()) << "the column is not taller than its panel";
+    QJsonArray trainersNow;
+    for (const QJsonObject& t : session->container().read(staffTrainersProvider).value()) trainersNow.append(t);
+    trainersNow.append(QJsonObject{{"id", "t-new"}, {"name", "Nora Ferri"}, {"sub_role", "trainer"}});
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/trainers"), fake::Reply::json(trainersNow));
+    // The paints of the date on top of the column, and of the panel's scroll
+    // bar (drawn again as the column's height changes, in the same paint of
+    // the window as whatever the growing column asked to draw).
+    struct Watch : QObject {
+        QWidget* today = nullptr;
+        QWidget* bar = nullptr;
+        QWidget* column = nullptr;
+        int heightBefore = 0;
+        int todayPaints = 0;
+        int barPaintsGrown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Paint) return false;
+            if (watched == today) ++todayPaints;
+            if (watched == bar && column->height() > heightBefore) ++barPaintsGrown;
+            return false;
+        }
+    } watch;
+    watch.today = today;
+    watch.bar = scroll->verticalScrollBar();
+    watch.column = column;
+    watch.heightBefore = heightBefore;
+    const auto cards = [&] { return d->findChildren<AppCard*>(QStringLiteral("deskTrainer")).size(); };
+    ASSERT_LT(cards(), trainersNow.size());
+    qApp->installEventFilter(&watch);
+    session->container().invalidate(staffTrainersProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return watch.barPaintsGrown > 0; })) << "trainers' cards " << cards() << " of " << trainersNow.size() << ", column " << column->height() << " px from " << heightBefore;
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.todayPaints, 0) << "the column was drawn again above the new card";
+    EXPECT_EQ(cards(), trainersNow.size());
+    EXPECT_EQ(allShown<AppCard>(QStringLiteral("deskTrainer")).size(), trainersNow.size());
 }
 
 TEST_F(DeskWorkspaceTest, RegistraOpensTheEnrolmentWizardAsACentredCard) {

@@ -91,6 +91,10 @@ void DeskRequestFills::runNext() {
     m_queued = false;
     while (!m_due.isEmpty() && !m_due.first().banner) m_due.removeFirst();
     if (m_due.isEmpty()) return;
+    if (m_wait && m_wait([this] { runNext(); })) {
+        m_queued = true;
+        return;
+    }
     Fill fill = m_due.takeFirst();
     bool made = false;
     if (fill.next < 0) {

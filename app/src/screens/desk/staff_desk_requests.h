@@ -46,6 +46,9 @@ public:
     void fill(QObject* banner, std::function<int()> start, std::function<void(int)> make);
     // The banner was made again at once (a decision): its fill goes.
     void drop(QObject* banner);
+    // What the page paints first: `wait` is asked before each card and,
+    // when true, has taken `again` to run once the page lets the cards go.
+    void setWait(std::function<bool(std::function<void()>)> wait) { m_wait = std::move(wait); }
 
 private:
     struct Fill {
@@ -58,6 +61,7 @@ private:
     void queue();
     void runNext();
     QWidget* m_page;
+    std::function<bool(std::function<void()>)> m_wait;
     QList<Fill> m_due;
     bool m_queued = false;
 };

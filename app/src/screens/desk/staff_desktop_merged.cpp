@@ -59,6 +59,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -345,6 +346,10 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     leftScroll->viewport()->setAutoFillBackground(false);
     leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* left = new QWidget();
+    // The column draws nothing of its own: as its blocks and cards come in
+    // and it grows, only what is new or moved is drawn again, not the whole
+    // column above them.
+    left->setAttribute(Qt::WA_StaticContents);
     auto* lc = new QVBoxLayout(left);
     lc->setContentsMargins(px(20), px(18), px(20), px(24));
     lc->setSpacing(0);
@@ -510,6 +515,7 @@ StaffDesktopMerged::~StaffDesktopMerged() = default;
 
 void StaffDesktopMerged::buildLowerBlocks() {
     if (m_requests) return;
+    if (waitForTheLines([this] { buildLowerBlocks(); })) return;
     auto* lower = static_cast<QVBoxLayout*>(m_lower->layout());
     // The requests waiting for the desk, under the quick check-in; the box
     // takes no room while none of them has anything to show.
@@ -520,6 +526,7 @@ void StaffDesktopMerged::buildLowerBlocks() {
     requests->setSpacing(px(8));
     // Their cards one a turn, each after the window's paint of the one before.
     auto* fills = new DeskRequestFills(this);
+    fills->setWait([this](std::function<void()> again) { return waitForTheLines(std::move(again)); });
     for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container, fills),
                                                           new PendingPackRequestsBanner(m_container, fills),
                                                           new OutgoingInvitesChip(m_container, fills)}) {
@@ -538,6 +545,7 @@ void StaffDesktopMerged::queueNextLowerBlock() {
 }
 
 void StaffDesktopMerged::buildNextLowerBlock() {
+    if (waitForTheLines([this] { buildNextLowerBlock(); })) return;
     // One block a turn, each under the ones before (which stay where they
     // are): a block's rows are shown, laid out and painted on the turn after
     // it is made, and the next block is made on the turn after that paint,
@@ -589,6 +597,10 @@ void StaffDesktopMerged::fillInTurn(void (StaffDesktopMerged::*fill)()) {
 void StaffDesktopMerged::fillNextDue() {
     m_fillQueued = false;
     if (m_fillsDue.isEmpty()) return;
+    if (waitForTheLines([this] { fillNextDue(); })) {
+        m_fillQueued = true;
+        return;
+    }
     const int fillsBefore = m_lowerBlockFills;
     (this->*m_fillsDue.takeFirst())();
     // Rows made wait for the paint that draws them before the next list's
@@ -602,6 +614,24 @@ void StaffDesktopMerged::fillNextDue() {
         m_fillQueued = true;
         ui::oneATurn(this, [this] { fillNextDue(); });
     }
+}
+
+namespace {
+// How many paints a piece of the operations column waits at most for the
+// register's first lines (they are drawn on the first or second paint after
+// they are let go).
+constexpr int kLinesWaitsMax = 40;
+}  // namespace
+
+bool StaffDesktopMerged::linesAhead() const {
+    return m_linesWaits < kLinesWaitsMax && m_table->linesDrawn() == 0 && m_table->shownCount() > 0 && m_table->view()->isVisible();
+}
+
+bool StaffDesktopMerged::waitForTheLines(std::function<void()> again) {
+    if (!linesAhead()) return false;
+    ++m_linesWaits;
+    ui::afterNextPaint(this, std::move(again));
+    return true;
 }
 
 void StaffDesktopMerged::refreshRequestsBox() {
@@ -1032,6 +1062,8 @@ void StaffDesktopMerged::rebuildTrainers() {
     if (shown == m_trainersShown && m_trainers->count() > 0) return;
     m_trainersShown = shown;
     ++m_lowerBlockFills;
+    // A card of the list shown before, still to come, goes with it.
+    const quint64 turn = ++m_trainersTurn;
     ui::clear(m_trainers);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());
     if (!trainers.hasValue()) {
@@ -1042,43 +1074,60 @@ void StaffDesktopMerged::rebuildTrainers() {
         m_trainers->addWidget(mergedEmptyTile(QStringLiteral("Nessun trainer registrato")));
         return;
     }
+    // The first card with the count, the others one a turn after it, each
+    // under the one before (all of them in one turn, with the window's
+    // paint beside it, made the sign-in's longest stretch).
+    m_trainers->addWidget(trainerCard(trainers.value().first()));
+    if (trainers.value().size() > 1) addTrainerCards(turn, trainers.value(), 1);
+}
+
+void StaffDesktopMerged::addTrainerCards(quint64 turn, QList<QJsonObject> trainers, int next) {
+    ui::oneATurn(this, [this, turn, trainers = std::move(trainers), next]() mutable {
+        if (turn != m_trainersTurn || !m_trainers) return;
+        if (waitForTheLines([this, turn, trainers, next] { addTrainerCards(turn, trainers, next); })) return;
+        m_trainers->addWidget(trainerCard(trainers.at(next)));
+        showRowsOf(m_trainers);
+        page_focus::placeInTabOrder(m_lower);
+        if (next + 1 < trainers.size()) addTrainerCards(turn, std::move(trainers), next + 1);
+    });
+}
+
+QWidget* StaffDesktopMerged::trainerCard(const QJsonObject& t) {
     QPointer<StaffDesktopMerged> self(this);
-    for (const QJsonObject& t : trainers.value()) {
-        const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
-        const QJsonValue subRoleValue = t.value(QLatin1StringView("sub_role"));
-        const QString subRole = subRoleValue.isUndefined() || subRoleValue.isNull() ? QStringLiteral("trainer") : json::textOf(subRoleValue);
-        const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
-                             : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
-                                                                        : QStringLiteral("Trainer");
-        auto* content = new QWidget();
-        auto* line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(px(10));
-        line->addWidget(new DeskAvatar(name, 30, std::nullopt));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(1));
-        ElidedLabel* title = mergedElided(name, 13, 600, ClientColors::textPrimary());
-        title->setObjectName(QStringLiteral("deskLineTitle"));
-        texts->addWidget(title);
-        QLabel* roleLabel = ui::text(role, ui::TextStyle::of(11, 500, record_kit::mutedText()));
-        roleLabel->setObjectName(QStringLiteral("deskTrainerRole"));
-        texts->addWidget(roleLabel);
-        line->addLayout(texts, 1);
-        line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()));
-        for (QWidget* w : content->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        AppCardOptions options;
-        options.padding = QMargins(px(10), px(8), px(10), px(8));
-        options.radius = 10;
-        options.kind = CardKind::tile;
-        options.onTap = [self, t] {
-            if (self) self->_openTrainerProfile(t);
-        };
-        auto* row = new AppCard(content, options);
-        row->setObjectName(QStringLiteral("deskTrainer"));
-        row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
-        row->setCursor(Qt::PointingHandCursor);
-        m_trainers->addWidget(row);
-    }
+    const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
+    const QJsonValue subRoleValue = t.value(QLatin1StringView("sub_role"));
+    const QString subRole = subRoleValue.isUndefined() || subRoleValue.isNull() ? QStringLiteral("trainer") : json::textOf(subRoleValue);
+    const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
+                         : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
+                                                                    : QStringLiteral("Trainer");
+    auto* content = new QWidget();
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(px(10));
+    line->addWidget(new DeskAvatar(name, 30, std::nullopt));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    ElidedLabel* title = mergedElided(name, 13, 600, ClientColors::textPrimary());
+    title->setObjectName(QStringLiteral("deskLineTitle"));
+    texts->addWidget(title);
+    QLabel* roleLabel = ui::text(role, ui::TextStyle::of(11, 500, record_kit::mutedText()));
+    roleLabel->setObjectName(QStringLiteral("deskTrainerRole"));
+    texts->addWidget(roleLabel);
+    line->addLayout(texts, 1);
+    line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()));
+    for (QWidget* w : content->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AppCardOptions options;
+    options.padding = QMargins(px(10), px(8), px(10), px(8));
+    options.radius = 10;
+    options.kind = CardKind::tile;
+    options.onTap = [self, t] {
+        if (self) self->_openTrainerProfile(t);
+    };
+    auto* row = new AppCard(content, options);
+    row->setObjectName(QStringLiteral("deskTrainer"));
+    row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
+    row->setCursor(Qt::PointingHandCursor);
+    return row;
 }
 
 QCoro::Task<void> StaffDesktopMerged::_openTrainerProfile(QJsonObject trainer) {

@@ -103,6 +103,12 @@ public:
     // check-ins, the trainers) has been filled with rows (a skeleton, an
     // error, the empty tile or its lines) since the workspace was made.
     int lowerBlockFills() const { return m_lowerBlockFills; }
+    // Whether the register's first lines are on the page and not drawn yet.
+    // Until the paint that draws them, the operations column's pieces (its
+    // blocks, their rows, the request cards) wait: that paint is then a pass
+    // of its own (with a block's rows or a card beside it, it went over a
+    // frame at the sign-in).
+    bool linesAhead() const;
 
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);
@@ -123,6 +129,11 @@ private:
     // one turn). A list due again while it waits is filled once.
     void fillInTurn(void (StaffDesktopMerged::*fill)());
     void fillNextDue();
+    // True when the register's first lines wait for their paint: `again`
+    // then runs in the turn after the window's next paint (and asks again).
+    // A register that never draws its lines (covered) lets the pieces go
+    // after a few paints.
+    bool waitForTheLines(std::function<void()> again);
     void rebuildMembers();
     // The register's rows and the chips' counts of a members list, read on
     // the worker (thousands of records at a large gym), then shown unless a
@@ -135,6 +146,10 @@ private:
     void rebuildAppointments();
     void rebuildRecent();
     void rebuildTrainers();
+    // Card `next` of the trainers, and those after it, one a turn (none once
+    // another list is shown: `turn` counts the lists shown).
+    void addTrainerCards(quint64 turn, QList<QJsonObject> trainers, int next);
+    QWidget* trainerCard(const QJsonObject& trainer);
     void rebuildHeaderActions();
     void rebuildChips();
     void notAvailableYet(const QString& what);
@@ -171,8 +186,10 @@ private:
     QVBoxLayout* m_recent = nullptr;
     QVBoxLayout* m_trainers = nullptr;
     QLabel* m_trainersCount = nullptr;
+    quint64 m_trainersTurn = 0;
     QList<void (StaffDesktopMerged::*)()> m_fillsDue;
     bool m_fillQueued = false;
+    int m_linesWaits = 0;
     int m_lowerBlockFills = 0;
     QHBoxLayout* m_headerActions = nullptr;
     QLabel* m_total = nullptr;
