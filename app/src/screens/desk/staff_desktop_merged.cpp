@@ -617,9 +617,11 @@ void StaffDesktopMerged::fillNextDue() {
 }
 
 namespace {
-// How many paints a piece of the operations column waits at most for the
-// register's first lines (they are drawn on the first or second paint after
-// they are let go).
+// How many waits the operations column's pieces make in all for the
+// register's first lines, one each time a piece meets them undrawn (the lines
+// are drawn on the first or second paint after they are let go; a handful of
+// pieces waiting on each paint of a register that never draws, covered, go
+// after about eight paints).
 constexpr int kLinesWaitsMax = 40;
 }  // namespace
 
