@@ -448,13 +448,22 @@ public:
             if (p > from && p < to) return true;
         return false;
     }
+    // The rows from `first` on, grouped by the turn that made them.
+    QList<QList<Row>> turnsFrom(qsizetype first) const {
+        QList<QList<Row>> turns;
+        for (qsizetype i = first; i < rows.size(); ++i) {
+            if (turns.isEmpty() || turns.last().last().madeTurn != rows.at(i).madeTurn) turns.append(QList<Row>{});
+            turns.last().append(rows.at(i));
+        }
+        return turns;
+    }
     QList<Row> rows;
     QList<int> paints;
     int seq = 0;
 };
 
-// The rows past the log card's first page and a half come a page a turn:
-// each page in the turn after a paint of the window that followed the page
+// The rows past the log card's first page and a half come in later turns,
+// a part of a page each: each part in the turn after a paint of the window that followed the page
 // before (not in the pass of whatever paints next), each row shown in the
 // turn that makes it (Qt's own show of it, and the list's layout again,
 // would fall in the next pass, the one that paints), in the log's order, at
@@ -484,12 +493,7 @@ TEST_P(OwnerAutomationRowPagesTest, TheRowsPastTheFirstPageComeAPageATurnAfterAP
     ASSERT_GT(first, 0);
     ASSERT_LT(first, total) << "every row came with the card";
     // The rows of the page the list was made with are shown with their card.
-    QList<QList<LogRowTurns::Row>> pages;
-    for (qsizetype i = first; i < seen.rows.size(); ++i) {
-        const LogRowTurns::Row& r = seen.rows.at(i);
-        if (pages.isEmpty() || pages.last().last().madeTurn != r.madeTurn) pages.append(QList<LogRowTurns::Row>{});
-        pages.last().append(r);
-    }
+    const QList<QList<LogRowTurns::Row>> pages = seen.turnsFrom(first);
     ASSERT_GE(pages.size(), 1);
     int before = seen.rows.at(first - 1).madeSeq;
     for (qsizetype p = 0; p < pages.size(); ++p) {
@@ -531,12 +535,7 @@ TEST_P(OwnerAutomationRowPagesTest, EachLaterTurnMakesRowsForHalfTheCardsPage) {
     ASSERT_GT(page, 0);
     const int first = list->property("builtWithTheZone").toInt();
     ASSERT_GT(first, 0);
-    QList<QList<LogRowTurns::Row>> turns;
-    for (qsizetype i = first; i < seen.rows.size(); ++i) {
-        const LogRowTurns::Row& r = seen.rows.at(i);
-        if (turns.isEmpty() || turns.last().last().madeTurn != r.madeTurn) turns.append(QList<LogRowTurns::Row>{});
-        turns.last().append(r);
-    }
+    const QList<QList<LogRowTurns::Row>> turns = seen.turnsFrom(first);
     ASSERT_GE(turns.size(), 2) << "rows enough for two turns after the first page";
     for (qsizetype t = 0; t < turns.size(); ++t) {
         int height = 0;
