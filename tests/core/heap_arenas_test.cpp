@@ -86,7 +86,7 @@ TEST(HeapArenas, NoThreadAllocatesInTheMainThreadsArenaAndThoseThatComeAndGoTake
     // each in an arena of its own, none waiting on the main thread's lock.
     EXPECT_EQ(busyThreadsAtOnce(12), 0) << "a worker was handed the main thread's arena";
     const int after = core::heapArenaCount();
-    EXPECT_LE(after, core::kHeapArenas);
+    EXPECT_LE(after, core::heapArenaCap());
     // Twelve more once those ended: the arenas there are, and none is the main one.
     EXPECT_EQ(busyThreadsAtOnce(12), 0) << "a worker was handed the main thread's arena";
     EXPECT_EQ(core::heapArenaCount(), after) << "threads that came after made arenas of their own";

@@ -20,10 +20,14 @@
 
 namespace core {
 
-// The arenas the program allows: more than the threads it runs at once (the
-// workers of its pools, the media engine's, Qt's own), so that every thread
-// allocates in an arena of its own.
-inline constexpr int kHeapArenas = 64;
+// The arenas the program allows: more than the threads it runs at once (its
+// pools have a worker a core, beside the media engine's, the graphics
+// library's and Qt's own threads), so that every thread allocates in an arena
+// of its own: kHeapArenasPerCore a core, and never fewer than
+// kHeapArenasAtLeast (a machine of few cores runs about as many threads).
+inline constexpr int kHeapArenasAtLeast = 64;
+inline constexpr int kHeapArenasPerCore = 8;
+int heapArenaCap();
 
 // The thresholds held: mapped blocks from this size, an arena's top given back from this size.
 inline constexpr int kHeapMapBlocksFrom = 128 * 1024;
@@ -33,7 +37,8 @@ inline constexpr int kHeapGiveTopFrom = 128 * 1024;
 // M_ARENA_MAX; its own default is eight a core) and holds its thresholds
 // (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD); called first thing in main, before
 // any thread starts. False where the allocator has no such setting.
-bool boundHeapArenas(int arenas = kHeapArenas);
+// `arenas` 0: heapArenaCap().
+bool boundHeapArenas(int arenas = 0);
 
 // The arenas the allocator has made so far (-1 where it does not say).
 int heapArenaCount();
