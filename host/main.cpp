@@ -80,9 +80,9 @@ QIcon programIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread: the workers share the allocator's arenas (what one
-    // frees, the next reuses), so a day of large replies does not leave a few
-    // megabytes resident in an arena per worker.
+    // Before any thread: every thread allocates in an arena of its own (no
+    // worker shares the UI thread's lock), and the allocator's thresholds stay
+    // where they start, so the arenas give back what the workers freed.
     core::boundHeapArenas();
     // A shared front-desk computer: whatever this process writes (its own
     // stores, the files it saves for the person, the caches of the libraries

@@ -1,17 +1,22 @@
-// The cap on the allocator's arenas: threads started after it share the
-// arenas there are, however many run at once, instead of each keeping an
-// arena (and what it freed) of its own; and its thresholds, which a large
-// block freed leaves where they are.
+// The allocator's arenas under the program's settings: no thread shares the
+// main thread's arena, however many run at once; threads that come and go
+// take the arenas of those that ended; what many workers freed goes back to
+// the system with the trim; and a large block freed leaves the thresholds
+// where they are.
 
 #include "core/heap_arenas.h"
+#include "core/heap_trim.h"
 
 #include <gtest/gtest.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -20,12 +25,24 @@
 
 namespace heap_arenas_test {
 
+#if defined(__GLIBC__)
+
+// Whether the allocator took `block` from its main arena (the main thread's):
+// a chunk from any other arena carries the allocator's "not the main arena"
+// bit in its size word, just below the block.
+bool fromTheMainArena(const void* block) {
+    constexpr std::size_t kNotMainArena = 0x4;
+    return (static_cast<const std::size_t*>(block)[-1] & kNotMainArena) == 0;
+}
+
 // Runs `count` threads that are all alive at once, each allocating and
-// freeing a few megabytes in small pieces (as a reply's decode does).
-void busyThreadsAtOnce(int count) {
+// freeing a few megabytes in small pieces (as a reply's decode does). Returns
+// how many of them allocated in the main arena.
+int busyThreadsAtOnce(int count) {
     std::mutex lock;
     std::condition_variable allIn;
     int in = 0;
+    std::atomic<int> inMain{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < count; ++t)
         threads.emplace_back([&] {
@@ -35,6 +52,7 @@ void busyThreadsAtOnce(int count) {
                 std::memset(p, k & 0xFF, 1024);
                 pieces.push_back(p);
             }
+            if (fromTheMainArena(pieces.back())) inMain.fetch_add(1);
             std::unique_lock<std::mutex> held(lock);
             ++in;
             allIn.notify_all();
@@ -43,20 +61,49 @@ void busyThreadsAtOnce(int count) {
             for (void* p : pieces) std::free(p);
         });
     for (std::thread& t : threads) t.join();
+    return inMain.load();
 }
 
-#if defined(__GLIBC__)
+// The process's resident memory, in bytes.
+long long residentBytes() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
 
-TEST(HeapArenas, ThreadsStartedAfterTheCapShareTheArenasThereAre) {
+TEST(HeapArenas, NoThreadAllocatesInTheMainThreadsArenaAndThoseThatComeAndGoTakeTheArenasOfThoseThatEnded) {
     ASSERT_GT(core::heapArenaCount(), 0) << "the allocator reports its arenas";
     ASSERT_TRUE(core::boundHeapArenas());
-    const int before = core::heapArenaCount();
-    busyThreadsAtOnce(12);
+    // The main thread's own pieces come from the main arena (the check sees it).
+    void* mine = std::malloc(1024);
+    ASSERT_TRUE(fromTheMainArena(mine));
+    std::free(mine);
+
+    // Twelve workers at once (a pool's decoders beside the media engine's):
+    // each in an arena of its own, none waiting on the main thread's lock.
+    EXPECT_EQ(busyThreadsAtOnce(12), 0) << "a worker was handed the main thread's arena";
     const int after = core::heapArenaCount();
-    EXPECT_LE(after, before > core::kHeapArenas ? before : core::kHeapArenas) << "twelve threads made arenas of their own";
-    // Once more: the count stays where it is.
+    EXPECT_LE(after, core::heapArenaCap());
+    // Twelve more once those ended: the arenas there are, and none is the main one.
+    EXPECT_EQ(busyThreadsAtOnce(12), 0) << "a worker was handed the main thread's arena";
+    EXPECT_EQ(core::heapArenaCount(), after) << "threads that came after made arenas of their own";
+}
+
+TEST(HeapArenas, WhatManyWorkersFreedGoesBackWithTheTrim) {
+    // Twelve workers each decode 4 MB in small pieces and drop it: with an
+    // arena each, once trimmed the process holds no more than a little of it.
+    ASSERT_TRUE(core::boundHeapArenas());
+    busyThreadsAtOnce(12);  // the arenas made, so what follows measures only what they keep
+    core::trimHeapNow();
+    const long long before = residentBytes();
+    ASSERT_GT(before, 0);
     busyThreadsAtOnce(12);
-    EXPECT_EQ(core::heapArenaCount(), after);
+    core::trimHeapNow();
+    const long long grown = residentBytes() - before;
+    EXPECT_LT(grown, 4ll << 20) << "the arenas kept " << grown / 1024 << " KiB of the 48 MB the workers freed";
 }
 
 TEST(HeapArenas, ALargeBlockFreedLeavesTheThresholdsWhereTheyAre) {

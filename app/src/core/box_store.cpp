@@ -672,7 +672,7 @@ private:
                 }
             }
             if (rc == MDB_MAP_RESIZED && attempt == 0) {
-                adoptMapSize(0);
+                adoptMapSize();
                 continue;
             }
             if (rc != 0) fail(rc, what + QStringLiteral(" failed: ") + mdbText(rc));
@@ -680,13 +680,21 @@ private:
         }
     }
 
-    // One write transaction; a full map is doubled and the whole transaction tried once more.
+    // One write transaction; a full map is doubled and the whole transaction
+    // tried once more. The response cache's thread writes beside the UI
+    // thread, so the map may be full because the other's writes filled it:
+    // where the other grew it since, this one tries again in the grown map;
+    // where the other committed since this one's last try, this one may
+    // double it again. A write that alone needs more than twice the map fails
+    // once it has doubled it (no other commit came between its tries).
     template <typename F>
     WriteResult writeTxn(const QString& what, F&& body) {
+        bool grewIt = false;
+        size_t lastFullTxn = 0;
         for (int attempt = 0;; ++attempt) {
             WriteResult result;
             int rc = 0;
-            size_t mapSize = 0;
+            MDB_envinfo full{};
             {
                 const std::shared_lock lock(m_guard);
                 requireOpen();
@@ -699,22 +707,24 @@ private:
                     else mdb_txn_abort(txn);
                     if (rc == 0) noteCommit(m_name);
                 }
-                if (rc == MDB_MAP_FULL) {
-                    MDB_envinfo info{};
-                    mdb_env_info(m_env, &info);
-                    mapSize = info.me_mapsize;
-                }
+                if (rc == MDB_MAP_FULL) mdb_env_info(m_env, &full);
             }
-            if (attempt == 0 && rc == MDB_MAP_RESIZED) {
-                adoptMapSize(0);
+            // Each try again follows a growth of the map (or a size adopted
+            // from another process): the bound only keeps a fault from looping.
+            const bool mayTryAgain = attempt < kMapTries;
+            if (mayTryAgain && rc == MDB_MAP_RESIZED && attempt == 0) {
+                adoptMapSize();
                 continue;
             }
-            if (attempt == 0 && rc == MDB_MAP_FULL) {
-                const size_t grown = mapSize * 2;
-                const int g = adoptMapSize(grown);
-                if (g == 0) {
+            if (mayTryAgain && rc == MDB_MAP_FULL) {
+                const bool othersCommitted = grewIt && full.me_last_txnid != lastFullTxn;
+                lastFullTxn = full.me_last_txnid;
+                const MapGrowth g = growFullMap(full.me_mapsize, !grewIt || othersCommitted);
+                if (g == MapGrowth::GrownByAnother) continue;
+                if (g == MapGrowth::Grown) {
+                    grewIt = true;
                     core::logLine(m_tag + QStringLiteral(" box ") + m_name + QStringLiteral(": map full, grown to ") +
-                                  QString::number(qulonglong(grown)) + QStringLiteral(" bytes"));
+                                  QString::number(qulonglong(full.me_mapsize * 2)) + QStringLiteral(" bytes"));
                     continue;
                 }
             }
@@ -723,18 +733,29 @@ private:
         }
     }
 
-    // Sets the map's size (0: the size another process gave it) while no
-    // transaction of this process runs. Another thread may have grown it
-    // meanwhile: a size below the present one is not set.
-    int adoptMapSize(size_t size) {
+    static constexpr int kMapTries = 8;
+
+    enum class MapGrowth { Grown, GrownByAnother, NotGrown };
+
+    // A write found the map full at `fullAt` bytes: where another thread has
+    // grown it since, that is all; else, where `mayGrow`, it is doubled.
+    // While no transaction of this process runs.
+    MapGrowth growFullMap(size_t fullAt, bool mayGrow) {
+        const std::unique_lock lock(m_guard);
+        if (!m_env) return MapGrowth::NotGrown;
+        MDB_envinfo info{};
+        mdb_env_info(m_env, &info);
+        if (info.me_mapsize > fullAt) return MapGrowth::GrownByAnother;
+        if (!mayGrow || mdb_env_set_mapsize(m_env, fullAt * 2) != 0) return MapGrowth::NotGrown;
+        return MapGrowth::Grown;
+    }
+
+    // Sets the map's size to the size another process gave it, while no
+    // transaction of this process runs.
+    int adoptMapSize() {
         const std::unique_lock lock(m_guard);
         if (!m_env) return EINVAL;
-        if (size != 0) {
-            MDB_envinfo info{};
-            mdb_env_info(m_env, &info);
-            if (info.me_mapsize >= size) return 0;
-        }
-        return mdb_env_set_mapsize(m_env, size);
+        return mdb_env_set_mapsize(m_env, 0);
     }
 
     std::mutex m_laterMutex;

@@ -2,9 +2,11 @@
 // heap_arenas.h), and the arenas' count, read from the allocator's own report.
 #include "core/heap_arenas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,9 +14,15 @@
 
 namespace core {
 
+int heapArenaCap() {
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::max(kHeapArenasAtLeast, kHeapArenasPerCore * std::max(1, cores));
+}
+
 bool boundHeapArenas(int arenas) {
 #if defined(__GLIBC__)
-    if (arenas <= 0 || mallopt(M_ARENA_MAX, arenas) != 1) return false;
+    if (arenas == 0) arenas = heapArenaCap();
+    if (arenas < 0 || mallopt(M_ARENA_MAX, arenas) != 1) return false;
     // Set, they no longer follow the largest block freed.
     return mallopt(M_MMAP_THRESHOLD, kHeapMapBlocksFrom) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapGiveTopFrom) == 1;
 #else
