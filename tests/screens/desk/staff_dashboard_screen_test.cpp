@@ -483,6 +483,7 @@ struct DeskCardsCase {
     const char* name;
     int extraPackRequests;
 };
+void PrintTo(const DeskCardsCase& c, std::ostream* os) { *os << c.name; }
 
 class StaffDashboardOpenTest : public StaffDashboardTest, public testing::WithParamInterface<DeskCardsCase> {};
 
