@@ -1,10 +1,11 @@
 // The keyboard focus kept in view (widgets/page_focus): a long page in a
 // scroll area at the compact size, a bottom bar floating over the area's
-// foot as a compact shell's does. The page's first focus (also while the
-// page's first layout grows it), a Backtab into the area and a Tab inside it
-// bring the control above the bar; once the layout settled, a later growth
-// moves nothing, and a scroll the program makes as the page opens holds; a
-// click's focus scrolls nothing.
+// foot as a compact shell's does. The page's first focus (also before the
+// page's first layout has placed what it shows above the control), a
+// Backtab into the area and a Tab inside it bring the control above the
+// bar; what the page places later moves nothing, however many turns of the
+// event loop it takes to come in; a scroll the program makes as the page
+// opens holds; a click's focus scrolls nothing.
 
 #include "widgets/page_focus.h"
 
@@ -206,9 +207,12 @@ TEST_F(PageFocusTest, AFieldTypedIntoComesIntoViewFirst) {
 TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHoweverItsTurnsAreSplit) {
     struct Start {
         const char* name;
-        int introHeight;  // above the control at the page's first layout
+        int introHeight;  // above the control, laid out before its first focus
+        int grownBeforeFocus;  // what the intro's inner part grows to just before it (not laid out yet)
         bool controlShowsAtOnce;
-    } starts[] = {{"the control shows at once", 120, true}, {"the control lies below the fold", 900, false}};
+    } starts[] = {{"the control shows at once", 120, 0, true},
+                  {"the control lies below the fold", 900, 0, false},
+                  {"the control is pushed below the fold by a layout still to run", 120, 900, false}};
     struct Arrival {
         const char* name;
         int parts;
@@ -228,8 +232,18 @@ TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHow
             area->setFocusPolicy(Qt::NoFocus);
             auto* content = new QWidget;
             auto* rows = new QVBoxLayout(content);
-            auto* intro = new QLabel(QStringLiteral("Utenti"));
-            intro->setFixedHeight(start.introHeight);
+            // The intro's inner part two frames deep: its growth takes the
+            // layout several rounds to reach the scroll area.
+            auto* intro = new QWidget;
+            auto* introRows = new QVBoxLayout(intro);
+            introRows->setContentsMargins(0, 0, 0, 0);
+            auto* introFrame = new QWidget;
+            auto* frameRows = new QVBoxLayout(introFrame);
+            frameRows->setContentsMargins(0, 0, 0, 0);
+            auto* introText = new QLabel(QStringLiteral("Utenti"));
+            introText->setFixedHeight(start.introHeight);
+            frameRows->addWidget(introText);
+            introRows->addWidget(introFrame);
             rows->addWidget(intro);
             auto* arriving = new QVBoxLayout;
             rows->addLayout(arriving);
@@ -253,12 +267,16 @@ TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHow
                 const QRect box(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
                 return area->viewport()->rect().contains(box);
             };
-            ASSERT_EQ(fieldShows(), start.controlShowsAtOnce);
+            ASSERT_EQ(fieldShows(), start.controlShowsAtOnce || start.grownBeforeFocus > 0);
             // (Qt gave the window's first child the focus as it became active.)
             field->clearFocus();
 
+            if (start.grownBeforeFocus) introText->setFixedHeight(start.grownBeforeFocus);
             ASSERT_TRUE(page_focus::giveToPageIfLost(page.get()));
             ASSERT_TRUE(field->hasFocus());
+            // Brought into view as the page stands, its layout run first.
+            EXPECT_TRUE(fieldShows()) << "scrolled " << scroll->value();
+            EXPECT_EQ(scroll->value() > 0, !start.controlShowsAtOnce);
             int added = 0;
             const auto addPart = [&] {
                 auto* part = new QLabel(QStringLiteral("Richiesta %1").arg(added + 1));
