@@ -1,10 +1,11 @@
 // The keyboard focus kept in view (widgets/page_focus): a long page in a
 // scroll area at the compact size, a bottom bar floating over the area's
-// foot as a compact shell's does. The page's first focus (also while the
-// page's first layout grows it), a Backtab into the area and a Tab inside it
-// bring the control above the bar; once the layout settled, a later growth
-// moves nothing, and a scroll the program makes as the page opens holds; a
-// click's focus scrolls nothing.
+// foot as a compact shell's does. The page's first focus (also before the
+// page's first layout has placed what it shows above the control), a
+// Backtab into the area and a Tab inside it bring the control above the
+// bar; what the page places later moves nothing, however many turns of the
+// event loop it takes to come in; a scroll the program makes as the page
+// opens holds; a click's focus scrolls nothing.
 
 #include "widgets/page_focus.h"
 
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <functional>
+#include <optional>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -92,12 +96,14 @@ protected:
 TEST_F(PageFocusTest, TheFocusedControlShowsAboveTheBarAndTheProgramsScrollsHold) {
     QLineEdit* first = fields.first();
     ASSERT_FALSE(inView(first)) << where(first);
-    // The page's first focus, below the fold, while the page's first layout
-    // places more above it: brought into view, above the bar.
-    ASSERT_TRUE(page_focus::giveToPageIfLost(window.get()));
+    // The page's first focus, below the fold, before the page's first layout
+    // has placed what it shows above it: brought into view, above the bar,
+    // where that layout puts it.
     later->show();
+    ASSERT_TRUE(page_focus::giveToPageIfLost(window.get()));
     ASSERT_TRUE(first->hasFocus());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return inView(first) && later->height() == 300; })) << where(first);
+    EXPECT_EQ(later->height(), 300);
+    EXPECT_TRUE(inView(first)) << where(first);
     settle();
     EXPECT_TRUE(inView(first)) << where(first);
     EXPECT_GT(scroll()->value(), 300) << "the page did not scroll along";
@@ -187,6 +193,128 @@ TEST_F(PageFocusTest, AFieldTypedIntoComesIntoViewFirst) {
     QTest::keyClick(field, Qt::Key_M);
     EXPECT_TRUE(inView(field)) << where(field);
     EXPECT_EQ(field->text(), QStringLiteral("m"));
+}
+
+
+// Where a page ends once what it reads later has come in above its first
+// control, from the turn of its first focus on, split into fewer or more
+// turns of the event loop: all of it at once, three or ten parts in
+// consecutive turns (each turn changes the layout, as on a busy machine), or
+// ten parts with quiet turns between them (as a quiet machine has them). The page opens where its first focus put
+// it, whether the control showed at once (the page stays at its top) or lay
+// below the fold (the page shows it); what comes in later scrolls nothing,
+// so the place is the same however the arrival is split.
+TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHoweverItsTurnsAreSplit) {
+    struct Start {
+        const char* name;
+        int introHeight;  // above the control, laid out before its first focus
+        int grownBeforeFocus;  // what the intro's inner part grows to just before it (not laid out yet)
+        bool controlShowsAtOnce;
+    } starts[] = {{"the control shows at once", 120, 0, true},
+                  {"the control lies below the fold", 900, 0, false},
+                  {"the control is pushed below the fold by a layout still to run", 120, 900, false}};
+    struct Arrival {
+        const char* name;
+        int parts;
+        bool quietTurnsBetween;
+    } arrivals[] = {{"one turn", 1, false}, {"three turns", 3, false}, {"ten turns", 10, false}, {"ten parts, quiet turns between", 10, true}};
+    const int arrivingHeight = 1200;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        std::optional<int> firstPlace;
+        for (const Arrival& arrival : arrivals) {
+            SCOPED_TRACE(arrival.name);
+            auto page = std::make_unique<QWidget>();
+            page->resize(1000, 700);
+            auto* column = new QVBoxLayout(page.get());
+            auto* area = new QScrollArea;
+            area->setWidgetResizable(true);
+            area->setFocusPolicy(Qt::NoFocus);
+            auto* content = new QWidget;
+            auto* rows = new QVBoxLayout(content);
+            // The intro's inner part two frames deep: its growth takes the
+            // layout several rounds to reach the scroll area.
+            auto* intro = new QWidget;
+            auto* introRows = new QVBoxLayout(intro);
+            introRows->setContentsMargins(0, 0, 0, 0);
+            auto* introFrame = new QWidget;
+            auto* frameRows = new QVBoxLayout(introFrame);
+            frameRows->setContentsMargins(0, 0, 0, 0);
+            auto* introText = new QLabel(QStringLiteral("Utenti"));
+            introText->setFixedHeight(start.introHeight);
+            frameRows->addWidget(introText);
+            introRows->addWidget(introFrame);
+            rows->addWidget(intro);
+            auto* arriving = new QVBoxLayout;
+            rows->addLayout(arriving);
+            auto* field = new QLineEdit;
+            field->setObjectName(QStringLiteral("search"));
+            field->setFixedHeight(40);
+            rows->addWidget(field);
+            auto* below = new QLabel(QStringLiteral("Clienti"));
+            below->setFixedHeight(600);
+            rows->addWidget(below);
+            area->setWidget(content);
+            column->addWidget(area);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
+            page->activateWindow();
+            QApplication::setActiveWindow(page.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+            QCoreApplication::processEvents();
+            QScrollBar* scroll = area->verticalScrollBar();
+            const auto fieldShows = [&] {
+                const QRect box(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
+                return area->viewport()->rect().contains(box);
+            };
+            ASSERT_EQ(fieldShows(), start.controlShowsAtOnce || start.grownBeforeFocus > 0);
+            // (Qt gave the window's first child the focus as it became active.)
+            field->clearFocus();
+
+            if (start.grownBeforeFocus) introText->setFixedHeight(start.grownBeforeFocus);
+            ASSERT_TRUE(page_focus::giveToPageIfLost(page.get()));
+            ASSERT_TRUE(field->hasFocus());
+            // Brought into view as the page stands, its layout run first.
+            EXPECT_TRUE(fieldShows()) << "scrolled " << scroll->value();
+            EXPECT_EQ(scroll->value() > 0, !start.controlShowsAtOnce);
+            int added = 0;
+            const auto addPart = [&] {
+                auto* part = new QLabel(QStringLiteral("Richiesta %1").arg(added + 1));
+                part->setFixedHeight(arrivingHeight / arrival.parts);
+                arriving->addWidget(part);
+                ++added;
+            };
+            // The first part right after the focus, in its turn.
+            addPart();
+            std::function<void()> next;
+            if (arrival.quietTurnsBetween) {
+                // Each next part once the layout of the one before has settled.
+                for (int turn = 0; turn < 6; ++turn) QCoreApplication::processEvents();
+                while (added < arrival.parts) {
+                    QTimer::singleShot(0, page.get(), addPart);
+                    for (int turn = 0; turn < 6; ++turn) QCoreApplication::processEvents();
+                }
+            } else {
+                // Each next part in the turn after the one before: the layout changes in every turn.
+                next = [&] {
+                    addPart();
+                    if (added < arrival.parts) QTimer::singleShot(0, page.get(), next);
+                };
+                if (added < arrival.parts) QTimer::singleShot(0, page.get(), next);
+            }
+            ASSERT_TRUE(testsupport::waitUntil([&] { return added == arrival.parts; }));
+            for (int turn = 0; turn < 6; ++turn) QCoreApplication::processEvents();
+            ASSERT_EQ(content->height(), std::max(area->viewport()->height(), content->sizeHint().height()));
+            ASSERT_TRUE(field->hasFocus());
+            const int place = scroll->value();
+            if (start.controlShowsAtOnce) EXPECT_EQ(place, 0) << "the page left its top";
+            else EXPECT_GT(place, 0) << "the control below the fold was not brought into view";
+            if (!firstPlace) firstPlace = place;
+            else EXPECT_EQ(place, *firstPlace) << "the page ends elsewhere than with the arrival in one turn";
+            EXPECT_GT(field->mapTo(content, QPoint(0, 0)).y(), place + area->viewport()->height())
+                << "what came in above did not push the control down";
+        }
+    }
 }
 
 }  // namespace page_focus_test

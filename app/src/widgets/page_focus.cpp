@@ -9,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -78,95 +79,35 @@ int leastMove(int start, int from, int to, int size, int margin) {
     return start;
 }
 
-// Set while bringIntoView scrolls: a keep tells its own scrolls from others.
-int g_bringing = 0;
-
 // Whether `control` is its window's focus widget (also while the window is not the active one).
 bool holdsFocus(const QWidget* control) { return control && control->window()->focusWidget() == control; }
 
-const char* const kKeepName = "_movara_page_focus_in_view";
-
-// Keeps the control given a page's first focus in its scroll areas' view
-// while the page's first layout settles (page_focus::giveFirstFocus): each
-// turn of the event loop in which the layout under the areas changed brings
-// it again; the first turn without a change ends it (what is read later and
-// grows the page moves nothing). Watches the program's events only while it
-// lasts.
-class InViewKeep : public QObject {
+// Counts the layout requests delivered while it is installed.
+class FocusLayoutRequests : public QObject {
 public:
-    explicit InViewKeep(QWidget* control) : QObject(control), m_control(control), m_window(control->window()) {
-        setObjectName(QString::fromLatin1(kKeepName));
-        for (QScrollArea* area : areasHolding(control)) {
-            m_contents.append(area->widget());
-            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
-                connect(bar, &QScrollBar::valueChanged, this, [this] {
-                    // A scroll it did not make (the program's, the person's): that place holds.
-                    if (g_bringing == 0) end();
-                });
-        }
-        qApp->installEventFilter(this);
-        // Once the call that gave the focus is over and the layout has placed the control.
-        QTimer::singleShot(0, this, [this] { turn(); });
-    }
-    ~InViewKeep() override { qApp->removeEventFilter(this); }
+    int delivered = 0;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_ended || !watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
-        case QEvent::MouseButtonPress:
-        case QEvent::TouchBegin:
-            // The person acts: what the page shows is theirs from now on.
-            if (w->window() == m_window) end();
-            break;
-        case QEvent::FocusOut:
-            if (w == m_control && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) end();
-            break;
-        case QEvent::Resize:
-        case QEvent::Move:
-        case QEvent::LayoutRequest:
-        case QEvent::Show:
-        case QEvent::Hide:
-            for (const QPointer<QWidget>& content : m_contents)
-                // (The content itself moves only as its area scrolls.)
-                if (content && ((w == content && event->type() != QEvent::Move) || content->isAncestorOf(w))) {
-                    m_changed = true;
-                    break;
-                }
-            break;
-        default: break;
-        }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++delivered;
         return false;
     }
-
-private:
-    void end() {
-        m_ended = true;
-        deleteLater();
-    }
-    void turn() {
-        if (m_ended) return;
-        if (!m_control || !m_control->isVisible() || !holdsFocus(m_control)) return end();
-        bringIntoView(m_control);
-        m_changed = false;
-        // The next turn: settled unless the layout changed meanwhile.
-        QTimer::singleShot(0, this, [this] {
-            if (m_changed)
-                turn();
-            else
-                end();
-        });
-    }
-
-    QPointer<QWidget> m_control;
-    QPointer<QWidget> m_window;
-    QList<QPointer<QWidget>> m_contents;
-    bool m_changed = false;
-    bool m_ended = false;
 };
+
+// Lays out now what is waiting to be laid out (the page shown, the parts it
+// placed before this call): each round delivers the layout requests posted
+// before it, and a layout placed may ask its parent for another round (the
+// scroll area sizing its content to it). At most a few rounds, for a layout
+// that would ask for ever.
+void layOutBeforeFocus() {
+    for (int round = 0; round < 16; ++round) {
+        FocusLayoutRequests count;
+        qApp->installEventFilter(&count);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        qApp->removeEventFilter(&count);
+        if (count.delivered == 0) return;
+    }
+}
 
 // Whether `w` takes typed text (a field, a text box, a number box).
 bool takesText(const QWidget* w) {
@@ -207,7 +148,6 @@ protected:
 
 void bringIntoView(QWidget* control) {
     if (!control || !control->isVisible()) return;
-    ++g_bringing;
     QWidget* window = control->window();
     const int margin = px(12);
     // What of the control the inner views leave to show, in the window.
@@ -229,7 +169,6 @@ void bringIntoView(QWidget* control) {
         if (dx) area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + dx);
         clip &= QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
     }
-    --g_bringing;
 }
 
 void giveFirstFocus(QWidget* control) {
@@ -241,8 +180,10 @@ void giveFirstFocus(QWidget* control) {
     for (QScrollArea* area : areas)
         for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
             if (bar->value() != bar->minimum()) return;
-    delete control->findChild<QObject*>(QString::fromLatin1(kKeepName), Qt::FindDirectChildrenOnly);
-    new InViewKeep(control);
+    // The page as it holds now, laid out: where the control stands in it
+    // does not depend on how many turns its layout would have taken.
+    layOutBeforeFocus();
+    if (holdsFocus(control) && control->isVisible()) bringIntoView(control);
 }
 
 void keepFocusInView() {

@@ -6,7 +6,7 @@
 // gives it to the page. The page is the one the window's router shows
 // (core::Router::currentPage), else the window's content. A control the
 // keyboard or the page's first focus brings the focus to is scrolled into
-// view (keepFocusInView).
+// view once (giveFirstFocus, keepFocusInView).
 
 class QWidget;
 
@@ -46,14 +46,17 @@ void placeInTabOrder(QWidget* holder);
 // view shows its top). Nothing moves when it shows already.
 void bringIntoView(QWidget* control);
 
-// Gives `control` the focus (without the ring) as its page's first focus,
-// brought into view in its scroll areas and kept there while the page's
-// first layout settles (what the showing page places above it). Keeping
-// ends at the first scroll it did not make itself (the program's or the
-// person's), at the first turn of the event loop in which the page's layout
-// did not change (rows read later move nothing), when the control loses
-// the focus or hides, and at the person's first key, wheel turn or click in
-// the window. A page the program had scrolled already keeps its place.
+// Gives `control` the focus (without the ring) as its page's first focus
+// and brings it into view in its scroll areas once, as the page stands when
+// it takes the focus: what the page holds then is laid out first (however
+// many turns of the event loop its layout would have taken), so a control
+// below content placed before the call shows. What comes in after it (rows
+// or cards read or built later, above the control or below it) scrolls
+// nothing: the page opens where that one bring put it, at its top when the
+// control showed already, the same however the later content's arrival is
+// split into turns; a field pushed out of view comes back as it is typed
+// into (keepFocusInView). A page the program had scrolled already keeps its
+// place, and a scroll the program or the person makes later holds.
 void giveFirstFocus(QWidget* control);
 
 // For the whole program (installed once, later calls do nothing): a

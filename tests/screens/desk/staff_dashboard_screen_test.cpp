@@ -430,13 +430,9 @@ TEST_F(StaffDashboardTest, ALiveCheckInToastsAndTheDaysCheckInsAreReadEveryTenSe
 }
 
 // A pull is wheel turns upwards once the page is at its top; turns while it
-// is not scroll it up and read nothing. The page need not open at its top:
-// its search takes the page's first focus and is kept in view while what
-// stands above it comes in (the shifts, the requests' cards one a paint),
-// and on a busy machine that goes on until all of it is there, the page
-// then scrolled down to the search (634 px at 1000x700 with the demo's
-// requests). So the pull is tried from where the page opened and from the
-// search brought into view as that keep leaves it.
+// is not scroll it up and read nothing. The pull is tried from where the
+// page opened (its top) and from its search brought into view below the
+// requests' cards, as typing into it does.
 TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpinsUntilBothAnswered) {
     ASSERT_TRUE(openDesk());
     const QString members = QStringLiteral("/api/staff/members");
@@ -477,6 +473,50 @@ TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpin
         EXPECT_FALSE(page()->shownMembers().isEmpty());
     }
 }
+
+// The narrow page at 1000x700 opens at its top however its requests' cards
+// come in above its search (which takes the page's first focus while they
+// are still to come): the demo's few cards, one a paint, or many more, each
+// a paint of its own. The cards push the search down; the page stays where
+// it opened.
+struct DeskCardsCase {
+    const char* name;
+    int extraPackRequests;
+};
+void PrintTo(const DeskCardsCase& c, std::ostream* os) { *os << c.name; }
+
+class StaffDashboardOpenTest : public StaffDashboardTest, public testing::WithParamInterface<DeskCardsCase> {};
+
+TEST_P(StaffDashboardOpenTest, TheNarrowPageOpensAtItsTopHoweverManyTurnsItsCardsTake) {
+    const DeskCardsCase& c = GetParam();
+    for (int i = 0; i < c.extraPackRequests; ++i)
+        fake::addDeskPackRequest(backend.gym(), QStringLiteral("g1"),
+                                 QJsonObject{{"id", QStringLiteral("ptr-extra-%1").arg(i)},
+                                             {"client_id", "m-104"},
+                                             {"client_name", "Chiara Galli"},
+                                             {"name", "Pacchetto 5 sessioni"},
+                                             {"sessions_total", 5},
+                                             {"price_paid", 225},
+                                             {"requested_at", "2026-12-30T10:00:00Z"}});
+    ASSERT_TRUE(openDesk());
+    // The desk's two, demo.client's own and those added.
+    const int cards = 3 + c.extraPackRequests;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("packRequestCard")).size() == cards; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("staffDashboardScroll"));
+    ASSERT_TRUE(scroll);
+    auto* search = shown<AppSearchField>(QStringLiteral("staffMemberSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->input()->hasFocus()) << "the search did not take the page's first focus";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the page did not open at its top";
+    EXPECT_GT(search->mapTo(scroll->widget(), QPoint(0, 0)).y(), scroll->viewport()->height())
+        << "the cards did not come in above the search";
+    keepShot(QStringLiteral("desk-members-opened-%1-cards-1000x700.png").arg(cards));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, StaffDashboardOpenTest,
+                         testing::Values(DeskCardsCase{"demo", 0}, DeskCardsCase{"many", 12}),
+                         [](const testing::TestParamInfo<DeskCardsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
     ASSERT_TRUE(openDesk());
