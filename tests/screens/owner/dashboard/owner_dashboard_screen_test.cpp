@@ -623,8 +623,10 @@ TEST_P(OwnerDashboardStagedTest, EachZoneIsShownInTheTurnItIsBuiltAfterThePaintO
     startApp(GetParam());
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return turns.pagePaintAfter(turns.addedSeq.value("ownerAutomationZone")) > 0; }));
+    // Every zone is in: the turns are counted no more (each would queue
+    // another), and what their coming asked to draw is drawn.
     turns.stop();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     const bool wide = GetParam().width() > 1024;
     const QStringList order = wide ? QStringList{"ownerOperationsZone", "ownerProductsZone", "ownerAutomationZone"}
                                    : QStringList{"ownerOperationsZone", "ownerProductsZone", "ownerTeamZone",
@@ -637,9 +639,88 @@ TEST_P(OwnerDashboardStagedTest, EachZoneIsShownInTheTurnItIsBuiltAfterThePaintO
         EXPECT_GT(turns.addedSeq[zone], after) << "built after what came before it was painted";
         EXPECT_EQ(turns.shownAt[zone], turns.added[zone]) << "shown in the turn it is built";
         after = turns.pagePaintAfter(turns.addedSeq[zone]);
-        EXPECT_GT(after, 0) << "the page painted after it";
+        // The last stands under the window's end at both sizes: nothing
+        // needs drawing after it (a paint then draws something else).
+        if (zone != order.last()) EXPECT_GT(after, 0) << "the page painted after it";
     }
     if (wide) EXPECT_EQ(turns.shownAt["ownerTeamZone"], turns.added["ownerOperationsZone"]) << "beside the operations";
+}
+
+// In order: the paints of the page's content (the checklist's steps apart),
+// the showing and the paints of the checklist's steps, the first zone put in.
+class ChecklistStepsTurns : public testsupport::LoopTurns {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+            if (child && child->objectName() == QLatin1String("ownerOperationsZone") && operationsAdded < 0)
+                operationsAdded = ++seq;
+        } else if (w && e->type() == QEvent::Show && w->objectName() == QLatin1String("onboardingStepsBox") && stepsShown < 0) {
+            stepsShown = ++seq;
+            stepsShownTurn = turn;
+        } else if (w && e->type() == QEvent::Paint) {
+            bool inSteps = false;
+            for (QWidget* p = w; p; p = p->parentWidget()) {
+                if (p->objectName() == QLatin1String("onboardingStepsBox")) inSteps = true;
+                if (p->objectName() != QLatin1String("ownerDashboardContent")) continue;
+                if (inSteps && stepsPainted < 0) stepsPainted = ++seq;
+                if (!inSteps && pagePainted < 0) {
+                    pagePainted = ++seq;
+                    pagePaintedTurn = turn;
+                }
+                break;
+            }
+        }
+        return false;
+    }
+    int seq = 0;
+    int pagePainted = -1, pagePaintedTurn = -1, stepsShown = -1, stepsShownTurn = -1, stepsPainted = -1, operationsAdded = -1;
+};
+
+// The checklist's steps are most of what the sign-in's layout builds: the
+// page's first paint draws the title and the checklist's heading, the steps
+// are shown (laid out, in the Tab order, read by a screen reader) in a turn
+// after it, and the first zone goes in after the steps' own paint. The
+// settled checklist holds every step, as a layout in one go makes it.
+TEST_P(OwnerDashboardStagedTest, TheChecklistsStepsAreShownAfterThePagesFirstPaintAndTheFirstZoneAfterTheirs) {
+    serve(controlledBundle());
+    ChecklistStepsTurns seen;
+    startApp(GetParam());
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
+    seen.stop();
+    ASSERT_GT(seen.pagePainted, 0);
+    ASSERT_GT(seen.stepsShown, 0);
+    EXPECT_GT(seen.stepsShown, seen.pagePainted) << "the steps were shown with the page, before its first paint";
+    EXPECT_GT(seen.stepsShownTurn, seen.pagePaintedTurn) << "the steps shown in the turn of the page's first paint";
+    ASSERT_GT(seen.stepsPainted, 0);
+    EXPECT_GT(seen.stepsPainted, seen.stepsShown);
+    ASSERT_GT(seen.operationsAdded, 0);
+    EXPECT_GT(seen.operationsAdded, seen.stepsPainted) << "the first zone came before the steps were drawn";
+
+    auto* checklist = shown<QWidget>(QStringLiteral("onboardingChecklist"));
+    ASSERT_TRUE(checklist);
+    auto* box = checklist->findChild<QWidget*>(QStringLiteral("onboardingStepsBox"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GT(box->height(), 0);
+    QStringList steps;
+    for (QWidget* row : box->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+        if (row->isVisible()) steps << row->property("stepKey").toString();
+    EXPECT_EQ(steps, (QStringList{"fiscal", "import_clients", "mystery"}));
+    // The steps stand under the heading and the progress, in the Tab order after the checklist's title.
+    auto* title = checklist->findChild<QWidget*>(QStringLiteral("onboardingTitle"));
+    auto* skip = box->findChild<QWidget*>(QStringLiteral("onboardingSkip"));
+    ASSERT_TRUE(title && skip);
+    EXPECT_GT(box->mapTo(checklist, QPoint()).y(), title->mapTo(checklist, QPoint()).y());
+    int hops = 0;
+    QWidget* w = title;
+    while (w && w != skip && hops < 500) {
+        w = w->nextInFocusChain();
+        ++hops;
+    }
+    EXPECT_EQ(w, skip) << "the steps' chips follow the checklist's title in the Tab order";
 }
 
 // Which paint of the window first drew something of the operations and of
@@ -839,8 +920,10 @@ TEST_F(OwnerDashboardTest, AZoneComingInDrawsNoneOfWhatStandsAboveItAgain) {
     startApp(QSize(1440, 900));
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return dash()->pendingParts() == 0; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return turns.pagePaintAfter(turns.addedSeq.value("ownerAutomationZone")) > 0; }));
+    // Every zone is in: the turns are counted no more (each would queue
+    // another), and what their coming asked to draw is drawn.
     turns.stop();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(seen.zones.size(), ZoneTurns::zoneNames().size()) << seen.zones.join(' ').toStdString();
     EXPECT_GT(seen.paints, 0) << "the zones in view were drawn as they came";
     EXPECT_EQ(seen.topDrawnAgain, QList<int>{}) << "the top drawn again after a zone came (zones in by then), of "

@@ -448,15 +448,40 @@ void OwnerDashboardScreen::rebuild() {
     m_zonesColumn = gridColumn;
     keep.reset();
     updateCoachOverlays();
-    if (!m_pendingParts.isEmpty()) queuePendingPart(m_scroll->widget());
+    // Staged, the checklist's steps (most of what the layout's turn built)
+    // come in a turn of their own after the page's first paint: the body's
+    // first show lays out and draws the title and the checklist's heading
+    // only. The first zone then waits for the steps' own paint.
+    QWidget* steps = staged && m_parts[checklistPart].view
+                         ? m_parts[checklistPart].view->findChild<QWidget*>(QStringLiteral("onboardingStepsBox"))
+                         : nullptr;
+    if (steps) showStepsInTurn(m_scroll->widget(), steps);
+    else if (!m_pendingParts.isEmpty()) queuePendingPart(m_scroll->widget());
+}
+
+// The checklist's steps, held hidden in the layout's turn, are shown (laid
+// out, put in the Tab order and read by a screen reader where they stand)
+// in the turn after the page's content painted; the pending zones follow
+// their paint.
+void OwnerDashboardScreen::showStepsInTurn(QWidget* content, QWidget* steps) {
+    steps->hide();
+    const QPointer<OwnerDashboardScreen> self(this);
+    const QPointer<QWidget> held(steps);
+    const quint64 ticket = m_layoutTicket;
+    ui::afterNextPaintOf(content, this, [self, held, ticket] {
+        if (!self || self->m_layoutTicket != ticket) return;
+        if (held) held->show();
+        if (!self->m_pendingParts.isEmpty()) self->queuePendingPart(held);
+    });
 }
 
 // The next pending part is built in the turn after the page painted what
 // was just built (a call queued for the next turn would run in the same pass
 // of the event loop as the paint asked for in this one: one long stretch of
 // the UI thread). After the layout, the wait is for a paint of the page's
-// content itself (`content`): a paint of the window that leaves it out, as
-// the side bar's while the new body shows in the next turn, does not count.
+// content itself (`content`, or of the checklist's steps drawn after it): a
+// paint of the window that leaves it out, as the side bar's while the new
+// body shows in the next turn, does not count.
 // After a part, shown in its turn, the window's next paint shows it.
 void OwnerDashboardScreen::queuePendingPart(QWidget* content) {
     const QPointer<OwnerDashboardScreen> self(this);

@@ -157,6 +157,7 @@ private:
     void buildPendingPart();
     // The next pending part's turn, after a paint of `content` (none: of the window).
     void queuePendingPart(QWidget* content);
+    void showStepsInTurn(QWidget* content, QWidget* steps);
     static QHBoxLayout* topZonesRow(QWidget* operations, QWidget* team);
     // The bundle just applied shown by the parts on the page; false when the
     // page must be laid out afresh instead.
