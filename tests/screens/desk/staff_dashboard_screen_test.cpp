@@ -599,6 +599,7 @@ TEST_P(StaffDeskFirstFocusTest, TheMemberSearchTakesTheFirstFocusWhenTheRightsCo
     ASSERT_FALSE(focused.isEmpty());
     EXPECT_EQ(focused.first(), QString::fromLatin1(c.search) + QStringLiteral("/searchInput")) << focused.join(u' ').toStdString();
     EXPECT_EQ(focused.size(), 1) << "the focus went elsewhere on the way: " << focused.join(u' ').toStdString();
+    keepShot(QStringLiteral("desk-first-focus-%1-%2x%3.png").arg(QString::fromLatin1(c.name)).arg(c.size.width()).arg(c.size.height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
