@@ -53,22 +53,30 @@ const char* const kFirstName = "_movara_page_focus_first";
 // The control a page names as its first (setFirstControl), kept on the page.
 class FirstControlName : public QObject {
 public:
-    FirstControlName(QWidget* page, QWidget* named) : QObject(page), control(named) { setObjectName(QString::fromLatin1(kFirstName)); }
+    FirstControlName(QWidget* page, QWidget* named) : QObject(page), control(named) {
+        setObjectName(QString::fromLatin1(kFirstName));
+        all().append(this);
+    }
+    ~FirstControlName() override { all().removeOne(this); }
     QWidget* page() const { return static_cast<QWidget*>(parent()); }
+    // Every page's name, in the order they were given (a few: looked up
+    // without walking the page's tree).
+    static QList<FirstControlName*>& all() {
+        static QList<FirstControlName*> names;
+        return names;
+    }
     QPointer<QWidget> control;
 };
 
 // The names of the pages in the tree of `root` that show, `root`'s own first.
 QList<FirstControlName*> shownNames(QWidget* root) {
-    const QString name = QString::fromLatin1(kFirstName);
-    QList<QObject*> marks = root->findChildren<QObject*>(name, Qt::FindDirectChildrenOnly);
-    marks += root->findChildren<QObject*>(name);
     QList<FirstControlName*> out;
-    for (QObject* o : std::as_const(marks)) {
-        auto* mark = static_cast<FirstControlName*>(o);
-        if (out.contains(mark) || !mark->control || !mark->page()->isVisible()) continue;
-        if (mark->control != mark->page() && !mark->page()->isAncestorOf(mark->control)) continue;
-        out.append(mark);
+    for (FirstControlName* mark : std::as_const(FirstControlName::all())) {
+        QWidget* page = mark->page();
+        if (!mark->control || (page != root && !root->isAncestorOf(page)) || !page->isVisible()) continue;
+        if (mark->control != page && !page->isAncestorOf(mark->control)) continue;
+        if (page == root) out.prepend(mark);
+        else out.append(mark);
     }
     return out;
 }

@@ -24,8 +24,8 @@ QWidget* pageOf(QWidget* window);
 // plain scroll area (none: nullptr). A root that takes the focus itself but
 // holds such controls is their frame: its first control. A page inside
 // `root` (or `root` itself) that names its first control (setFirstControl)
-// and shows gets that one instead, while it is such a control; the first
-// named one shown in the tree of `root` wins.
+// and shows gets that one instead, while it is such a control (`root`'s
+// own name first, then the others shown in the order they were given).
 QWidget* firstControl(QWidget* root);
 
 // `page` names `control` (a widget inside it) as its first control: where
