@@ -600,6 +600,16 @@ TEST_P(StaffDeskFirstFocusTest, TheMemberSearchTakesTheFirstFocusWhenTheRightsCo
     EXPECT_EQ(focused.first(), QString::fromLatin1(c.search) + QStringLiteral("/searchInput")) << focused.join(u' ').toStdString();
     EXPECT_EQ(focused.size(), 1) << "the focus went elsewhere on the way: " << focused.join(u' ').toStdString();
     keepShot(QStringLiteral("desk-first-focus-%1-%2x%3.png").arg(QString::fromLatin1(c.name)).arg(c.size.width()).arg(c.size.height()));
+    // What the receptionist types goes into the search, shown in its panel
+    // (the cards that came in above it may have pushed it below the fold).
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ro"));
+    EXPECT_EQ(search->input()->text(), QStringLiteral("Ro"));
+    QScrollArea* area = nullptr;
+    for (QWidget* up = search->parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(area);
+    const QRect box(search->input()->mapTo(area->viewport(), QPoint(0, 0)), search->input()->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(box)) << "the search typed into is out of view";
+    keepShot(QStringLiteral("desk-first-focus-%1-typed-%2x%3.png").arg(QString::fromLatin1(c.name)).arg(c.size.width()).arg(c.size.height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
