@@ -318,3 +318,118 @@ TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHow
 }
 
 }  // namespace page_focus_test
+
+namespace page_focus_test {
+
+// A desk-like page: two quick actions above a search in the Tab order.
+struct NamedPage {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QWidget* page = new QWidget(window.get());
+    QPushButton* enrol = new QPushButton(QStringLiteral("Registra cliente"));
+    QPushButton* qr = new QPushButton(QStringLiteral("QR Invito"));
+    QLineEdit* search = new QLineEdit;
+    NamedPage() {
+        window->resize(600, 400);
+        auto* outer = new QVBoxLayout(window.get());
+        outer->addWidget(page);
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(enrol);
+        column->addWidget(qr);
+        search->setObjectName(QStringLiteral("search"));
+        column->addWidget(search);
+    }
+    bool showActive() {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs)) return false;
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs)) return false;
+        QCoreApplication::processEvents();
+        // (Qt gave the window's first control the focus as it became active.)
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        return true;
+    }
+    // The turns a Show event's watch waits for, all of them run.
+    static void settleTurns() {
+        for (int turn = 0; turn < 6; ++turn) QCoreApplication::processEvents();
+    }
+};
+
+// The control a page names is its first control where it shows and is
+// useful, whatever stands before it in the Tab order; hidden, disabled or
+// not named, the Tab order chooses.
+TEST(PageFirstControlTest, TheNamedControlWhereUsefulElseTheFirstInTabOrder) {
+    struct Case {
+        const char* name;
+        bool named;
+        bool searchHidden;
+        bool searchDisabled;
+        bool searchFirst;
+    } cases[] = {{"named, after the quick actions", true, false, false, true},
+                 {"named, hidden", true, true, false, false},
+                 {"named, disabled", true, false, true, false},
+                 {"none named", false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NamedPage p;
+        if (c.named) page_focus::setFirstControl(p.page, p.search);
+        p.search->setVisible(!c.searchHidden);
+        p.search->setEnabled(!c.searchDisabled);
+        ASSERT_TRUE(p.showActive());
+        QWidget* expected = c.searchFirst ? static_cast<QWidget*>(p.search) : p.enrol;
+        EXPECT_EQ(page_focus::firstControl(p.window.get()), expected);
+        EXPECT_EQ(page_focus::firstControl(p.page), expected);
+        ASSERT_TRUE(page_focus::giveToPageIfLost(p.window.get()));
+        EXPECT_TRUE(expected->hasFocus());
+    }
+    // Named again: the later name holds; nullptr: none.
+    NamedPage p;
+    page_focus::setFirstControl(p.page, p.search);
+    page_focus::setFirstControl(p.page, p.qr);
+    ASSERT_TRUE(p.showActive());
+    EXPECT_EQ(page_focus::firstControl(p.window.get()), p.qr);
+    page_focus::setFirstControl(p.page, nullptr);
+    EXPECT_EQ(page_focus::firstControl(p.window.get()), p.enrol);
+}
+
+// A page given its first focus while its named control is still to show
+// (the quick actions came in first): the first control takes it, and the
+// named one once it shows, unless the person pressed a key in the window or
+// the focus went elsewhere meanwhile.
+TEST(PageFirstControlTest, TheNamedControlShownLaterTakesTheFirstFocusUnlessThePersonActedMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void(NamedPage&)> meanwhile;
+        bool searchTakesIt;
+    } cases[] = {{"nothing meanwhile", [](NamedPage&) {}, true},
+                 {"a key pressed", [](NamedPage& p) { QTest::keyClick(p.enrol, Qt::Key_Shift); }, false},
+                 {"a click", [](NamedPage& p) { QTest::mouseClick(p.qr, Qt::LeftButton); }, false},
+                 {"the focus moved", [](NamedPage& p) { p.qr->setFocus(Qt::OtherFocusReason); }, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NamedPage p;
+        page_focus::setFirstControl(p.page, p.search);
+        p.search->hide();
+        ASSERT_TRUE(p.showActive());
+        ASSERT_TRUE(page_focus::giveToPageIfLost(p.window.get()));
+        ASSERT_TRUE(p.enrol->hasFocus()) << "the first shown control did not take the first focus";
+        c.meanwhile(p);
+        QWidget* before = QApplication::focusWidget();
+        p.search->show();
+        if (c.searchTakesIt) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return p.search->hasFocus(); })) << "the search shown later did not take it";
+        } else {
+            NamedPage::settleTurns();
+            EXPECT_EQ(QApplication::focusWidget(), before) << "the search took the focus from where the person had it";
+        }
+        // Shown again later: the wait is over, nothing moves.
+        p.search->hide();
+        if (c.searchTakesIt) p.enrol->setFocus(Qt::OtherFocusReason);
+        QWidget* now = QApplication::focusWidget();
+        p.search->show();
+        NamedPage::settleTurns();
+        EXPECT_EQ(QApplication::focusWidget(), now);
+    }
+}
+
+}  // namespace page_focus_test

@@ -48,6 +48,53 @@ bool useful(const QWidget* w, const QWidget* root) {
            !plainScrollArea(w) && !OverlayHost::isCovered(w);
 }
 
+const char* const kFirstName = "_movara_page_focus_first";
+
+// The control a page names as its first (setFirstControl), kept on the page.
+class FirstControlName : public QObject {
+public:
+    FirstControlName(QWidget* page, QWidget* named) : QObject(page), control(named) {
+        setObjectName(QString::fromLatin1(kFirstName));
+        all().append(this);
+    }
+    ~FirstControlName() override { all().removeOne(this); }
+    QWidget* page() const { return static_cast<QWidget*>(parent()); }
+    // Every page's name, in the order they were given (a few: looked up
+    // without walking the page's tree).
+    static QList<FirstControlName*>& all() {
+        static QList<FirstControlName*> names;
+        return names;
+    }
+    QPointer<QWidget> control;
+};
+
+// The names of the pages in the tree of `root` that show, `root`'s own first.
+QList<FirstControlName*> shownNames(QWidget* root) {
+    QList<FirstControlName*> out;
+    for (FirstControlName* mark : std::as_const(FirstControlName::all())) {
+        QWidget* page = mark->page();
+        if (!mark->control || (page != root && !root->isAncestorOf(page)) || !page->isVisible()) continue;
+        if (mark->control != page && !page->isAncestorOf(mark->control)) continue;
+        if (page == root) out.prepend(mark);
+        else out.append(mark);
+    }
+    return out;
+}
+
+// The control a shown page in the tree of `root` names, where it is useful (none: nullptr).
+QWidget* namedControl(QWidget* root) {
+    for (FirstControlName* mark : shownNames(root))
+        if (useful(mark->control, root)) return mark->control;
+    return nullptr;
+}
+
+// Whether a shown page in the tree of `root` names a control that is not useful yet.
+bool namedStillToShow(QWidget* root) {
+    for (FirstControlName* mark : shownNames(root))
+        if (!useful(mark->control, root)) return true;
+    return false;
+}
+
 // The first control inside `root`, `root` itself left out.
 QWidget* firstControlInside(QWidget* root) {
     if (!root || !root->isVisible()) return nullptr;
@@ -195,6 +242,7 @@ void keepFocusInView() {
 
 QWidget* firstControl(QWidget* root) {
     if (!root || !root->isVisible()) return nullptr;
+    if (QWidget* named = namedControl(root)) return named;
     // A root that holds controls of its own is their frame (a page taking
     // the keys of its shortcuts): its first control, not the frame.
     if (QWidget* inside = firstControlInside(root)) return inside;
@@ -217,6 +265,12 @@ bool lastTabStopBefore(QWidget* root, const QWidget* holder, QWidget*& last) {
 }
 
 }  // namespace
+
+void setFirstControl(QWidget* page, QWidget* control) {
+    if (!page) return;
+    qDeleteAll(page->findChildren<QObject*>(QString::fromLatin1(kFirstName), Qt::FindDirectChildrenOnly));
+    if (control) new FirstControlName(page, control);
+}
 
 void placeInTabOrder(QWidget* holder) {
     if (!holder || holder->isWindow()) return;
@@ -256,12 +310,95 @@ bool onPageFrame(QWidget* window) {
 
 }  // namespace
 
-bool giveToPageIfLost(QWidget* window) {
-    if (!window || !window->isVisible() || !isLost(window)) return false;
-    QWidget* control = firstControl(pageOf(window));
+namespace {
+
+const char* const kNamedWaitName = "_movara_page_focus_named_wait";
+
+// The focus of `window`, also while it is not the active one.
+QWidget* focusOf(QWidget* window) {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused->window() == window ? focused : window->focusWidget();
+}
+
+// A page's first focus went to another control while the one the page
+// names was still to show: that one takes it once it shows, while the focus
+// is still where it was given (or lost) and the person has pressed no key
+// or button in the window. Watches the program's Show events (and the
+// presses) only while it waits; gone once the named control took it, the
+// focus went elsewhere, the person pressed something, or the page went.
+class NamedWait : public QObject {
+public:
+    NamedWait(QWidget* window, QWidget* page, QWidget* given) : QObject(window), m_window(window), m_page(page), m_given(given) {
+        setObjectName(QString::fromLatin1(kNamedWaitName));
+        qApp->installEventFilter(this);
+    }
+    ~NamedWait() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (m_over || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            if (!m_window || w->window() == m_window) finish();
+            return false;
+        }
+        if (type != QEvent::Show) return false;
+        if (!m_window || !m_page) {
+            finish();
+            return false;
+        }
+        if (w != m_page && !m_page->isAncestorOf(w)) return false;
+        // Once the shown part is laid out and its children shown too.
+        QPointer<NamedWait> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->m_over) self->giveIfShown();
+        });
+        return false;
+    }
+
+private:
+    // Over at once (what is already queued does nothing), gone later.
+    void finish() {
+        m_over = true;
+        deleteLater();
+    }
+    void giveIfShown() {
+        if (!m_window || !m_page || !m_page->isVisible() || (!isLost(m_window) && focusOf(m_window) != m_given)) {
+            finish();
+            return;
+        }
+        if (!m_window->isActiveWindow()) return;
+        if (QWidget* named = namedControl(m_page)) {
+            if (focusOf(m_window) != named) giveFirstFocus(named);
+            finish();
+        } else if (!namedStillToShow(m_page)) {
+            finish();
+        }
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_given;
+    bool m_over = false;
+};
+
+// The first focus of `page` in `window`: to its first control, and to the
+// one it names once that shows when it is still to show (NamedWait).
+bool givePageFocus(QWidget* window, QWidget* page) {
+    QWidget* control = firstControl(page);
     if (!control) return false;
     giveFirstFocus(control);
+    delete window->findChild<QObject*>(QString::fromLatin1(kNamedWaitName), Qt::FindDirectChildrenOnly);
+    if (page && namedStillToShow(page)) new NamedWait(window, page, control);
     return true;
+}
+
+}  // namespace
+
+bool giveToPageIfLost(QWidget* window) {
+    if (!window || !window->isVisible() || !isLost(window)) return false;
+    return givePageFocus(window, pageOf(window));
 }
 
 namespace {
@@ -298,10 +435,7 @@ protected:
                 return;
             }
             if (!self->m_window->isActiveWindow()) return;
-            if (QWidget* control = firstControl(self->m_page)) {
-                giveFirstFocus(control);
-                self->deleteLater();
-            }
+            if (givePageFocus(self->m_window, self->m_page)) self->deleteLater();
         });
         return false;
     }
@@ -317,15 +451,15 @@ void giveLater(QWidget* view) {
     QTimer::singleShot(0, view, [guard] {
         if (!guard || !guard->window()->isActiveWindow()) return;
         QWidget* window = guard->window();
-        if (QObject* waiting = window->findChild<QObject*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly))
-            delete waiting;
+        for (const char* name : {kWaitName, kNamedWaitName})
+            delete window->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
         // On the page's frame (a page that took the focus itself as it
         // showed), or handed on by Qt to a scroll frame (what had it hid as
         // the page came in; a screen reader reads the frame as nothing): as
         // good as lost, the page's first control takes it.
         QWidget* focused = QApplication::focusWidget();
         if (onPageFrame(window) || (focused && focused->window() == window && plainScrollArea(focused))) {
-            if (QWidget* control = firstControl(pageOf(window))) giveFirstFocus(control);
+            givePageFocus(window, pageOf(window));
             return;
         }
         if (!isLost(window) || giveToPageIfLost(window)) return;

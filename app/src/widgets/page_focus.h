@@ -22,8 +22,23 @@ QWidget* pageOf(QWidget* window);
 // The first control of `root` in the Tab order that is shown, enabled,
 // takes the focus from Tab, is not under a modal layer and is more than a
 // plain scroll area (none: nullptr). A root that takes the focus itself but
-// holds such controls is their frame: its first control.
+// holds such controls is their frame: its first control. A page inside
+// `root` (or `root` itself) that names its first control (setFirstControl)
+// and shows gets that one instead, while it is such a control (`root`'s
+// own name first, then the others shown in the order they were given).
 QWidget* firstControl(QWidget* root);
+
+// `page` names `control` (a widget inside it) as its first control: where
+// it shows and is useful, it takes the page's first focus whatever stands
+// before it in the Tab order (the desk's member search, under quick actions
+// that come in once the staff's rights are read). Hidden, disabled or
+// covered, the Tab order chooses as for any page; a page given its first
+// focus while its named control is still to show gives it to the first
+// control, and moves it to the named one once that shows, as long as the
+// focus stays where it was given and the person has pressed no key or
+// button in the window since. A later call names another; nullptr: none.
+// The name goes with the page or the control.
+void setFirstControl(QWidget* page, QWidget* control);
 
 // Whether the keyboard focus of `window` is lost: no widget of the window
 // has it, or the one that has it no longer shows.

@@ -12,6 +12,7 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_manual_check_in.h"
 #include "support/fake_backend.h"
+#include "providers/staff_permissions_provider.h"
 #include "support/wheel_turns.h"
 #include "support/fake_gym.h"
 #include "support/fake_desk_data.h"
@@ -517,6 +518,107 @@ TEST_P(StaffDashboardOpenTest, TheNarrowPageOpensAtItsTopHoweverManyTurnsItsCard
 INSTANTIATE_TEST_SUITE_P(Cards, StaffDashboardOpenTest,
                          testing::Values(DeskCardsCase{"demo", 0}, DeskCardsCase{"many", 12}),
                          [](const testing::TestParamInfo<DeskCardsCase>& info) { return std::string(info.param.name); });
+
+// The desk's first focus is its member search, at 1000x700 (the narrow page,
+// "Cerca clienti..." under its quick actions) and at 1440x900 (the
+// workspace's quick check-in), whether the staff's rights, and with them the
+// quick actions, were read before the page took its first focus (a session
+// opened with them known) or come after it (held back until then). No other
+// control takes it on the way.
+// The controls of the desk's page that take the focus, in turn ("<holder>/<control>").
+class DeskFocusLog : public QObject {
+public:
+    explicit DeskFocusLog(std::function<QWidget*()> page) : m_page(std::move(page)) { qApp->installEventFilter(this); }
+    ~DeskFocusLog() override { qApp->removeEventFilter(this); }
+    QStringList focused;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* page = m_page();
+        if (page && page->isAncestorOf(w))
+            focused << (w->parentWidget() ? w->parentWidget()->objectName() : QString()) + QLatin1Char('/') + w->objectName();
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> m_page;
+};
+
+struct DeskFocusCase {
+    const char* name;
+    QSize size;
+    bool rightsFirst;
+    const char* search;
+    const char* action;
+};
+void PrintTo(const DeskFocusCase& c, std::ostream* os) { *os << c.name; }
+
+class StaffDeskFirstFocusTest : public StaffDashboardTest, public testing::WithParamInterface<DeskFocusCase> {};
+
+TEST_P(StaffDeskFirstFocusTest, TheMemberSearchTakesTheFirstFocusWhenTheRightsComeBeforeOrAfter) {
+    const DeskFocusCase& c = GetParam();
+    const QString rightsPath = QStringLiteral("/api/staff/my-permissions");
+    const QString home = QStringLiteral("/staff/members");
+    QObject keeper;
+    if (c.rightsFirst) {
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        session->container().watch(myStaffPermissionsProvider, &keeper, [](const auto&) {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return session->container().read(myStaffPermissionsProvider).hasValue(); }));
+    } else {
+        backend.setAnswersHeld(true, rightsPath);
+    }
+    startApp(c.size);
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    // Every control of the desk that takes the focus, in turn.
+    DeskFocusLog log([this] { return page(); });
+    const QStringList& focused = log.focused;
+    const auto onDesk = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return page() && f && page()->isAncestorOf(f);
+    };
+    if (c.rightsFirst) {
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; }));
+    } else {
+        ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), home));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.heldCount(rightsPath) > 0 && onDesk(); }))
+            << "the desk took no first focus while its rights were read";
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_FALSE(shown<QWidget>(QString::fromLatin1(c.action))) << "a quick action showed before the rights came";
+        backend.setAnswersHeld(false, rightsPath);
+        backend.releaseHeld(rightsPath);
+    }
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QString::fromLatin1(c.action)) && onDesk(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* search = shown<AppSearchField>(QString::fromLatin1(c.search));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(QApplication::focusWidget(), search->input());
+    ASSERT_FALSE(focused.isEmpty());
+    EXPECT_EQ(focused.first(), QString::fromLatin1(c.search) + QStringLiteral("/searchInput")) << focused.join(u' ').toStdString();
+    EXPECT_EQ(focused.size(), 1) << "the focus went elsewhere on the way: " << focused.join(u' ').toStdString();
+    keepShot(QStringLiteral("desk-first-focus-%1-%2x%3.png").arg(QString::fromLatin1(c.name)).arg(c.size.width()).arg(c.size.height()));
+    // What the receptionist types goes into the search, shown in its panel
+    // (the cards that came in above it may have pushed it below the fold).
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ro"));
+    EXPECT_EQ(search->input()->text(), QStringLiteral("Ro"));
+    QScrollArea* area = nullptr;
+    for (QWidget* up = search->parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(area);
+    const QRect box(search->input()->mapTo(area->viewport(), QPoint(0, 0)), search->input()->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(box)) << "the search typed into is out of view";
+    keepShot(QStringLiteral("desk-first-focus-%1-typed-%2x%3.png").arg(QString::fromLatin1(c.name)).arg(c.size.width()).arg(c.size.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StaffDeskFirstFocusTest,
+    testing::Values(DeskFocusCase{"narrow_rights_first", QSize(1000, 700), true, "staffMemberSearch", "staffEnrolClient"},
+                    DeskFocusCase{"narrow_rights_after", QSize(1000, 700), false, "staffMemberSearch", "staffEnrolClient"},
+                    DeskFocusCase{"wide_rights_first", QSize(1440, 900), true, "deskCheckinSearch", "deskEnrol"},
+                    DeskFocusCase{"wide_rights_after", QSize(1440, 900), false, "deskCheckinSearch", "deskEnrol"}),
+    [](const testing::TestParamInfo<DeskFocusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
     ASSERT_TRUE(openDesk());

@@ -47,6 +47,7 @@
 #include "widgets/desk_prompts.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
+#include "widgets/page_focus.h"
 #include "widgets/search_field.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -58,6 +59,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -189,6 +191,9 @@ void StaffDashboardScreen::buildNarrow() {
     }, clear);
     m_searchField->setObjectName(QStringLiteral("staffMemberSearch"));
     column->addWidget(m_searchField);
+    // A receptionist types a member's name straight away: the search is the
+    // page's first focus, whether the quick actions above it came in before.
+    page_focus::setFirstControl(scroll, m_searchField->input());
     auto* chipHost = new QWidget();
     chipHost->setObjectName(QStringLiteral("staffFilterChips"));
     m_chips = new WrapLayout(px(6), px(6), chipHost);

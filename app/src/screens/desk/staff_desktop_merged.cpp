@@ -375,6 +375,10 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     });
     m_checkinSearch->setObjectName(QStringLiteral("deskCheckinSearch"));
     lc->addWidget(m_checkinSearch);
+    // A receptionist types the name of the member at the desk straight away:
+    // the quick check-in's search is the workspace's first focus, whatever
+    // comes in before it (the register's actions once the rights are read).
+    page_focus::setFirstControl(this, m_checkinSearch->input());
     m_results = new QVBoxLayout();
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(0);
