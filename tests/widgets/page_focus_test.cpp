@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
         // The floating bar over the area's last 90 px.
         bar = new QWidget(window.get());
         const QRect box(area->mapTo(window.get(), QPoint(0, 0)), area->size());
@@ -260,7 +260,7 @@ TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHow
             ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
             page->activateWindow();
             QApplication::setActiveWindow(page.get());
-            ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), testsupport::kWaitMs));
             QCoreApplication::processEvents();
             QScrollBar* scroll = area->verticalScrollBar();
             const auto fieldShows = [&] {
