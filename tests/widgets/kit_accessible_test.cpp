@@ -26,6 +26,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QHash>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QStringListModel>
@@ -37,6 +40,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -631,6 +635,149 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
         SCOPED_TRACE(day->text().toStdString());
         EXPECT_FALSE(a11y(day)->state().disabled);
         EXPECT_TRUE(a11y(day)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+}
+
+namespace {
+
+// A control that tells how many are told of its going: Qt's accessibility
+// cache is one of them for every interface it files under the control.
+template <class W>
+class Watched : public W {
+public:
+    using W::W;
+    int destroyedWatchers() const { return this->receivers(SIGNAL(destroyed(QObject*))); }
+};
+
+}  // namespace
+
+// Qt's text fields, scroll bars and sliders, and the lists whose rows open,
+// keep one interface as layers come and go: read-only while covered, worked
+// again once uncovered, and nothing is made again nor
+// left behind on the control however many times a layer shows (a desk opens
+// and closes its sheets all day under a screen reader).
+TEST_F(KitAccessibleUnderALayer, TextFieldsSlidersAndOpeningListsKeepOneInterfaceAsLayersComeAndGo) {
+    auto* field = new Watched<QLineEdit>(page);
+    field->setAccessibleName(QStringLiteral("Cerca"));
+    field->setText(QStringLiteral("Rossi"));
+    field->setGeometry(10, 10, 200, 30);
+    auto* secret = new QLineEdit(page);
+    secret->setEchoMode(QLineEdit::Password);
+    secret->setText(QStringLiteral("segreta"));
+    secret->setGeometry(220, 10, 200, 30);
+    auto* bar = new Watched<QScrollBar>(Qt::Vertical, page);
+    bar->setRange(0, 100);
+    bar->setSingleStep(5);
+    bar->setValue(10);
+    bar->setGeometry(760, 0, 16, 200);
+    auto* slider = new QSlider(Qt::Horizontal, page);
+    slider->setRange(0, 10);
+    slider->setGeometry(10, 60, 200, 24);
+    QStringListModel model({QStringLiteral("Mario Rossi"), QStringLiteral("Anna Bianchi"), QStringLiteral("Luca Verdi")});
+    auto* list = new Watched<QListView>(page);
+    list->setModel(&model);
+    list->setGeometry(440, 10, 300, 200);
+    QStringList opened;
+    painted_list::RowOpening opening;
+    opening.open = [&](const QModelIndex& index) { opened << index.data().toString(); };
+    painted_list::openRows(list, std::move(opening));
+    showPage();
+
+    const QList<QWidget*> controls{field, secret, bar, slider, list};
+    QHash<QWidget*, QAccessible::Id> ids;
+    for (QWidget* c : controls) ids.insert(c, QAccessible::uniqueId(a11y(c)));
+    const int watchers[] = {field->destroyedWatchers(), bar->destroyedWatchers(), list->destroyedWatchers()};
+    const auto watchersNow = [&] { return std::vector<int>{field->destroyedWatchers(), bar->destroyedWatchers(), list->destroyedWatchers()}; };
+    const auto rowNamed = [&](const QString& name) -> QAccessibleInterface* {
+        QAccessibleInterface* view = a11y(list);
+        for (int i = 0; i < view->childCount(); ++i)
+            if (QAccessibleInterface* row = view->child(i); row && row->text(QAccessible::Name) == name) return row;
+        return nullptr;
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        for (const Layer layer : kLayers) {
+            SCOPED_TRACE(testing::Message() << layerName(layer) << ", round " << round);
+            ASSERT_NO_FATAL_FAILURE(openLayer(layer));
+            for (QWidget* c : controls) {
+                EXPECT_EQ(QAccessible::uniqueId(a11y(c)), ids.value(c)) << c->metaObject()->className() << " made again";
+                EXPECT_TRUE(a11y(c)->state().disabled) << c->metaObject()->className();
+            }
+            // Read as before, worked not at all.
+            QAccessibleTextInterface* text = a11y(field)->textInterface();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(a11y(field)->text(QAccessible::Name), QStringLiteral("Cerca"));
+            EXPECT_EQ(a11y(field)->text(QAccessible::Value), QStringLiteral("Rossi"));
+            EXPECT_EQ(text->text(0, 3), QStringLiteral("Ros"));
+            EXPECT_EQ(text->characterCount(), 5);
+            a11y(field)->setText(QAccessible::Value, QStringLiteral("Bianchi"));
+            if (QAccessibleEditableTextInterface* edit = a11y(field)->editableTextInterface()) edit->insertText(0, QStringLiteral("x"));
+            EXPECT_EQ(field->text(), QStringLiteral("Rossi"));
+            ASSERT_TRUE(a11y(bar)->valueInterface());
+            EXPECT_EQ(a11y(bar)->valueInterface()->currentValue().toInt(), 10);
+            a11y(bar)->valueInterface()->setCurrentValue(50);
+            a11y(slider)->valueInterface()->setCurrentValue(7);
+            EXPECT_EQ(bar->value(), 10);
+            EXPECT_EQ(slider->value(), 0);
+            ASSERT_TRUE(rowNamed(QStringLiteral("Anna Bianchi")));
+            EXPECT_TRUE(rowNamed(QStringLiteral("Anna Bianchi"))->state().disabled);
+            if (QAccessibleActionInterface* press = rowNamed(QStringLiteral("Anna Bianchi"))->actionInterface())
+                press->doAction(QAccessibleActionInterface::pressAction());
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(opened.isEmpty()) << "a covered row opened";
+
+            ASSERT_NO_FATAL_FAILURE(closeLayer());
+            for (QWidget* c : controls) {
+                EXPECT_EQ(QAccessible::uniqueId(a11y(c)), ids.value(c)) << c->metaObject()->className() << " made again";
+                EXPECT_FALSE(a11y(c)->state().disabled) << c->metaObject()->className();
+            }
+            // Worked again, as Qt's own interfaces work them.
+            text = a11y(field)->textInterface();
+            text->setSelection(0, 1, 3);
+            int start = -1, end = -1;
+            text->selection(0, &start, &end);
+            EXPECT_EQ(std::pair(start, end), std::pair(1, 3));
+            EXPECT_EQ(field->selectedText(), QStringLiteral("os"));
+            a11y(field)->editableTextInterface()->insertText(5, QStringLiteral("i"));
+            EXPECT_EQ(field->text(), QStringLiteral("Rossii"));
+            a11y(field)->editableTextInterface()->deleteText(5, 6);
+            EXPECT_EQ(a11y(field)->text(QAccessible::Value), QStringLiteral("Rossi"));
+            EXPECT_FALSE(text->characterRect(0).isEmpty());
+            EXPECT_LT(text->characterRect(0).x(), text->characterRect(4).x());
+            EXPECT_EQ(text->offsetAtPoint(text->characterRect(3).center()), 3);
+            field->setCursorPosition(0);
+            EXPECT_EQ(text->offsetAtPoint(text->characterRect(3).center()), 3) << "measured from a caret elsewhere";
+            // A text longer than its field, scrolled to its end: the last character is where it shows.
+            field->setText(QStringLiteral("Rossi ").repeated(12));
+            field->setCursorPosition(int(field->text().size()));
+            field->repaint();  // where the field works out how far its text is scrolled
+            const QRect last = text->characterRect(text->characterCount() - 2);
+            EXPECT_TRUE(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(last.center())) << last.x();
+            EXPECT_EQ(text->offsetAtPoint(last.center()), text->characterCount() - 2);
+            field->setText(QStringLiteral("Rossi"));
+            EXPECT_EQ(a11y(secret)->text(QAccessible::Value), QStringLiteral("*******"));
+            EXPECT_TRUE(a11y(secret)->state().passwordEdit);
+            EXPECT_TRUE(a11y(secret)->textInterface()->text(0, 7).isEmpty()) << "a password is read";
+            a11y(bar)->valueInterface()->setCurrentValue(50);
+            EXPECT_EQ(bar->value(), 50);
+            EXPECT_EQ(a11y(bar)->text(QAccessible::Value), QStringLiteral("50"));
+            EXPECT_EQ(a11y(bar)->role(), QAccessible::ScrollBar);
+            EXPECT_EQ(a11y(slider)->role(), QAccessible::Slider);
+            EXPECT_EQ(a11y(bar)->valueInterface()->minimumStepSize().toInt(), 5);
+            bar->setValue(10);
+            a11y(slider)->valueInterface()->setCurrentValue(7);
+            EXPECT_EQ(slider->value(), 7);
+            slider->setValue(0);
+            ASSERT_TRUE(rowNamed(QStringLiteral("Anna Bianchi")));
+            EXPECT_FALSE(rowNamed(QStringLiteral("Anna Bianchi"))->state().disabled);
+            rowNamed(QStringLiteral("Anna Bianchi"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_TRUE(testsupport::waitUntil([&] { return opened == QStringList{QStringLiteral("Anna Bianchi")}; }));
+            opened.clear();
+            opener->setFocus();
+            settle();
+        }
+        EXPECT_EQ(watchersNow(), std::vector<int>(std::begin(watchers), std::end(watchers)))
+            << "each layer leaves something behind on the controls";
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QValidator>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -545,7 +548,6 @@ QAccessible::Role qtControlRole(const QWidget* w) {
     }
     if (qobject_cast<const QComboBox*>(w)) return QAccessible::ComboBox;
     if (qobject_cast<const QAbstractSpinBox*>(w)) return QAccessible::SpinBox;
-    if (qobject_cast<const QAbstractSlider*>(w)) return qobject_cast<const QScrollBar*>(w) ? QAccessible::ScrollBar : QAccessible::Slider;
     return QAccessible::EditableText;
 }
 
@@ -563,14 +565,11 @@ public:
                 name.remove(QLatin1Char('&'));
                 return name.isEmpty() ? b->toolTip() : name;
             }
-            if (auto* line = qobject_cast<QLineEdit*>(w)) return line->placeholderText();
             return w->toolTip();
         }
         if (t == QAccessible::Value) {
-            if (auto* line = qobject_cast<QLineEdit*>(w)) return line->echoMode() == QLineEdit::Normal ? line->text() : QString();
             if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
             if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
-            if (auto* slider = qobject_cast<QAbstractSlider*>(w)) return QString::number(slider->value());
             if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText();
             if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return edit->toPlainText();
             return {};
@@ -586,16 +585,188 @@ public:
             s.checkable = true;
             s.checked = b->isChecked();
         }
-        if (auto* line = qobject_cast<QLineEdit*>(widget())) {
-            s.editable = !line->isReadOnly();
-            s.readOnly = line->isReadOnly();
-            s.passwordEdit = line->echoMode() != QLineEdit::Normal;
-        }
         return s;
     }
 
     QStringList actionNames() const override { return {}; }
     void doAction(const QString&) override {}
+};
+
+// Qt's own text field (not a spin box's), read and worked as Qt's own
+// interface does, but for the whole of the field's life: under a shown modal
+// layer it is read (its text, caret and selection) and told as disabled, and
+// nothing of it can be typed, set, selected or focused. One interface across
+// the layers coming and going: a remade interface would leave Qt's cache
+// watching the field once more each time.
+class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    explicit LineEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+    bool covered() const { return OverlayHost::isCovered(widget()); }
+    bool showsText() const { return edit()->echoMode() == QLineEdit::Normal; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            if (showsText()) return edit()->text();
+            return edit()->echoMode() == QLineEdit::NoEcho ? QString() : QString(edit()->text().size(), QLatin1Char('*'));
+        }
+        const QString own = QAccessibleWidget::text(t);
+        if (own.isEmpty() && (t == QAccessible::Name || t == QAccessible::Description)) return edit()->placeholderText();
+        return own;
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (covered()) return;
+        if (t == QAccessible::Value) edited(text);
+        else QAccessibleWidget::setText(t, text);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = edit()->isReadOnly();
+        s.editable = !edit()->isReadOnly();
+        s.passwordEdit = !showsText();
+        s.selectableText = true;
+        if (covered()) s.disabled = true;
+        return s;
+    }
+    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (!covered()) QAccessibleWidget::doAction(name);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface) return covered() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text: read while covered, its caret and selection set only while not.
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !edit()->hasSelectedText()) return;
+        *start = edit()->selectionStart();
+        *end = edit()->selectionEnd();
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0 && !covered()) edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0 && !covered()) edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override {
+        if (!covered()) edit()->setCursorPosition(position);
+    }
+    QString text(int start, int end) const override {
+        if (start > end || !showsText()) return {};
+        return edit()->text().mid(start, end - start);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        if (!showsText()) return nothingRead(start, end);
+        return QAccessibleTextInterface::textBeforeOffset(atCaret(offset), type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        if (!showsText()) return nothingRead(start, end);
+        return QAccessibleTextInterface::textAfterOffset(atCaret(offset), type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        if (!showsText()) return nothingRead(start, end);
+        return QAccessibleTextInterface::textAtOffset(atCaret(offset), type, start, end);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+    // A character's box on the screen: measured from the caret, which the
+    // field places where its scrolled text shows it (in the middle of the
+    // box the field tells as the caret's).
+    QRect characterRect(int offset) const override {
+        const QString shown = edit()->displayText();
+        if (offset < 0 || offset >= shown.size()) return {};
+        const QFontMetrics metrics(edit()->font());
+        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int caretAt = std::clamp(edit()->cursorPosition(), 0, int(shown.size()));
+        const int x = caret.x() + caret.width() / 2 + metrics.horizontalAdvance(shown.left(offset)) -
+                      metrics.horizontalAdvance(shown.left(caretAt));
+        const QRect box(x, caret.y(), metrics.horizontalAdvance(shown.mid(offset, 1)), std::max(caret.height(), metrics.height()));
+        return QRect(edit()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override { return edit()->cursorPositionAt(edit()->mapFromGlobal(point)); }
+    void scrollToSubstring(int start, int end) override {
+        if (covered()) return;
+        edit()->setCursorPosition(end);
+        edit()->setCursorPosition(start);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+    // Editing, as typing would: never a read-only field, and only a text its check takes.
+    void deleteText(int start, int end) override { edited(edit()->text().remove(start, end - start)); }
+    void insertText(int offset, const QString& text) override { edited(edit()->text().insert(offset, text)); }
+    void replaceText(int start, int end, const QString& text) override { edited(edit()->text().replace(start, end - start, text)); }
+
+private:
+    int atCaret(int offset) const { return offset == -2 ? cursorPosition() : offset; }
+    static QString nothingRead(int* start, int* end) {
+        *start = *end = -1;
+        return {};
+    }
+    void edited(QString text) {
+        if (covered() || edit()->isReadOnly()) return;
+        if (const QValidator* check = edit()->validator()) {
+            int at = 0;
+            if (check->validate(text, at) != QValidator::Acceptable) return;
+        }
+        edit()->setText(text);
+    }
+};
+
+// Qt's own slider or scroll bar, read and set as Qt's own interface does (its
+// value, bounds and step), for the whole of its life: under a shown modal
+// layer it is read and told as disabled, and its value cannot be set.
+class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderAccessible(QAbstractSlider* slider)
+        : QAccessibleWidget(slider, qobject_cast<QScrollBar*>(slider) ? QAccessible::ScrollBar : QAccessible::Slider) {
+        addControllingSignal(QStringLiteral("valueChanged(int)"));
+    }
+
+    QAbstractSlider* slider() const { return static_cast<QAbstractSlider*>(widget()); }
+    bool covered() const { return OverlayHost::isCovered(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return QString::number(slider()->value());
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (!covered()) QAccessibleWidget::setText(t, text);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (covered()) s.disabled = true;
+        return s;
+    }
+    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (!covered()) QAccessibleWidget::doAction(name);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        if (!covered() && slider()->isEnabled()) slider()->setValue(value.toInt());
+    }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
 };
 
 // Qt's own item views (lists, trees, tables) under a see-through modal
@@ -646,11 +817,14 @@ QList<QModelIndex> shownItems(const QAbstractItemView* view) {
 
 // One row (a table's cell) of a view the kit reads itself: a covered view
 // (read, never acted on) or a list whose rows open (painted_list::openRows):
-// focused and selected while current, opened by its "Press" action.
+// focused and selected while current, opened by its "Press" action, and read
+// as a covered one's while a layer covers its list.
 class KitViewRowAccessible : public ChildlessItem, public QAccessibleActionInterface {
 public:
-    KitViewRowAccessible(QAbstractItemView* view, const QModelIndex& index, bool covered)
-        : m_view(view), m_index(index), m_covered(covered) {}
+    KitViewRowAccessible(QAbstractItemView* view, const QModelIndex& index, bool alwaysCovered)
+        : m_view(view), m_index(index), m_alwaysCovered(alwaysCovered) {}
+
+    bool covered() const { return m_alwaysCovered || (m_view && OverlayHost::isCovered(m_view)); }
 
     bool isValid() const override { return m_view && m_index.isValid(); }
     QWindow* window() const override { return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr; }
@@ -685,7 +859,7 @@ public:
     }
 
     bool opens() const {
-        return !m_covered && isValid() && m_view->isEnabled() && (m_index.flags() & Qt::ItemIsEnabled) &&
+        return !m_alwaysCovered && isValid() && m_view->isEnabled() && (m_index.flags() & Qt::ItemIsEnabled) &&
                !OverlayHost::isCovered(m_view);
     }
 
@@ -695,10 +869,11 @@ public:
             s.invalid = true;
             return s;
         }
-        if (m_covered || !opens()) s.disabled = true;
+        const bool underLayer = covered();
+        if (underLayer || !opens()) s.disabled = true;
         if (!m_view->isVisible()) s.invisible = true;
         if (!m_view->viewport()->rect().intersects(m_view->visualRect(m_index))) s.offscreen = true;
-        if (m_covered) {
+        if (underLayer) {
             if (QItemSelectionModel* selection = m_view->selectionModel()) {
                 s.selectable = m_view->selectionMode() != QAbstractItemView::NoSelection;
                 s.selected = selection->isSelected(m_index);
@@ -725,7 +900,7 @@ public:
     // A covered row: no action, no cell or table interface, nothing to
     // select or activate. A row that opens: its press.
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (!m_covered && type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        if (type == QAccessible::ActionInterface && !covered()) return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
     }
     QStringList actionNames() const override { return opens() ? QStringList{pressAction()} : QStringList(); }
@@ -753,7 +928,7 @@ public:
 private:
     QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;
-    bool m_covered;
+    bool m_alwaysCovered;
 };
 
 // Tells the rows view's interface that what it keeps of the rows may be out
@@ -798,7 +973,9 @@ private:
 
 // A view the kit reads row by row: under a see-through layer (covered: read
 // as Qt reads it, with no selection, activation or editing on the rows or
-// the view), or a list whose rows open (each row a child with its press).
+// the view), or a list whose rows open (each row a child with its press),
+// which is read as a covered one while a layer covers it: one interface for
+// the list's life, whatever layers come and go.
 //
 // A screen reader walks every row of a list of thousands: the rows shown (in
 // reading order, with each one's place) are kept until the rows change, and
@@ -811,9 +988,11 @@ private:
 // nothing is kept. An interface is given only for the row it reads.
 class KitRowsViewAccessible : public QAccessibleWidget {
 public:
-    KitRowsViewAccessible(QAbstractItemView* view, bool covered)
+    // alwaysCovered: made for a covered view whose rows do not open (its own
+    // interface is Qt's, made again once the layer goes).
+    KitRowsViewAccessible(QAbstractItemView* view, bool alwaysCovered)
         : QAccessibleWidget(view, itemViewRole(view)),
-          m_covered(covered),
+          m_alwaysCovered(alwaysCovered),
           m_watch(std::make_unique<RowsViewWatch>([this](RowsViewWatch::Change change) {
               m_shownKnown = false;
               if (change == RowsViewWatch::Change::rowsBegin) ++m_changing;
@@ -859,13 +1038,13 @@ public:
     }
 
     QAccessibleInterface* focusChild() const override {
-        if (m_covered || !view()->hasFocus() || !view()->currentIndex().isValid()) return nullptr;
+        if (covered() || !view()->hasFocus() || !view()->currentIndex().isValid()) return nullptr;
         return itemFor(view()->currentIndex());
     }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        if (m_covered) s.disabled = true;
+        if (covered()) s.disabled = true;
         return s;
     }
 
@@ -874,13 +1053,14 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? QAccessibleWidget::interface_cast(type) : nullptr;
     }
-    QStringList actionNames() const override { return m_covered ? QStringList() : QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
     void doAction(const QString& name) override {
-        if (!m_covered) QAccessibleWidget::doAction(name);
+        if (!covered()) QAccessibleWidget::doAction(name);
     }
     void setText(QAccessible::Text t, const QString& text) override {
-        if (!m_covered) QAccessibleWidget::setText(t, text);
+        if (!covered()) QAccessibleWidget::setText(t, text);
     }
+    bool covered() const { return m_alwaysCovered || OverlayHost::isCovered(view()); }
 
 private:
     struct Made {
@@ -974,7 +1154,7 @@ private:
                 if (QAccessibleInterface* other = QAccessible::accessibleInterface(again->id); other && again->index == index)
                     return other;
         }
-        auto* made = new KitViewRowAccessible(view(), index, m_covered);
+        auto* made = new KitViewRowAccessible(view(), index, m_alwaysCovered);
         m_made.insert(index, {QPersistentModelIndex(index), QAccessible::registerAccessibleInterface(made)});
         return made;
     }
@@ -985,7 +1165,7 @@ private:
         m_refile = false;
     }
 
-    bool m_covered;
+    bool m_alwaysCovered;
     std::unique_ptr<RowsViewWatch> m_watch;
     mutable QPointer<QAbstractItemModel> m_model;
     mutable bool m_watchedOnce = false;
@@ -1002,6 +1182,9 @@ private:
 struct MadeControl {
     QPointer<QWidget> control;
     bool covered = false;
+    // Its interface works out itself whether it is covered: told of the
+    // change, never made again.
+    bool follows = false;
 };
 
 QList<MadeControl>& madeControls() {
@@ -1009,37 +1192,55 @@ QList<MadeControl>& madeControls() {
     return made;
 }
 
-void noteMade(QWidget* control, bool covered) {
+void noteMade(QWidget* control, bool covered, bool follows = false) {
     QList<MadeControl>& made = madeControls();
     for (qsizetype i = made.size() - 1; i >= 0; --i)
         if (!made[i].control || made[i].control == control) made.removeAt(i);
-    made.append({control, covered});
+    made.append({control, covered, follows});
 }
 
-// The controls that are now on the other side of a layer get their interface
-// made again, at once, so that the next reader finds the right one. Making an
-// interface notes its control (the factory calls noteMade), so the controls
-// are picked first and remade after the walk over the list.
+// Tells assistive technology that the control's disabled state changed.
+void tellDisabledChanged(QWidget* control) {
+    if (!control || !QAccessible::isActive()) return;
+    QAccessible::State state;
+    state.disabled = true;
+    QAccessibleStateChangeEvent event(control, state);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The controls that are now on the other side of a layer: those whose
+// interface follows the layers are told of it; the others (Qt's own
+// interfaces, and the read-only ones made in their place) get their
+// interface made again, at once, so that the next reader finds the right
+// one. Making an interface notes its control (the factory calls noteMade),
+// so the controls are picked first and remade after the walk over the list.
 void remakeThoseThatChangedSide() {
     QList<MadeControl>& made = madeControls();
     QList<QPointer<QWidget>> changed;
+    QList<QPointer<QWidget>> told;
     for (qsizetype i = made.size() - 1; i >= 0; --i) {
         QWidget* control = made[i].control.data();
-        if (control && OverlayHost::isCovered(control) == made[i].covered) continue;
-        if (control) changed.append(control);
+        if (!control) {
+            made.removeAt(i);
+            continue;
+        }
+        const bool covered = OverlayHost::isCovered(control);
+        if (covered == made[i].covered) continue;
+        if (made[i].follows) {
+            made[i].covered = covered;
+            told.append(control);
+            continue;
+        }
+        changed.append(control);
         made.removeAt(i);
     }
+    for (const QPointer<QWidget>& control : std::as_const(told)) tellDisabledChanged(control);
     for (const QPointer<QWidget>& control : changed) {
         if (!control) continue;
         if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(control))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
         QAccessible::queryAccessibleInterface(control);
-        if (control && QAccessible::isActive()) {
-            QAccessible::State state;
-            state.disabled = true;
-            QAccessibleStateChangeEvent event(control, state);
-            QAccessible::updateAccessibility(&event);
-        }
+        tellDisabledChanged(control);
     }
 }
 
@@ -1056,13 +1257,25 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new MarkedPressableAccessible(static_cast<QWidget*>(object));
     if (auto* control = static_cast<QWidget*>(object); isQtControl(control)) {
         const bool covered = OverlayHost::isCovered(control);
+        // One interface for the control's life, which follows the layers.
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            noteMade(control, covered, true);
+            return new LineEditAccessible(edit);
+        }
+        if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
+            noteMade(control, covered, true);
+            return new SliderAccessible(slider);
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(control); view && painted_list::opensRows(view)) {
+            noteMade(control, covered, true);
+            return new KitRowsViewAccessible(view, false);
+        }
+        // Qt's own interface, and a read-only one in its place while covered.
         noteMade(control, covered);
         if (covered) {
             if (auto* view = qobject_cast<QAbstractItemView*>(control)) return new KitRowsViewAccessible(view, true);
             return new CoveredControlAccessible(control);
         }
-        if (auto* view = qobject_cast<QAbstractItemView*>(control); view && painted_list::opensRows(view))
-            return new KitRowsViewAccessible(view, false);
     }
     return nullptr;
 }

@@ -94,8 +94,11 @@ inline constexpr const char* kGroupingProperty = "_movara_accessible_grouping";
 void install();
 
 // A modal layer was shown or went (widgets/overlay_host calls it): Qt's own
-// controls (buttons, ticks, text fields …) that it now covers or uncovers
-// get their interface made again, read-only while covered.
+// controls that it now covers or uncovers are told as disabled or enabled
+// again. Text fields, sliders and scroll bars, and the lists whose rows open
+// keep one interface for their life, read-only while covered; the others
+// (buttons, ticks, drop-downs, text boxes, other lists) get their interface
+// made again, a read-only one while covered and Qt's own after.
 void coverChanged();
 
 // A painted control of a feature folder that is not a KitPressable (a
