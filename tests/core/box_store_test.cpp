@@ -475,7 +475,8 @@ TEST_F(BoxStoreTest, WritesHandedToTheWriterThreadAreCommittedThereAndReadAsDone
     EXPECT_EQ(watch.onThisThread(), QStringList());
     EXPECT_EQ(watch.elsewhere(), (QStringList{QStringLiteral("a"), QStringLiteral("b")})) << "an empty box: no commit";
 
-    c->putAllLater({{QStringLiteral("p"), 1}, {QStringLiteral("q"), 2}});
+    const QJsonObject member{{QStringLiteral("nome"), QStringLiteral("Anna")}, {QStringLiteral("corsi"), QJsonArray{1, 2}}};
+    c->putAllLater({{QStringLiteral("p"), 1}, {QStringLiteral("q"), 2}, {QStringLiteral("r"), member}});
     EXPECT_EQ(c->get(QStringLiteral("q")), std::optional<QJsonValue>(2)) << "a read waits for the write before it";
     a->put(QStringLiteral("k3"), 3);  // after the clear
     ASSERT_TRUE(BoxStore::waitForLaterWrites());
@@ -485,7 +486,8 @@ TEST_F(BoxStoreTest, WritesHandedToTheWriterThreadAreCommittedThereAndReadAsDone
     restart();
     EXPECT_EQ(open(QStringLiteral("a"))->keys(), QStringList{QStringLiteral("k3")});
     EXPECT_EQ(open(QStringLiteral("b"))->keys(), QStringList{QStringLiteral("k1")});
-    EXPECT_EQ(open(QStringLiteral("c"))->keys(), (QStringList{QStringLiteral("p"), QStringLiteral("q")}));
+    EXPECT_EQ(open(QStringLiteral("c"))->keys(), (QStringList{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")}));
+    EXPECT_EQ(open(QStringLiteral("c"))->get(QStringLiteral("r")), std::optional<QJsonValue>(member));
 }
 
 

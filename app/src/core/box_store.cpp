@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonValue>
 #include <QMutex>
 #include <QPromise>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <vector>
 
@@ -74,7 +76,19 @@ struct Op {
     Kind kind;
     QByteArray key;
     QByteArray value;
+    // A put's value still to be written out as its text (Box::putAllLater:
+    // on the thread that commits it, not on the one that hands it over).
+    std::optional<QJsonValue> json = std::nullopt;
 };
+
+// The values still to be written out, written out.
+void writeOutValues(std::vector<Op>& ops) {
+    for (Op& op : ops)
+        if (op.json) {
+            op.value = json::compact(*op.json);
+            op.json.reset();
+        }
+}
 
 struct WriteResult {
     qsizetype removed = 0;
@@ -117,6 +131,7 @@ public:
         QPromise<void> promise;
         promise.start();
         try {
+            writeOutValues(ops);
             write(ops);
         } catch (...) {
             promise.setException(std::current_exception());
@@ -421,8 +436,10 @@ public:
             m_later.push_back(std::move(pending));
         }
         QFuture<void> done = promise->future();
-        laterWriter().add(
-            [self = shared_from_this(), ops = std::move(ops), promise] { self->commitLater(ops, *promise); });
+        laterWriter().add([self = shared_from_this(), ops = std::move(ops), promise]() mutable {
+            writeOutValues(ops);
+            self->commitLater(ops, *promise);
+        });
         return done;
     }
 
@@ -919,7 +936,9 @@ QFuture<void> Box::putAllLater(const QList<QPair<QString, QJsonValue>>& entries)
     if (entries.isEmpty()) return doneAlready();
     std::vector<BoxOp> ops;
     ops.reserve(size_t(entries.size()));
-    for (const auto& [k, v] : entries) ops.push_back(BoxOp{BoxOp::Kind::put, k.toUtf8(), json::compact(v)});
+    // Written out as text on the writer thread: a large gym's conversations
+    // take a few milliseconds to write out.
+    for (const auto& [k, v] : entries) ops.push_back(BoxOp{BoxOp::Kind::put, k.toUtf8(), {}, v});
     return m_backend->writeLater(std::move(ops));
 }
 
