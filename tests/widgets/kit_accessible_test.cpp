@@ -24,8 +24,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QSlider>
 #include <QHash>
@@ -610,9 +613,12 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
         ASSERT_TRUE(a11y(old));
         gone.append(old);
     }
-    QList<QPushButton*> days;
+    // Drop-downs: their interface is Qt's, made again as they change side.
+    QList<QComboBox*> days;
     for (const QString& name : {QStringLiteral("Lunedì"), QStringLiteral("Martedì"), QStringLiteral("Domenica")}) {
-        auto* day = new QPushButton(name, page);
+        auto* day = new QComboBox(page);
+        day->addItems({QStringLiteral("Aperto"), QStringLiteral("Chiuso")});
+        day->setAccessibleName(name);
         day->setGeometry(10 + 120 * int(days.size()), 10, 110, 32);
         ASSERT_TRUE(a11y(day));
         days.append(day);
@@ -623,18 +629,18 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
 
     QWidget* veil = showSeeThroughLayer();
     settle();
-    for (QPushButton* day : days) {
-        SCOPED_TRACE(day->text().toStdString());
+    for (QComboBox* day : days) {
+        SCOPED_TRACE(day->accessibleName().toStdString());
         ASSERT_TRUE(a11y(day) && a11y(day)->isValid());
-        EXPECT_EQ(a11y(day)->text(QAccessible::Name), day->text());
+        EXPECT_EQ(a11y(day)->text(QAccessible::Name), day->accessibleName());
         EXPECT_TRUE(a11y(day)->state().disabled) << "a covered control offers its press";
     }
     host()->remove(veil);
     settle();
-    for (QPushButton* day : days) {
-        SCOPED_TRACE(day->text().toStdString());
+    for (QComboBox* day : days) {
+        SCOPED_TRACE(day->accessibleName().toStdString());
         EXPECT_FALSE(a11y(day)->state().disabled);
-        EXPECT_TRUE(a11y(day)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(a11y(day)->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     }
 }
 
@@ -651,12 +657,12 @@ public:
 
 }  // namespace
 
-// Qt's text fields, scroll bars and sliders, and the lists whose rows open,
-// keep one interface as layers come and go: read-only while covered, worked
-// again once uncovered, and nothing is made again nor
+// Qt's text fields and text boxes, buttons and ticks, scroll bars and
+// sliders, and the lists whose rows open, keep one interface as layers come
+// and go: read-only while covered, worked again once uncovered, and nothing is made again nor
 // left behind on the control however many times a layer shows (a desk opens
 // and closes its sheets all day under a screen reader).
-TEST_F(KitAccessibleUnderALayer, TextFieldsSlidersAndOpeningListsKeepOneInterfaceAsLayersComeAndGo) {
+TEST_F(KitAccessibleUnderALayer, QtsOwnControlsKeepOneInterfaceAsLayersComeAndGo) {
     auto* field = new Watched<QLineEdit>(page);
     field->setAccessibleName(QStringLiteral("Cerca"));
     field->setText(QStringLiteral("Rossi"));
@@ -681,13 +687,28 @@ TEST_F(KitAccessibleUnderALayer, TextFieldsSlidersAndOpeningListsKeepOneInterfac
     painted_list::RowOpening opening;
     opening.open = [&](const QModelIndex& index) { opened << index.data().toString(); };
     painted_list::openRows(list, std::move(opening));
+    auto* note = new Watched<QPlainTextEdit>(page);
+    note->setPlainText(QStringLiteral("Spalla\ndolente"));
+    note->setGeometry(10, 100, 200, 80);
+    auto* rich = new QTextEdit(page);
+    rich->setPlainText(QStringLiteral("Nota"));
+    rich->setGeometry(220, 100, 200, 80);
+    int clicks = 0;
+    auto* send = new Watched<QPushButton>(QStringLiteral("Invia"), page);
+    send->setGeometry(10, 200, 100, 30);
+    QObject::connect(send, &QPushButton::clicked, page, [&] { ++clicks; });
+    auto* remind = new QCheckBox(QStringLiteral("Ricordamelo"), page);
+    remind->setGeometry(120, 200, 150, 30);
     showPage();
 
-    const QList<QWidget*> controls{field, secret, bar, slider, list};
+    const QList<QWidget*> controls{field, secret, bar, slider, list, note, rich, send, remind};
     QHash<QWidget*, QAccessible::Id> ids;
     for (QWidget* c : controls) ids.insert(c, QAccessible::uniqueId(a11y(c)));
-    const int watchers[] = {field->destroyedWatchers(), bar->destroyedWatchers(), list->destroyedWatchers()};
-    const auto watchersNow = [&] { return std::vector<int>{field->destroyedWatchers(), bar->destroyedWatchers(), list->destroyedWatchers()}; };
+    const auto watchersNow = [&] {
+        return std::vector<int>{field->destroyedWatchers(), bar->destroyedWatchers(), list->destroyedWatchers(),
+                                note->destroyedWatchers(), send->destroyedWatchers()};
+    };
+    const std::vector<int> watchers = watchersNow();
     const auto rowNamed = [&](const QString& name) -> QAccessibleInterface* {
         QAccessibleInterface* view = a11y(list);
         for (int i = 0; i < view->childCount(); ++i)
@@ -725,6 +746,25 @@ TEST_F(KitAccessibleUnderALayer, TextFieldsSlidersAndOpeningListsKeepOneInterfac
                 press->doAction(QAccessibleActionInterface::pressAction());
             QCoreApplication::sendPostedEvents();
             EXPECT_TRUE(opened.isEmpty()) << "a covered row opened";
+            QAccessibleTextInterface* noteText = a11y(note)->textInterface();
+            ASSERT_TRUE(noteText);
+            EXPECT_EQ(noteText->text(0, 6), QStringLiteral("Spalla"));
+            EXPECT_EQ(a11y(note)->text(QAccessible::Value), QStringLiteral("Spalla\ndolente"));
+            EXPECT_TRUE(a11y(note)->state().multiLine);
+            noteText->setSelection(0, 0, 6);
+            a11y(note)->setText(QAccessible::Value, QStringLiteral("altro"));
+            if (QAccessibleEditableTextInterface* edit = a11y(rich)->editableTextInterface()) edit->insertText(0, QStringLiteral("x"));
+            EXPECT_FALSE(note->textCursor().hasSelection());
+            EXPECT_EQ(note->toPlainText(), QStringLiteral("Spalla\ndolente"));
+            EXPECT_EQ(rich->toPlainText(), QStringLiteral("Nota"));
+            EXPECT_EQ(a11y(send)->role(), QAccessible::Button);
+            EXPECT_EQ(a11y(remind)->role(), QAccessible::CheckBox);
+            EXPECT_EQ(a11y(remind)->text(QAccessible::Name), QStringLiteral("Ricordamelo"));
+            EXPECT_TRUE(a11y(send)->actionInterface()->actionNames().isEmpty());
+            a11y(send)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            a11y(remind)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(remind->isChecked());
 
             ASSERT_NO_FATAL_FAILURE(closeLayer());
             for (QWidget* c : controls) {
@@ -773,10 +813,32 @@ TEST_F(KitAccessibleUnderALayer, TextFieldsSlidersAndOpeningListsKeepOneInterfac
             rowNamed(QStringLiteral("Anna Bianchi"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             EXPECT_TRUE(testsupport::waitUntil([&] { return opened == QStringList{QStringLiteral("Anna Bianchi")}; }));
             opened.clear();
+            noteText = a11y(note)->textInterface();
+            noteText->setSelection(0, 7, 14);
+            EXPECT_EQ(note->textCursor().selectedText(), QStringLiteral("dolente"));
+            noteText->setCursorPosition(3);
+            EXPECT_EQ(noteText->cursorPosition(), 3);
+            EXPECT_EQ(noteText->characterCount(), 14);
+            EXPECT_EQ(noteText->offsetAtPoint(noteText->characterRect(9).center()), 9);
+            EXPECT_GT(noteText->characterRect(9).y(), noteText->characterRect(2).y()) << "the second line is below the first";
+            a11y(note)->editableTextInterface()->replaceText(7, 14, QStringLiteral("guarita"));
+            EXPECT_EQ(note->toPlainText(), QStringLiteral("Spalla\nguarita"));
+            a11y(rich)->editableTextInterface()->insertText(4, QStringLiteral(" bene"));
+            EXPECT_EQ(rich->toPlainText(), QStringLiteral("Nota bene"));
+            a11y(rich)->setText(QAccessible::Value, QStringLiteral("Nota"));
+            note->setPlainText(QStringLiteral("Spalla\ndolente"));
+            EXPECT_TRUE(a11y(send)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            a11y(send)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_TRUE(testsupport::waitUntil([&] { return clicks == 1 && !send->isDown(); }));
+            clicks = 0;
+            a11y(remind)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            EXPECT_TRUE(remind->isChecked());
+            EXPECT_TRUE(a11y(remind)->state().checked);
+            remind->setChecked(false);
             opener->setFocus();
             settle();
         }
-        EXPECT_EQ(watchersNow(), std::vector<int>(std::begin(watchers), std::end(watchers)))
+        EXPECT_EQ(watchersNow(), watchers)
             << "each layer leaves something behind on the controls";
     }
 }

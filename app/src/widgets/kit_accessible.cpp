@@ -36,6 +36,11 @@
 #include <QTextEdit>
 #include <QValidator>
 #include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QMenu>
 #include <QWidget>
 #include <QWindow>
 #include <QTextDocumentFragment>
@@ -726,6 +731,205 @@ private:
     }
 };
 
+// Qt's own button, tick or radio button (not a tool button with a menu),
+// read and pressed as Qt's own interface does, for the whole of its life:
+// under a shown modal layer it is read (its name, checked) and told as
+// disabled, and it cannot be pressed or toggled.
+class ButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button) {
+        addControllingSignal(button->isCheckable() ? QStringLiteral("toggled(bool)") : QStringLiteral("clicked()"));
+    }
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    bool covered() const { return OverlayHost::isCovered(widget()); }
+    QMenu* menu() const {
+        if (auto* push = qobject_cast<QPushButton*>(button())) return push->menu();
+        if (auto* tool = qobject_cast<QToolButton*>(button())) return tool->menu();
+        return nullptr;
+    }
+
+    QAccessible::Role role() const override {
+        if (menu()) return QAccessible::ButtonMenu;
+        if (button()->isCheckable()) return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        return QAccessible::Button;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (const QString own = widget()->accessibleName(); !own.isEmpty()) return own;
+            QString shown = button()->text();
+            shown.remove(QLatin1Char('&'));
+            if (!shown.isEmpty()) return shown;
+            if (const QString base = QAccessibleWidget::text(t); !base.isEmpty()) return base;
+            return button()->toolTip();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (!covered()) QAccessibleWidget::setText(t, text);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        QAbstractButton* b = button();
+        s.checkable = b->isCheckable();
+        s.checked = b->isChecked();
+        if (auto* tick = qobject_cast<QCheckBox*>(b); tick && tick->checkState() == Qt::PartiallyChecked) s.checkStateMixed = true;
+        s.pressed = b->isDown();
+        if (auto* push = qobject_cast<QPushButton*>(b)) s.defaultButton = push->isDefault();
+        s.hasPopup = menu() != nullptr;
+        if (covered()) s.disabled = true;
+        return s;
+    }
+    QStringList actionNames() const override {
+        if (covered()) return {};
+        QStringList names;
+        if (widget()->isEnabled()) {
+            if (menu()) names << showMenuAction();
+            else if (button()->isCheckable()) names << toggleAction();
+            else names << pressAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (covered() || !widget()->isEnabled()) return;
+        if (name == pressAction() || name == showMenuAction()) {
+            if (auto* push = qobject_cast<QPushButton*>(button()); push && push->menu()) push->showMenu();
+            else button()->animateClick();
+        } else if (name == toggleAction()) {
+            button()->toggle();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction() && !button()->shortcut().isEmpty()) return {button()->shortcut().toString()};
+        return {};
+    }
+};
+
+// Qt's own text box (plain or rich), read and worked as Qt's own interface
+// does (its text, caret, selection and editing), for the whole of its life:
+// under a shown modal layer it is read and told as disabled, and nothing of
+// it can be typed, set or selected.
+template <class Box>
+class TextBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    explicit TextBoxAccessible(Box* box) : QAccessibleWidget(box, QAccessible::EditableText) {
+        addControllingSignal(QStringLiteral("textChanged()"));
+    }
+
+    Box* box() const { return static_cast<Box*>(widget()); }
+    bool covered() const { return OverlayHost::isCovered(widget()); }
+    bool editable() const { return !covered() && !box()->isReadOnly(); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return box()->toPlainText();
+        const QString own = QAccessibleWidget::text(t);
+        if (own.isEmpty() && (t == QAccessible::Name || t == QAccessible::Description)) return box()->placeholderText();
+        return own;
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t == QAccessible::Value) {
+            if (editable()) box()->setPlainText(text);
+        } else if (!covered()) {
+            QAccessibleWidget::setText(t, text);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.readOnly = box()->isReadOnly();
+        s.editable = !box()->isReadOnly();
+        s.selectableText = true;
+        if (covered()) s.disabled = true;
+        return s;
+    }
+    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (!covered()) QAccessibleWidget::doAction(name);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface) return covered() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        const QTextCursor cursor = box()->textCursor();
+        if (index != 0 || !cursor.hasSelection()) return;
+        *start = cursor.selectionStart();
+        *end = cursor.selectionEnd();
+    }
+    int selectionCount() const override { return box()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index != 0 || covered()) return;
+        QTextCursor cursor = box()->textCursor();
+        cursor.clearSelection();
+        box()->setTextCursor(cursor);
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index != 0 || covered()) return;
+        QTextCursor cursor = at(start);
+        cursor.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        box()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return box()->textCursor().position(); }
+    void setCursorPosition(int position) override {
+        if (!covered()) box()->setTextCursor(at(position));
+    }
+    QString text(int start, int end) const override {
+        if (start > end) return {};
+        QTextCursor cursor = at(start);
+        cursor.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        return cursor.selection().toPlainText();
+    }
+    int characterCount() const override { return std::max(0, box()->document()->characterCount() - 1); }
+    QRect characterRect(int offset) const override {
+        if (offset < 0 || offset >= characterCount()) return {};
+        const QTextCursor cursor = at(offset);
+        const QRect caret = box()->cursorRect(cursor);
+        const QFontMetrics metrics(cursor.charFormat().font());
+        const QString ch = text(offset, offset + 1);
+        const QRect shown(caret.x() + caret.width() / 2, caret.y(), ch.isEmpty() ? 0 : metrics.horizontalAdvance(ch), caret.height());
+        return QRect(box()->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return box()->cursorForPosition(box()->viewport()->mapFromGlobal(point)).position();
+    }
+    void scrollToSubstring(int start, int end) override {
+        if (covered()) return;
+        const QTextCursor keep = box()->textCursor();
+        box()->setTextCursor(at(end));
+        box()->ensureCursorVisible();
+        box()->setTextCursor(at(start));
+        box()->ensureCursorVisible();
+        box()->setTextCursor(keep);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override {
+        if (!editable()) return;
+        QTextCursor cursor = at(start);
+        cursor.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+
+private:
+    int clamped(int position) const { return std::clamp(position, 0, characterCount()); }
+    QTextCursor at(int position) const {
+        QTextCursor cursor(box()->document());
+        cursor.setPosition(clamped(position));
+        return cursor;
+    }
+};
+
 // Qt's own slider or scroll bar, read and set as Qt's own interface does (its
 // value, bounds and step), for the whole of its life: under a shown modal
 // layer it is read and told as disabled, and its value cannot be set.
@@ -1265,6 +1469,19 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
             noteMade(control, covered, true);
             return new SliderAccessible(slider);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(control);
+            button && !(qobject_cast<QToolButton*>(button) && static_cast<QToolButton*>(button)->menu())) {
+            noteMade(control, covered, true);
+            return new ButtonAccessible(button);
+        }
+        if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+            noteMade(control, covered, true);
+            return new TextBoxAccessible<QPlainTextEdit>(box);
+        }
+        if (auto* box = qobject_cast<QTextEdit*>(control)) {
+            noteMade(control, covered, true);
+            return new TextBoxAccessible<QTextEdit>(box);
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(control); view && painted_list::opensRows(view)) {
             noteMade(control, covered, true);

@@ -95,10 +95,11 @@ void install();
 
 // A modal layer was shown or went (widgets/overlay_host calls it): Qt's own
 // controls that it now covers or uncovers are told as disabled or enabled
-// again. Text fields, sliders and scroll bars, and the lists whose rows open
-// keep one interface for their life, read-only while covered; the others
-// (buttons, ticks, drop-downs, text boxes, other lists) get their interface
-// made again, a read-only one while covered and Qt's own after.
+// again. Text fields and text boxes, buttons and ticks, sliders and scroll
+// bars, and the lists whose rows open keep one interface for their life,
+// read-only while covered; the others (drop-downs, number boxes, tool
+// buttons with a menu, other lists) get their interface made again, a
+// read-only one while covered and Qt's own after.
 void coverChanged();
 
 // A painted control of a feature folder that is not a KitPressable (a
