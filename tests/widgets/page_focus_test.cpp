@@ -12,7 +12,12 @@
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
 
+#include <QAccessible>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -430,6 +435,201 @@ TEST(PageFirstControlTest, TheNamedControlShownLaterTakesTheFirstFocusUnlessTheP
         NamedPage::settleTurns();
         EXPECT_EQ(QApplication::focusWidget(), now);
     }
+}
+
+}  // namespace page_focus_test
+
+namespace page_focus_test {
+
+// A window with a control before a holder and one after it, the holder's
+// own controls made after both (as a part filled once its read is in).
+struct LaidOutPage {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QPushButton* before = new QPushButton(QStringLiteral("Prima"));
+    QWidget* holder = new QWidget;
+    QPushButton* after = new QPushButton(QStringLiteral("Dopo"));
+    LaidOutPage() {
+        window->resize(600, 400);
+        before->setObjectName(QStringLiteral("before"));
+        after->setObjectName(QStringLiteral("after"));
+        holder->setObjectName(QStringLiteral("holder"));
+        auto* outer = new QVBoxLayout(window.get());
+        outer->addWidget(before);
+        outer->addWidget(holder);
+        outer->addWidget(after);
+    }
+    // The named Tab stops of the window's chain from `before` on, the window's own left out.
+    QString chain() const {
+        QStringList names;
+        for (QWidget* w = before; w && names.size() < 100; w = w->nextInFocusChain()) {
+            if (w == window.get()) break;
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !w->objectName().isEmpty()) names << w->objectName();
+        }
+        return names.join(u' ');
+    }
+    // The children of `parent` as a screen reader reads them.
+    static QString read(QWidget* parent) {
+        QStringList names;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(parent);
+        for (int i = 0; node && i < node->childCount(); ++i)
+            if (QAccessibleInterface* child = node->child(i); child && child->object()) names << child->object()->objectName();
+        return names.join(u' ');
+    }
+};
+
+template <class W>
+W* named(const char* name, QWidget* parent = nullptr) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// The holder's controls, whatever the order they were made in, go where it
+// stands in the order its layouts show them; the children its layouts place
+// are read in that order, what none places stays under or over them, and a
+// stack's pages keep theirs.
+TEST(PageTabOrderTest, TheHoldersControlsGoWhereItStandsInTheOrderItsLayoutsShowThem) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> build;
+        const char* tabOrder;  // from `before` to `after`
+        const char* readParent;  // whose children are read ("" none)
+        const char* readOrder;  // "=": as it was
+    } cases[] = {
+        {"a row filled after what is under it",
+         [](QWidget* h) {
+             auto* column = new QVBoxLayout(h);
+             auto* row = new QHBoxLayout;
+             column->addLayout(row);
+             column->addWidget(named<QLineEdit>("search"));
+             auto* chips = named<QWidget>("chips");
+             auto* chipRow = new QHBoxLayout(chips);
+             chipRow->addWidget(named<QPushButton>("chip1"));
+             chipRow->addWidget(named<QPushButton>("chip2"));
+             column->addWidget(chips);
+             row->addWidget(named<QPushButton>("enrol"));
+             row->addWidget(named<QPushButton>("qr"));
+         },
+         "before enrol qr search chip1 chip2 after", "holder", "enrol qr search chips"},
+        {"a row laid out from the right",
+         [](QWidget* h) {
+             auto* row = new QHBoxLayout(h);
+             row->setDirection(QBoxLayout::RightToLeft);
+             for (const char* n : {"a", "b", "c"}) row->addWidget(named<QPushButton>(n));
+         },
+         "before c b a after", "holder", "c b a"},
+        {"a grid filled out of order",
+         [](QWidget* h) {
+             auto* grid = new QGridLayout(h);
+             grid->addWidget(named<QPushButton>("d"), 1, 1);
+             grid->addWidget(named<QPushButton>("b"), 0, 1);
+             grid->addWidget(named<QPushButton>("c"), 1, 0);
+             grid->addWidget(named<QPushButton>("a"), 0, 0);
+         },
+         "before a b c d after", "holder", "a b c d"},
+        {"a form with a row put on top",
+         [](QWidget* h) {
+             auto* form = new QFormLayout(h);
+             form->addRow(QStringLiteral("Nome"), named<QLineEdit>("name"));
+             form->insertRow(0, QStringLiteral("Email"), named<QLineEdit>("email"));
+         },
+         "before email name after", "", ""},
+        {"a frame that takes the focus, put above what was there",
+         [](QWidget* h) {
+             auto* column = new QVBoxLayout(h);
+             column->addWidget(named<QPushButton>("tail"));
+             auto* frame = named<QWidget>("frame");
+             frame->setFocusPolicy(Qt::StrongFocus);
+             (new QVBoxLayout(frame))->addWidget(named<QPushButton>("inner"));
+             column->insertWidget(0, frame);
+         },
+         "before frame inner tail after", "holder", "frame tail"},
+        {"what no layout places",
+         [](QWidget* h) {
+             named<QPushButton>("back", h);
+             auto* column = new QVBoxLayout(h);
+             column->addWidget(named<QPushButton>("b"));
+             column->insertWidget(0, named<QPushButton>("a"));
+             named<QPushButton>("float", h);
+         },
+         "before a b back float after", "holder", "back a b float"},
+        {"a stack's pages",
+         [](QWidget* h) {
+             auto* stack = new QStackedLayout(h);
+             auto* pageB = named<QWidget>("pageB");
+             (new QVBoxLayout(pageB))->addWidget(named<QPushButton>("bButton"));
+             stack->addWidget(pageB);
+             auto* pageA = named<QWidget>("pageA");
+             (new QVBoxLayout(pageA))->addWidget(named<QPushButton>("aButton"));
+             stack->insertWidget(0, pageA);
+             // Drawn over the other (as a stack showing all its pages does).
+             pageA->raise();
+         },
+         "before aButton bButton after", "holder", "="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOutPage p;
+        p.window->show();
+        c.build(p.holder);
+        ASSERT_NE(p.chain(), QString::fromLatin1(c.tabOrder)) << "the case was in order before";
+        QWidget* parent = *c.readParent ? p.window->findChild<QWidget*>(QString::fromLatin1(c.readParent)) : nullptr;
+        const QString readBefore = parent ? LaidOutPage::read(parent) : QString();
+        const bool kept = QLatin1String(c.readOrder) == QLatin1String("=");
+        if (parent && !kept) ASSERT_NE(readBefore, QString::fromLatin1(c.readOrder)) << "the case was read in order before";
+        page_focus::orderAsLaidOut(p.holder);
+        EXPECT_EQ(p.chain(), QString::fromLatin1(c.tabOrder));
+        if (parent) EXPECT_EQ(LaidOutPage::read(parent), kept ? readBefore : QString::fromLatin1(c.readOrder));
+        if (kept) ASSERT_NE(readBefore, QStringLiteral("pageA pageB")) << "the pages were drawn in their layout order before";
+        // Once more: nothing moves.
+        page_focus::orderAsLaidOut(p.holder);
+        EXPECT_EQ(p.chain(), QString::fromLatin1(c.tabOrder));
+    }
+}
+
+// A holder kept so: what comes into its tree later (a row of actions on
+// top, the row made again) takes its place in the order Tab goes through in
+// the turn after; the holder gone, what is made elsewhere is left alone.
+TEST(PageTabOrderTest, AHolderKeptSoOrdersWhatComesInLaterInTheTurnAfter) {
+    LaidOutPage p;
+    auto* column = new QVBoxLayout(p.holder);
+    column->addWidget(named<QLineEdit>("search"));
+    page_focus::keepOrderedAsLaidOut(p.holder);
+    p.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.window.get(), testsupport::kWaitMs));
+    p.window->activateWindow();
+    QApplication::setActiveWindow(p.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.window.get(), testsupport::kWaitMs));
+    const auto tabs = [&] {
+        p.before->setFocus(Qt::TabFocusReason);
+        QStringList names{p.before->objectName()};
+        for (int i = 0; i < 8 && QApplication::focusWidget() != p.after; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            names << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("?"));
+        }
+        return names.join(u' ');
+    };
+    auto* row = new QHBoxLayout;
+    column->insertLayout(0, row);
+    QPointer<QPushButton> enrol = named<QPushButton>("enrol");
+    row->addWidget(enrol);
+    row->addWidget(named<QPushButton>("qr"));
+    NamedPage::settleTurns();
+    EXPECT_EQ(tabs(), QStringLiteral("before enrol qr search after"));
+    EXPECT_EQ(LaidOutPage::read(p.holder), QStringLiteral("enrol qr search"));
+    // The row made again, its first button now last.
+    delete enrol;
+    row->insertWidget(0, named<QPushButton>("checkIn"));
+    NamedPage::settleTurns();
+    EXPECT_EQ(tabs(), QStringLiteral("before checkIn qr search after"));
+    EXPECT_EQ(LaidOutPage::read(p.holder), QStringLiteral("checkIn qr search"));
+    // The holder gone: a control made under another part stays where Qt puts it.
+    delete p.holder;
+    auto* late = named<QPushButton>("late");
+    static_cast<QVBoxLayout*>(p.window->layout())->insertWidget(0, late);
+    NamedPage::settleTurns();
+    EXPECT_EQ(p.window->layout()->indexOf(late), 0);
+    EXPECT_EQ(p.before->nextInFocusChain(), p.after) << "the chain moved without a holder kept";
 }
 
 }  // namespace page_focus_test

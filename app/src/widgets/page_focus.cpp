@@ -6,6 +6,12 @@
 #include "widgets/overlay_host.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QChildEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QSet>
+#include <QStackedLayout>
 #include <QAbstractSpinBox>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -24,6 +30,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace page_focus {
 
@@ -285,6 +292,182 @@ void placeInTabOrder(QWidget* holder) {
         QWidget::setTabOrder(before, control);
         before = control;
     }
+}
+
+namespace {
+
+// Whether Tab stops at `w` (it passes over a widget that hands its focus on).
+bool tabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
+
+// The items of `layout` in the order it shows them.
+QList<QLayoutItem*> itemsAsShown(QLayout* layout) {
+    QList<QLayoutItem*> items;
+    QList<std::pair<int, int>> places;  // (row, column or role) of each item
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    auto* form = qobject_cast<QFormLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item) continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        QFormLayout::ItemRole role = QFormLayout::LabelRole;
+        if (grid) grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        else if (form) {
+            form->getItemPosition(i, &row, &role);
+            column = int(role);
+        }
+        items.append(item);
+        places.append({row, column});
+    }
+    if (grid || form) {
+        QList<int> order(items.size());
+        for (int i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return places[a] < places[b]; });
+        QList<QLayoutItem*> sorted;
+        for (int i : std::as_const(order)) sorted.append(items[i]);
+        return sorted;
+    }
+    if (auto* box = qobject_cast<QBoxLayout*>(layout);
+        box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+        std::reverse(items.begin(), items.end());
+    return items;
+}
+
+// The children of `parent` that `layout` (a layout of `parent`) places, in the order it shows them.
+void laidOutChildren(QLayout* layout, const QWidget* parent, QList<QWidget*>& out, QSet<QWidget*>& seen) {
+    for (QLayoutItem* item : itemsAsShown(layout)) {
+        if (QWidget* w = item->widget()) {
+            if (w->parentWidget() == parent && !w->isWindow() && !seen.contains(w)) {
+                seen.insert(w);
+                out.append(w);
+            }
+        } else if (QLayout* inner = item->layout()) {
+            laidOutChildren(inner, parent, out, seen);
+        }
+    }
+}
+
+// Whether two of what `layout` places may stand over one another (a stack's
+// pages, a grid's shared cells): their order is also the order they are drawn in.
+bool mayOverlap(QLayout* layout) {
+    if (qobject_cast<QStackedLayout*>(layout)) return true;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        QList<QRect> cells;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            const QRect cell(column, row, std::max(1, columnSpan), std::max(1, rowSpan));
+            for (const QRect& other : std::as_const(cells))
+                if (other.intersects(cell)) return true;
+            cells.append(cell);
+        }
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayoutItem* item = layout->itemAt(i); item && !item->widget() && item->layout() && mayOverlap(item->layout())) return true;
+    return false;
+}
+
+// Puts the children of `parent` that its layout places in `placed`'s order
+// (the order a screen reader reads them in); the others stay under them
+// (made before the first of them) or over them.
+void orderChildren(QWidget* parent, const QList<QWidget*>& placed, const QSet<QWidget*>& placedSet) {
+    QList<QWidget*> current, below, above;
+    bool reached = false;
+    for (QObject* child : parent->children()) {
+        if (!child->isWidgetType() || static_cast<QWidget*>(child)->isWindow()) continue;
+        auto* w = static_cast<QWidget*>(child);
+        current.append(w);
+        if (placedSet.contains(w)) reached = true;
+        else (reached ? above : below).append(w);
+    }
+    const QList<QWidget*> wanted = below + placed + above;
+    qsizetype from = 0;
+    while (from < current.size() && from < wanted.size() && current[from] == wanted[from]) ++from;
+    // Raised in turn from the first out of place: the ones before it stay.
+    for (qsizetype i = from; i < wanted.size(); ++i) wanted[i]->raise();
+}
+
+// The Tab stops of the tree of `w` as its layouts show them, its children put in that order.
+void stopsAsLaidOut(QWidget* w, QList<QWidget*>& stops, int depth) {
+    if (depth > 256) return;
+    if (tabStop(w)) stops.append(w);
+    QList<QWidget*> placed;
+    QSet<QWidget*> placedSet;
+    if (QLayout* layout = w->layout()) {
+        laidOutChildren(layout, w, placed, placedSet);
+        if (!placed.isEmpty() && !mayOverlap(layout)) orderChildren(w, placed, placedSet);
+    }
+    for (QWidget* child : std::as_const(placed)) stopsAsLaidOut(child, stops, depth + 1);
+    const QObjectList children = w->children();
+    for (QObject* child : children)
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow() && !placedSet.contains(static_cast<QWidget*>(child)))
+            stopsAsLaidOut(static_cast<QWidget*>(child), stops, depth + 1);
+}
+
+// The watch of keepOrderedAsLaidOut: one filter on the program's ChildAdded
+// events for every holder kept, each ordered once in the turn after its tree grew.
+class LaidOutOrderWatch : public QObject {
+public:
+    explicit LaidOutOrderWatch(QWidget* holder) : QObject(holder), m_holder(holder) {
+        if (all().isEmpty()) qApp->installEventFilter(filter());
+        all().append(this);
+    }
+    ~LaidOutOrderWatch() override {
+        all().removeOne(this);
+        if (all().isEmpty()) qApp->removeEventFilter(filter());
+    }
+    void queue() {
+        if (std::exchange(m_queued, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            orderAsLaidOut(m_holder);
+        });
+    }
+
+private:
+    class Filter : public QObject {
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::ChildAdded || !watched->isWidgetType()) return false;
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (!child || !child->isWidgetType()) return false;
+            for (QWidget* up = static_cast<QWidget*>(watched); up; up = up->isWindow() ? nullptr : up->parentWidget())
+                for (LaidOutOrderWatch* watch : std::as_const(all()))
+                    if (watch->m_holder == up) watch->queue();
+            return false;
+        }
+    };
+    static QList<LaidOutOrderWatch*>& all() {
+        static QList<LaidOutOrderWatch*> watches;
+        return watches;
+    }
+    static QObject* filter() {
+        static Filter* one = new Filter;
+        return one;
+    }
+
+    QWidget* m_holder;
+    bool m_queued = false;
+};
+
+}  // namespace
+
+void orderAsLaidOut(QWidget* holder) {
+    if (!holder || holder->isWindow()) return;
+    QList<QWidget*> stops;
+    stopsAsLaidOut(holder, stops, 0);
+    if (stops.isEmpty()) return;
+    QWidget* before = nullptr;
+    lastTabStopBefore(holder->window(), holder, before);
+    for (QWidget* control : std::as_const(stops)) {
+        if (before) QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
+void keepOrderedAsLaidOut(QWidget* holder) {
+    if (!holder || !qApp) return;
+    (new LaidOutOrderWatch(holder))->queue();
+    orderAsLaidOut(holder);
 }
 
 bool isLost(const QWidget* window) {

@@ -55,6 +55,27 @@ bool giveToPageIfLost(QWidget* window);
 // the last control before it in the window's tree, in their own order.
 void placeInTabOrder(QWidget* holder);
 
+// Puts the controls of `holder` (and `holder`, when it is one) in the Tab
+// order as its layouts show them, where `holder` stands (right after the last
+// control before it in the window's tree): each part's layout item by item
+// (a box laid out backwards backwards, a grid row by row, then column by
+// column), a part's own control before what it holds, and what no layout
+// places after what one does, in the order it was made. Shown or not, each
+// has its place, so one that shows later comes where its layout puts it.
+// The children of each part laid out by a box, a form or a grid whose cells
+// do not overlap are put in the same order, which is the order a screen
+// reader reads them in; what no layout places (a badge, a layer floating
+// over the others) stays under or over them as it was, and a stack's pages
+// keep theirs. A part that orders its own controls otherwise (setTabOrder
+// inside it) is not for a holder ordered so.
+void orderAsLaidOut(QWidget* holder);
+
+// Keeps `holder` ordered so (orderAsLaidOut) while it lives: now, and once
+// in the turn after widgets came into its tree (a row of actions made when
+// the rights are read, chips, a list made again, another layout of the
+// page), however many came in that turn.
+void keepOrderedAsLaidOut(QWidget* holder);
+
 // Scrolls every scroll area holding `control`, the innermost first, the
 // least needed to show it whole with a small margin, clear of a compact
 // shell's bottom bar floating over the area (a control taller than the

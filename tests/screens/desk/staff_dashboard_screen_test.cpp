@@ -25,7 +25,9 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QAccessible>
 #include <QPointer>
+#include <QSet>
 #include <QHash>
 #include <QChildEvent>
 #include <QLineEdit>
@@ -619,6 +621,209 @@ INSTANTIATE_TEST_SUITE_P(
                     DeskFocusCase{"wide_rights_first", QSize(1440, 900), true, "deskCheckinSearch", "deskEnrol"},
                     DeskFocusCase{"wide_rights_after", QSize(1440, 900), false, "deskCheckinSearch", "deskEnrol"}),
     [](const testing::TestParamInfo<DeskFocusCase>& info) { return std::string(info.param.name); });
+
+// Tab on the desk's page goes through it as it reads, at 1000x700 (the
+// narrow page: the quick actions over the search, the chips and the list
+// under it) and at 1440x900 (the workspace: its operations column, then the
+// register beside it), whether the staff's rights, and with them the quick
+// actions, came before the page's first layout or after it: from the search,
+// every control the page shows in screen order (a panel beside another after
+// it, each top to bottom and, along a line, left to right), Shift+Tab the
+// same backwards, and a screen reader reads them in that order too.
+
+// Where a control stands, for a failure's message.
+std::string describe(const QWidget* w) {
+    QString text = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+    if (w->property("label").isValid()) text += QLatin1Char('(') + w->property("label").toString() + QLatin1Char(')');
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QString(text + QStringLiteral("@%1,%2").arg(at.x()).arg(at.y())).toStdString();
+}
+std::string describe(const QList<QWidget*>& list) {
+    std::string out;
+    for (const QWidget* w : list) out += "\n  " + describe(w);
+    return out;
+}
+
+// The controls of `page` Tab stops at (shown, enabled, taking the focus from
+// Tab, not handing it on to another) in the order the page reads, laid out
+// from its top however its parts are scrolled: the panels side by side from
+// the left ("deskLeftPanel", "deskRightPanel"), in each the lines from the top (controls whose tops are less than half the lower one's
+// height apart share a line), each line from the left.
+QList<QWidget*> inScreenOrder(QWidget* page) {
+    struct Placed {
+        QWidget* control;
+        int panel;
+        QRect box;
+    };
+    QList<Placed> placed;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->isWindow()) continue;
+        int panel = 0;
+        for (QWidget* up = w; up && up != page; up = up->parentWidget())
+            if (up->objectName() == QLatin1String("deskLeftPanel") || up->objectName() == QLatin1String("deskRightPanel"))
+                panel = up->mapToGlobal(QPoint(0, 0)).x();
+        // Where it stands on the page as laid out: what the scroll areas holding it scrolled added back.
+        QPoint at = w->mapToGlobal(QPoint(0, 0));
+        for (QWidget* up = w->parentWidget(); up && up != page; up = up->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(w))
+                at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        placed.append({w, panel, QRect(at, w->size())});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.panel != b.panel ? a.panel < b.panel : a.box.top() < b.box.top();
+    });
+    QList<QWidget*> out;
+    for (qsizetype first = 0; first < placed.size();) {
+        qsizetype end = first + 1;
+        while (end < placed.size() && placed[end].panel == placed[first].panel &&
+               placed[end].box.top() - placed[first].box.top() < std::min(placed[end].box.height(), placed[first].box.height()) / 2)
+            ++end;
+        std::stable_sort(placed.begin() + first, placed.begin() + end, [](const Placed& a, const Placed& b) { return a.box.left() < b.box.left(); });
+        for (qsizetype i = first; i < end; ++i) out.append(placed[i].control);
+        first = end;
+    }
+    return out;
+}
+
+// The controls of `page` the Tab key (or Shift+Tab) brings the focus to from
+// the one that has it, until it is back there (the side bar's and the
+// shell's on the way left out).
+QList<QWidget*> tabWalk(QWidget* page, bool backwards) {
+    QList<QWidget*> out;
+    QWidget* start = QApplication::focusWidget();
+    if (!start) return out;
+    out.append(start);
+    for (int press = 0; press < 400; ++press) {
+        QWidget* at = QApplication::focusWidget();
+        if (!at) break;
+        QTest::keyClick(at, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == start) break;
+        if (now == at) return out << now;  // stuck: kept the focus
+        if (page->isAncestorOf(now)) out.append(now);
+    }
+    return out;
+}
+
+// The controls among `controls` in the order a screen reader reads the page's tree.
+void readingOrder(QAccessibleInterface* node, const QSet<QObject*>& controls, QList<QWidget*>& out, int depth = 0) {
+    if (!node || !node->isValid() || depth > 80) return;
+    if (QObject* object = node->object(); object && controls.contains(object) && !out.contains(object))
+        out.append(static_cast<QWidget*>(object));
+    for (int i = 0; i < node->childCount(); ++i) readingOrder(node->child(i), controls, out, depth + 1);
+}
+
+// What happens to the page before the walk: nothing more, a chip tapped (the
+// chips and the list made again), or the window taken across the wide
+// breakpoint and back (the other layout made, then this one again).
+enum class DeskChange { none, chip, across };
+struct DeskTabCase {
+    const char* name;
+    QSize size;
+    bool rightsFirst;
+    const char* search;
+    const char* action;
+    const char* chip;
+    DeskChange change;
+};
+void PrintTo(const DeskTabCase& c, std::ostream* os) { *os << c.name; }
+
+class StaffDeskTabOrderTest : public StaffDashboardTest, public testing::WithParamInterface<DeskTabCase> {};
+
+TEST_P(StaffDeskTabOrderTest, TabGoesThroughThePageAsItReadsAndShiftTabBack) {
+    const DeskTabCase& c = GetParam();
+    const QString rightsPath = QStringLiteral("/api/staff/my-permissions");
+    const QString home = QStringLiteral("/staff/members");
+    QObject keeper;
+    if (c.rightsFirst) {
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        session->container().watch(myStaffPermissionsProvider, &keeper, [](const auto&) {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return session->container().read(myStaffPermissionsProvider).hasValue(); }));
+    } else {
+        backend.setAnswersHeld(true, rightsPath);
+    }
+    startApp(c.size);
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    if (c.rightsFirst) {
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; }));
+    } else {
+        ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), home));
+        // The page laid out and shown without its quick actions first.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            return backend.heldCount(rightsPath) > 0 && shown<AppSearchField>(QString::fromLatin1(c.search));
+        }));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
+        ASSERT_FALSE(shown<QWidget>(QString::fromLatin1(c.action))) << "a quick action showed before the rights came";
+        backend.setAnswersHeld(false, rightsPath);
+        backend.releaseHeld(rightsPath);
+    }
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QString::fromLatin1(c.action)) != nullptr; }));
+    // Everything the page makes in turns (the requests' cards, the day's lists) in.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+    auto* search = shown<AppSearchField>(QString::fromLatin1(c.search));
+    ASSERT_TRUE(search);
+    ASSERT_EQ(QApplication::focusWidget(), search->input()) << "the search lost the page's first focus";
+    if (c.change == DeskChange::chip) {
+        TintedBox* chip = nullptr;
+        for (TintedBox* box : allShown<TintedBox>(QString::fromLatin1(c.chip)))
+            if (box->property("label").toString() == QStringLiteral("Attivi")) chip = box;
+        ASSERT_TRUE(chip);
+        const QPointer<TintedBox> tapped(chip);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            if (tapped) return false;
+            for (TintedBox* box : allShown<TintedBox>(QString::fromLatin1(c.chip)))
+                if (box->property("label").toString() == QStringLiteral("Attivi")) return true;
+            return false;
+        })) << "the chips were not made again";
+    } else if (c.change == DeskChange::across) {
+        app->resize(c.size.width() > 1024 ? QSize(1000, 700) : QSize(1440, 900));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+        app->resize(c.size);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+    }
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
+    search = shown<AppSearchField>(QString::fromLatin1(c.search));
+    ASSERT_TRUE(search);
+    if (c.change != DeskChange::none) search->input()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), search->input());
+    QWidget* desk = page();
+    ASSERT_TRUE(desk);
+    const QList<QWidget*> screen = inScreenOrder(desk);
+    const qsizetype from = screen.indexOf(search->input());
+    ASSERT_GE(from, 0);
+    ASSERT_GE(screen.size(), 8) << describe(screen);
+    ASSERT_TRUE(screen.contains(shown<QWidget>(QString::fromLatin1(c.action))));
+    // From the search forwards, round to the search again.
+    const QList<QWidget*> forwards = screen.mid(from) + screen.mid(0, from);
+    EXPECT_EQ(tabWalk(desk, false), forwards) << "screen order:" << describe(forwards) << "\nTab:" << describe(tabWalk(desk, false));
+    ASSERT_EQ(QApplication::focusWidget(), search->input());
+    QList<QWidget*> backwards = forwards.mid(1);
+    std::reverse(backwards.begin(), backwards.end());
+    backwards.prepend(search->input());
+    EXPECT_EQ(tabWalk(desk, true), backwards) << "screen order backwards:" << describe(backwards)
+                                              << "\nShift+Tab:" << describe(tabWalk(desk, true));
+    // A screen reader reads them in the same order.
+    QList<QWidget*> read;
+    readingOrder(QAccessible::queryAccessibleInterface(desk), QSet<QObject*>(screen.begin(), screen.end()), read);
+    EXPECT_EQ(read, screen) << "screen order:" << describe(screen) << "\nread:" << describe(read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StaffDeskTabOrderTest,
+    testing::Values(
+        DeskTabCase{"narrow_rights_first", QSize(1000, 700), true, "staffMemberSearch", "staffQuickJoinQr", "staffFilterChip", DeskChange::none},
+        DeskTabCase{"narrow_rights_after", QSize(1000, 700), false, "staffMemberSearch", "staffQuickJoinQr", "staffFilterChip", DeskChange::none},
+        DeskTabCase{"narrow_chip_tapped", QSize(1000, 700), false, "staffMemberSearch", "staffQuickJoinQr", "staffFilterChip", DeskChange::chip},
+        DeskTabCase{"narrow_across_and_back", QSize(1000, 700), true, "staffMemberSearch", "staffQuickJoinQr", "staffFilterChip", DeskChange::across},
+        DeskTabCase{"wide_rights_first", QSize(1440, 900), true, "deskCheckinSearch", "deskEnrol", "deskFilterChip", DeskChange::none},
+        DeskTabCase{"wide_rights_after", QSize(1440, 900), false, "deskCheckinSearch", "deskEnrol", "deskFilterChip", DeskChange::none},
+        DeskTabCase{"wide_chip_tapped", QSize(1440, 900), true, "deskCheckinSearch", "deskEnrol", "deskFilterChip", DeskChange::chip},
+        DeskTabCase{"wide_across_and_back", QSize(1440, 900), false, "deskCheckinSearch", "deskEnrol", "deskFilterChip", DeskChange::across}),
+    [](const testing::TestParamInfo<DeskTabCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
     ASSERT_TRUE(openDesk());

@@ -115,6 +115,10 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("staffDashboardScreen"));
     m_layouts = desk_frame::pageStack(this);
+    // Tab and a screen reader go through the page as it reads, top to bottom:
+    // the quick actions made once the rights are read come before the
+    // search, as do the chips and the list made again after it.
+    page_focus::keepOrderedAsLaidOut(this);
     m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildActions(); });
     m_container.watch(staffMembersProvider, this, [this](const auto&) {
         rebuildStats();
