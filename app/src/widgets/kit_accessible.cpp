@@ -597,21 +597,60 @@ public:
     void doAction(const QString&) override {}
 };
 
+// What Qt's own text field and text box share under the kit's interface: a
+// text read while covered, edited only while not, and an action (the focus)
+// only while not.
+class CoverableTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    explicit CoverableTextAccessible(QWidget* control) : QAccessibleWidget(control, QAccessible::EditableText) {}
+
+    bool covered() const { return OverlayHost::isCovered(widget()); }
+
+    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (!covered()) QAccessibleWidget::doAction(name);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface) return covered() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+protected:
+    // The name or description it has, else its placeholder.
+    QString ownText(QAccessible::Text t, const QString& placeholder) const {
+        const QString own = QAccessibleWidget::text(t);
+        if (own.isEmpty() && (t == QAccessible::Name || t == QAccessible::Description)) return placeholder;
+        return own;
+    }
+    QAccessible::State textState(bool readOnly) const {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = readOnly;
+        s.editable = !readOnly;
+        s.selectableText = true;
+        if (covered()) s.disabled = true;
+        return s;
+    }
+};
+
 // Qt's own text field (not a spin box's), read and worked as Qt's own
 // interface does, but for the whole of the field's life: under a shown modal
 // layer it is read (its text, caret and selection) and told as disabled, and
 // nothing of it can be typed, set, selected or focused. One interface across
 // the layers coming and going: a remade interface would leave Qt's cache
 // watching the field once more each time.
-class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+class LineEditAccessible : public CoverableTextAccessible {
 public:
-    explicit LineEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {
+    explicit LineEditAccessible(QLineEdit* edit) : CoverableTextAccessible(edit) {
         addControllingSignal(QStringLiteral("textChanged(const QString&)"));
         addControllingSignal(QStringLiteral("returnPressed()"));
     }
 
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
-    bool covered() const { return OverlayHost::isCovered(widget()); }
     bool showsText() const { return edit()->echoMode() == QLineEdit::Normal; }
 
     QString text(QAccessible::Text t) const override {
@@ -619,9 +658,7 @@ public:
             if (showsText()) return edit()->text();
             return edit()->echoMode() == QLineEdit::NoEcho ? QString() : QString(edit()->text().size(), QLatin1Char('*'));
         }
-        const QString own = QAccessibleWidget::text(t);
-        if (own.isEmpty() && (t == QAccessible::Name || t == QAccessible::Description)) return edit()->placeholderText();
-        return own;
+        return ownText(t, edit()->placeholderText());
     }
     void setText(QAccessible::Text t, const QString& text) override {
         if (covered()) return;
@@ -630,23 +667,9 @@ public:
     }
 
     QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = edit()->isReadOnly();
-        s.editable = !edit()->isReadOnly();
+        QAccessible::State s = textState(edit()->isReadOnly());
         s.passwordEdit = !showsText();
-        s.selectableText = true;
-        if (covered()) s.disabled = true;
         return s;
-    }
-    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
-    void doAction(const QString& name) override {
-        if (!covered()) QAccessibleWidget::doAction(name);
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface) return covered() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
     }
 
     // The text: read while covered, its caret and selection set only while not.
@@ -705,11 +728,6 @@ public:
         edit()->setCursorPosition(end);
         edit()->setCursorPosition(start);
     }
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-
     // Editing, as typing would: never a read-only field, and only a text its check takes.
     void deleteText(int start, int end) override { edited(edit()->text().remove(start, end - start)); }
     void insertText(int offset, const QString& text) override { edited(edit()->text().insert(offset, text)); }
@@ -812,21 +830,18 @@ public:
 // under a shown modal layer it is read and told as disabled, and nothing of
 // it can be typed, set or selected.
 template <class Box>
-class TextBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+class TextBoxAccessible : public CoverableTextAccessible {
 public:
-    explicit TextBoxAccessible(Box* box) : QAccessibleWidget(box, QAccessible::EditableText) {
+    explicit TextBoxAccessible(Box* box) : CoverableTextAccessible(box) {
         addControllingSignal(QStringLiteral("textChanged()"));
     }
 
     Box* box() const { return static_cast<Box*>(widget()); }
-    bool covered() const { return OverlayHost::isCovered(widget()); }
     bool editable() const { return !covered() && !box()->isReadOnly(); }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return box()->toPlainText();
-        const QString own = QAccessibleWidget::text(t);
-        if (own.isEmpty() && (t == QAccessible::Name || t == QAccessible::Description)) return box()->placeholderText();
-        return own;
+        return ownText(t, box()->placeholderText());
     }
     void setText(QAccessible::Text t, const QString& text) override {
         if (t == QAccessible::Value) {
@@ -836,22 +851,9 @@ public:
         }
     }
     QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = textState(box()->isReadOnly());
         s.multiLine = true;
-        s.readOnly = box()->isReadOnly();
-        s.editable = !box()->isReadOnly();
-        s.selectableText = true;
-        if (covered()) s.disabled = true;
         return s;
-    }
-    QStringList actionNames() const override { return covered() ? QStringList() : QAccessibleWidget::actionNames(); }
-    void doAction(const QString& name) override {
-        if (!covered()) QAccessibleWidget::doAction(name);
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface) return covered() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
     }
 
     void selection(int index, int* start, int* end) const override {
@@ -907,11 +909,6 @@ public:
         box()->ensureCursorVisible();
         box()->setTextCursor(keep);
     }
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override {

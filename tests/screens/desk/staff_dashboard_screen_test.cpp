@@ -95,6 +95,23 @@ protected:
         return l ? l->text() : QString();
     }
     QString staffId() { return backend.gym().account(QStringLiteral("demo.staff"))->userId; }
+    // The desk's window at `size`, active, with the staff member's rights
+    // read before the program starts (signed in, `keeper` watching them) or
+    // held by the backend until the test lets them go (not signed in yet).
+    void startWithRights(QSize size, bool rightsFirst, QObject& keeper) {
+        if (rightsFirst) {
+            ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+            session->container().watch(myStaffPermissionsProvider, &keeper, [](const auto&) {});
+            ASSERT_TRUE(testsupport::waitUntil([&] { return session->container().read(myStaffPermissionsProvider).hasValue(); }));
+        } else {
+            backend.setAnswersHeld(true, kRightsPath);
+        }
+        startApp(size);
+        app->activateWindow();
+        QApplication::setActiveWindow(app.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    }
+    static inline const QString kRightsPath = QStringLiteral("/api/staff/my-permissions");
 };
 
 TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
@@ -561,20 +578,10 @@ class StaffDeskFirstFocusTest : public StaffDashboardTest, public testing::WithP
 
 TEST_P(StaffDeskFirstFocusTest, TheMemberSearchTakesTheFirstFocusWhenTheRightsComeBeforeOrAfter) {
     const DeskFocusCase& c = GetParam();
-    const QString rightsPath = QStringLiteral("/api/staff/my-permissions");
+    const QString& rightsPath = kRightsPath;
     const QString home = QStringLiteral("/staff/members");
     QObject keeper;
-    if (c.rightsFirst) {
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
-        session->container().watch(myStaffPermissionsProvider, &keeper, [](const auto&) {});
-        ASSERT_TRUE(testsupport::waitUntil([&] { return session->container().read(myStaffPermissionsProvider).hasValue(); }));
-    } else {
-        backend.setAnswersHeld(true, rightsPath);
-    }
-    startApp(c.size);
-    app->activateWindow();
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(startWithRights(c.size, c.rightsFirst, keeper));
     // Every control of the desk that takes the focus, in turn.
     DeskFocusLog log([this] { return page(); });
     const QStringList& focused = log.focused;
@@ -733,20 +740,10 @@ class StaffDeskTabOrderTest : public StaffDashboardTest, public testing::WithPar
 
 TEST_P(StaffDeskTabOrderTest, TabGoesThroughThePageAsItReadsAndShiftTabBack) {
     const DeskTabCase& c = GetParam();
-    const QString rightsPath = QStringLiteral("/api/staff/my-permissions");
+    const QString& rightsPath = kRightsPath;
     const QString home = QStringLiteral("/staff/members");
     QObject keeper;
-    if (c.rightsFirst) {
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
-        session->container().watch(myStaffPermissionsProvider, &keeper, [](const auto&) {});
-        ASSERT_TRUE(testsupport::waitUntil([&] { return session->container().read(myStaffPermissionsProvider).hasValue(); }));
-    } else {
-        backend.setAnswersHeld(true, rightsPath);
-    }
-    startApp(c.size);
-    app->activateWindow();
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(startWithRights(c.size, c.rightsFirst, keeper));
     if (c.rightsFirst) {
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; }));
     } else {
