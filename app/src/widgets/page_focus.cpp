@@ -247,10 +247,10 @@ protected:
                         stop();
                         return;
                     }
-                    // Where the page's layout puts it once it has run
-                    // through, however many rounds it would take.
-                    layOutBeforeFocus();
-                    if (!m_control || !m_control->isVisible()) return;
+                    // Placed already: a content is resized once its layout
+                    // has run through, which places what it holds. In view,
+                    // nothing moves.
+                    if (!m_control->isVisible()) return;
                     m_bringing = true;
                     bringIntoView(m_control);
                     m_bringing = false;
