@@ -113,23 +113,13 @@ TEST_F(PageFocusTest, TheFocusedControlShowsAboveTheBarAndTheProgramsScrollsHold
     EXPECT_TRUE(inView(first)) << where(first);
     EXPECT_GT(scroll()->value(), 300) << "the page did not scroll along";
 
-    // Settled: what the page reads later and grows it above keeps the
-    // control in view, the least move...
+    // Settled: what the page reads later and grows it above moves nothing.
     const int settled = scroll()->value();
     later->setFixedHeight(500);
     settle();
     ASSERT_EQ(later->height(), 500);
     settle();
-    EXPECT_TRUE(inView(first)) << where(first);
-    EXPECT_EQ(scroll()->value(), settled + 200) << "not the least move that shows it";
-    // ...until the person acts (a key that types nothing): then it moves nothing.
-    QTest::keyClick(first, Qt::Key_Shift);
-    const int acted = scroll()->value();
-    later->setFixedHeight(700);
-    settle();
-    ASSERT_EQ(later->height(), 700);
-    settle();
-    EXPECT_EQ(scroll()->value(), acted) << "the page's growth scrolled it after the person acted";
+    EXPECT_EQ(scroll()->value(), settled) << "the page's growth scrolled it";
 
     // Opened again: the program scrolls the page to a place of its own as it
     // opens (its kept place); that place holds while the layout settles.
@@ -215,11 +205,11 @@ TEST_F(PageFocusTest, AFieldTypedIntoComesIntoViewFirst) {
 // control, from the turn of its first focus on, split into fewer or more
 // turns of the event loop: all of it at once, three or ten parts in
 // consecutive turns (each turn changes the layout, as on a busy machine), or
-// ten parts with quiet turns between them (as a quiet machine has them).
-// Whether the control showed at once or lay below the fold, what comes in
-// later above it pushes it down and the page follows it the least each time,
-// so it ends in view, at the same place however the arrival is split.
-TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterKeepsItInViewHoweverItsTurnsAreSplit) {
+// ten parts with quiet turns between them (as a quiet machine has them). The page opens where its first focus put
+// it, whether the control showed at once (the page stays at its top) or lay
+// below the fold (the page shows it); what comes in later scrolls nothing,
+// so the place is the same however the arrival is split.
+TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterScrollsNothingHoweverItsTurnsAreSplit) {
     struct Start {
         const char* name;
         int introHeight;  // above the control, laid out before its first focus
@@ -321,13 +311,12 @@ TEST(PageFocusArrivalTest, WhatComesInAboveTheFirstControlLaterKeepsItInViewHowe
             for (int turn = 0; turn < 6; ++turn) QCoreApplication::processEvents();
             ASSERT_EQ(content->height(), std::max(area->viewport()->height(), content->sizeHint().height()));
             ASSERT_TRUE(field->hasFocus());
-            // Where the control stands in the view (the parts' spacing makes the content taller the more they are).
-            const int place = field->mapTo(area->viewport(), QPoint(0, 0)).y();
-            EXPECT_TRUE(fieldShows()) << "the control was left out of view, at " << place;
-            EXPECT_GT(scroll->value(), 0) << "the page did not follow the control down";
+            const int place = scroll->value();
+            if (start.controlShowsAtOnce) EXPECT_EQ(place, 0) << "the page left its top";
+            else EXPECT_GT(place, 0) << "the control below the fold was not brought into view";
             if (!firstPlace) firstPlace = place;
-            else EXPECT_EQ(place, *firstPlace) << "the control ends elsewhere in the view than with the arrival in one turn";
-            EXPECT_GT(field->mapTo(content, QPoint(0, 0)).y(), area->viewport()->height())
+            else EXPECT_EQ(place, *firstPlace) << "the page ends elsewhere than with the arrival in one turn";
+            EXPECT_GT(field->mapTo(content, QPoint(0, 0)).y(), place + area->viewport()->height())
                 << "what came in above did not push the control down";
         }
     }

@@ -86,14 +86,12 @@ void bringIntoView(QWidget* control);
 // and brings it into view in its scroll areas once, as the page stands when
 // it takes the focus: what the page holds then is laid out first (however
 // many turns of the event loop its layout would have taken), so a control
-// below content placed before the call shows. Until the person acts (a key,
-// a click, the wheel, a touch) the control stays in view while what comes
-// in after it (rows or cards read or built later) pushes it down: the page
-// scrolls the least that shows it each time, so it ends at the top when the
-// control still shows there, else with the control at the foot of the view,
-// the same however the later content's arrival is split into turns. A field
-// the person has left out of view comes back as it is typed into
-// (keepFocusInView). A page the program had scrolled already keeps its
+// below content placed before the call shows. What comes in after it (rows
+// or cards read or built later, above the control or below it) scrolls
+// nothing: the page opens where that one bring put it, at its top when the
+// control showed already, the same however the later content's arrival is
+// split into turns; a field pushed out of view comes back as it is typed
+// into (keepFocusInView). A page the program had scrolled already keeps its
 // place, and a scroll the program or the person makes later holds.
 void giveFirstFocus(QWidget* control);
 
