@@ -556,6 +556,16 @@ QAccessible::Role qtControlRole(const QWidget* w) {
     return QAccessible::EditableText;
 }
 
+// A button's name as Qt gives it: the name it has (its accessible name, or
+// the label it is the buddy of), else its text without the mnemonic's
+// mark, else its tip.
+QString buttonName(const QAbstractButton* button, const QString& own) {
+    if (!own.isEmpty()) return own;
+    QString shown = button->text();
+    shown.remove(QLatin1Char('&'));
+    return shown.isEmpty() ? button->toolTip() : shown;
+}
+
 class CoveredControlAccessible : public QAccessibleWidget {
 public:
     explicit CoveredControlAccessible(QWidget* control) : QAccessibleWidget(control, qtControlRole(control)) {}
@@ -563,20 +573,13 @@ public:
     QString text(QAccessible::Text t) const override {
         QWidget* w = widget();
         if (t == QAccessible::Name) {
-            // As Qt names it: the accessible name, else the label it is the buddy of.
-            if (const QString own = QAccessibleWidget::text(t); !own.isEmpty()) return own;
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                QString name = b->text();
-                name.remove(QLatin1Char('&'));
-                return name.isEmpty() ? b->toolTip() : name;
-            }
-            return w->toolTip();
+            const QString own = QAccessibleWidget::text(t);
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) return buttonName(b, own);
+            return own.isEmpty() ? w->toolTip() : own;
         }
         if (t == QAccessible::Value) {
             if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
             if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
-            if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText();
-            if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return edit->toPlainText();
             return {};
         }
         return QAccessibleWidget::text(t);
@@ -773,14 +776,7 @@ public:
         return QAccessible::Button;
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) {
-            if (const QString own = widget()->accessibleName(); !own.isEmpty()) return own;
-            QString shown = button()->text();
-            shown.remove(QLatin1Char('&'));
-            if (!shown.isEmpty()) return shown;
-            if (const QString base = QAccessibleWidget::text(t); !base.isEmpty()) return base;
-            return button()->toolTip();
-        }
+        if (t == QAccessible::Name) return buttonName(button(), QAccessibleWidget::text(t));
         return QAccessibleWidget::text(t);
     }
     void setText(QAccessible::Text t, const QString& text) override {
@@ -1445,6 +1441,21 @@ void remakeThoseThatChangedSide() {
     }
 }
 
+// One interface for the control's life, which follows the layers; none for
+// the controls whose interface is made again as they change side.
+QAccessibleInterface* followingLayers(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return new LineEditAccessible(edit);
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control)) return new SliderAccessible(slider);
+    if (auto* button = qobject_cast<QAbstractButton*>(control);
+        button && !(qobject_cast<QToolButton*>(button) && static_cast<QToolButton*>(button)->menu()))
+        return new ButtonAccessible(button);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(control)) return new TextBoxAccessible<QPlainTextEdit>(box);
+    if (auto* box = qobject_cast<QTextEdit*>(control)) return new TextBoxAccessible<QTextEdit>(box);
+    if (auto* view = qobject_cast<QAbstractItemView*>(control); view && painted_list::opensRows(view))
+        return new KitRowsViewAccessible(view, false);
+    return nullptr;
+}
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (object->property(kGroupingProperty).toBool()) return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
@@ -1458,31 +1469,9 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new MarkedPressableAccessible(static_cast<QWidget*>(object));
     if (auto* control = static_cast<QWidget*>(object); isQtControl(control)) {
         const bool covered = OverlayHost::isCovered(control);
-        // One interface for the control's life, which follows the layers.
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (QAccessibleInterface* following = followingLayers(control)) {
             noteMade(control, covered, true);
-            return new LineEditAccessible(edit);
-        }
-        if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
-            noteMade(control, covered, true);
-            return new SliderAccessible(slider);
-        }
-        if (auto* button = qobject_cast<QAbstractButton*>(control);
-            button && !(qobject_cast<QToolButton*>(button) && static_cast<QToolButton*>(button)->menu())) {
-            noteMade(control, covered, true);
-            return new ButtonAccessible(button);
-        }
-        if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
-            noteMade(control, covered, true);
-            return new TextBoxAccessible<QPlainTextEdit>(box);
-        }
-        if (auto* box = qobject_cast<QTextEdit*>(control)) {
-            noteMade(control, covered, true);
-            return new TextBoxAccessible<QTextEdit>(box);
-        }
-        if (auto* view = qobject_cast<QAbstractItemView*>(control); view && painted_list::opensRows(view)) {
-            noteMade(control, covered, true);
-            return new KitRowsViewAccessible(view, false);
+            return following;
         }
         // Qt's own interface, and a read-only one in its place while covered.
         noteMade(control, covered);
