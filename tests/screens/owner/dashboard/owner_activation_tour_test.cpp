@@ -88,10 +88,14 @@ protected:
         lightLook();
     }
     OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen")); }
+    // Landed: every zone is in (a change made while the zones are still
+    // coming in lays the page out in turns again, its steps shown a paint
+    // later).
     bool landed() {
         return signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")) &&
                testsupport::waitUntilAdvancing(clock, [&] {
-                   return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone"));
+                   return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone")) &&
+                          dash()->pendingParts() == 0;
                });
     }
     OwnerActivationTour* tour() { return dash() ? dash()->tour() : nullptr; }
