@@ -4,7 +4,8 @@
 // page's first layout has placed what it shows above the control), a
 // Backtab into the area and a Tab inside it bring the control above the
 // bar; what the page places later moves nothing, however many turns of the
-// event loop it takes to come in; a scroll the program makes as the page
+// event loop it takes to come in (unless the page asks for its first control
+// to be followed, until the person acts); a scroll the program makes as the page
 // opens holds; a click's focus scrolls nothing.
 
 #include "widgets/page_focus.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace page_focus_test {
 
@@ -179,6 +181,79 @@ TEST_F(PageFocusTest, TheFocusedControlShowsAboveTheBarAndTheProgramsScrollsHold
     clock.advance(3000);
     settle();
     EXPECT_EQ(scroll()->value(), clickedAt) << "a click's focus scrolled the page";
+}
+
+// A page that asks for its named first control to be followed: what it
+// places later above the control pushes it down and the page scrolls the
+// least that keeps it where it stood in the view, each time, until the
+// person acts (a key that types nothing, a click on the page, the wheel, a
+// scroll of the page's own) or the focus goes elsewhere; after that, growth
+// moves nothing, as on a page that does not ask.
+TEST_F(PageFocusTest, AFollowedFirstControlStaysInViewAsThePageGrowsAboveItUntilThePersonActs) {
+    QLineEdit* first = fields.first();
+    page_focus::setFirstControl(window.get(), first, page_focus::FirstControlView::followedWhileThePageFills);
+    const auto viewY = [&] { return first->mapTo(area->viewport(), QPoint(0, 0)).y(); };
+    // Grows what stands above the control and lets the page lay it out.
+    int height = 100;
+    const auto grow = [&] {
+        height += 100;
+        later->setFixedHeight(height);
+        later->show();
+        settle();
+        settle();
+        ASSERT_EQ(later->height(), height);
+    };
+    struct Act {
+        const char* name;
+        std::function<void()> act;
+    };
+    const QList<Act> acts{
+        {"a key", [&] { QTest::keyClick(first, Qt::Key_Shift); }},
+        {"a click on the page", [&] { QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"the wheel", [&] {
+             QWheelEvent wheel(QPointF(5, 5), area->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(area->viewport(), &wheel);
+         }},
+        {"the program's scroll", [&] { scroll()->setValue(scroll()->value() - 50); }},
+        {"the focus elsewhere", [&] { save->setFocus(Qt::OtherFocusReason); }},
+    };
+    for (const Act& a : acts) {
+        SCOPED_TRACE(a.name);
+        first->clearFocus();
+        save->clearFocus();
+        later->hide();
+        scroll()->setValue(0);
+        settle();
+        ASSERT_TRUE(page_focus::giveToPageIfLost(window.get()));
+        ASSERT_TRUE(first->hasFocus());
+        settle();
+        ASSERT_TRUE(inView(first)) << where(first);
+        const int place = viewY();
+        // Twice, with a paint of the page between: it follows each time.
+        for (int i = 0; i < 2; ++i) {
+            grow();
+            EXPECT_TRUE(inView(first)) << where(first);
+            EXPECT_EQ(viewY(), place) << "not the least move that keeps it in view";
+        }
+        a.act();
+        settle();
+        const int acted = scroll()->value();
+        grow();
+        EXPECT_EQ(scroll()->value(), acted) << "the page's growth scrolled it after " << a.name;
+    }
+    // A page that does not ask (named again, as opened): nothing follows.
+    page_focus::setFirstControl(window.get(), first);
+    first->clearFocus();
+    save->clearFocus();
+    later->hide();
+    scroll()->setValue(0);
+    settle();
+    ASSERT_TRUE(page_focus::giveToPageIfLost(window.get()));
+    settle();
+    const int opened = scroll()->value();
+    grow();
+    EXPECT_EQ(scroll()->value(), opened) << "an unfollowed control's page scrolled as it grew";
 }
 
 // A field that kept the focus while the page went on without it (rows read

@@ -60,7 +60,7 @@ const char* const kFirstName = "_movara_page_focus_first";
 // The control a page names as its first (setFirstControl), kept on the page.
 class FirstControlName : public QObject {
 public:
-    FirstControlName(QWidget* page, QWidget* named) : QObject(page), control(named) {
+    FirstControlName(QWidget* page, QWidget* named, bool followed) : QObject(page), control(named), follow(followed) {
         setObjectName(QString::fromLatin1(kFirstName));
         all().append(this);
     }
@@ -73,7 +73,15 @@ public:
         return names;
     }
     QPointer<QWidget> control;
+    bool follow = false;  // kept in view while the page's later parts push it down
 };
+
+// Whether a page names `control` as its first one to be kept in view (setFirstControl).
+bool followedAsFirst(const QWidget* control) {
+    for (FirstControlName* mark : std::as_const(FirstControlName::all()))
+        if (mark->follow && mark->control == control) return true;
+    return false;
+}
 
 // The names of the pages in the tree of `root` that show, `root`'s own first.
 QList<FirstControlName*> shownNames(QWidget* root) {
@@ -198,6 +206,88 @@ protected:
     }
 };
 
+// Keeps a page's first control (one its page asks to follow) in view while
+// what the page reads later comes in above it and pushes it down (the
+// content of a scroll area holding it grows), the least move each time,
+// until the person acts: a key, a click, the wheel or a touch anywhere, a
+// scroll made by anyone else, or the focus gone elsewhere. One at a time: a
+// later first focus takes over.
+class FirstFocusKeep : public QObject {
+public:
+    explicit FirstFocusKeep(QWidget* control) : QObject(control), m_control(control) {
+        delete current().data();
+        current() = this;
+        for (QScrollArea* area : areasHolding(control)) {
+            if (QWidget* content = area->widget()) {
+                content->installEventFilter(this);
+                m_contents.append(content);
+            }
+            // A scroll made by anyone else (the program, the person) holds.
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                connect(bar, &QScrollBar::valueChanged, this, [this] {
+                    if (!m_bringing) stop();
+                });
+        }
+        qApp->installEventFilter(this);
+    }
+    ~FirstFocusKeep() override {
+        if (qApp) qApp->removeEventFilter(this);
+        for (const QPointer<QWidget>& content : std::as_const(m_contents))
+            if (content) content->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            stop();
+            break;
+        case QEvent::Resize:
+            if (!m_stopping && !m_queued && watched->isWidgetType() && m_contents.contains(static_cast<QWidget*>(watched))) {
+                m_queued = true;
+                // Once the layout that grew the content has placed the control.
+                QTimer::singleShot(0, this, [this] {
+                    m_queued = false;
+                    if (m_stopping || !m_control) return;
+                    if (!holdsFocus(m_control)) {
+                        stop();
+                        return;
+                    }
+                    // Placed already: a content is resized once its layout
+                    // has run through, which places what it holds. In view,
+                    // nothing moves.
+                    if (!m_control->isVisible()) return;
+                    m_bringing = true;
+                    bringIntoView(m_control);
+                    m_bringing = false;
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void stop() {
+        if (std::exchange(m_stopping, true)) return;
+        deleteLater();
+    }
+    static QPointer<FirstFocusKeep>& current() {
+        static QPointer<FirstFocusKeep> keep;
+        return keep;
+    }
+    QPointer<QWidget> m_control;
+    QList<QPointer<QWidget>> m_contents;
+    bool m_queued = false;
+    bool m_stopping = false;
+    bool m_bringing = false;
+};
+
 }  // namespace
 
 void bringIntoView(QWidget* control) {
@@ -237,7 +327,9 @@ void giveFirstFocus(QWidget* control) {
     // The page as it holds now, laid out: where the control stands in it
     // does not depend on how many turns its layout would have taken.
     layOutBeforeFocus();
-    if (holdsFocus(control) && control->isVisible()) bringIntoView(control);
+    if (!holdsFocus(control) || !control->isVisible()) return;
+    bringIntoView(control);
+    if (followedAsFirst(control)) new FirstFocusKeep(control);
 }
 
 void keepFocusInView() {
@@ -273,10 +365,10 @@ bool lastTabStopBefore(QWidget* root, const QWidget* holder, QWidget*& last) {
 
 }  // namespace
 
-void setFirstControl(QWidget* page, QWidget* control) {
+void setFirstControl(QWidget* page, QWidget* control, FirstControlView view) {
     if (!page) return;
     qDeleteAll(page->findChildren<QObject*>(QString::fromLatin1(kFirstName), Qt::FindDirectChildrenOnly));
-    if (control) new FirstControlName(page, control);
+    if (control) new FirstControlName(page, control, view == FirstControlView::followedWhileThePageFills);
 }
 
 void placeInTabOrder(QWidget* holder) {

@@ -38,7 +38,14 @@ QWidget* firstControl(QWidget* root);
 // focus stays where it was given and the person has pressed no key or
 // button in the window since. A later call names another; nullptr: none.
 // The name goes with the page or the control.
-void setFirstControl(QWidget* page, QWidget* control);
+// `followedWhileThePageFills`: once the control has the page's first focus,
+// what the page reads or builds later above it (cards, rows) and pushes it
+// down with scrolls the page the least that keeps it in view each time, until
+// the person acts (a key, a click, the wheel, a touch, a scroll of their
+// own) or the focus goes elsewhere; so a person at the keyboard sees where
+// the focus is. Otherwise what comes in later scrolls nothing.
+enum class FirstControlView { asOpened, followedWhileThePageFills };
+void setFirstControl(QWidget* page, QWidget* control, FirstControlView view = FirstControlView::asOpened);
 
 // Whether the keyboard focus of `window` is lost: no widget of the window
 // has it, or the one that has it no longer shows.
@@ -88,10 +95,11 @@ void bringIntoView(QWidget* control);
 // many turns of the event loop its layout would have taken), so a control
 // below content placed before the call shows. What comes in after it (rows
 // or cards read or built later, above the control or below it) scrolls
-// nothing: the page opens where that one bring put it, at its top when the
-// control showed already, the same however the later content's arrival is
-// split into turns; a field pushed out of view comes back as it is typed
-// into (keepFocusInView). A page the program had scrolled already keeps its
+// nothing, unless the page asked for its named control to be followed
+// (setFirstControl): the page opens where that one bring put it, at its top
+// when the control showed already, the same however the later content's
+// arrival is split into turns; a field pushed out of view comes back as it
+// is typed into (keepFocusInView). A page the program had scrolled already keeps its
 // place, and a scroll the program or the person makes later holds.
 void giveFirstFocus(QWidget* control);
 

@@ -17,6 +17,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_desk_data.h"
 #include "support/window_driver.h"
+#include "widgets/overlay_host.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/desk/desk_member_list.h"
@@ -494,11 +495,11 @@ TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpin
     }
 }
 
-// The narrow page at 1000x700 opens at its top however its requests' cards
-// come in above its search (which takes the page's first focus while they
-// are still to come): the demo's few cards, one a paint, or many more, each
-// a paint of its own. The cards push the search down; the page stays where
-// it opened.
+// The narrow page at 1000x700 opens with its search in view however its
+// requests' cards come in above it (the search takes the page's first focus
+// while they are still to come): the demo's few cards, one a paint, or many
+// more, each a paint of its own. The cards push the search down; the page
+// follows it, so that a person at the keyboard sees where the focus is.
 struct DeskCardsCase {
     const char* name;
     int extraPackRequests;
@@ -507,7 +508,7 @@ void PrintTo(const DeskCardsCase& c, std::ostream* os) { *os << c.name; }
 
 class StaffDashboardOpenTest : public StaffDashboardTest, public testing::WithParamInterface<DeskCardsCase> {};
 
-TEST_P(StaffDashboardOpenTest, TheNarrowPageOpensAtItsTopHoweverManyTurnsItsCardsTake) {
+TEST_P(StaffDashboardOpenTest, TheNarrowPageOpensWithItsSearchInViewHoweverManyTurnsItsCardsTake) {
     const DeskCardsCase& c = GetParam();
     for (int i = 0; i < c.extraPackRequests; ++i)
         fake::addDeskPackRequest(backend.gym(), QStringLiteral("g1"),
@@ -528,9 +529,12 @@ TEST_P(StaffDashboardOpenTest, TheNarrowPageOpensAtItsTopHoweverManyTurnsItsCard
     auto* search = shown<AppSearchField>(QStringLiteral("staffMemberSearch"));
     ASSERT_TRUE(search);
     EXPECT_TRUE(search->input()->hasFocus()) << "the search did not take the page's first focus";
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the page did not open at its top";
     EXPECT_GT(search->mapTo(scroll->widget(), QPoint(0, 0)).y(), scroll->viewport()->height())
         << "the cards did not come in above the search";
+    // In view, clear of the bottom bar floating over the page's foot.
+    const QRect box(search->input()->mapTo(scroll->viewport(), QPoint(0, 0)), search->input()->size());
+    const QRect clear(0, 0, scroll->viewport()->width(), scroll->viewport()->height() - OverlayHost::bottomBarCover(scroll->viewport()));
+    EXPECT_TRUE(clear.contains(box)) << "the focused search is out of view, at " << box.y() << " of " << clear.height();
     keepShot(QStringLiteral("desk-members-opened-%1-cards-1000x700.png").arg(cards));
 }
 

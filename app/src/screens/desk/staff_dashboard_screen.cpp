@@ -197,7 +197,9 @@ void StaffDashboardScreen::buildNarrow() {
     column->addWidget(m_searchField);
     // A receptionist types a member's name straight away: the search is the
     // page's first focus, whether the quick actions above it came in before.
-    page_focus::setFirstControl(scroll, m_searchField->input());
+    // The shifts and the requests' cards that come in above it push it down:
+    // the page follows it until the person acts, so the focus is in view.
+    page_focus::setFirstControl(scroll, m_searchField->input(), page_focus::FirstControlView::followedWhileThePageFills);
     auto* chipHost = new QWidget();
     chipHost->setObjectName(QStringLiteral("staffFilterChips"));
     m_chips = new WrapLayout(px(6), px(6), chipHost);
