@@ -218,8 +218,8 @@ TEST_F(PageFocusTest, AFollowedFirstControlStaysInViewAsThePageGrowsAboveItUntil
         {"the program's scroll", [&] { scroll()->setValue(scroll()->value() - 50); }},
         {"the focus elsewhere", [&] { save->setFocus(Qt::OtherFocusReason); }},
     };
-    for (const Act& a : acts) {
-        SCOPED_TRACE(a.name);
+    // The page opened again at its top, nothing above the control yet.
+    const auto reopen = [&] {
         first->clearFocus();
         save->clearFocus();
         later->hide();
@@ -228,6 +228,10 @@ TEST_F(PageFocusTest, AFollowedFirstControlStaysInViewAsThePageGrowsAboveItUntil
         ASSERT_TRUE(page_focus::giveToPageIfLost(window.get()));
         ASSERT_TRUE(first->hasFocus());
         settle();
+    };
+    for (const Act& a : acts) {
+        SCOPED_TRACE(a.name);
+        ASSERT_NO_FATAL_FAILURE(reopen());
         ASSERT_TRUE(inView(first)) << where(first);
         const int place = viewY();
         // Twice, with a paint of the page between: it follows each time.
@@ -244,13 +248,7 @@ TEST_F(PageFocusTest, AFollowedFirstControlStaysInViewAsThePageGrowsAboveItUntil
     }
     // A page that does not ask (named again, as opened): nothing follows.
     page_focus::setFirstControl(window.get(), first);
-    first->clearFocus();
-    save->clearFocus();
-    later->hide();
-    scroll()->setValue(0);
-    settle();
-    ASSERT_TRUE(page_focus::giveToPageIfLost(window.get()));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(reopen());
     const int opened = scroll()->value();
     grow();
     EXPECT_EQ(scroll()->value(), opened) << "an unfollowed control's page scrolled as it grew";

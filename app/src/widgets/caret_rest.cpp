@@ -1,6 +1,7 @@
 #include "widgets/caret_rest.h"
 
 #include "core/clock.h"
+#include "widgets/person_input.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,14 +23,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::Wheel:
-        case QEvent::InputMethod:
-        case QEvent::TouchBegin: wake(); break;
-        default: break;
-        }
+        if (person_input::isPersonsInput(event->type())) wake();
         return QObject::eventFilter(watched, event);
     }
 

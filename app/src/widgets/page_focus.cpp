@@ -4,6 +4,7 @@
 #include "config/window_metrics.h"
 #include "core/router.h"
 #include "widgets/overlay_host.h"
+#include "widgets/person_input.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -238,13 +239,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
+        if (person_input::isPersonsInput(event->type())) {
             stop();
-            break;
+            return false;
+        }
+        switch (event->type()) {
         case QEvent::Resize:
             if (!m_stopping && !m_queued && watched->isWidgetType() && m_contents.contains(static_cast<QWidget*>(watched))) {
                 m_queued = true;
