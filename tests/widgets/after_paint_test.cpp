@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -283,6 +285,42 @@ TEST_F(AfterNextPaintOf, AWidgetThatPaintsNothingLetsTheWorkRun) {
         turns();
         EXPECT_EQ(runs, 1) << "once";
     }
+}
+
+// A widget that a scroll area holds out of its view is left out of the
+// window's paints: the window's next paint lets the work go, without the
+// longest wait; one in view still waits for its own paint.
+TEST_F(AfterNextPaintOf, AWidgetScrolledOutOfViewLetsTheWorkGoAtTheWindowsPaint) {
+    QScrollArea area(&window);
+    area.setGeometry(0, 120, 300, 80);
+    auto* content = new QWidget;
+    content->resize(280, 1000);
+    auto* top = new QWidget(content);
+    top->setGeometry(0, 0, 280, 40);
+    auto* low = new QWidget(content);
+    low->setGeometry(0, 900, 280, 40);
+    area.setWidget(content);
+    ASSERT_NO_FATAL_FAILURE(showSettled());
+    QObject context;
+    QStringList ran;
+    ui::afterNextPaintOf(top, &context, [&] { ran << QStringLiteral("top"); });
+    ui::afterNextPaintOf(low, &context, [&] { ran << QStringLiteral("low"); });
+    // The page scrolls to its foot: the top goes out of view, the low one comes in.
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 30000)) << ran.join(' ').toStdString();
+    EXPECT_TRUE(ran.contains(QStringLiteral("top")) && ran.contains(QStringLiteral("low")));
+    // Back at the top, the low one out of view: a paint of the other card lets it go, not the top's.
+    area.verticalScrollBar()->setValue(0);
+    turns();
+    ran.clear();
+    ui::afterNextPaintOf(top, &context, [&] { ran << QStringLiteral("top"); });
+    ui::afterNextPaintOf(low, &context, [&] { ran << QStringLiteral("low"); });
+    other->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(QStringLiteral("low")); }, 30000));
+    turns();
+    EXPECT_EQ(ran, QStringList{"low"}) << "the top, in view, went without its own paint";
+    top->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(QStringLiteral("top")); }, 30000));
 }
 
 // A window shown with nothing to draw lets the work run once the longest

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
@@ -66,16 +67,34 @@ private:
     bool m_scheduled = false;
 };
 
+// Whether `w` lies wholly outside the view of a scroll area holding it (the
+// page scrolled away from it): the window's paints leave it out.
+bool scrolledOutOfView(const QWidget* w) {
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+        if (!area || area->viewport() != up) continue;
+        const QRect shown(w->mapTo(up, QPoint(0, 0)), w->size());
+        if (!up->rect().intersects(shown)) return true;
+    }
+    return false;
+}
+
 // Watches one widget for its paint (a window's UpdateRequest, a widget's
 // Paint), then hands `run` to the released work and goes: the call posted
 // while the paint is handled comes in the next pass of the event loop. A
-// hide, the watched widget going, or the longest wait passing release it too.
+// hide, the watched widget going, a paint of its window while the widget
+// lies scrolled out of view (it is left out of every paint until it is
+// scrolled back), or the longest wait passing release it too.
 class PaintWaiter : public QObject {
 public:
     PaintWaiter(QObject* context, QWidget* watched, QEvent::Type painted, std::function<void()> run)
         : QObject(context), m_order(ReleasedWork::instance().nextOrder()), m_context(context), m_watched(watched),
           m_painted(painted), m_run(std::move(run)) {
         watched->installEventFilter(this);
+        if (painted == QEvent::Paint && !watched->isWindow()) {
+            m_window = watched->window();
+            m_window->installEventFilter(this);
+        }
         connect(watched, &QObject::destroyed, this, [this] {
             m_watched = nullptr;
             release();
@@ -86,11 +105,15 @@ public:
     }
     ~PaintWaiter() override {
         if (m_watched) m_watched->removeEventFilter(this);
+        if (m_window) m_window->removeEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_watched && (event->type() == m_painted || event->type() == QEvent::Hide)) release();
+        else if (m_window && watched == m_window && event->type() == QEvent::UpdateRequest && m_watched &&
+                 m_watched->isVisible() && scrolledOutOfView(m_watched))
+            release();
         return false;
     }
 
@@ -99,6 +122,7 @@ private:
         if (m_released) return;
         m_released = true;
         if (m_watched) m_watched->removeEventFilter(this);
+        if (m_window) m_window->removeEventFilter(this);
         m_watched = nullptr;
         if (m_context) ReleasedWork::instance().add(m_order, m_context, std::move(m_run));
         deleteLater();
@@ -107,6 +131,7 @@ private:
     quint64 m_order;
     QPointer<QObject> m_context;
     QWidget* m_watched;  // cleared as it goes
+    QPointer<QWidget> m_window;  // the watched widget's window, for a widget's paint
     QEvent::Type m_painted;
     std::function<void()> m_run;
     bool m_released = false;

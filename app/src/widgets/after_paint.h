@@ -13,9 +13,11 @@
 // afterNextPaintOf: after the next paint of `widget` itself (a paint of the
 // window that leaves it out does not count). The wait starts even while the
 // widget is not shown yet (a page built before its window shows): a widget
-// hidden or gone before it paints lets `run` come in the next turn, and one
-// that paints nothing for a quarter of a second lets it run then, so the
-// work is never lost.
+// hidden or gone before it paints lets `run` come in the next turn, as does
+// a paint of its window while the widget lies wholly scrolled out of a
+// scroll area's view (a page that scrolled to its focused control before its
+// title painted), and one that paints nothing for a quarter of a second lets
+// it run then, so the work is never lost.
 
 #include <QList>
 #include <QObject>

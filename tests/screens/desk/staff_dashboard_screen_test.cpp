@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 
@@ -569,6 +570,14 @@ private:
     std::function<QWidget*()> m_page;
 };
 
+// How many colours an image holds (a widget whose paints are held back grabs as one).
+int shadesIn(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
 struct DeskFocusCase {
     const char* name;
     QSize size;
@@ -609,6 +618,8 @@ TEST_P(StaffDeskFirstFocusTest, TheMemberSearchTakesTheFirstFocusWhenTheRightsCo
     auto* search = shown<AppSearchField>(QString::fromLatin1(c.search));
     ASSERT_TRUE(search);
     EXPECT_EQ(QApplication::focusWidget(), search->input());
+    // Drawn: its turn to paint came though the page scrolled to it before its title painted.
+    EXPECT_GT(shadesIn(search->grab().toImage()), 8) << "the search is not drawn";
     ASSERT_FALSE(focused.isEmpty());
     EXPECT_EQ(focused.first(), QString::fromLatin1(c.search) + QStringLiteral("/searchInput")) << focused.join(u' ').toStdString();
     EXPECT_EQ(focused.size(), 1) << "the focus went elsewhere on the way: " << focused.join(u' ').toStdString();
