@@ -243,31 +243,25 @@ protected:
             stop();
             return false;
         }
-        switch (event->type()) {
-        case QEvent::Resize:
-            if (!m_stopping && !m_queued && watched->isWidgetType() && m_contents.contains(static_cast<QWidget*>(watched))) {
-                m_queued = true;
-                // Once the layout that grew the content has placed the control.
-                QTimer::singleShot(0, this, [this] {
-                    m_queued = false;
-                    if (m_stopping || !m_control) return;
-                    if (!holdsFocus(m_control)) {
-                        stop();
-                        return;
-                    }
-                    // Placed already: a content is resized once its layout
-                    // has run through, which places what it holds. In view,
-                    // nothing moves.
-                    if (!m_control->isVisible()) return;
-                    m_bringing = true;
-                    bringIntoView(m_control);
-                    m_bringing = false;
-                });
+        if (event->type() != QEvent::Resize || m_stopping || m_queued || !watched->isWidgetType() ||
+            !m_contents.contains(static_cast<QWidget*>(watched)))
+            return false;
+        m_queued = true;
+        // Once the layout that grew the content has placed the control.
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            if (m_stopping || !m_control) return;
+            if (!holdsFocus(m_control)) {
+                stop();
+                return;
             }
-            break;
-        default:
-            break;
-        }
+            // Placed already: a content is resized once its layout has run
+            // through, which places what it holds. In view, nothing moves.
+            if (!m_control->isVisible()) return;
+            m_bringing = true;
+            bringIntoView(m_control);
+            m_bringing = false;
+        });
         return false;
     }
 

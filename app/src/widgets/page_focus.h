@@ -41,8 +41,8 @@ QWidget* firstControl(QWidget* root);
 // `followedWhileThePageFills`: once the control has the page's first focus,
 // what the page reads or builds later above it (cards, rows) and pushes it
 // down with scrolls the page the least that keeps it in view each time, until
-// the person acts (a key, a click, the wheel, a touch, a scroll of their
-// own) or the focus goes elsewhere; so a person at the keyboard sees where
+// the person acts (a key, a click, the wheel, a touch, text from an input
+// method, a scroll of their own) or the focus goes elsewhere; so a person at the keyboard sees where
 // the focus is. Otherwise what comes in later scrolls nothing.
 enum class FirstControlView { asOpened, followedWhileThePageFills };
 void setFirstControl(QWidget* page, QWidget* control, FirstControlView view = FirstControlView::asOpened);
@@ -99,8 +99,8 @@ void bringIntoView(QWidget* control);
 // (setFirstControl): the page opens where that one bring put it, at its top
 // when the control showed already, the same however the later content's
 // arrival is split into turns; a field pushed out of view comes back as it
-// is typed into (keepFocusInView). A page the program had scrolled already keeps its
-// place, and a scroll the program or the person makes later holds.
+// is typed into (keepFocusInView). A page the program had scrolled already
+// keeps its place, and a scroll the program or the person makes later holds.
 void giveFirstFocus(QWidget* control);
 
 // For the whole program (installed once, later calls do nothing): a
