@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <optional>
 #include <QTest>
 #include <QVBoxLayout>
@@ -507,6 +508,65 @@ TEST(PageFirstControlTest, TheNamedControlShownLaterTakesTheFirstFocusUnlessTheP
         p.search->show();
         NamedPage::settleTurns();
         EXPECT_EQ(QApplication::focusWidget(), now);
+    }
+}
+
+// A stack's page changed while the focus was on the one it leaves (a
+// screen's wide and narrow layouts at its breakpoint): the new page's named
+// first control takes it, where Qt alone leaves it on the new page's scroll
+// frame; a focus outside the stack, or on a control of the new page Qt gave
+// it back to, stays.
+TEST(PageStackFocusTest, TheNewPagesFirstControlTakesTheFocusTheOldPageHad) {
+    struct Pane {
+        QScrollArea* frame = new QScrollArea;
+        QPushButton* action = new QPushButton(QStringLiteral("Registra"));
+        QLineEdit* search = new QLineEdit;
+        Pane() {
+            auto* content = new QWidget;
+            auto* column = new QVBoxLayout(content);
+            column->addWidget(action);
+            column->addWidget(search);
+            frame->setWidget(content);
+            frame->setWidgetResizable(true);
+            page_focus::setFirstControl(frame, search);
+        }
+    };
+    enum class Start { oldSearch, outside, newActionBefore };
+    struct Case {
+        const char* name;
+        bool kept;
+        Start start;
+        const char* expected;  // "new search", "outside", "new action", "new frame"
+    } cases[] = {{"the old page's search", true, Start::oldSearch, "new search"},
+                 {"outside the stack", true, Start::outside, "outside"},
+                 {"the new page's action had it before", true, Start::newActionBefore, "new action"},
+                 {"left to Qt", false, Start::oldSearch, "new frame"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NamedPage p;  // its page holds the stack under its controls
+        auto* holder = new QWidget;
+        p.page->layout()->addWidget(holder);
+        auto* stack = new QStackedLayout(holder);
+        Pane oldPane, newPane;
+        stack->addWidget(oldPane.frame);
+        stack->addWidget(newPane.frame);
+        if (c.kept) page_focus::keepThroughPageChange(stack);
+        ASSERT_TRUE(p.showActive());
+        if (c.start == Start::newActionBefore) {
+            stack->setCurrentWidget(newPane.frame);
+            NamedPage::settleTurns();
+            newPane.action->setFocus(Qt::TabFocusReason);
+            stack->setCurrentWidget(oldPane.frame);
+            NamedPage::settleTurns();
+            oldPane.search->setFocus(Qt::TabFocusReason);
+        } else {
+            (c.start == Start::outside ? static_cast<QWidget*>(p.qr) : oldPane.search)->setFocus(Qt::TabFocusReason);
+        }
+        stack->setCurrentWidget(newPane.frame);
+        NamedPage::settleTurns();
+        const std::map<std::string, QWidget*> where = {
+            {"new search", newPane.search}, {"outside", p.qr}, {"new action", newPane.action}, {"new frame", newPane.frame}};
+        EXPECT_EQ(QApplication::focusWidget(), where.at(c.expected));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QSet>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QAbstractSpinBox>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -799,6 +800,25 @@ void followRouter(core::Router* router) {
 
 void followActivation(QWidget* view) {
     if (view) new ActivationWatch(view);
+}
+
+void keepThroughPageChange(QStackedLayout* stack) {
+    if (!stack) return;
+    QObject::connect(stack, &QStackedLayout::currentChanged, stack, [stack](int) {
+        // Once the page that left is gone and the new one is laid out.
+        QTimer::singleShot(0, stack, [stack] {
+            QWidget* shown = stack->currentWidget();
+            if (!shown || !shown->isVisible() || !shown->window()->isActiveWindow()) return;
+            QWidget* window = shown->window();
+            QWidget* focused = focusOf(window);
+            if (!focused || !focused->isVisible() || (focused != shown && !shown->isAncestorOf(focused))) return;
+            if (focused == shown || plainScrollArea(focused) || firstControlInside(focused)) givePageFocus(window, shown);
+        });
+    });
+}
+
+void keepThroughPageChange(QStackedWidget* stack) {
+    if (stack) keepThroughPageChange(qobject_cast<QStackedLayout*>(stack->layout()));
 }
 
 }  // namespace page_focus

@@ -8,6 +8,8 @@
 // keyboard or the page's first focus brings the focus to is scrolled into
 // view once (giveFirstFocus, keepFocusInView).
 
+class QStackedLayout;
+class QStackedWidget;
 class QWidget;
 
 namespace core {
@@ -125,5 +127,14 @@ void keepOnLayer(QWidget* layer);
 // frame: read as nothing) goes to its first control too.
 void followRouter(core::Router* router);
 void followActivation(QWidget* view);
+
+// While `stack` lives: when the page it shows changes while the focus was on
+// the one it leaves (a screen's wide and narrow layouts taking each other's
+// place at its breakpoint), Qt hands the focus to a frame of the new one (a
+// plain scroll frame, read as nothing); the new page's first control takes it
+// instead, as its first focus. A focus elsewhere (the side bar, or a control
+// of the new page that had it before) stays where it is.
+void keepThroughPageChange(QStackedLayout* stack);
+void keepThroughPageChange(QStackedWidget* stack);
 
 }  // namespace page_focus

@@ -644,6 +644,57 @@ INSTANTIATE_TEST_SUITE_P(
                     DeskFocusCase{"wide_rights_after", QSize(1440, 900), false, "deskCheckinSearch", "deskEnrol"}),
     [](const testing::TestParamInfo<DeskFocusCase>& info) { return std::string(info.param.name); });
 
+// Crossing the breakpoint, the layout that comes in takes the focus the one
+// that leaves had: its search, so what the receptionist types goes on into a
+// search (left to Qt, it went to the new layout's scroll frame, which takes
+// no text and which a screen reader reads as nothing). A focus outside the
+// page, in the side bar, stays where it is.
+TEST_F(StaffDashboardTest, CrossingTheBreakpointHandsTheFocusToTheSearchOfTheLayoutThatComesIn) {
+    QObject keeper;
+    ASSERT_NO_FATAL_FAILURE(startWithRights(QSize(1440, 900), true, keeper));
+    const auto focusName = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? QString(QString::fromLatin1(f->metaObject()->className()) + QLatin1Char('#') + f->objectName()).toStdString()
+                 : std::string("nothing");
+    };
+    const auto searchHasFocus = [&](const char* name) {
+        auto* search = shown<AppSearchField>(QString::fromLatin1(name));
+        return search && QApplication::focusWidget() == search->input();
+    };
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return searchHasFocus("deskCheckinSearch"); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        app->resize(QSize(1000, 700));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page()->desktop() == nullptr && searchHasFocus("staffMemberSearch"); }))
+            << "the focus is on " << focusName();
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+        EXPECT_TRUE(searchHasFocus("staffMemberSearch")) << "the focus is on " << focusName();
+        app->resize(QSize(1440, 900));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page()->desktop() != nullptr && searchHasFocus("deskCheckinSearch"); }))
+            << "the focus is on " << focusName();
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+        EXPECT_TRUE(searchHasFocus("deskCheckinSearch")) << "the focus is on " << focusName();
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ro"));
+    EXPECT_EQ(shown<AppSearchField>(QStringLiteral("deskCheckinSearch"))->input()->text(), QStringLiteral("Ro"));
+
+    // A focus the person gave the side bar stays out of the page (the shell
+    // hands it on from its side bar to its bottom bar as it narrows).
+    QWidget* outside = nullptr;
+    for (QWidget* w : app->findChildren<QWidget*>())
+        if (!outside && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+            !qobject_cast<QAbstractScrollArea*>(w) && !page()->isAncestorOf(w) && w != page())
+            outside = w;
+    ASSERT_TRUE(outside);
+    outside->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), outside);
+    app->resize(QSize(1000, 700));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page()->desktop() == nullptr; }));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_FALSE(page()->isAncestorOf(QApplication::focusWidget())) << "the focus is on " << focusName();
+}
+
 // Tab on the desk's page goes through it as it reads, at 1000x700 (the
 // narrow page: the quick actions over the search, the chips and the list
 // under it) and at 1440x900 (the workspace: its operations column, then the
@@ -848,3 +899,4 @@ TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
 }
 
 }  // namespace staff_dashboard_screen_test
+

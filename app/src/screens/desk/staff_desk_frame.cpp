@@ -3,6 +3,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "widgets/layout.h"
+#include "widgets/page_focus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@ QStackedLayout* pageStack(QWidget* page) {
     page->setPalette(pal);
     auto* stack = new QStackedLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
+    page_focus::keepThroughPageChange(stack);
     return stack;
 }
 

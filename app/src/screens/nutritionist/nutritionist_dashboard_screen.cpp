@@ -38,6 +38,7 @@
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/plain_text.h"
 #include "widgets/shell/app_bottom_nav.h"
+#include "widgets/page_focus.h"
 
 #include <QHBoxLayout>
 #include <QEvent>
@@ -242,6 +243,7 @@ NutritionistDashboardScreen::NutritionistDashboardScreen(core::ProviderContainer
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget();
+    page_focus::keepThroughPageChange(m_stack);
     m_stack->addWidget(dashboardShimmer());
     m_error = ui::text(QString(), ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
     m_error->setObjectName(QStringLiteral("nutriDashboardError"));

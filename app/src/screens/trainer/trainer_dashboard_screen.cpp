@@ -50,6 +50,7 @@
 #include "widgets/pro/trainer_invite_link_sheet.h"
 #include "widgets/plain_text.h"
 #include "widgets/shell/app_bottom_nav.h"
+#include "widgets/page_focus.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -330,6 +331,7 @@ TrainerDashboardScreen::TrainerDashboardScreen(core::ProviderContainer& containe
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
+    page_focus::keepThroughPageChange(m_stack);
     col->addWidget(m_stack);
 
     // The first load's placeholder.
