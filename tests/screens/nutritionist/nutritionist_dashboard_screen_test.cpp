@@ -544,4 +544,34 @@ TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriClientPage")) && waitUntilQuiet(); }));
 }
 
+
+// Narrowed past the breakpoint with the focus on the wide dashboard, the
+// narrow one's client search takes it (not its scroll frame, which takes no
+// text), and widened again the wide one's first control.
+TEST_F(NutritionistDashboardTest, CrossingTheBreakpointGivesTheFocusToTheLayoutThatComesIn) {
+    ASSERT_TRUE(openDashboard());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+    QWidget* wideFirst = QApplication::focusWidget();
+    ASSERT_TRUE(wideFirst);
+    const auto focusName = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? QString(QString::fromLatin1(f->metaObject()->className()) + QLatin1Char('#') + f->objectName()).toStdString()
+                 : std::string("nothing");
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        app->resize(QSize(1000, 700));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+        auto* search = shown<AppSearchField>(QStringLiteral("nutriClientSearchNarrow"));
+        ASSERT_TRUE(search);
+        EXPECT_EQ(QApplication::focusWidget(), search->input()) << "the focus is on " << focusName();
+        app->resize(QSize(1440, 900));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+        EXPECT_EQ(QApplication::focusWidget(), wideFirst) << "the focus is on " << focusName();
+    }
+}
+
 }  // namespace nutritionist_dashboard_screen_test
