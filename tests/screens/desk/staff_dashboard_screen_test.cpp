@@ -669,6 +669,7 @@ TEST_F(StaffDashboardTest, CrossingTheBreakpointHandsTheFocusToTheSearchOfTheLay
             << "the focus is on " << focusName();
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
         EXPECT_TRUE(searchHasFocus("staffMemberSearch")) << "the focus is on " << focusName();
+        if (round == 0) keepShot(QStringLiteral("desk-crossed-to-narrow-1000x700.png"));
         app->resize(QSize(1440, 900));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page()->desktop() != nullptr && searchHasFocus("deskCheckinSearch"); }))
             << "the focus is on " << focusName();
@@ -677,6 +678,8 @@ TEST_F(StaffDashboardTest, CrossingTheBreakpointHandsTheFocusToTheSearchOfTheLay
     }
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ro"));
     EXPECT_EQ(shown<AppSearchField>(QStringLiteral("deskCheckinSearch"))->input()->text(), QStringLiteral("Ro"));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1500));
+    keepShot(QStringLiteral("desk-crossed-to-wide-typed-1440x900.png"));
 
     // A focus the person gave the side bar stays out of the page (the shell
     // hands it on from its side bar to its bottom bar as it narrows).
