@@ -22,9 +22,9 @@ import subprocess
 import sys
 import time
 
-from atspi_walk import WalkError, key, step, type_text, wait_for
+from atspi_walk import WalkError, key, step, wait_for
 from keyboard_walk import ROLES
-from page_stretch_walk import log_text, read_stretches, settle
+from page_stretch_walk import end_plain, log_text, placed_window, read_stretches, settle, start_plain, type_sign_in
 
 
 def thread_cpu_ns(pid):
@@ -48,25 +48,10 @@ def main():
     idle_s = float(idle_s)
     width, height = (int(v) for v in size.split("x"))
     role = ROLES[user]
-    output = open(log, "w")
-    env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
-    env["QT_ACCESSIBILITY"] = "0"
-    process = subprocess.Popen([binary], stdout=output, stderr=subprocess.STDOUT, env=env)
+    process, output = start_plain(binary, log)
     try:
-        wait_for(lambda: re.search(r"\[Router\] at /login", log_text(log)), "the sign-in page")
-
-        def window():
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
-                                   capture_output=True, text=True).stdout.split()
-            return found[0] if found else None
-        w = wait_for(window, "the program's window")
-        subprocess.run(["xdotool", "windowmove", w, "0", "0", "windowsize", w, str(width), str(height)], check=True)
-        subprocess.run(["xdotool", "windowfocus", "--sync", w], check=False)
-        settle(stretch_file, time.monotonic())
-        step("sign in as " + user)
-        type_text(user)
-        key("Tab")
-        type_text("demo1234")
+        w = placed_window(process, log, width, height, stretch_file)
+        type_sign_in(user)
         key("Return")
         wait_for(lambda: re.search(r"\[Router\] at /" + role["landing"], log_text(log)), "the role's home")
         if role["tour"]:
@@ -91,13 +76,7 @@ def main():
         print("[walk] failed: %s" % error, flush=True)
         sys.exit(1)
     finally:
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        output.close()
+        end_plain(process, output)
 
 
 if __name__ == "__main__":

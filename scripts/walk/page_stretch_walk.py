@@ -186,32 +186,60 @@ def reader_walk(p, user, size, stretch_file, rows, places_file):
         json.dump(places, out)
 
 
+def start_plain(binary, log):
+    """The program without the accessibility bridge, as most people use it,
+    writing to `log`: (the process, the open log) for end_plain."""
+    output = open(log, "w")
+    env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
+    env["QT_ACCESSIBILITY"] = "0"
+    return subprocess.Popen([binary], stdout=output, stderr=subprocess.STDOUT, env=env), output
+
+
+def end_plain(process, output):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    output.close()
+
+
+def placed_window(process, log, width, height, stretch_file):
+    """Once the sign-in page shows: the program's window, at the screen's
+    corner at that size, focused, the UI thread quiet."""
+    wait_for(lambda: re.search(r"\[Router\] at /login", log_text(log)), "the sign-in page")
+
+    def window():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+    w = wait_for(window, "the program's window")
+    subprocess.run(["xdotool", "windowmove", w, "0", "0", "windowsize", w, str(width), str(height)], check=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", w], check=False)
+    settle(stretch_file, time.monotonic())
+    return w
+
+
+def type_sign_in(user):
+    """The demo account's name and password typed into the sign-in page (not sent)."""
+    step("sign in as " + user)
+    # The sign-in page gives its first field the focus.
+    type_text(user)
+    key("Tab")
+    type_text("demo1234")
+
+
 def plain_walk(binary, log, user, size, stretch_file, rows, places_file):
     """Without the accessibility bridge: keys and clicks at the places the reader walk found."""
     width, height = (int(v) for v in size.split("x"))
     role = ROLES[user]
     with open(places_file) as f:
         places = json.load(f)
-    output = open(log, "w")
-    env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
-    env["QT_ACCESSIBILITY"] = "0"
-    process = subprocess.Popen([binary], stdout=output, stderr=subprocess.STDOUT, env=env)
+    process, output = start_plain(binary, log)
     try:
-        wait_for(lambda: re.search(r"\[Router\] at /login", log_text(log)), "the sign-in page")
-
-        def window():
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
-                                   capture_output=True, text=True).stdout.split()
-            return found[0] if found else None
-        w = wait_for(window, "the program's window")
-        subprocess.run(["xdotool", "windowmove", w, "0", "0", "windowsize", w, str(width), str(height)], check=True)
-        subprocess.run(["xdotool", "windowfocus", "--sync", w], check=False)
-        settle(stretch_file, time.monotonic())
-        step("sign in as " + user)
-        # The sign-in page gives its first field the focus.
-        type_text(user)
-        key("Tab")
-        type_text("demo1234")
+        w = placed_window(process, log, width, height, stretch_file)
+        type_sign_in(user)
         since = time.monotonic()
         key("Return")
         wait_for(lambda: re.search(r"\[Router\] at /" + role["landing"], log_text(log)), "the role's home")
@@ -231,13 +259,7 @@ def plain_walk(binary, log, user, size, stretch_file, rows, places_file):
             # The pointer away from the sidebar: a hover is not a page's work.
             subprocess.run(["xdotool", "mousemove", "--window", w, str(width - 5), str(height - 5)], check=True)
     finally:
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        output.close()
+        end_plain(process, output)
 
 
 def main():
