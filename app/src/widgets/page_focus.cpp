@@ -565,16 +565,21 @@ bool isLost(const QWidget* window) {
 
 namespace {
 
-// The focus of `window` is on a frame of its page: the page itself or a
-// part of it that holds controls of its own, or a plain scroll frame (a
-// screen reader reads each as nothing).
+// `focused` is on a frame of `page`: the page itself or a part of it that
+// holds controls of its own, or a plain scroll frame (a screen reader reads
+// each as nothing).
+bool onFrameOf(const QWidget* page, QWidget* focused) {
+    if (!focused || !focused->isVisible() || (focused != page && !page->isAncestorOf(focused))) return false;
+    return plainScrollArea(focused) || firstControlInside(focused) != nullptr;
+}
+
+// The focus of `window` is on a frame of its page.
 bool onPageFrame(QWidget* window) {
     QWidget* page = pageOf(window);
     if (!page || page == window) return false;
     QWidget* focused = window->focusWidget();
     if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window) focused = QApplication::focusWidget();
-    if (!focused || !focused->isVisible() || (focused != page && !page->isAncestorOf(focused))) return false;
-    return plainScrollArea(focused) || firstControlInside(focused) != nullptr;
+    return onFrameOf(page, focused);
 }
 
 }  // namespace
@@ -810,9 +815,7 @@ void keepThroughPageChange(QStackedLayout* stack) {
             QWidget* shown = stack->currentWidget();
             if (!shown || !shown->isVisible() || !shown->window()->isActiveWindow()) return;
             QWidget* window = shown->window();
-            QWidget* focused = focusOf(window);
-            if (!focused || !focused->isVisible() || (focused != shown && !shown->isAncestorOf(focused))) return;
-            if (focused == shown || plainScrollArea(focused) || firstControlInside(focused)) givePageFocus(window, shown);
+            if (onFrameOf(shown, focusOf(window))) givePageFocus(window, shown);
         });
     });
 }
